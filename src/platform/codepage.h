@@ -1,0 +1,31 @@
+#pragma once
+// Text conversion between Unicode and the Windows code pages the system's
+// files and devices use, through iconv. The "system" (ANSI) and "OEM" code
+// pages both default to GBK (CP936); each is a setting.
+#include <QByteArray>
+#include <QString>
+
+namespace plat {
+
+void setSystemCodePage(const QString& iconvName);  // default "GBK"
+void setOemCodePage(const QString& iconvName);     // default "GBK"
+QString systemCodePage();
+QString oemCodePage();
+
+// Converts with the named iconv code page. On text that the code page cannot
+// hold (or bytes that are not valid in it) returns false and fills *error with
+// a message naming the code page and the position.
+bool encodeText(const QString& text, const QString& codePage, QByteArray* out, QString* error = nullptr);
+bool decodeText(const QByteArray& bytes, const QString& codePage, QString* out, QString* error = nullptr);
+
+// Shorthands for the two configured code pages. The lossy forms replace what
+// cannot be converted with '?' (as the Windows conversions do) and are meant
+// for display and logging only.
+bool toSystem(const QString& text, QByteArray* out, QString* error = nullptr);
+bool fromSystem(const QByteArray& bytes, QString* out, QString* error = nullptr);
+bool toOem(const QString& text, QByteArray* out, QString* error = nullptr);
+bool fromOem(const QByteArray& bytes, QString* out, QString* error = nullptr);
+QByteArray toSystemLossy(const QString& text);
+QString fromSystemLossy(const QByteArray& bytes);
+
+}  // namespace plat

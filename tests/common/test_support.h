@@ -1,0 +1,20 @@
+#pragma once
+// Small helpers shared by every test executable.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <initializer_list>
+
+namespace testsupport {
+
+// Bytes written out by hand: hex("47 55 49 ...") ignores blanks and line breaks.
+QByteArray hex(const char* text);
+
+// Writes bytes to a file (creating folders); returns false on failure.
+bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+// The repository's folder of committed test fixtures.
+QString fixture(const QString& relative);
+
+}  // namespace testsupport

@@ -1,0 +1,55 @@
+#include "services.h"
+
+#include "Struct.h"
+#include "platform/profile.h"
+
+IniLanguageFile::IniLanguageFile(const QString& path) : ini_(std::make_unique<plat::IniFile>(path)) {}
+IniLanguageFile::~IniLanguageFile() = default;
+
+QString IniLanguageFile::readString(const QString& section, const QString& key, const QString& def) const {
+    return ini_->readString(section, key, def);
+}
+
+QString IniLanguageFile::fileName() const { return ini_->fileName(); }
+
+ModelServices& services() {
+    static ModelServices s;
+    return s;
+}
+
+void reset_services() { services() = ModelServices(); }
+
+void log_message(plat::WinColor colour, const QString& text) {
+    if (services().log) services().log->log_message(colour, text);
+}
+
+void message_box(const QString& text, const QString& caption) {
+    if (services().notifier) services().notifier->message_box(text, caption);
+}
+
+bool has_language_file() { return services().language_ini != nullptr; }
+
+QString language_text(const QString& section, const QString& key, const QString& def) {
+    const LanguageFile* lang = services().language_ini;
+    return lang ? lang->readString(section, key, def) : def;
+}
+
+void draw_window_preview(window_struct* region) {
+    if (!region) return;
+    if (services().draw_window_preview) {
+        services().draw_window_preview(region);
+        return;
+    }
+    // Until a renderer is wired every file counts as one page.
+    if ((region->type == REGION_IMAGE_TEXT || region->type == REGION_SUBTITLE) && region->file_count > 0 &&
+        region->current_file) {
+        file_struct* f = region->current_file;
+        f->page_count = 1;
+        if (f->current_page > f->page_count) f->current_page = 1;
+    }
+}
+
+QDateTime local_now() {
+    if (services().now) return services().now();
+    return QDateTime::currentDateTime();
+}

@@ -1,0 +1,110 @@
+#pragma once
+// What the model and the file formats need of the main window, reached through
+// one registry. The workspace fills it at start; tests fill it with recording
+// doubles. Every entry may be left empty: the free functions below then do
+// nothing (or give the documented default).
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "platform/colour.h"
+
+struct window_struct;
+namespace plat { class IniFile; }
+
+// The message log window: one time-stamped line in the given colour.
+class MessageLog {
+public:
+    virtual ~MessageLog() = default;
+    virtual void log_message(plat::WinColor colour, const QString& text) = 0;
+};
+
+// Modal questions and notices.
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    // The centred OK-only message box.
+    virtual void message_box(const QString& text, const QString& caption = QString()) = 0;
+    // OK / Cancel; true for OK.
+    virtual bool confirm(const QString& text, const QString& caption = QString()) = 0;
+    // The input box: a code typed as hidden characters, "确认" / "取消".
+    // True with *value filled when confirmed.
+    virtual bool input_box(const QString& caption, const QString& prompt, QString* value) = 0;
+};
+
+// The main window's commands and the screen tree, as the project reader uses them.
+class WorkspaceCommands {
+public:
+    virtual ~WorkspaceCommands() = default;
+    // New project: next_program_number 1, every program deleted, tree reset to
+    // the screen node, Prj_File emptied.
+    virtual void sbtn_newClick() = 0;
+    // Add program after the current one, with its tree node selected.
+    virtual void sbtn_programClick() = 0;
+    // Add a region of the type code to the current program with panel and
+    // tree node; false when refused or no panel was free.
+    virtual bool add_region_ui(int type) = 0;
+
+    // The screen tree tv1.
+    virtual bool tree_has_selection() = 0;
+    virtual QString selected_node_text() = 0;
+    virtual void set_selected_node_text(const QString& text) = 0;
+    // Select the first node (the screen) and run tv1Change for it; then, when
+    // it has children, select its first child and run tv1Change again.
+    virtual void select_first_nodes() = 0;
+};
+
+// The language file in use: the string read with a default.
+class LanguageFile {
+public:
+    virtual ~LanguageFile() = default;
+    virtual QString readString(const QString& section, const QString& key, const QString& def) const = 0;
+};
+
+// A language file read from disk through the profile engine.
+class IniLanguageFile : public LanguageFile {
+public:
+    explicit IniLanguageFile(const QString& path);
+    ~IniLanguageFile() override;
+    QString readString(const QString& section, const QString& key, const QString& def) const override;
+    QString fileName() const;
+
+private:
+    std::unique_ptr<plat::IniFile> ini_;
+};
+
+struct ModelServices {
+    MessageLog* log = nullptr;
+    Notifier* notifier = nullptr;
+    WorkspaceCommands* workspace = nullptr;
+    const LanguageFile* language_ini = nullptr;  // null while no language is chosen
+
+    int project_loading = 0;  // 85 while a project file is read
+
+    // Package export state used by the project writers.
+    unsigned char exporting_package = 0;
+    QStringList* package_files = nullptr;  // exists only during an export
+    QString prj_tmp_path;                  // "prj_tmp" folder, with a trailing separator
+
+    // Redraws a region's preview and stores the current file's page count.
+    // Empty: the default stores page_count 1 and current_page 0.
+    std::function<void(window_struct*)> draw_window_preview;
+
+    // Local date and time; empty: the system clock.
+    std::function<QDateTime()> now;
+};
+
+ModelServices& services();
+// Puts every entry back to its empty state (tests).
+void reset_services();
+
+// Shorthands that tolerate missing entries.
+void log_message(plat::WinColor colour, const QString& text);
+void message_box(const QString& text, const QString& caption = QString());
+bool has_language_file();
+// The language file's text, or def when none is loaded.
+QString language_text(const QString& section, const QString& key, const QString& def);
+void draw_window_preview(window_struct* region);
+QDateTime local_now();

@@ -1,0 +1,37 @@
+#pragma once
+// The work folder and the runs that write a screen's play files: every
+// program with its bundle (Send, USB) or the current program alone (Preview).
+#include <QList>
+#include <QString>
+
+#include "model/Struct.h"
+
+namespace render {
+
+// plat::programFolder() + "tmp" (no trailing separator).
+QString work_folder();
+// The folder, program file and bundle of program k (counted from 1).
+QString program_folder(int k);
+QString program_file_path(int k);
+QString bundle_file_path(int k);
+
+struct bundle_row {
+    QString program_name;
+    QString bundle_path;
+    qint64 size = 0;  // bytes, as the file system reports it
+};
+
+// Send and USB: refuses overlapping regions (and programs that cannot be
+// written) before writing anything; then for every program k writes its play
+// files into a freshly emptied prg<k> and packs its bundle. Returns false,
+// after the message, at the first failure; rows then hold the programs
+// finished before it.
+bool write_screen_bundles(const play_list_struct* list, QList<bundle_row>* rows);
+
+// Preview: the same checks for the current program; makes every program's
+// folder and writes only the current program's play files. True with
+// *play_file set when they were written; false without a current program or
+// after a refusal or failure (reported).
+bool write_current_program(const play_list_struct* list, QString* play_file);
+
+}  // namespace render

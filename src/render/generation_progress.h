@@ -1,0 +1,22 @@
+#pragma once
+// What the play-file writers report while they work. The workspace's progress
+// window implements it; without one, reports go nowhere.
+#include <QString>
+
+class GenerationProgress {
+public:
+    virtual ~GenerationProgress() = default;
+    // The program being written (total gauge and its label): position 1..maximum.
+    virtual void set_program(int position, int maximum, const QString& name) {}
+    // The item being written (the second label).
+    virtual void set_item_label(const QString& text) {}
+    // Progress inside one item (the second gauge).
+    virtual void set_item_gauge(int maximum, int position) {}
+    // Lets pending window messages run so the gauges repaint.
+    virtual void pump() {}
+};
+
+// The sink reports go to; never null (a silent one until set).
+GenerationProgress& generation_progress();
+// nullptr restores the silent sink. Not owned.
+void set_generation_progress(GenerationProgress* progress);

@@ -1,0 +1,101 @@
+#include "render/program_bundle.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <vector>
+
+#include "render/fixed_items.h"
+#include "render/play_bytes.h"
+#include "render/play_file_header.h"
+#include "render/program_file.h"
+#include "render/render_messages.h"
+
+using namespace render;
+
+namespace {
+
+QString bundle_path_of(const QString& prgPath)
+{
+    const QFileInfo fi(prgPath);
+    return fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".prz");
+}
+
+QString failed(const QString& path)
+{
+    return QStringLiteral("生成文件失败!") + path;
+}
+
+}  // namespace
+
+bool pack_program_bundle(const QString& program_file_path)
+{
+    const QString przPath = bundle_path_of(program_file_path);
+    QFile::remove(przPath);
+
+    QFile prg(program_file_path);
+    if (!prg.open(QIODevice::ReadOnly)) {
+        show_message(QStringLiteral("无法打开 ") + program_file_path);
+        return false;
+    }
+    const QByteArray program = prg.readAll();
+    prg.close();
+
+    if (program.size() < kProgramHeadSize) {
+        show_message(failed(przPath));
+        return false;
+    }
+    const int count = int(qint8(program[161]));
+    if (count < 0 || count > kMaxEntries || program.size() < kProgramHeadSize + qsizetype(count) * kEntrySize) {
+        show_message(failed(przPath));
+        return false;
+    }
+
+    const QString dir = QFileInfo(program_file_path).path() + u'/';
+    QByteArray bundle = program.left(kProgramHeadSize);
+    std::vector<std::pair<QString, qint64>> items;
+    std::uint32_t offset = std::uint32_t(QFileInfo(program_file_path).size());
+    for (int i = 0; i < count; ++i) {
+        QByteArray entry = program.mid(kProgramHeadSize + qsizetype(i) * kEntrySize, kEntrySize);
+        if (entry[14] == 1) {
+            const QByteArray name = entry.mid(16, 16);
+            const qsizetype nul = name.indexOf('\0');
+            const QString path = dir + QString::fromLatin1(nul < 0 ? name : name.left(nul));
+            const QFileInfo fi(path);
+            // A name that would leave the folder, or a missing item, makes the
+            // bundle useless to the controller: refuse it.
+            if (name.contains('/') || name.contains('\\') || !fi.isFile()) {
+                show_message(QStringLiteral("无法打开 ") + path);
+                return false;
+            }
+            items.emplace_back(path, fi.size());
+            entry[14] = 2;
+            putBe32(entry, 16, offset);
+            offset += std::uint32_t(fi.size());
+        }
+        bundle += entry;
+    }
+
+    for (const auto& [path, size] : items) {
+        QFile item(path);
+        if (!item.open(QIODevice::ReadOnly)) {
+            show_message(QStringLiteral("无法打开 ") + path);
+            return false;
+        }
+        const QByteArray bytes = item.readAll();
+        bundle += bytes;
+        // The offsets were taken from the sizes; content that differs would
+        // make every later offset wrong.
+        if (item.error() != QFileDevice::NoError || bytes.size() != size) {
+            show_message(QStringLiteral("无法打开 ") + path);
+            return false;
+        }
+    }
+
+    bundle[kCheckOffset] = char(xorOf(bundle, kCheckOffset));
+    if (!write_whole_file(przPath, bundle)) {
+        QFile::remove(przPath);
+        show_message(failed(przPath));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,383 @@
+#include "render/program_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <array>
+
+#include "render/fixed_items.h"
+#include "render/generation_progress.h"
+#include "render/play_bytes.h"
+#include "render/play_file_header.h"
+#include "render/render_messages.h"
+
+namespace render {
+
+namespace {
+
+constexpr int kTypeCount = 11;
+
+struct writer_slot {
+    bool needed = false;  // false: the item is empty and needs no writer
+    item_writer writer;
+};
+
+std::array<writer_slot, kTypeCount>& writer_table()
+{
+    static std::array<writer_slot, kTypeCount> table = [] {
+        std::array<writer_slot, kTypeCount> t;
+        for (int i = 0; i < kTypeCount; ++i)
+            t[i].needed = i != REGION_FESTIVAL;
+        t[REGION_DYNAMIC_FONT].writer = [](window_struct& r, QFile& f, const item_write_context&) {
+            return write_dyzk_item(r, f);
+        };
+        t[REGION_DYNAMIC_DRAWING].writer = [](window_struct& r, QFile& f, const item_write_context&) {
+            return write_dydraw_item(r, f);
+        };
+        return t;
+    }();
+    return table;
+}
+
+QString region_name(const window_struct& r) { return r.Panel_Name.str(); }
+QString program_name(const program_struct& p) { return p.Program_Name.str(); }
+
+u8 mod100(int v) { return u8(v % 100); }
+
+QByteArray schedule_block(const program_struct& p)
+{
+    ByteWriter w(16);
+    w.u8(p.Play_Time_Type);
+    w.u8(mod100(p.start_date.year));
+    w.u8(mod100(int(p.start_date.month) - 1));
+    w.u8(mod100(p.start_date.day));
+    w.u8(mod100(p.end_date.year));
+    w.u8(mod100(int(p.end_date.month) - 1));
+    w.u8(mod100(p.end_date.day));
+    w.u8(mod100(p.start_time.hour));
+    w.u8(mod100(p.start_time.minute));
+    w.u8(mod100(p.start_time.second));
+    w.u8(mod100(p.end_time.hour));
+    w.u8(mod100(p.end_time.minute));
+    w.u8(mod100(p.end_time.second));
+    w.u8(p.Play_Week);
+    w.zeros(2);
+    return w.bytes();
+}
+
+QByteArray parameter_block(const program_struct& p, const control_card_struct& card)
+{
+    ByteWriter w(48);
+    w.be16(unsigned(card.Screen_Width));
+    w.be16(unsigned(card.Screen_Height));
+    w.u8(card.Screen_Color);
+    w.u8(p.Play_Mode);
+    w.be16(unsigned(p.Play_Counts) & 0xFFFF);
+    w.u8(1);
+    w.u8(p.Frame ? p.Frame_Width : 0);
+    w.zeros(6);
+    w.u8(1);
+    w.zeros(31);
+    return w.bytes();
+}
+
+void put_entry(ByteWriter& w, char letter, int x, int y, int width, int height, qint64 size,
+               const QString& file)
+{
+    w.u8(0xAA);
+    w.u8(u8(letter));
+    w.be16(unsigned(x));
+    w.be16(unsigned(y));
+    w.be16(unsigned(width));
+    w.be16(unsigned(height));
+    w.be32(std::uint32_t(size));
+    w.u8(1);
+    w.u8(0);
+    // 15 characters at most, so the name always ends in a NUL.
+    w.field(file.toLatin1().left(15), 16);
+}
+
+void remove_stale_play_files(const QString& folder)
+{
+    QDir dir(folder);
+    const QStringList stale = dir.entryList({QStringLiteral("*.pnl"), QStringLiteral("*.prg"),
+                                             QStringLiteral("*.prz")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& f : stale)
+        dir.remove(f);
+}
+
+QString failed_file_message(const QString& path)
+{
+    return QStringLiteral("生成文件失败!") + path;
+}
+
+}  // namespace
+
+void set_item_writer(int region_type, item_writer writer)
+{
+    if (region_type < 0 || region_type >= kTypeCount)
+        return;
+    writer_table()[region_type].writer = std::move(writer);
+}
+
+bool region_type_writable(int region_type)
+{
+    if (region_type < 0 || region_type >= kTypeCount)
+        return true;
+    const writer_slot& s = writer_table()[region_type];
+    return !s.needed || bool(s.writer);
+}
+
+char item_letter_of_type(int region_type)
+{
+    switch (region_type) {
+    case REGION_IMAGE_TEXT: return LETTER_PAGE;
+    case REGION_TIME:
+    case REGION_TIMER:
+    case REGION_SENSOR:
+    case REGION_MULTIFUNCTION:
+    case REGION_WEATHER: return LETTER_GLYPH;
+    case REGION_SUBTITLE: return LETTER_SUBTITLE;
+    case REGION_DIAL: return LETTER_DIAL;
+    case REGION_DYNAMIC_FONT: return LETTER_DYNAMIC_TEXT;
+    case REGION_DYNAMIC_DRAWING: return LETTER_DYNAMIC_DRAWING;
+    default: return LETTER_EMPTY;
+    }
+}
+
+bool region_border_fits(const window_struct& r)
+{
+    const int b = r.Panel_Frame;
+    return b > 0 && 2 * b < r.Panel_Width && 2 * b < r.Panel_Height;
+}
+
+void store_content_rect(window_struct& r, int program_border)
+{
+    const int b = region_border_fits(r) ? r.Panel_Frame : 0;
+    r.content_rect.left = program_border + r.Panel_Left + b;
+    r.content_rect.top = program_border + r.Panel_Top + b;
+    r.content_rect.width = r.Panel_Width - 2 * b;
+    r.content_rect.height = r.Panel_Height - 2 * b;
+}
+
+std::vector<window_struct*> regions_of(const program_struct& program)
+{
+    std::vector<window_struct*> out;
+    window_struct* r = program.first_region;
+    while (r) {
+        out.push_back(r);
+        r = r->next;
+        if (r == program.first_region)
+            break;
+    }
+    return out;
+}
+
+std::vector<program_struct*> programs_of(const play_list_struct& list)
+{
+    std::vector<program_struct*> out;
+    program_struct* p = list.first_program;
+    while (p) {
+        out.push_back(p);
+        p = p->next;
+        if (p == list.first_program)
+            break;
+    }
+    return out;
+}
+
+int program_entry_count(const program_struct& program)
+{
+    const auto regions = regions_of(program);
+    int n = int(regions.size());
+    for (const window_struct* r : regions)
+        if (region_border_fits(*r))
+            ++n;
+    if (program.Frame)
+        ++n;
+    if (program.tts.TTS_Enable)
+        ++n;
+    return n;
+}
+
+bool program_can_be_written(const program_struct& program)
+{
+    for (const window_struct* r : regions_of(program))
+        if (!region_type_writable(r->type)) {
+            show_message(QStringLiteral("[ %1 ] 的 [ %2 ] 是暂不能生成节目文件的窗口类型,请删除后重试!")
+                             .arg(program_name(program), region_name(*r)));
+            return false;
+        }
+    const int entries = program_entry_count(program);
+    if (entries > kMaxEntries) {
+        show_message(QStringLiteral("[ %1 ] 的节目条目数 %2 超过上限 %3,请减少窗口或边框!")
+                         .arg(program_name(program))
+                         .arg(entries)
+                         .arg(kMaxEntries));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace render
+
+using namespace render;
+
+bool check_region_overlap(const play_list_struct* list)
+{
+    if (!list)
+        return false;
+    for (const program_struct* p : programs_of(*list)) {
+        const auto regions = regions_of(*p);
+        for (const window_struct* a : regions)
+            for (const window_struct* b : regions) {
+                if (a == b)
+                    continue;
+                if (a->Panel_Left < b->Panel_Left + b->Panel_Width
+                    && b->Panel_Left < a->Panel_Left + a->Panel_Width
+                    && a->Panel_Top < b->Panel_Top + b->Panel_Height
+                    && b->Panel_Top < a->Panel_Top + a->Panel_Height) {
+                    show_message(QStringLiteral("[ %1 ] 的 [ %2 ] 与 [ %3 ] 重叠,请重新修改!")
+                                     .arg(p->Program_Name.str(), a->Panel_Name.str(), b->Panel_Name.str()));
+                    return true;
+                }
+            }
+    }
+    return false;
+}
+
+qint64 write_item_file(window_struct& region, const item_write_context& ctx)
+{
+    const QString path = play_file_path(ctx.folder, ctx.name, QStringLiteral(".pnl"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        show_message(failed_file_message(path));
+        return -1;
+    }
+    bool ok = true;
+    if (region.type >= 0 && region.type < 11) {
+        const item_writer& w = writer_table()[region.type].writer;
+        if (w)
+            ok = w(region, f, ctx);
+        else if (writer_table()[region.type].needed)
+            ok = false;  // refused before anything is written; never reached then
+    }
+    ok = ok && f.flush();
+    f.close();
+    if (!ok || f.error() != QFileDevice::NoError) {
+        QFile::remove(path);
+        show_message(failed_file_message(path));
+        return -1;
+    }
+    return QFileInfo(path).size();
+}
+
+bool write_program_file(program_struct& program, const QString& folder, const QString& name)
+{
+    if (!program.owner)
+        return false;
+    const control_card_struct& card = program.owner->card;
+    if (!program_can_be_written(program))
+        return false;
+
+    remove_stale_play_files(folder);
+
+    const QString prgPath = play_file_path(folder, name, QStringLiteral(".prg"));
+    QFile prg(prgPath);
+    if (!prg.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        show_message(failed_file_message(prgPath));
+        return false;
+    }
+    // Nothing half-made may stay behind to be bundled or sent.
+    auto fail = [&] {
+        prg.close();
+        remove_stale_play_files(folder);
+        return false;
+    };
+
+    const auto regions = regions_of(program);
+    const int P = program.Frame ? program.Frame_Width : 0;
+    const int entries = program_entry_count(program);
+
+    ByteWriter w(kProgramHeadSize + entries * kEntrySize);
+    w.raw(play_file_header(KIND_PROGRAM, 0));
+    w.raw(utf16NameField(program.Program_Name.str()));
+    w.raw(schedule_block(program));
+    w.raw(parameter_block(program, card));
+
+    if (program.Frame) {
+        const QByteArray block = border_block(card.Screen_Width, card.Screen_Height, program.Frame_Width,
+                                              program.Frame_Action, program.Frame_Speed,
+                                              program.frame_pattern);
+        if (!write_border_file(block, folder, QStringLiteral("pnl0"))) {
+            show_message(failed_file_message(play_file_path(folder, QStringLiteral("pnl0"), QStringLiteral(".pnl"))));
+            return fail();
+        }
+    }
+
+    // Item table head.
+    w.u8(0xEE);
+    w.u8(unsigned(entries));
+    w.zeros(4);
+    w.be16(unsigned(card.Screen_Width));
+    w.be16(unsigned(card.Screen_Height));
+    w.zeros(6);
+
+    if (program.Frame)
+        put_entry(w, LETTER_BORDER, 0, 0, card.Screen_Width, card.Screen_Height, kBorderItemSize,
+                  QStringLiteral("pnl0.pnl"));
+
+    GenerationProgress& progress = generation_progress();
+    int n = 0;
+    for (window_struct* r : regions) {
+        ++n;
+        progress.set_item_label(r->Panel_Name.str());
+        progress.pump();
+        store_content_rect(*r, P);
+        item_write_context ctx{&card, &program, folder, QStringLiteral("pnl%1").arg(n)};
+        const qint64 size = write_item_file(*r, ctx);
+        if (size < 0)
+            return fail();
+        put_entry(w, item_letter_of_type(r->type), r->content_rect.left, r->content_rect.top,
+                  r->content_rect.width, r->content_rect.height, size, ctx.name + QStringLiteral(".pnl"));
+    }
+
+    int borderEntries = program.Frame ? 1 : 0;
+    for (window_struct* r : regions) {
+        if (!region_border_fits(*r))
+            continue;
+        ++n;
+        ++borderEntries;
+        const QString item = QStringLiteral("pnl%1").arg(n);
+        const QByteArray block = border_block(r->Panel_Width, r->Panel_Height, r->Panel_Frame,
+                                              r->Panel_Frame_Action, r->Panel_Frame_Speed, r->frame_pattern);
+        if (!write_border_file(block, folder, item)) {
+            show_message(failed_file_message(play_file_path(folder, item, QStringLiteral(".pnl"))));
+            return fail();
+        }
+        put_entry(w, LETTER_BORDER, P + r->Panel_Left, P + r->Panel_Top, r->Panel_Width, r->Panel_Height,
+                  kBorderItemSize, item + QStringLiteral(".pnl"));
+    }
+
+    if (program.tts.TTS_Enable) {
+        // Counted with the program border, so with it on one number is skipped;
+        // the entry carries the same name as the file.
+        const QString item = QStringLiteral("pnl%1").arg(int(regions.size()) + borderEntries + 1);
+        const qint64 size = write_voice_file(program, folder, item);
+        if (size <= 0) {
+            show_message(failed_file_message(play_file_path(folder, item, QStringLiteral(".pnl"))));
+            return fail();
+        }
+        put_entry(w, LETTER_VOICE, 0, 0, 0, 0, size, item + QStringLiteral(".pnl"));
+    }
+
+    w.bytes()[kCheckOffset] = char(xorOf(w.bytes(), kCheckOffset));
+    const bool ok = prg.write(w.bytes()) == w.size() && prg.flush();
+    prg.close();
+    if (!ok || prg.error() != QFileDevice::NoError) {
+        show_message(failed_file_message(prgPath));
+        remove_stale_play_files(folder);
+        return false;
+    }
+    return true;
+}

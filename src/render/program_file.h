@@ -1,0 +1,74 @@
+#pragma once
+// The program file: schedule, screen parameters and the table of its items,
+// written with every item file into the program's work folder; the dispatch
+// of a region to the writer of its item; the overlap check.
+#include <QFile>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "model/Struct.h"
+
+namespace render {
+
+constexpr int kProgramHeadSize = 176;   // header .. item table head
+constexpr int kEntrySize = 32;
+constexpr int kMaxEntries = 96;         // what the bundle's item table holds
+
+// What an item writer gets besides the region and its open file.
+struct item_write_context {
+    const control_card_struct* card = nullptr;  // the screen's parameters
+    program_struct* program = nullptr;
+    QString folder;  // the program's work folder
+    QString name;    // the item's base name, e.g. "pnl3"
+};
+
+// Fills the open item file of a region; false when it could not (it has then
+// told the operator, or the caller reports the file).
+using item_writer = std::function<bool(window_struct& region, QFile& file, const item_write_context& ctx)>;
+
+// The writer table by region type. Dynamic font (6) and dynamic drawing (9)
+// are built in; festival (8) and unknown types need none (their item is
+// empty); the other kinds wait for their writer, and a program holding one is
+// refused until it is set. An empty function clears the entry.
+void set_item_writer(int region_type, item_writer writer);
+// True when a region of this type can be written now.
+bool region_type_writable(int region_type);
+
+char item_letter_of_type(int region_type);
+
+// b > 0 and 2b below the region's width and height.
+bool region_border_fits(const window_struct& region);
+// Stores the region's content rectangle; `program_border` is P, the program
+// border's width when it is on, else 0.
+void store_content_rect(window_struct& region, int program_border);
+
+// Number of item-table entries the program's file will hold.
+int program_entry_count(const program_struct& program);
+
+// Regions of a program in list order.
+std::vector<window_struct*> regions_of(const program_struct& program);
+// Programs of a play list in list order.
+std::vector<program_struct*> programs_of(const play_list_struct& list);
+
+// The program's refusals that must come before anything is written: a region
+// kind without a writer yet, or more entries than the item table holds. Shows
+// the message and returns false.
+bool program_can_be_written(const program_struct& program);
+
+}  // namespace render
+
+// True when some program holds two overlapping regions; the message has then
+// been shown and nothing must be written.
+bool check_region_overlap(const play_list_struct* list);
+
+// Creates folder/name.pnl, lets the writer of the region's type fill it and
+// returns its size as the file system reports it; -1 when it could not be
+// written (reported). A region type without a writer gets an empty file.
+qint64 write_item_file(window_struct& region, const render::item_write_context& ctx);
+
+// Writes folder/name.prg and its item files into the existing folder, after
+// removing the play files an earlier run left there. False (with a message,
+// and no program file left behind) when the program is refused or a file
+// cannot be written.
+bool write_program_file(program_struct& program, const QString& folder, const QString& name);

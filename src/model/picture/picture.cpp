@@ -1,0 +1,289 @@
+#include "picture.h"
+
+#include "jpeg2000.h"
+#include "sun_raster.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QtEndian>
+
+#include <climits>
+
+#include <cmath>
+
+namespace {
+
+QString g_lastError;
+
+// Qt refuses pictures above 256 MB by default; large photos need more, and
+// the side and pixel limits keep a damaged header from asking for absurd sizes.
+constexpr int kAllocationLimitMb = 1024;
+
+void ensureAllocationLimit() {
+    static const bool done = [] {
+        if (QImageReader::allocationLimit() < kAllocationLimitMb) QImageReader::setAllocationLimit(kAllocationLimitMb);
+        return true;
+    }();
+    (void)done;
+}
+
+void fail(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+bool sizeAllowed(const QSize& s) {
+    return s.width() <= max_picture_side() && s.height() <= max_picture_side() &&
+           qint64(s.width()) * s.height() <= max_picture_pixels();
+}
+
+QString tooLarge(const QSize& s) {
+    return QStringLiteral("picture of %1 x %2 pixels is larger than the limit of %3 pixels a side and %4 pixels in all")
+        .arg(s.width())
+        .arg(s.height())
+        .arg(max_picture_side())
+        .arg(max_picture_pixels());
+}
+
+QByteArray qtFormat(PictureKind kind) {
+    switch (kind) {
+    case PictureKind::Gif: return "gif";
+    case PictureKind::Icon: return "ico";
+    case PictureKind::Tiff: return "tiff";
+    case PictureKind::Jpeg: return "jpeg";
+    case PictureKind::Png: return "png";
+    case PictureKind::Bitmap: return "bmp";
+    case PictureKind::None: break;
+    }
+    return {};
+}
+
+enum class QtResult { Decoded, NotReadable, Refused };
+
+// The size a Windows bitmap header announces; Qt's reader gives none when it
+// turns the header down itself, and the operator should learn why.
+QSize bitmapHeaderSize(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray h = f.read(26);
+    if (h.size() < 26 || !h.startsWith("BM")) return {};
+    const uchar* p = reinterpret_cast<const uchar*>(h.constData());
+    const quint32 headerSize = qFromLittleEndian<quint32>(p + 14);
+    if (headerSize == 12)
+        return QSize(qFromLittleEndian<quint16>(p + 18), qFromLittleEndian<quint16>(p + 20));
+    const qint64 w = qFromLittleEndian<qint32>(p + 18), hgt = qFromLittleEndian<qint32>(p + 22);
+    return QSize(int(qMin<qint64>(qAbs(w), INT_MAX)), int(qMin<qint64>(qAbs(hgt), INT_MAX)));
+}
+
+// Reads frame `frame` with a Qt reader. With a format the reader tries only
+// that decoder; without one it decides by content among all of Qt's readers.
+QtResult readWithQt(const QString& path, const QByteArray& format, int frame, DecodedPicture* out, QString* error) {
+    QImageReader reader;
+    if (format.isEmpty()) {
+        reader.setDecideFormatFromContent(true);
+    } else {
+        reader.setAutoDetectImageFormat(false);
+        reader.setFormat(format);
+    }
+    reader.setFileName(path);
+    if (!reader.canRead()) return QtResult::NotReadable;
+    QSize announced = reader.size();
+    if (!announced.isValid() && reader.format() == "bmp") announced = bitmapHeaderSize(path);
+    if (announced.isValid() && !sizeAllowed(announced)) {
+        fail(error, tooLarge(announced));
+        return QtResult::Refused;
+    }
+    const int count = qMax(1, reader.imageCount());
+    const int wanted = qBound(0, frame, count - 1);
+    QImage img;
+    const bool sequential = reader.format() == "gif";  // GIF frames build on each other
+    if (wanted > 0 && !sequential && reader.jumpToImage(wanted)) {
+        img = reader.read();
+    } else {
+        for (int i = 0; i <= wanted; ++i) {
+            QImage next = reader.read();
+            if (next.isNull()) break;
+            img = std::move(next);
+        }
+    }
+    if (img.isNull()) {
+        if (reader.error() == QImageReader::InvalidDataError && reader.errorString().contains("limit"))
+            fail(error, reader.errorString());
+        return QtResult::NotReadable;
+    }
+    if (!sizeAllowed(img.size())) {
+        fail(error, tooLarge(img.size()));
+        return QtResult::Refused;
+    }
+    out->image = img.convertToFormat(QImage::Format_ARGB32);
+    out->frameCount = count;
+    return out->image.isNull() ? QtResult::NotReadable : QtResult::Decoded;
+}
+
+}  // namespace
+
+PictureKind picture_kind_for_path(const QString& path) {
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) return PictureKind::None;
+    const QString ext = path.mid(dot);
+    // Only ASCII letters are folded, as the extension table is plain ASCII.
+    auto is = [&](const char* e) { return ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0; };
+    if (ext.contains(QLatin1Char('/')) || ext.contains(QLatin1Char('\\'))) return PictureKind::None;
+    if (is(".GIF")) return PictureKind::Gif;
+    if (is(".ICO")) return PictureKind::Icon;
+    if (is(".TIF")) return PictureKind::Tiff;
+    if (is(".JPG")) return PictureKind::Jpeg;
+    if (is(".PNG")) return PictureKind::Png;
+    if (is(".BMP")) return PictureKind::Bitmap;
+    return PictureKind::None;
+}
+
+bool decode_picture_file(const QString& path, PictureKind kind, int frame, DecodedPicture* out, QString* error) {
+    ensureAllocationLimit();
+    *out = DecodedPicture{};
+    QString refusal;
+    // The decoder of the extension first.
+    const QByteArray format = qtFormat(kind);
+    if (!format.isEmpty()) {
+        switch (readWithQt(path, format, frame, out, &refusal)) {
+        case QtResult::Decoded: return true;
+        case QtResult::Refused: fail(error, refusal); return false;
+        case QtResult::NotReadable: break;
+        }
+    }
+    // The content does not match: try every other decoder.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    const QByteArray head = file.peek(16);
+    if (is_jpeg2000(head) || is_sun_raster(head)) {
+        if (file.size() > qint64(1) << 31) {
+            fail(error, QStringLiteral("picture file %1 is too large").arg(path));
+            return false;
+        }
+        const QByteArray data = file.readAll();
+        QImage img;
+        const bool ok = is_jpeg2000(head)
+                            ? decode_jpeg2000(data, &img, &refusal, max_picture_side(), max_picture_pixels())
+                            : decode_sun_raster(data, &img, &refusal, max_picture_side(), max_picture_pixels());
+        if (ok) {
+            out->image = img;
+            out->frameCount = 1;
+            return true;
+        }
+        fail(error, refusal);
+        return false;
+    }
+    file.close();
+    switch (readWithQt(path, QByteArray(), frame, out, &refusal)) {
+    case QtResult::Decoded: return true;
+    case QtResult::Refused: fail(error, refusal); return false;
+    case QtResult::NotReadable: break;
+    }
+    fail(error, refusal.isEmpty() ? QStringLiteral("%1 is not a picture that can be read").arg(path) : refusal);
+    return false;
+}
+
+QImage resample_nearest(const QImage& src, int width, int height) {
+    if (src.isNull() || width <= 0 || height <= 0) return {};
+    const QImage s = src.format() == QImage::Format_ARGB32 ? src : src.convertToFormat(QImage::Format_ARGB32);
+    QImage dst(width, height, QImage::Format_ARGB32);
+    if (dst.isNull()) return {};
+    const qint64 sw = s.width(), sh = s.height();
+    QList<int> columns(width);
+    for (int x = 0; x < width; ++x) columns[x] = int(((2 * qint64(x) + 1) * sw) / (2 * qint64(width)));
+    for (int y = 0; y < height; ++y) {
+        const int sy = int(((2 * qint64(y) + 1) * sh) / (2 * qint64(height)));
+        const QRgb* in = reinterpret_cast<const QRgb*>(s.constScanLine(sy));
+        QRgb* o = reinterpret_cast<QRgb*>(dst.scanLine(y));
+        for (int x = 0; x < width; ++x) o[x] = in[columns[x]];
+    }
+    return dst;
+}
+
+double picture_mean_grey(const QImage& image) {
+    if (image.isNull()) return 0;
+    const QImage s = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    quint64 sum = 0;
+    for (int y = 0; y < s.height(); ++y) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(s.constScanLine(y));
+        for (int x = 0; x < s.width(); ++x)
+            sum += (quint32(qRed(p[x])) * 77 + quint32(qGreen(p[x])) * 150 + quint32(qBlue(p[x])) * 29 + 128) >> 8;
+    }
+    return double(sum) / (double(s.width()) * double(s.height()));
+}
+
+int picture_light_value(int v, int brightness, int contrast) {
+    // (v - 128) * (100 + contrast) / 100 + 128 + brightness + 0.5 in whole
+    // numbers over 200, so that the cut toward zero is exact.
+    const qint64 num = qint64(v - 128) * (100 + contrast) * 2 + (qint64(128) + brightness) * 200 + 100;
+    const qint64 r = num / 200;  // C++ division cuts toward zero
+    return int(r < 0 ? 0 : r > 255 ? 255 : r);
+}
+
+void picture_light(QImage* image, int brightness, int contrast) {
+    if (!image || image->isNull()) return;
+    if (image->format() != QImage::Format_ARGB32) *image = image->convertToFormat(QImage::Format_ARGB32);
+    uchar table[256];
+    for (int v = 0; v < 256; ++v) table[v] = uchar(picture_light_value(v, brightness, contrast));
+    for (int y = 0; y < image->height(); ++y) {
+        QRgb* p = reinterpret_cast<QRgb*>(image->scanLine(y));
+        for (int x = 0; x < image->width(); ++x)
+            p[x] = qRgba(table[qRed(p[x])], table[qGreen(p[x])], table[qBlue(p[x])], qAlpha(p[x]));
+    }
+}
+
+int picture_brightness_for_mean(double mean) { return int(std::trunc((128.0 - mean) * 0.25)); }
+
+QString picture_last_error() { return g_lastError; }
+
+namespace {
+
+// The steps shared by both targets; returns the result and the picture to draw.
+int loadAndPrepare(const QString& path, int frame, int width, int height, QImage* ready) {
+    g_lastError.clear();
+    if (!QFileInfo(path).isFile()) {
+        g_lastError = QStringLiteral("%1 does not exist").arg(path);
+        return -1;
+    }
+    const PictureKind kind = picture_kind_for_path(path);
+    if (kind == PictureKind::None) {
+        g_lastError = QStringLiteral("the extension of %1 names no picture decoder").arg(path);
+        return 0;
+    }
+    DecodedPicture decoded;
+    if (!decode_picture_file(path, kind, frame, &decoded, &g_lastError)) return 0;
+    const int result = kind == PictureKind::Gif ? decoded.frameCount : 0;
+    if (width <= 0 || height <= 0) return result;
+    if (width > max_picture_side() || height > max_picture_side() ||
+        qint64(width) * height > max_picture_pixels()) {
+        g_lastError = QStringLiteral("target size %1 x %2 is too large").arg(width).arg(height);
+        return result;
+    }
+    QImage img = resample_nearest(decoded.image, width, height);
+    picture_light(&img, picture_brightness_for_mean(picture_mean_grey(img)), picture_contrast());
+    *ready = std::move(img);
+    return result;
+}
+
+}  // namespace
+
+int load_image_file(const QString& path, int frame, QPainter* target, int width, int height) {
+    QImage ready;
+    const int result = loadAndPrepare(path, frame, width, height, &ready);
+    if (target && !ready.isNull()) target->drawImage(QPoint(0, 0), ready);
+    return result;
+}
+
+int load_image_file(const QString& path, int frame, QImage* target, int width, int height) {
+    QImage ready;
+    const int result = loadAndPrepare(path, frame, width, height, &ready);
+    if (target && !target->isNull() && !ready.isNull()) {
+        QPainter p(target);
+        p.drawImage(QPoint(0, 0), ready);
+    }
+    return result;
+}

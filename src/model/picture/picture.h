@@ -1,0 +1,66 @@
+#pragma once
+// Picture loading for image/text regions: decodes a picture file (one frame of
+// a multi-frame picture), scales it to the region's size with the nearest
+// source pixel, evens out its brightness and draws it at the target's origin.
+#include <QImage>
+#include <QString>
+
+class QPainter;
+
+// Decoders chosen by the file's extension (compared case-insensitively).
+enum class PictureKind { None, Gif, Icon, Tiff, Jpeg, Png, Bitmap };
+
+// The extension is the text from the last '.' of the file name; only ".GIF",
+// ".ICO", ".TIF", ".JPG", ".PNG" and ".BMP" select a decoder (".jpeg" and
+// ".tiff" do not).
+PictureKind picture_kind_for_path(const QString& path);
+
+// Loads the picture at path, decodes frame `frame` of a multi-frame picture,
+// resamples it to width x height and draws it onto the target at (0, 0).
+// Returns -1 when the file does not exist, 0 when nothing could be decoded
+// (nothing is drawn then), the number of frames for a ".GIF" file and 0 for
+// the other kinds. Callers count 0 as one page. A null target or a size below
+// 1 x 1 only decodes and counts. An extension that selects no decoder gives 0
+// and draws nothing.
+int load_image_file(const QString& path, int frame, QImage* target, int width, int height);
+int load_image_file(const QString& path, int frame, QPainter* target, int width, int height);
+
+// Why the last load_image_file call gave 0 ("" after a successful load).
+QString picture_last_error();
+
+// ---- the steps, usable on their own ----------------------------------------
+
+struct DecodedPicture {
+    QImage image;        // Format_ARGB32, null when decoding failed
+    int frameCount = 0;  // frames in the file (1 for single pictures)
+};
+
+// Decodes the file, first with the decoder of `kind`, then, when the content
+// does not match, with every other decoder (Qt's readers including TIFF and
+// the PBM/PGM/PPM family, JPEG-2000, Sun raster). A frame outside the file's
+// frames is brought into range. Pictures above the size limits are refused.
+bool decode_picture_file(const QString& path, PictureKind kind, int frame, DecodedPicture* out,
+                         QString* error = nullptr);
+
+// Limits: a decoded picture may not exceed max_picture_side() on either side
+// nor max_picture_pixels() in all; a target size above them is refused too.
+constexpr int max_picture_side() { return 32768; }
+constexpr qint64 max_picture_pixels() { return qint64(200) * 1000 * 1000; }
+
+// Exactly width x height pixels, each taken from the source pixel under the
+// centre of the destination pixel.
+QImage resample_nearest(const QImage& src, int width, int height);
+
+// Average grey level (0..255) of the picture's colour values.
+double picture_mean_grey(const QImage& image);
+
+// Every colour channel value v becomes
+//   (v - 128) * (100 + contrast) / 100 + 128 + brightness + 0.5,
+// cut toward zero and clamped to 0..255. Alpha stays as it is.
+void picture_light(QImage* image, int brightness, int contrast);
+int picture_light_value(int v, int brightness, int contrast);
+
+// The brightness that evens out a picture of the given mean grey level:
+// (128 - mean) / 4, cut toward zero.
+int picture_brightness_for_mean(double mean);
+constexpr int picture_contrast() { return 120; }

@@ -1,0 +1,374 @@
+#include "model/picture/picture.h"
+#include "model/picture/sun_raster.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testsupport::fixture;
+using testsupport::hex;
+using testsupport::writeFile;
+
+namespace {
+
+const QRgb kBackground = qRgb(1, 2, 3);
+
+// A 4 x 4 picture with four coloured quadrants.
+QImage quadrants() {
+    QImage img(4, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            img.setPixel(x, y, y < 2 ? (x < 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                                     : (x < 2 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+    return img;
+}
+
+bool writeImage(const QImage& img, const QString& path, const char* format) {
+    QImageWriter w(path, format);
+    if (QByteArray(format) == "jpeg") w.setQuality(100);
+    return w.write(img);
+}
+
+QImage canvas(int w = 8, int h = 8) {
+    QImage c(w, h, QImage::Format_RGB32);
+    c.fill(kBackground);
+    return c;
+}
+
+bool untouched(const QImage& c) {
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            if (c.pixel(x, y) != kBackground) return false;
+    return true;
+}
+
+bool near(QRgb a, QRgb b, int tolerance) {
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
+           qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString rgbText(QRgb c) { return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }
+
+class PictureTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+}  // namespace
+
+TEST(PictureKind, ChosenByExtensionWithoutRegardToCase) {
+    struct Case {
+        const char* path;
+        PictureKind kind;
+    } cases[] = {
+        {"a.gif", PictureKind::Gif},      {"A.GIF", PictureKind::Gif},        {"x/y.Ico", PictureKind::Icon},
+        {"scan.tif", PictureKind::Tiff},  {"scan.TIF", PictureKind::Tiff},    {"photo.jpg", PictureKind::Jpeg},
+        {"PHOTO.JPG", PictureKind::Jpeg}, {"a.b.png", PictureKind::Png},      {"C:\\p\\a.BMP", PictureKind::Bitmap},
+        {"photo.jpeg", PictureKind::None}, {"scan.tiff", PictureKind::None},  {"noextension", PictureKind::None},
+        {"dir.png/file", PictureKind::None}, {"a.jpg.txt", PictureKind::None}, {"a.", PictureKind::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(picture_kind_for_path(QString::fromUtf8(c.path)), c.kind) << c.path;
+}
+
+TEST_F(PictureTest, EveryFormatLoadsWithUpperAndLowerCaseExtension) {
+    struct Format {
+        const char* ext;
+        const char* qtFormat;
+        bool lossless;
+    } formats[] = {{"bmp", "bmp", true}, {"png", "png", true}, {"tif", "tiff", true},
+                   {"ico", "ico", true}, {"jpg", "jpeg", false}};
+    for (const Format& f : formats) {
+        for (const QString& ext : {QString::fromLatin1(f.ext), QString::fromLatin1(f.ext).toUpper()}) {
+            SCOPED_TRACE(ext.toStdString());
+            const QString file = path("pic_" + ext + "." + ext);
+            // A JPEG keeps uniform colours; the others keep every pixel.
+            QImage src = quadrants();
+            if (!f.lossless) src.fill(qRgb(200, 40, 90));
+            ASSERT_TRUE(writeImage(src, file, f.qtFormat));
+
+            DecodedPicture d;
+            QString error;
+            ASSERT_TRUE(decode_picture_file(file, picture_kind_for_path(file), 0, &d, &error)) << error.toStdString();
+            ASSERT_EQ(d.image.size(), QSize(4, 4));
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    EXPECT_TRUE(near(d.image.pixel(x, y), src.pixel(x, y), f.lossless ? 0 : 6))
+                        << x << "," << y << " " << rgbText(d.image.pixel(x, y)).toStdString();
+
+            QImage target = canvas();
+            EXPECT_EQ(load_image_file(file, 0, &target, 4, 4), 0);
+            EXPECT_NE(target.pixel(0, 0), kBackground);
+            EXPECT_EQ(target.pixel(5, 5), kBackground);
+        }
+    }
+    for (const QString& name : {QStringLiteral("anim.gif"), QStringLiteral("ANIM.GIF")}) {
+        ASSERT_TRUE(QFile::copy(fixture("picture/three_frames.gif"), path(name)));
+        QImage target = canvas();
+        EXPECT_EQ(load_image_file(path(name), 0, &target, 4, 2), 3) << name.toStdString();
+        EXPECT_NE(target.pixel(0, 0), kBackground);
+    }
+}
+
+TEST_F(PictureTest, ContentUnderAnotherExtensionIsDecodedByContent) {
+    QImage src = quadrants();
+    struct Case {
+        QString name;
+        QString from;  // fixture, or "" to write `format`
+        const char* format;
+        QSize size;
+        QPoint at;
+        QRgb expect;
+    } cases[] = {
+        {"png_as.bmp", "", "png", {4, 4}, {3, 3}, qRgb(255, 255, 255)},
+        {"bmp_as.PNG", "", "bmp", {4, 4}, {2, 0}, qRgb(0, 255, 0)},
+        {"tiff_as.jpg", "", "tiff", {4, 4}, {0, 3}, qRgb(0, 0, 255)},
+        {"ppm_as.tif", "", "ppm", {4, 4}, {0, 0}, qRgb(255, 0, 0)},
+        {"pgm_as.ico", "", "pgm", {4, 4}, {3, 3}, qRgb(255, 255, 255)},
+        {"png_as.gif", "", "png", {4, 4}, {2, 1}, qRgb(0, 255, 0)},
+        {"jp2_as.png", "picture/picture.jp2", nullptr, {6, 4}, {1, 1}, qRgb(240, 192, 16)},
+        {"j2k_as.JPG", "picture/picture.j2k", nullptr, {6, 4}, {4, 2}, qRgb(240, 192, 16)},
+        {"sun_as.bmp", "picture/picture_rgb24.ras", nullptr, {6, 4}, {0, 0}, qRgb(32, 64, 128)},
+        {"gif_as.png", "picture/three_frames.gif", nullptr, {4, 2}, {0, 0}, qRgb(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString file = path(c.name);
+        if (c.from.isEmpty())
+            ASSERT_TRUE(writeImage(src, file, c.format));
+        else
+            ASSERT_TRUE(QFile::copy(fixture(c.from), file));
+        DecodedPicture d;
+        QString error;
+        ASSERT_TRUE(decode_picture_file(file, picture_kind_for_path(file), 0, &d, &error)) << error.toStdString();
+        EXPECT_EQ(d.image.size(), c.size);
+        EXPECT_EQ(rgbText(d.image.pixel(c.at)), rgbText(c.expect));
+        QImage target = canvas();
+        // Only a ".GIF" name reports frames; the PNG inside has one.
+        EXPECT_EQ(load_image_file(file, 0, &target, 2, 2), c.name.endsWith(".gif") ? 1 : 0);
+        EXPECT_NE(target.pixel(1, 1), kBackground);
+    }
+}
+
+TEST_F(PictureTest, NothingIsDrawnForMissingUnknownOrUnreadableFiles) {
+    ASSERT_TRUE(writeImage(quadrants(), path("photo.jpeg"), "jpeg"));
+    ASSERT_TRUE(writeImage(quadrants(), path("noext"), "png"));
+    ASSERT_TRUE(writeFile(path("garbage.png"), "this is not a picture at all"));
+    ASSERT_TRUE(writeFile(path("empty.bmp"), QByteArray()));
+    QDir(dir.path()).mkdir("folder.png");
+    struct Case {
+        const char* name;
+        int result;
+    } cases[] = {{"missing.png", -1}, {"folder.png", -1}, {"photo.jpeg", 0},
+                 {"noext", 0},        {"garbage.png", 0}, {"empty.bmp", 0}};
+    for (const Case& c : cases) {
+        QImage target = canvas();
+        EXPECT_EQ(load_image_file(path(c.name), 0, &target, 8, 8), c.result) << c.name;
+        EXPECT_TRUE(untouched(target)) << c.name;
+        EXPECT_FALSE(picture_last_error().isEmpty()) << c.name;
+    }
+}
+
+TEST_F(PictureTest, GifFrameChoiceAndCount) {
+    const QString file = path("frames.GIF");
+    ASSERT_TRUE(QFile::copy(fixture("picture/three_frames.gif"), file));
+    struct Case {
+        int frame;
+        QRgb left, right;
+    } cases[] = {{0, qRgb(255, 0, 0), qRgb(255, 0, 0)},
+                 {1, qRgb(0, 255, 0), qRgb(255, 255, 255)},
+                 {2, qRgb(0, 0, 255), qRgb(255, 255, 0)},
+                 {9, qRgb(0, 0, 255), qRgb(255, 255, 0)}};  // beyond the last frame: the last one
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        DecodedPicture d;
+        ASSERT_TRUE(decode_picture_file(file, PictureKind::Gif, c.frame, &d));
+        EXPECT_EQ(d.frameCount, 3);
+        ASSERT_EQ(d.image.size(), QSize(4, 2));
+        for (int y = 0; y < 2; ++y) {
+            EXPECT_EQ(rgbText(d.image.pixel(0, y)), rgbText(c.left));
+            EXPECT_EQ(rgbText(d.image.pixel(1, y)), rgbText(c.left));
+            EXPECT_EQ(rgbText(d.image.pixel(2, y)), rgbText(c.right));
+            EXPECT_EQ(rgbText(d.image.pixel(3, y)), rgbText(c.right));
+        }
+    }
+    // Frame 2 through the whole load: blue and yellow after the brightness step.
+    QImage target = canvas();
+    EXPECT_EQ(load_image_file(file, 2, &target, 4, 2), 3);
+    // Half blue, half yellow: the mean of their grey levels sets the brightness.
+    const int grey = ((0 * 77 + 0 * 150 + 255 * 29 + 128) >> 8) * 4 + ((255 * 77 + 255 * 150 + 0 * 29 + 128) >> 8) * 4;
+    const int b = picture_brightness_for_mean(grey / 8.0);
+    EXPECT_EQ(rgbText(target.pixel(0, 0)), rgbText(qRgb(picture_light_value(0, b, 120), picture_light_value(0, b, 120),
+                                                         picture_light_value(255, b, 120))));
+    EXPECT_EQ(rgbText(target.pixel(3, 1)), rgbText(qRgb(picture_light_value(255, b, 120),
+                                                         picture_light_value(255, b, 120), picture_light_value(0, b, 120))));
+}
+
+TEST(PictureLight, BrightnessAndContrastFormula) {
+    // brightness = (128 - mean) / 4 cut toward zero; contrast factor 2.2.
+    EXPECT_EQ(picture_brightness_for_mean(128), 0);
+    EXPECT_EQ(picture_brightness_for_mean(0), 32);
+    EXPECT_EQ(picture_brightness_for_mean(130), 0);   // -0.5 cuts to 0
+    EXPECT_EQ(picture_brightness_for_mean(255), -31); // -31.75
+    EXPECT_EQ(picture_brightness_for_mean(101), 6);   // 6.75
+    struct Case {
+        int v, brightness, expect;
+    } cases[] = {
+        {128, 0, 128},   // 128.5
+        {0, 32, 0},      // -121.1
+        {100, 7, 73},    // -61.6 + 135.5 = 73.9
+        {140, -3, 151},  // 26.4 + 125.5 = 151.9
+        {120, 2, 112},   // -17.6 + 130.5 = 112.9
+        {130, 0, 132},   // 4.4 + 128.5 = 132.9
+        {64, 16, 3},     // -140.8 + 144.5 = 3.7
+        {133, 0, 139},   // 11 + 128.5 = 139.5
+        {200, -18, 255}, // 268.9
+        {255, -31, 255},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(picture_light_value(c.v, c.brightness, 120), c.expect) << c.v << " " << c.brightness;
+}
+
+TEST_F(PictureTest, UniformGreyPicturesThroughTheWholeLoad) {
+    struct Case {
+        int grey, expect;
+    } cases[] = {{128, 128}, {0, 0}, {100, 73}, {140, 151}, {120, 112}, {130, 132}, {64, 3}, {255, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grey);
+        QImage src(3, 3, QImage::Format_RGB32);
+        src.fill(qRgb(c.grey, c.grey, c.grey));
+        const QString file = path(QString("grey%1.bmp").arg(c.grey));
+        ASSERT_TRUE(writeImage(src, file, "bmp"));
+        QImage target = canvas();
+        EXPECT_EQ(load_image_file(file, 0, &target, 5, 2), 0);
+        EXPECT_EQ(rgbText(target.pixel(0, 0)), rgbText(qRgb(c.expect, c.expect, c.expect)));
+        EXPECT_EQ(rgbText(target.pixel(4, 1)), rgbText(qRgb(c.expect, c.expect, c.expect)));
+        EXPECT_EQ(target.pixel(5, 1), kBackground);
+        EXPECT_EQ(target.pixel(0, 2), kBackground);
+    }
+}
+
+TEST(PictureResample, NearestSourcePixel) {
+    QImage src(4, 1, QImage::Format_ARGB32);
+    for (int x = 0; x < 4; ++x) src.setPixel(x, 0, qRgb(10 * x, 0, 0));
+    const QImage half = resample_nearest(src, 2, 1);
+    ASSERT_EQ(half.size(), QSize(2, 1));
+    EXPECT_EQ(qRed(half.pixel(0, 0)), 10);  // centre of 0..2 is source pixel 1
+    EXPECT_EQ(qRed(half.pixel(1, 0)), 30);
+
+    const QImage big = resample_nearest(quadrants(), 6, 3);
+    ASSERT_EQ(big.size(), QSize(6, 3));
+    const int expect[3][6] = {{0, 0, 0, 1, 1, 1}, {2, 2, 2, 3, 3, 3}, {2, 2, 2, 3, 3, 3}};
+    const QRgb colours[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(big.pixel(x, y), colours[expect[y][x]]) << x << "," << y;
+}
+
+TEST_F(PictureTest, DrawsOntoAPainterAtItsOrigin) {
+    const QString file = path("q.png");
+    ASSERT_TRUE(writeImage(quadrants(), file, "png"));
+    QImage target = canvas(10, 10);
+    {
+        QPainter p(&target);
+        EXPECT_EQ(load_image_file(file, 0, &p, 6, 4), 0);
+    }
+    EXPECT_NE(target.pixel(0, 0), kBackground);
+    EXPECT_NE(target.pixel(5, 3), kBackground);
+    EXPECT_EQ(target.pixel(6, 0), kBackground);
+    EXPECT_EQ(target.pixel(0, 4), kBackground);
+    // Red stays the reddest, white the brightest corner.
+    EXPECT_GT(qRed(target.pixel(0, 0)), qGreen(target.pixel(0, 0)));
+    EXPECT_EQ(target.pixel(5, 3), qRgb(255, 255, 255));
+}
+
+TEST(SunRaster, DecodesMapsRunsAndBitDepths) {
+    // 8-bit colour map written by another program.
+    QImage img;
+    QString error;
+    QFile f(fixture("picture/picture_map8.ras"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(decode_sun_raster(f.readAll(), &img, &error, 1000, 1000000)) << error.toStdString();
+    ASSERT_EQ(img.size(), QSize(5, 3));
+    EXPECT_EQ(rgbText(img.pixel(0, 0)), rgbText(qRgb(0x33, 0x66, 0x99)));
+    EXPECT_EQ(rgbText(img.pixel(2, 1)), rgbText(qRgb(0xCC, 0, 0)));
+
+    // 6 x 2 grey, byte-run encoded: rows 05 05 05 05 05 80 / 80 80 80 ff 00 07.
+    const QByteArray runs = hex(
+        "59a66a95 00000006 00000002 00000008 0000000b 00000002 00000000 00000000"
+        "80 04 05  80 00  80 02 80  ff 00 07");
+    ASSERT_TRUE(decode_sun_raster(runs, &img, &error, 1000, 1000000)) << error.toStdString();
+    const int grey[2][6] = {{5, 5, 5, 5, 5, 0x80}, {0x80, 0x80, 0x80, 0xff, 0, 7}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(img.pixel(x, y), qRgb(grey[y][x], grey[y][x], grey[y][x]));
+
+    // 3 x 2 colour in blue-green-red order, rows padded to 16 bits.
+    const QByteArray bgr = hex(
+        "59a66a95 00000003 00000002 00000018 00000014 00000001 00000000 00000000"
+        "10 20 30  40 50 60  70 80 90  00"
+        "00 00 ff  00 ff 00  ff 00 00  00");
+    ASSERT_TRUE(decode_sun_raster(bgr, &img, &error, 1000, 1000000)) << error.toStdString();
+    EXPECT_EQ(img.pixel(0, 0), qRgb(0x30, 0x20, 0x10));
+    EXPECT_EQ(img.pixel(2, 0), qRgb(0x90, 0x80, 0x70));
+    EXPECT_EQ(img.pixel(0, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(img.pixel(2, 1), qRgb(0, 0, 255));
+
+    // 10 x 1 mono: set bits are black; the row is padded to four bytes.
+    const QByteArray mono = hex(
+        "59a66a95 0000000a 00000001 00000001 00000004 00000001 00000000 00000000"
+        "a0 40 00 00");
+    ASSERT_TRUE(decode_sun_raster(mono, &img, &error, 1000, 1000000)) << error.toStdString();
+    EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(1, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(2, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(9, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(8, 0), qRgb(255, 255, 255));
+}
+
+TEST(SunRaster, RefusesDamagedAndAbsurdPictures) {
+    QImage img;
+    QString error;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"ends early", hex("59a66a95 00000004 00000004 00000018 00000030 00000001 00000000 00000000 1122")},
+        {"run ends early", hex("59a66a95 00000004 00000001 00000008 00000003 00000002 00000000 00000000 80 07")},
+        {"absurd size", hex("59a66a95 00009c40 00009c40 00000018 00000000 00000001 00000000 00000000")},
+        {"bad depth", hex("59a66a95 00000001 00000001 00000005 00000002 00000001 00000000 00000000 0000")},
+        {"bad map", hex("59a66a95 00000001 00000001 00000008 00000002 00000001 00000001 00000004 0000")},
+        {"short header", hex("59a66a95 00000001")},
+    };
+    for (const Case& c : cases) {
+        error.clear();
+        EXPECT_FALSE(decode_sun_raster(c.bytes, &img, &error, max_picture_side(), max_picture_pixels())) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+}
+
+TEST_F(PictureTest, AbsurdSizesAreRefusedWithAReason) {
+    // A bitmap header that announces 60000 x 60000 pixels.
+    const QByteArray bmp = hex(
+        "424d 36000000 0000 0000 36000000"
+        "28000000 60ea0000 60ea0000 0100 1800 00000000 00000000 130b0000 130b0000 00000000 00000000"
+        "000000");
+    ASSERT_TRUE(writeFile(path("huge.bmp"), bmp));
+    QImage target = canvas();
+    EXPECT_EQ(load_image_file(path("huge.bmp"), 0, &target, 8, 8), 0);
+    EXPECT_TRUE(untouched(target));
+    EXPECT_TRUE(picture_last_error().contains("60000 x 60000")) << picture_last_error().toStdString();
+
+    ASSERT_TRUE(writeFile(path("huge.png"),
+                          hex("59a66a95 0000ea60 0000ea60 00000018 00000000 00000001 00000000 00000000")));
+    EXPECT_EQ(load_image_file(path("huge.png"), 0, &target, 8, 8), 0);
+    EXPECT_TRUE(picture_last_error().contains("too large")) << picture_last_error().toStdString();
+
+    // A picture that is fine, asked for at an absurd target size, is counted but not drawn.
+    ASSERT_TRUE(writeImage(quadrants(), path("ok.png"), "png"));
+    EXPECT_EQ(load_image_file(path("ok.png"), 0, &target, 100000, 100000), 0);
+    EXPECT_TRUE(untouched(target));
+    EXPECT_FALSE(picture_last_error().isEmpty());
+}

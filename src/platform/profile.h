@@ -6,6 +6,23 @@
 // change the file in place, keeping comments, order and every other line.
 // Files in UTF-16LE with BOM, UTF-8 (with or without BOM) or the system code
 // page are read; a rewrite keeps the file's encoding.
+//
+// Details worth knowing:
+// - A section named twice acts as one: a key is looked up in each of them in
+//   file order, and a new key goes to the end of the first.
+// - Lines starting with ';' are comments; lines without '=' are kept but are
+//   no entries.
+// - Integers: an optional sign, then decimal digits or "0x"/"$" and hex
+//   digits; digits are read up to the first character that is none ("12px"
+//   reads 12); no digit at all, or a value beyond 32 bits, gives the default.
+// - A value written with blanks at its ends, or enclosed in quotes itself, is
+//   written in double quotes so that it reads back unchanged. Sections, keys
+//   and values holding line breaks are refused (they would forge lines).
+// - A file with no byte above 0x7F has no settled encoding; text written to
+//   it that needs more than ASCII goes in the system code page, or in UTF-8
+//   when the code page cannot hold it or the result would read as UTF-8.
+// - Parsed files are shared between objects and kept until the file changes
+//   (path, inode, size and times), so repeated reads cost a look-up.
 #include <QString>
 #include <QStringList>
 
@@ -26,12 +43,15 @@ public:
     bool writeInteger(const QString& section, const QString& key, int value);
     bool writeBool(const QString& section, const QString& key, bool value);
 
-    bool sectionExists(const QString& section) const;
+    bool sectionExists(const QString& section) const;  // its header is present
     bool valueExists(const QString& section, const QString& key) const;
     QStringList readSections() const;
     QStringList readSection(const QString& section) const;  // the keys, in file order
     bool eraseSection(const QString& section);
     bool deleteKey(const QString& section, const QString& key);
+
+    // Parses an integer value as readInteger does; false on no number.
+    static bool parseInteger(const QString& text, int* value);
 
 private:
     QString path_;

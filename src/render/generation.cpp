@@ -43,7 +43,7 @@ QString bundle_file_path(int k)
     return program_folder(k) + QStringLiteral("/prg%1.prz").arg(k);
 }
 
-bool write_screen_bundles(const play_list_struct* list, QList<bundle_row>* rows)
+bool write_screen_bundles(const play_list_struct* list, QList<bundle_row>* rows, int total_gauge_maximum)
 {
     if (rows)
         rows->clear();
@@ -58,9 +58,10 @@ bool write_screen_bundles(const play_list_struct* list, QList<bundle_row>* rows)
 
     GenerationProgress& progress = generation_progress();
     const int count = int(programs.size());
+    const int gauge_maximum = total_gauge_maximum < 0 ? count + 1 : total_gauge_maximum;
     for (int k = 1; k <= count; ++k) {
         program_struct* p = programs[k - 1];
-        progress.set_program(k, count + 1, p->Program_Name.str());
+        progress.set_program(k, gauge_maximum, p->Program_Name.str());
         progress.set_item_gauge(2, 1);
         progress.pump();
         if (!make_folder(program_folder(k)))

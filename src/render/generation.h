@@ -25,8 +25,9 @@ struct bundle_row {
 // written) before writing anything; then for every program k writes its play
 // files into a freshly emptied prg<k> and packs its bundle. Returns false,
 // after the message, at the first failure; rows then hold the programs
-// finished before it.
-bool write_screen_bundles(const play_list_struct* list, QList<bundle_row>* rows);
+// finished before it. The total gauge gets positions 1..count out of
+// `total_gauge_maximum` (count + 1 when not given).
+bool write_screen_bundles(const play_list_struct* list, QList<bundle_row>* rows, int total_gauge_maximum = -1);
 
 // Preview: the same checks for the current program; makes every program's
 // folder and writes only the current program's play files. True with

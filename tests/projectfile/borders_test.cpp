@@ -50,7 +50,9 @@ TEST(BorderTables, PicturesUseExactlyTheirWidthAndTheirColours) {
                 } else {
                     EXPECT_NE(row, QString(64, '.')) << i << " row " << r;
                 }
-                if (kind == Kind::Single) EXPECT_FALSE(row.contains('G') || row.contains('Y')) << i;
+                if (kind == Kind::Single) {
+                    EXPECT_FALSE(row.contains('G') || row.contains('Y')) << i;
+                }
             }
         }
     }

@@ -1,0 +1,137 @@
+// Opening and saving projects: the routines behind the Open and Save commands,
+// the start-up reopen, the shutdown save and the package import.
+#include "project_file.h"
+#include "xml_values.h"
+
+#include "model/Struct.h"
+#include "model/services.h"
+#include "platform/apppaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <pugixml.hpp>
+#include <cstring>
+
+namespace {
+
+// project_loading is 85 while a file is read and 0 on every way out.
+struct LoadingFlag {
+    LoadingFlag() { services().project_loading = 85; }
+    ~LoadingFlag() { services().project_loading = 0; }
+};
+
+// The new-project command; without a workspace the model is emptied directly.
+void new_project(screen_struct* screen) {
+    if (WorkspaceCommands* ws = services().workspace) {
+        ws->sbtn_newClick();
+        return;
+    }
+    if (!screen || !screen->play_list) return;
+    play_list_struct* list = screen->play_list;
+    list->next_program_number = 1;
+    for (i32 n = list->program_count; n > 0; --n) delete_program(screen);
+    list->card.Prj_File.clear();
+}
+
+void refresh_tree() {
+    WorkspaceCommands* ws = services().workspace;
+    if (ws && ws->tree_has_selection()) ws->select_first_nodes();
+}
+
+}  // namespace
+
+OpenResult open_project_file(const QString& path) {
+    OpenResult result;
+    LoadingFlag loading;
+    screen_struct* screen = current_screen();
+    new_project(screen);
+
+    pugi::xml_document doc;
+    QFile file(path);
+    bool loaded = false;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        loaded = file.error() == QFileDevice::NoError &&
+                 doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration)
+                         .status == pugi::status_ok;
+    }
+    if (!loaded) {
+        message_box(QStringLiteral(u"文件已损坏无法识别的格式"));
+        result.outcome = OpenOutcome::LoadFailed;
+        return result;
+    }
+
+    const pugi::xml_node root = doc.document_element();
+    if (!root || std::strcmp(root.name(), "Media") != 0) {
+        refresh_tree();
+        result.outcome = OpenOutcome::NotMedia;
+        return result;
+    }
+    const pugi::xml_attribute version = root.attribute("Version");
+    if (!version || std::strcmp(version.value(), "1.0.0") != 0) {
+        message_box(QStringLiteral(u"无法识别的版本"));
+        result.outcome = OpenOutcome::BadVersion;
+        return result;
+    }
+
+    if (!screen || !screen->play_list) return result;
+    control_card_struct& card = screen->play_list->card;
+    card.Prj_File = path;
+    try {
+        read_project_xml(root);
+    } catch (const pf::ReadError& e) {
+        // The partial project must not be saved over the file it came from.
+        card.Prj_File.clear();
+        result.outcome = OpenOutcome::ReadFailed;
+        result.error = e.text();
+        return result;
+    } catch (const std::exception& e) {
+        card.Prj_File.clear();
+        result.outcome = OpenOutcome::ReadFailed;
+        result.error = QString::fromLocal8Bit(e.what());
+        return result;
+    }
+    refresh_tree();
+    return result;
+}
+
+bool save_project_command(const QString& chosen) {
+    if (chosen.isEmpty()) return false;
+    const SaveResult r = write_project_file(chosen);
+    if (!r.ok) message_box(r.error);
+    return r.ok;
+}
+
+void open_project_command(const QString& chosen) {
+    if (chosen.isEmpty()) return;
+    const OpenResult r = open_project_file(chosen);
+    if (r.outcome == OpenOutcome::ReadFailed) message_box(r.error);
+}
+
+QString shutdown_project_path() {
+    screen_struct* screen = current_screen();
+    if (!screen || !screen->play_list) return QString();
+    control_card_struct& card = screen->play_list->card;
+    if (card.Prj_File.isEmpty()) {
+        const QString folder = plat::programFolder() + QStringLiteral("prj/");
+        QDir().mkpath(folder);
+        for (int n = 0;; ++n) {
+            const QString candidate = folder + QStringLiteral("led_%1.led").arg(n);
+            if (n >= 1000 || !QFileInfo::exists(candidate)) {
+                card.Prj_File = candidate;
+                break;
+            }
+        }
+    }
+    return card.Prj_File;
+}
+
+bool save_project_at_shutdown() {
+    screen_struct* screen = current_screen();
+    if (!screen || !screen->play_list) return false;
+    const SaveResult r = write_project_file(screen->play_list->card.Prj_File);
+    if (!r.ok) log_message(LOG_RED, QStringLiteral(u"保存工程失败: %1").arg(r.error));
+    return r.ok;
+}

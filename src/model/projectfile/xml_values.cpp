@@ -1,0 +1,113 @@
+#include "xml_values.h"
+
+#include <QByteArray>
+#include <limits>
+
+namespace pf {
+
+ReadError::ReadError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+std::optional<std::int64_t> parse_decimal(const char* text) {
+    if (!text) return std::nullopt;
+    const char* p = text;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (blank(*p)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+    if (*p < '0' || *p > '9') return std::nullopt;
+    std::uint64_t v = 0;
+    while (*p >= '0' && *p <= '9') {
+        v = v * 10 + std::uint64_t(*p++ - '0');
+        if (v > (std::uint64_t(1) << 40)) return std::nullopt;  // far beyond every kind
+    }
+    while (blank(*p)) ++p;
+    if (*p) return std::nullopt;
+    return negative ? -std::int64_t(v) : std::int64_t(v);
+}
+
+namespace {
+
+std::int64_t ranged(const pugi::xml_attribute& a, std::int64_t lo, std::int64_t hi) {
+    const auto v = parse_decimal(a.value());
+    if (!v || *v < lo || *v > hi)
+        throw ReadError(QStringLiteral("'%1' is not a valid value for %2 (a whole number from %3 to %4)")
+                            .arg(QString::fromUtf8(a.value()), QString::fromUtf8(a.name()))
+                            .arg(lo)
+                            .arg(hi));
+    return *v;
+}
+
+}  // namespace
+
+std::int32_t to_s32(const pugi::xml_attribute& a) {
+    return std::int32_t(ranged(a, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+std::uint32_t to_u32(const pugi::xml_attribute& a) {
+    return std::uint32_t(ranged(a, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+std::int8_t to_s8(const pugi::xml_attribute& a) { return std::int8_t(ranged(a, -128, 127)); }
+std::uint8_t to_u8(const pugi::xml_attribute& a) { return std::uint8_t(ranged(a, 0, 255)); }
+std::uint16_t to_u16(const pugi::xml_attribute& a) { return std::uint16_t(ranged(a, 0, 65535)); }
+std::uint32_t to_bits32(const pugi::xml_attribute& a) {
+    return std::uint32_t(ranged(a, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::uint32_t>::max()));
+}
+
+bool to_bool(const pugi::xml_attribute& a) {
+    const QString t = QString::fromUtf8(a.value()).trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")) return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0")) return false;
+    throw ReadError(QStringLiteral("'%1' is not a valid value for %2 (true or false)")
+                        .arg(QString::fromUtf8(a.value()), QString::fromUtf8(a.name())));
+}
+
+QString to_text(const pugi::xml_attribute& a) { return QString::fromUtf8(a.value()); }
+
+void put_text(pugi::xml_node n, const char* name, const QString& value) {
+    const QByteArray utf8 = value.toUtf8();
+    n.append_attribute(name).set_value(utf8.constData());
+}
+void put_s32(pugi::xml_node n, const char* name, std::int32_t v) {
+    n.append_attribute(name).set_value(QByteArray::number(v).constData());
+}
+void put_u32(pugi::xml_node n, const char* name, std::uint32_t v) {
+    n.append_attribute(name).set_value(QByteArray::number(v).constData());
+}
+void put_s8(pugi::xml_node n, const char* name, std::uint8_t byte) {
+    n.append_attribute(name).set_value(QByteArray::number(int(std::int8_t(byte))).constData());
+}
+void put_u8(pugi::xml_node n, const char* name, std::uint8_t v) {
+    n.append_attribute(name).set_value(QByteArray::number(int(v)).constData());
+}
+void put_u16(pugi::xml_node n, const char* name, std::uint16_t v) {
+    n.append_attribute(name).set_value(QByteArray::number(int(v)).constData());
+}
+void put_bool(pugi::xml_node n, const char* name, bool v) {
+    n.append_attribute(name).set_value(v ? "true" : "false");
+}
+
+pugi::xml_attribute need(const pugi::xml_node& n, const char* name) {
+    const pugi::xml_attribute a = n.attribute(name);
+    if (!a)
+        throw ReadError(QStringLiteral("The %1 element has no attribute %2")
+                            .arg(QString::fromUtf8(n.name()), QString::fromUtf8(name)));
+    return a;
+}
+
+pugi::xml_node first_element(const pugi::xml_node& n) {
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) return c;
+    throw ReadError(QStringLiteral("The %1 element \"%2\" has no child element")
+                        .arg(QString::fromUtf8(n.name()), QString::fromUtf8(n.attribute("Panel_Name").value())));
+}
+
+std::uint32_t pack4(const std::uint8_t b[4]) {
+    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+}
+void unpack4(std::uint32_t v, std::uint8_t b[4]) {
+    b[0] = std::uint8_t(v >> 24);
+    b[1] = std::uint8_t(v >> 16);
+    b[2] = std::uint8_t(v >> 8);
+    b[3] = std::uint8_t(v);
+}
+
+}  // namespace pf

@@ -1,0 +1,70 @@
+#pragma once
+// Typed attribute values of the project file. Each value kind is written as
+// decimal text ("true"/"false" for booleans) and converted back to the same
+// kind; text that is no number, or a number outside the kind's range, is an
+// error (pugixml's own conversions silently give 0 or wrap).
+#include <pugixml.hpp>
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+namespace pf {
+
+// An attribute that is missing where it is required, or whose text does not
+// convert: reading stops and the message reaches the command that opened the
+// file.
+class ReadError : public std::runtime_error {
+public:
+    explicit ReadError(const QString& message);
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// Parsing of a whole decimal integer: optional blanks around it, an optional
+// sign, at least one digit. Nothing else is accepted.
+std::optional<std::int64_t> parse_decimal(const char* text);
+
+// The kinds. Each reader throws ReadError on bad or out-of-range text.
+std::int32_t to_s32(const pugi::xml_attribute& a);
+std::uint32_t to_u32(const pugi::xml_attribute& a);
+std::int8_t to_s8(const pugi::xml_attribute& a);
+std::uint8_t to_u8(const pugi::xml_attribute& a);
+std::uint16_t to_u16(const pugi::xml_attribute& a);
+bool to_bool(const pugi::xml_attribute& a);
+QString to_text(const pugi::xml_attribute& a);
+// A 32-bit pattern of bits written by some elements as signed and by others
+// as unsigned: accepts -2147483648 to 4294967295 and gives the bits.
+std::uint32_t to_bits32(const pugi::xml_attribute& a);
+
+// Writing: one attribute appended at the end of the element.
+void put_text(pugi::xml_node n, const char* name, const QString& value);
+void put_s32(pugi::xml_node n, const char* name, std::int32_t v);
+void put_u32(pugi::xml_node n, const char* name, std::uint32_t v);
+void put_s8(pugi::xml_node n, const char* name, std::uint8_t byte);  // 128..255 as -128..-1
+void put_u8(pugi::xml_node n, const char* name, std::uint8_t v);
+void put_u16(pugi::xml_node n, const char* name, std::uint16_t v);
+void put_bool(pugi::xml_node n, const char* name, bool v);
+
+// Reading helpers: `need` throws when the attribute is absent; `take` stores
+// the converted value only when the attribute is present.
+pugi::xml_attribute need(const pugi::xml_node& n, const char* name);
+
+template <typename T, typename Conv>
+bool take(const pugi::xml_node& n, const char* name, T& field, Conv conv) {
+    const pugi::xml_attribute a = n.attribute(name);
+    if (!a) return false;
+    field = static_cast<T>(conv(a));
+    return true;
+}
+
+// The first child element of a node (the Attribute child of a Panel);
+// throws when there is none.
+pugi::xml_node first_element(const pugi::xml_node& n);
+
+// Byte packing of the four border action and speed bytes: the first in bits
+// 31-24, the last in bits 7-0.
+std::uint32_t pack4(const std::uint8_t b[4]);
+void unpack4(std::uint32_t v, std::uint8_t b[4]);
+
+}  // namespace pf

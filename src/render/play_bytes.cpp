@@ -45,14 +45,6 @@ QByteArray utf16NameField(const QString& name)
     return out;
 }
 
-QByteArray utf16NameField(const char16_t* name, qsizetype capacity)
-{
-    qsizetype n = 0;
-    while (n < capacity && n < 32 && name[n] != 0)
-        ++n;
-    return utf16NameField(QString::fromUtf16(name, n));
-}
-
 QByteArray toAnsi(const QString& text)
 {
     return plat::toSystemLossy(text);

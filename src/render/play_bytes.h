@@ -38,7 +38,6 @@ std::uint32_t getBe32(const QByteArray& b, qsizetype at);
 // The 64-byte name field: the first 32 UTF-16 code units, little-endian,
 // zero-padded.
 QByteArray utf16NameField(const QString& name);
-QByteArray utf16NameField(const char16_t* name, qsizetype capacity);
 
 // Text in the system (ANSI) code page; what the code page cannot hold
 // becomes '?', as the Windows conversion does.

@@ -1,0 +1,162 @@
+#include "link/dialogs/device_list.h"
+
+#include <QCloseEvent>
+#include <QListWidgetItem>
+#include <QLocale>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include "model/services.h"
+#include "platform/apppaths.h"
+#include "platform/profile.h"
+#include "ui_device_list.h"
+
+namespace {
+plat::IniFile config_file() { return plat::IniFile(plat::programFile(QStringLiteral("config.cfg"))); }
+}  // namespace
+
+TForm9::TForm9(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm9>()) {
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    setFixedSize(size());
+    connect(ui_->sbtn_send_all, &QPushButton::clicked, this, &TForm9::sbtn_send_allClick);
+    connect(ui_->sbtn_cancel, &QPushButton::clicked, this, &TForm9::sbtn_cancelClick);
+    ui_->chklst_prg->viewport()->installEventFilter(this);
+    FormCreate();
+}
+
+TForm9::~TForm9() {
+    if (current_link() == &link_) set_current_link(nullptr);
+}
+
+void TForm9::FormCreate() {
+    link_.link_busy = 0;
+    set_current_link(&link_);
+}
+
+void TForm9::FormShow() { ui_->redt_log->clear(); }
+
+void TForm9::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm9::clear_rows() { ui_->chklst_prg->clear(); }
+
+void TForm9::add_row(const QString& program_name, qint64 bundle_size) {
+    auto* item = new QListWidgetItem(send_row_text(program_name, bundle_size), ui_->chklst_prg);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Checked);
+}
+
+QList<send_row> TForm9::rows() const {
+    QList<send_row> out;
+    for (int i = 0; i < ui_->chklst_prg->count(); ++i) {
+        const QListWidgetItem* item = ui_->chklst_prg->item(i);
+        out.append({item->text(), item->checkState() == Qt::Checked});
+    }
+    return out;
+}
+
+void TForm9::chklst_prgDblClick() {
+    QListWidget* list = ui_->chklst_prg;
+    bool all = true;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() != Qt::Checked) all = false;
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(all ? Qt::Unchecked : Qt::Checked);
+}
+
+bool TForm9::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->chklst_prg->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        chklst_prgDblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm9::sbtn_send_allClick() {
+    transfer_options options;
+    options.auto_clear = ui_->chk_auto_clear->isChecked();
+    options.auto_close = ui_->chk_auto_close->isChecked();
+    options.work_folder = work_folder_;
+    run_program_transfer(link_, rows(), options, *this);
+}
+
+void TForm9::sbtn_cancelClick() { close(); }
+
+void TForm9::FormCloseQuery(bool& can_close) {
+    if (link_.link_busy == 1) {
+        message_box(QStringLiteral("正在通信中,请稍后再退出"));
+        can_close = false;
+        return;
+    }
+    plat::IniFile config = config_file();
+    config.writeBool(QStringLiteral("setting"), QStringLiteral("auto clear"), ui_->chk_auto_clear->isChecked());
+    config.writeBool(QStringLiteral("setting"), QStringLiteral("auto close"), ui_->chk_auto_close->isChecked());
+    can_close = true;
+}
+
+void TForm9::closeEvent(QCloseEvent* event) {
+    bool can_close = true;
+    FormCloseQuery(can_close);
+    if (can_close) {
+        event->accept();
+        QDialog::reject();  // ends a modal run
+    } else {
+        event->ignore();
+    }
+}
+
+// Escape goes through the same question as the close box.
+void TForm9::reject() { close(); }
+
+void TForm9::load_settings() {
+    const plat::IniFile config = config_file();
+    ui_->chk_auto_clear->setChecked(config.readBool(QStringLiteral("setting"), QStringLiteral("auto clear"), false));
+    ui_->chk_auto_close->setChecked(config.readBool(QStringLiteral("setting"), QStringLiteral("auto close"), false));
+}
+
+void TForm9::load_captions() {
+    if (!has_language_file()) {
+        serial_link_text_.clear();
+        return;
+    }
+    const QString send = QStringLiteral("Send");
+    setWindowTitle(language_text(send, QStringLiteral("Caption"), QStringLiteral("Send program")));
+    ui_->chk_auto_clear->setText(language_text(send, QStringLiteral("Clear"), QStringLiteral("Clear original program")));
+    ui_->chk_auto_close->setText(language_text(send, QStringLiteral("AutoClose"),
+                                               QStringLiteral("Automatically close on successful send")));
+    ui_->sbtn_send_all->setText(language_text(send, QStringLiteral("Send"), QStringLiteral("Send")));
+    ui_->sbtn_cancel->setText(language_text(QStringLiteral("button"), QStringLiteral("Close"), QStringLiteral("Close")));
+    ui_->chklst_prg->setToolTip(QString());
+    serial_link_text_ = language_text(QStringLiteral("Setup"), QStringLiteral("Serial"), QStringLiteral("Serial"));
+}
+
+void TForm9::add_send_log(const QString& text, plat::WinColor colour) {
+    const QDateTime now = local_now();
+    const QLocale locale = QLocale::system();
+    const QString line = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                         now.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + text;
+    QTextEdit* log = ui_->redt_log;
+    QTextCursor cursor(log->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setForeground(plat::toQColor(colour));
+    if (!log->document()->isEmpty()) cursor.insertBlock();
+    cursor.insertText(line, format);
+    log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
+}
+
+void TForm9::set_send_enabled(bool enabled) { ui_->sbtn_send_all->setEnabled(enabled); }
+void TForm9::set_progress_maximum(int maximum) {
+    ui_->pb1->setMinimum(0);
+    ui_->pb1->setMaximum(maximum);
+}
+void TForm9::set_progress(int position) { ui_->pb1->setValue(position); }
+void TForm9::set_percent(int percent) { ui_->lbl_percent->setText(QStringLiteral("%1%").arg(percent)); }
+void TForm9::close_dialog() { close(); }
+
+int link_open(TForm9* dialog) { return link_open(dialog->link()); }
+int link_send(TForm9* dialog, const std::uint8_t* buffer, int length) { return link_send(dialog->link(), buffer, length); }
+int link_close(TForm9* dialog) { return link_close(dialog->link()); }

@@ -1,0 +1,52 @@
+#pragma once
+// The transfer of the sending dialog, apart from its widgets: for every ticked
+// row the bundle of that program goes to the controller as a delete (or one
+// clear before all rows), data blocks of 512 bytes ending with a shorter or
+// empty block, and a completion frame.
+#include <QList>
+#include <QString>
+
+#include "platform/colour.h"
+
+class link_context;
+
+// What the transfer shows; the dialog implements it, tests record it.
+class send_view {
+public:
+    virtual ~send_view() = default;
+    virtual void set_send_enabled(bool enabled) = 0;
+    virtual void set_progress_maximum(int maximum) = 0;
+    virtual void set_progress(int position) = 0;
+    virtual void set_percent(int percent) = 0;  // shown as "%d%%"
+    virtual void add_send_log(const QString& text, plat::WinColor colour) = 0;
+    virtual void close_dialog() = 0;
+};
+
+struct send_row {
+    QString text;  // "%s   ( %d B )"
+    bool checked = true;
+};
+
+struct transfer_options {
+    bool auto_clear = false;
+    bool auto_close = false;
+    QString work_folder;  // with a trailing '/'; empty: "tmp/" in the program folder
+};
+
+enum class transfer_result {
+    done,         // every ticked row was attempted and the link closed
+    link_failed,  // the link did not open
+    frame_failed  // a frame failed; the transfer stopped and the link closed
+};
+
+constexpr plat::WinColor log_black = plat::winRgb(0, 0, 0);
+constexpr plat::WinColor log_red = plat::winRgb(255, 0, 0);
+
+// "%s   ( %d B )"
+QString send_row_text(const QString& program_name, qint64 size);
+// The bundle of row i (counted from 0): prg<k>/prg<k>.prz, k = i + 1.
+QString bundle_path(const QString& work_folder, int row);
+QString default_work_folder();
+
+transfer_result run_program_transfer(link_context& link, const QList<send_row>& rows,
+                                     const transfer_options& options, send_view& view);

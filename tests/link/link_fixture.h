@@ -1,0 +1,91 @@
+#pragma once
+// Shared pieces of the link tests: a recording notifier and status panel, a
+// controller record of our own, and a link context wired to the fake
+// controller with scaled-down waits.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <memory>
+
+#include "fake_controller.h"
+#include "link/link_transport.h"
+#include "model/Struct.h"
+#include "model/services.h"
+
+namespace linktest {
+
+class RecordingNotifier : public Notifier {
+public:
+    QStringList boxes;
+    void message_box(const QString& text, const QString&) override { boxes << text; }
+    bool confirm(const QString& text, const QString&) override {
+        boxes << text;
+        return true;
+    }
+    bool input_box(const QString&, const QString&, QString*) override { return false; }
+};
+
+class RecordingStatus : public LinkStatusPanel {
+public:
+    QStringList texts;
+    void set_link_status(const QString& text) override { texts << text; }
+};
+
+// Waits of a tenth of a percent of the real ones; time-outs stay generous.
+inline link_timing test_timing() {
+    link_timing t = link_timing().scaled(0.01);
+    t.connect_timeout_ms = 3000;
+    t.disconnect_timeout_ms = 3000;
+    return t;
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_services();
+        services().notifier = &notifier;
+        link = std::make_unique<link_context>();
+        link->card = [this] { return &card; };
+        link->status = &status;
+        link->timing = test_timing();
+        link->adapters = [] { return std::optional<QList<ledlink::adapter_entry>>(QList<ledlink::adapter_entry>()); };
+        link->serial_ports = [this] { return ports; };
+        card.Screen_Mode = 0;
+        card.Screen_Com = QStringLiteral("COM7");
+    }
+    void TearDown() override {
+        link.reset();
+        reset_services();
+    }
+
+    // Serial link to the fake's pseudo-terminal, listed as COM7.
+    void use_serial() {
+        pty = host.start_pty();
+        ASSERT_FALSE(pty.isEmpty());
+        ports = {{QStringLiteral("COM7"), pty}};
+        card.Screen_Mode = 0;
+        card.Screen_Com = QStringLiteral("COM7");
+    }
+    // Network link in fixed-address mode to the fake on 127.0.0.1.
+    void use_tcp() {
+        const quint16 port = host.start_tcp(0);
+        ASSERT_NE(port, 0);
+        link->tcp_port = port;
+        card.Screen_Mode = 1;
+        card.Screen_Net_Mode = 1;
+        card.Screen_IP = QStringLiteral("127.0.0.1");
+    }
+    bool wait_events(int count, int ms = 5000) {
+        return fake::FakeControllerHost::wait_until([&] { return host.fake().events().size() >= count; }, ms);
+    }
+
+    RecordingNotifier notifier;
+    RecordingStatus status;
+    control_card_struct card;
+    QList<serial_port_entry> ports;
+    QString pty;
+    fake::FakeControllerHost host;
+    std::unique_ptr<link_context> link;
+};
+
+}  // namespace linktest

@@ -1,0 +1,195 @@
+// The serial transport against the fake controller on a pseudo-terminal:
+// the acknowledgement table, the port list, baud rates, link_busy.
+#include <QSerialPort>
+#include <QTimer>
+
+#include "link/play_control.h"
+#include "link_fixture.h"
+
+using fake::ack_action;
+using namespace linktest;
+
+namespace {
+
+class SerialLink : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        use_serial();
+    }
+};
+
+TEST_F(SerialLink, PseudoTerminalOpensAsAPort) {
+    ASSERT_EQ(link_open(*link), 1);
+    EXPECT_TRUE(link->vcm1->isOpen());
+    EXPECT_TRUE(pty.endsWith(link->vcm1->portName())) << link->vcm1->portName().toStdString();
+    EXPECT_EQ(card.com_port_number, 7);
+    EXPECT_EQ(link_close(*link), 1);
+    EXPECT_FALSE(link->vcm1->isOpen());
+    EXPECT_EQ(status.texts.last(), QStringLiteral("发送成功!"));
+    EXPECT_TRUE(notifier.boxes.isEmpty());
+}
+
+TEST_F(SerialLink, AcknowledgementTable) {
+    const QByteArray frame = play_control_frame(3);
+    struct ack_case {
+        const char* name;
+        QList<ack_action> script;
+        int result;
+        int frames_seen;   // copies of the frame the controller received
+        int boxes;
+    } cases[] = {
+        {"byte 2 accepts", {ack_action::accept_with(2)}, 1, 1, 0},
+        {"level 3 accepts at once", {ack_action::accept_with(3)}, 1, 1, 0},
+        {"a reply frame accepts (0x55 >= 2)", {ack_action::accept_with(0x55)}, 1, 1, 0},
+        {"silence, then accept on the retry", {ack_action::none(), ack_action::accept_with(3)}, 1, 2, 0},
+        {"failure byte, then accept", {ack_action::failure(1), ack_action::accept_with(2)}, 1, 2, 0},
+        {"an answer late in the polls", {ack_action::after(20, 3)}, 1, 1, 0},
+        {"silence twice fails once", {ack_action::none(), ack_action::none()}, 0, 2, 1},
+        {"bytes 0 and 1 are silence", {ack_action::failure(0), ack_action::failure(1)}, 0, 2, 1},
+    };
+    for (const ack_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.fake().reset();
+        host.fake().set_default_ack(ack_action::none());
+        host.fake().script_acks(c.script);
+        notifier.boxes.clear();
+        ASSERT_EQ(link_open(*link), 1);
+        EXPECT_EQ(link_send(*link, frame), c.result);
+        EXPECT_EQ(link->link_busy, 0);
+        ASSERT_TRUE(wait_events(c.frames_seen));
+        EXPECT_EQ(host.fake().events().size(), c.frames_seen);
+        EXPECT_EQ(notifier.boxes.size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(notifier.boxes.first(), QStringLiteral("通信错误,请检查串口连接!"));
+        }
+        EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
+        link_close(*link);
+    }
+}
+
+TEST_F(SerialLink, SecondSendWhileWaitingIsRefused) {
+    host.fake().script_acks({ack_action::after(60, 3)});
+    link->timing.ack_wait_ms = 5;
+    ASSERT_EQ(link_open(*link), 1);
+    int nested = -1;
+    // Runs while the first frame waits for its answer.
+    QTimer::singleShot(0, [&] { nested = link_send(*link, play_control_frame(1)); });
+    EXPECT_EQ(link_send(*link, play_control_frame(3)), 1);
+    EXPECT_EQ(nested, 2);
+    EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral("正在通信中,请稍候...")});
+    EXPECT_EQ(link->link_busy, 0);
+    ASSERT_TRUE(wait_events(1));
+    EXPECT_EQ(host.fake().events(), QStringList{QStringLiteral("cmd a2000000 03")});
+    EXPECT_EQ(link_close(*link), 1);
+}
+
+TEST_F(SerialLink, OpenOrCloseWhileAFrameWaitsIsRefused) {
+    host.fake().script_acks({ack_action::after(60, 3)});
+    link->timing.ack_wait_ms = 5;
+    ASSERT_EQ(link_open(*link), 1);
+    int closed = -1, opened = -1;
+    bool open_during_wait = false;
+    QTimer::singleShot(0, [&] {
+        closed = link_close(*link);
+        opened = link_open(*link);
+        open_during_wait = link->vcm1->isOpen();
+    });
+    EXPECT_EQ(link_send(*link, play_control_frame(5)), 1);
+    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(open_during_wait);
+    EXPECT_EQ(notifier.boxes.size(), 2);
+    EXPECT_EQ(link_close(*link), 1);
+    EXPECT_FALSE(link->vcm1->isOpen());
+}
+
+TEST_F(SerialLink, StatusAfterAFailedFrameTellsTheFailure) {
+    host.fake().set_default_ack(ack_action::none());
+    link->timing.ack_polls = 3;
+    ASSERT_EQ(link_open(*link), 1);
+    EXPECT_EQ(link_send(*link, play_control_frame(1)), 0);
+    EXPECT_EQ(link_close(*link), 1);
+    EXPECT_EQ(status.texts.last(), QStringLiteral("失败!"));
+    // The next successful exchange reports success again.
+    host.fake().set_default_ack(ack_action::accept_with(3));
+    ASSERT_EQ(link_open(*link), 1);
+    EXPECT_EQ(link_send(*link, play_control_frame(1)), 1);
+    link_close(*link);
+    EXPECT_EQ(status.texts.last(), QStringLiteral("发送成功!"));
+}
+
+TEST_F(SerialLink, OnlyListedPortsOpen) {
+    const char* names[] = {"COM9", "", "/dev/null", "/dev/tty", "../../dev/ptmx"};
+    for (const char* name : names) {
+        card.Screen_Com = QString::fromLatin1(name);
+        status.texts.clear();
+        EXPECT_EQ(link_open(*link), 0) << name;
+        EXPECT_FALSE(link->vcm1->isOpen());
+        EXPECT_EQ(status.texts, QStringList{QStringLiteral("无法打开: ") + card.Screen_Com});
+    }
+    EXPECT_TRUE(notifier.boxes.isEmpty());
+    // The device path itself, when listed, opens too.
+    card.Screen_Com = pty;
+    EXPECT_EQ(link_open(*link), 1);
+    link_close(*link);
+}
+
+TEST_F(SerialLink, BaudRateFromTheRecord) {
+    const struct {
+        const char* text;
+        qint32 baud;
+    } cases[] = {{"9600", 9600}, {"19200", 57600}, {"", 57600}, {"9600 ", 57600}, {"57600", 57600}};
+    for (const auto& c : cases) {
+        card.Screen_ComB = QString::fromLatin1(c.text);
+        ASSERT_EQ(link_open(*link), 1);
+        EXPECT_EQ(link->vcm1->baudRate(), c.baud) << c.text;
+        EXPECT_EQ(link->vcm1->dataBits(), QSerialPort::Data8);
+        EXPECT_EQ(link->vcm1->parity(), QSerialPort::NoParity);
+        EXPECT_EQ(link->vcm1->stopBits(), QSerialPort::OneStop);
+        EXPECT_EQ(link->vcm1->flowControl(), QSerialPort::NoFlowControl);
+        link_close(*link);
+    }
+}
+
+TEST_F(SerialLink, OtherLinkModesDoNothing) {
+    for (int mode : {2, 3, -1}) {
+        card.Screen_Mode = mode;
+        status.texts.clear();
+        EXPECT_EQ(link_open(*link), 0);
+        EXPECT_EQ(link_send(*link, play_control_frame(1)), 0);
+        EXPECT_EQ(link_close(*link), 0);
+        EXPECT_EQ(send_play_control(*link, 255), 0);
+        EXPECT_TRUE(status.texts.isEmpty());
+        EXPECT_FALSE(link->vcm1->isOpen());
+    }
+    EXPECT_TRUE(notifier.boxes.isEmpty());
+    EXPECT_TRUE(host.fake().events().isEmpty());
+}
+
+TEST_F(SerialLink, PlayControlSendsAndCloses) {
+    for (const play_control_item& item : play_control_items) {
+        if (!item.caption) continue;
+        ASSERT_EQ(send_play_control(*link, item.tag), 1) << item.name;
+        EXPECT_FALSE(link->vcm1->isOpen());
+    }
+    ASSERT_TRUE(wait_events(8));
+    EXPECT_EQ(host.fake().events(),
+              QStringList({"cmd a2000000 03", "cmd a2000000 05", "cmd a2000000 01", "cmd a2000000 06",
+                           "cmd a2000000 07", "cmd a2000000 05", "cmd a2000000 04", "cmd a2000000 ff"}));
+    EXPECT_EQ(host.fake().frames().last().raw, play_control_frame(255));
+    EXPECT_TRUE(host.fake().errors().isEmpty());
+}
+
+TEST_F(SerialLink, PlayControlLeavesTheLinkOpenAfterAFailedSend) {
+    host.fake().set_default_ack(ack_action::none());
+    link->timing.ack_polls = 2;
+    status.texts.clear();
+    EXPECT_EQ(send_play_control(*link, 3), 0);
+    EXPECT_TRUE(link->vcm1->isOpen());
+    EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral("通信错误,请检查串口连接!")});
+    // No close ran: the status was never set to a result.
+    EXPECT_TRUE(status.texts.isEmpty());
+}
+
+}  // namespace

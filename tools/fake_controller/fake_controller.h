@@ -1,0 +1,137 @@
+#pragma once
+// A fake controller board. It listens on TCP, on a pseudo-terminal (the
+// serial side) and on UDP, parses and checks every frame, answers the serial
+// acknowledgement as scripted, reassembles each program's bundle from its
+// blocks and records every other command.
+//
+// FakeController lives in one thread (its own event loop); its accessors may
+// be called from any thread. FakeControllerHost runs one in a worker thread.
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+class QSocketNotifier;
+class QTcpServer;
+class QTcpSocket;
+class QThread;
+class QUdpSocket;
+
+namespace fake {
+
+// How the serial side answers one frame.
+struct ack_action {
+    enum kind_t { accept, silence, fail_byte, late } kind = accept;
+    std::uint8_t byte = 3;  // the byte written (accept, fail_byte, late)
+    int delay_ms = 0;       // late: written after this delay
+
+    static ack_action accept_with(std::uint8_t b = 3) { return {accept, b, 0}; }
+    static ack_action none() { return {silence, 0, 0}; }
+    static ack_action failure(std::uint8_t b = 1) { return {fail_byte, b, 0}; }
+    static ack_action after(int ms, std::uint8_t b = 3) { return {late, b, ms}; }
+};
+
+struct frame_record {
+    QString transport;  // "tcp", "serial"
+    std::uint8_t cmd[4] = {};
+    QByteArray data;
+    QByteArray raw;
+    bool check_ok = false;
+};
+
+class FakeController : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeController(QObject* parent = nullptr);
+    ~FakeController() override;
+
+    // Call these in the controller's own thread (FakeControllerHost does).
+    // Port 0 picks a free port; the port listened on is returned (0: failed).
+    quint16 listen_tcp(quint16 port, const QHostAddress& address = QHostAddress::LocalHost);
+    quint16 listen_udp(quint16 port, const QHostAddress& address = QHostAddress::LocalHost);
+    // Opens a pseudo-terminal in raw mode; returns the path of its serial end.
+    QString open_pty();
+    void close_all();
+
+    // Thread-safe from here on.
+    void script_acks(const QList<ack_action>& actions);  // used before the default
+    void set_default_ack(const ack_action& action);
+    void set_tcp_reply(const QByteArray& bytes);          // written after each TCP frame
+
+    QList<frame_record> frames() const;
+    // One line per frame: "clear", "delete <row>", "block <row> <n> <bytes>",
+    // "end <row>", "set_if <address> <mask> <gateway>", or
+    // "cmd <c0c1c2c3> <data hex>".
+    QStringList events() const;
+    QStringList events_without_blocks() const;
+    // Bundles completed by their end frame, by row (the last one sent per row).
+    QMap<int, QByteArray> bundles() const;
+    // Every fault found in what arrived (bad lead-in, check byte, length,
+    // unknown command, blocks out of order, incomplete bundle).
+    QStringList errors() const;
+    int acks_written() const;
+    void reset();
+
+signals:
+    void event_recorded(const QString& line);
+
+private:
+    void on_tcp_connection();
+    void on_tcp_data(QTcpSocket* socket);
+    void on_pty_data();
+    void on_udp_data();
+    void consume(const QString& transport, QByteArray& buffer);
+    void handle_frame(const frame_record& f);
+    void answer_serial();
+    void write_pty(std::uint8_t byte);
+    void record(const QString& line);
+    void error(const QString& text);
+
+    mutable QMutex mutex_;
+    QTcpServer* server_ = nullptr;
+    QUdpSocket* udp_ = nullptr;
+    QMap<QTcpSocket*, QByteArray> tcp_buffers_;
+    int master_fd_ = -1;
+    int slave_fd_ = -1;
+    QSocketNotifier* pty_notifier_ = nullptr;
+    QByteArray pty_buffer_;
+
+    QList<ack_action> script_;
+    ack_action default_ack_;
+    QByteArray tcp_reply_;
+    QList<frame_record> frames_;
+    QStringList events_;
+    QStringList errors_;
+    QMap<int, QMap<int, QByteArray>> pending_;  // row -> block number -> data
+    QMap<int, QByteArray> bundles_;
+    int acks_ = 0;
+};
+
+// A FakeController running in a worker thread of its own.
+class FakeControllerHost {
+public:
+    FakeControllerHost();
+    ~FakeControllerHost();
+    FakeControllerHost(const FakeControllerHost&) = delete;
+    FakeControllerHost& operator=(const FakeControllerHost&) = delete;
+
+    FakeController& fake() { return *fake_; }
+    quint16 start_tcp(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
+    quint16 start_udp(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
+    QString start_pty();
+
+    // Lets the calling thread's events run until done() holds or timeout_ms pass.
+    static bool wait_until(const std::function<bool()>& done, int timeout_ms);
+
+private:
+    QThread* thread_ = nullptr;
+    FakeController* fake_ = nullptr;
+};
+
+}  // namespace fake

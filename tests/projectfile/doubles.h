@@ -7,6 +7,7 @@
 #include "model/services.h"
 #include "model/projectfile/project_file.h"
 #include "platform/apppaths.h"
+#include "test_support.h"
 
 #include <QTemporaryDir>
 #include <QStringList>

@@ -430,6 +430,22 @@ bool delete_window(screen_struct* screen, int unused = 0);
 bool add_file(screen_struct* screen, const QString& path);
 bool delete_file(screen_struct* screen);
 
+// The item at a position of a circular list (counted from 0), or null when the
+// position is outside 0..count-1.
+template <typename T>
+T* list_item_at(T* first, i32 count, i32 index) {
+    if (!first || index < 0 || index >= count) return nullptr;
+    T* p = first;
+    for (i32 i = 0; i < index; ++i) p = p->next;
+    return p;
+}
+
+// Make the item at a position current, storing item and index together as the
+// screen tree does; false (and nothing changed) when out of range.
+bool select_program(play_list_struct* list, i32 index);
+bool select_region(program_struct* program, i32 index);
+bool select_file(window_struct* region, i32 index);
+
 // ---------------------------------------------------------------------------
 // Effect names, colour codes, date packing
 

@@ -271,12 +271,7 @@ protected:
         for (const char* p : {"/A", "/B", "/C"}) ASSERT_TRUE(add_file(s, p));
     }
     window_struct* w() { return region(); }
-    void makeCurrent(int index) {
-        file_struct* f = w()->first_file;
-        for (int i = 0; i < index; ++i) f = f->next;
-        w()->current_file = f;
-        w()->current_file_index = index;
-    }
+    void makeCurrent(int index) { ASSERT_TRUE(select_file(w(), index)); }
 };
 
 TEST_F(FileListTest, InsertAfterTheCurrentFile) {
@@ -371,18 +366,10 @@ TEST_F(ModelTest, MixedSequencesKeepTheListsConsistent) {
         program_struct* p = pl->current_program;
         // Occasionally select another item, as the tree does.
         if (op == 7 && pl->program_count > 0) {
-            const int k = int(rng.bounded(pl->program_count));
-            program_struct* q = pl->first_program;
-            for (int i = 0; i < k; ++i) q = q->next;
-            pl->current_program = q;
-            pl->current_program_index = k;
-            if (q->region_count > 0) {
-                const int r = int(rng.bounded(q->region_count));
-                window_struct* w = q->first_region;
-                for (int i = 0; i < r; ++i) w = w->next;
-                q->current_region = w;
-                q->current_region_index = r;
-            }
+            ASSERT_TRUE(select_program(pl, int(rng.bounded(pl->program_count))));
+            program_struct* q = pl->current_program;
+            if (q->region_count > 0) ASSERT_TRUE(select_region(q, int(rng.bounded(q->region_count))));
+            p = q;
         }
         switch (op) {
             case 0: add_program(s); break;
@@ -415,4 +402,17 @@ TEST_F(ModelTest, MixedSequencesKeepTheListsConsistent) {
             }
         }
     }
+}
+
+TEST_F(FileListTest, SelectingOutOfRangeChangesNothing) {
+    file_struct* before = w()->current_file;
+    for (int index : {-1, 3, 100}) {
+        EXPECT_FALSE(select_file(w(), index));
+        EXPECT_EQ(w()->current_file, before);
+        EXPECT_EQ(w()->current_file_index, 2);
+    }
+    EXPECT_FALSE(select_program(s->play_list, 1));
+    EXPECT_FALSE(select_region(program(), 1));
+    EXPECT_TRUE(select_region(program(), 0));
+    EXPECT_EQ(list_item_at(w()->first_file, w()->file_count, 1)->path.str(), "/B");
 }

@@ -1,0 +1,217 @@
+#include "platform/zip/zip_archive.h"
+#include "test_support.h"
+#include "tool_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using plat::ZipReader;
+using plat::ZipWriter;
+using testsupport::hex;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const QByteArray kPassword = "KarMWT";
+// GBK names: "图片" happens to be valid UTF-8 as well; "運" (DF 5C) ends in a
+// backslash byte.
+const QByteArray kPictureName = hex("cdbc c6ac") + ".bmp";  // 图片.bmp
+const QByteArray kBackslashTrail = hex("df5c") + ".txt";    // 運.txt
+
+
+class ZipTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // An archive with a GBK picture name in a folder, a second entry and some bulk.
+    QString writeSample(const QByteArray& password = kPassword) {
+        const QString src = path("src.bin");
+        QByteArray bulk;
+        for (int i = 0; i < 20000; ++i) bulk.append(char('a' + i % 7));
+        EXPECT_TRUE(writeFile(src, bulk));
+        ZipWriter w;
+        QString error;
+        EXPECT_TRUE(w.create(path("sample.lez"), &error)) << error.toStdString();
+        w.setPassword(password);
+        EXPECT_TRUE(w.addFile("doc/" + kPictureName, src, &error)) << error.toStdString();
+        EXPECT_TRUE(w.addData("txt/" + kBackslashTrail, "subtitle text", &error)) << error.toStdString();
+        EXPECT_TRUE(w.addData("media.led", "<Media/>", &error)) << error.toStdString();
+        EXPECT_TRUE(w.close(&error)) << error.toStdString();
+        return path("sample.lez");
+    }
+};
+
+}  // namespace
+
+TEST_F(ZipTest, WrittenArchiveReadsBackWithThePassword) {
+    const QString archive = writeSample();
+    ZipReader r;
+    QString error;
+    ASSERT_TRUE(r.open(archive, &error)) << error.toStdString();
+    ASSERT_EQ(r.entries().size(), 3);
+    EXPECT_EQ(r.entries()[0].rawName, "doc/" + kPictureName);
+    EXPECT_EQ(r.entries()[1].rawName, "txt/" + kBackslashTrail);
+    EXPECT_EQ(r.entries()[2].rawName, QByteArray("media.led"));
+    for (const plat::ZipEntry& e : r.entries()) EXPECT_TRUE(e.encrypted);
+    EXPECT_LT(r.entries()[0].compressedSize, 2000);  // deflated
+    r.setPassword(kPassword);
+    ASSERT_TRUE(r.test(&error)) << error.toStdString();
+    QByteArray data;
+    ASSERT_TRUE(r.read(1, &data, &error)) << error.toStdString();
+    EXPECT_EQ(data, QByteArray("subtitle text"));
+    ASSERT_TRUE(r.extract(0, path("out.bmp"), &error)) << error.toStdString();
+    EXPECT_EQ(readFile(path("out.bmp")), readFile(path("src.bin")));
+}
+
+TEST_F(ZipTest, InfoZipAcceptsOurArchive) {
+    const QString unzip = tool("unzip");
+    if (unzip.isEmpty()) GTEST_SKIP() << "Info-ZIP unzip is not installed";
+    const QString archive = writeSample();
+    const ToolRun test = runTool(unzip, {"-t", "-P", QString::fromLatin1(kPassword), archive});
+    ASSERT_TRUE(test.started);
+    EXPECT_EQ(test.exitCode, 0) << test.out.toStdString() << test.err.toStdString();
+    EXPECT_TRUE(test.out.contains("No errors detected")) << test.out.toStdString();
+
+    const ToolRun wrong = runTool(unzip, {"-t", "-P", "wrong", archive});
+    EXPECT_NE(wrong.exitCode, 0);
+
+    // Contents, extracted by Info-ZIP.
+    const ToolRun extract = runTool(unzip, {"-P", QString::fromLatin1(kPassword), "-p", archive, "media.led"});
+    EXPECT_EQ(extract.exitCode, 0);
+    EXPECT_EQ(extract.out, QByteArray("<Media/>"));
+}
+
+TEST_F(ZipTest, PythonZipfileAcceptsOurArchiveWithOemNames) {
+    const QString python = tool("python3");
+    if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed";
+    const QString archive = writeSample();
+    const QString script = QStringLiteral(R"PY(
+import json, sys, zipfile
+out = []
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for i in z.infolist():
+        data = z.read(i, pwd=b"KarMWT")
+        out.append({"name": i.filename.encode("cp437").decode("gbk"), "flags": i.flag_bits,
+                    "method": i.compress_type, "size": len(data), "head": data[:13].decode("latin-1")})
+    try:
+        z.read(z.infolist()[0], pwd=b"wrong")
+        out.append({"wrong": "accepted"})
+    except RuntimeError:
+        out.append({"wrong": "refused"})
+print(json.dumps(out))
+)PY");
+    const ToolRun r = runTool(python, {"-c", script, archive});
+    ASSERT_TRUE(r.started);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray list = QJsonDocument::fromJson(r.out).array();
+    ASSERT_EQ(list.size(), 4) << r.out.toStdString();
+    EXPECT_EQ(list[0]["name"].toString(), QString::fromUtf8("doc/图片.bmp"));
+    EXPECT_EQ(list[1]["name"].toString(), QStringLiteral("txt/") + QChar(0x904B) + ".txt")
+        << list[1]["name"].toString().toStdString();
+    EXPECT_EQ(list[2]["name"].toString(), QStringLiteral("media.led"));
+    for (int i = 0; i < 3; ++i) {
+        const int flags = list[i]["flags"].toInt();
+        EXPECT_EQ(flags & 0x1, 0x1) << "encrypted";
+        EXPECT_EQ(flags & 0x800, 0) << "no UTF-8 flag: names are in the OEM code page";
+        EXPECT_EQ(flags & 0x6, 0x4) << "deflate marked as a fast level";
+        EXPECT_EQ(list[i]["method"].toInt(), 8);
+    }
+    EXPECT_EQ(list[0]["size"].toInt(), 20000);
+    EXPECT_EQ(list[1]["head"].toString(), QStringLiteral("subtitle text"));
+    EXPECT_EQ(list[3]["wrong"].toString(), QStringLiteral("refused"));
+}
+
+TEST_F(ZipTest, InfoZipArchiveReadsWithItsPassword) {
+    const QString zipTool = tool("zip");
+    if (zipTool.isEmpty()) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    ASSERT_TRUE(writeFile(path("in/media.led"), "<Media Version=\"1.0.0\"/>"));
+    ASSERT_TRUE(writeFile(path("in/doc/a.bmp"), QByteArray(5000, 'x')));
+    const ToolRun r = runTool(zipTool, {"-q", "-r", "-P", "KarMWT", path("made.zip"), "media.led", "doc"}, path("in"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ZipReader reader;
+    QString error;
+    ASSERT_TRUE(reader.open(path("made.zip"), &error)) << error.toStdString();
+    reader.setPassword(kPassword);
+    ASSERT_TRUE(reader.test(&error)) << error.toStdString();
+    for (const plat::ZipEntry& e : reader.entries()) {
+        if (e.rawName == "doc/a.bmp") {
+            QByteArray data;
+            ASSERT_TRUE(reader.read(e.index, &data, &error));
+            EXPECT_EQ(data, QByteArray(5000, 'x'));
+            EXPECT_TRUE(e.encrypted);
+        }
+        if (e.rawName == "doc/") EXPECT_TRUE(e.directory);
+    }
+}
+
+TEST_F(ZipTest, WrongOrMissingPasswordAndDamageAreRefused) {
+    const QString archive = writeSample();
+    QString error;
+    {
+        ZipReader r;
+        ASSERT_TRUE(r.open(archive));
+        r.setPassword("KarMWt");
+        EXPECT_FALSE(r.test(&error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    {
+        ZipReader r;
+        ASSERT_TRUE(r.open(archive));
+        EXPECT_FALSE(r.test(&error));
+        QByteArray data;
+        EXPECT_FALSE(r.read(2, &data, &error));
+    }
+    {
+        // A damaged byte inside the deflated, encrypted data of the first entry.
+        QByteArray bytes = readFile(archive);
+        bytes[30 + 4 + 12 + 40] = char(bytes[30 + 4 + 12 + 40] ^ 0x55);
+        ASSERT_TRUE(writeFile(path("damaged.lez"), bytes));
+        ZipReader r;
+        if (r.open(path("damaged.lez"), &error)) {
+            r.setPassword(kPassword);
+            EXPECT_FALSE(r.test(&error));
+            EXPECT_FALSE(r.extract(0, path("never.bmp"), &error));
+            EXPECT_FALSE(QFile::exists(path("never.bmp")));
+        }
+    }
+    {
+        ASSERT_TRUE(writeFile(path("plain.lez"), "not a zip archive at all"));
+        ZipReader r;
+        EXPECT_FALSE(r.open(path("plain.lez"), &error));
+        EXPECT_FALSE(r.open(path("missing.lez"), &error));
+    }
+}
+
+TEST_F(ZipTest, FailedWriteLeavesNoArchive) {
+    // A source that vanishes before the archive is written.
+    ASSERT_TRUE(writeFile(path("gone.bin"), "data"));
+    ASSERT_TRUE(writeFile(path("old.lez"), "previous archive"));
+    {
+        ZipWriter w;
+        ASSERT_TRUE(w.create(path("new.lez")));
+        w.setPassword(kPassword);
+        ASSERT_TRUE(w.addFile("gone.bin", path("gone.bin")));
+        ASSERT_TRUE(QFile::remove(path("gone.bin")));
+        QString error;
+        EXPECT_FALSE(w.close(&error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(path("new.lez")));
+    {
+        ZipWriter w;
+        ASSERT_TRUE(w.create(path("old.lez")));
+        QString error;
+        EXPECT_FALSE(w.addFile("x", path("does-not-exist"), &error));
+        EXPECT_TRUE(error.contains("does-not-exist"));
+    }  // dropped without close
+    EXPECT_EQ(readFile(path("old.lez")), QByteArray("previous archive"));
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_EQ(left, QStringList({"old.lez"})) << left.join(",").toStdString();
+}

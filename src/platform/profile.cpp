@@ -201,7 +201,7 @@ std::shared_ptr<Document> parse(const QByteArray& bytes) {
     const bool wide = isWide(d->encoding);
     const int unit = wide ? 2 : 1;
     const qsizetype n = bytes.size();
-    // A BOM-less UTF-16 tail of odd length keeps its odd byte in the last line.
+    // A UTF-16 file of odd length keeps its odd byte in the last line.
     auto charAt = [&](qsizetype i) -> char16_t {
         if (!wide) return static_cast<unsigned char>(bytes.at(i));
         if (i + 1 >= n) return 0xFFFF;
@@ -390,6 +390,18 @@ public:
         }
         if (!encodeAll(doc_, doc_.encoding)) return false;
         *bytes = join(doc_);
+        QByteArray bom;
+        if (doc_.encoding == Encoding::System && detect(*bytes, &bom) == Encoding::Utf8) {
+            // What is left of the code page text would read as UTF-8: keep
+            // its meaning by writing the whole file in UTF-8.
+            for (Line& l : doc_.lines) {
+                if (!l.dirty) l.text = decodeLine(l.raw, Encoding::System);
+                l.dirty = true;
+            }
+            encodeAll(doc_, Encoding::Utf8);
+            doc_.encoding = Encoding::Utf8;
+            *bytes = join(doc_);
+        }
         return true;
     }
 

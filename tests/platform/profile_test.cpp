@@ -283,13 +283,20 @@ TEST_F(Profile, AsciiFileTakesTheSystemCodePageOrUtf8WhenThatIsAmbiguous) {
     }
 }
 
-TEST_F(Profile, GbkFileRefusesTextItCannotHold) {
+TEST_F(Profile, GbkFileKeepsTheMeaningOfItsText) {
     const QByteArray before = build("[s]\r\nk={1}\r\n", Enc::Gbk);
     ASSERT_TRUE(writeFile(path(), before));
     IniFile ini(path());
-    EXPECT_FALSE(ini.writeString("s", "k", "😀"));
+    EXPECT_FALSE(ini.writeString("s", "k", "😀"));  // GBK cannot hold it
     EXPECT_EQ(readFile(path()), before);
     EXPECT_EQ(ini.readString("s", "k", ""), "中文");
+
+    // Once "中文" is gone, the GBK bytes of "隆" (C2 A1) would read as UTF-8
+    // "¡": the file turns to UTF-8 as a whole.
+    ASSERT_TRUE(writeFile(path(), hex("5B 73 5D 0D 0A 61 3D D6 D0 CE C4 0D 0A 62 3D C2 A1 0D 0A")));
+    EXPECT_TRUE(ini.writeString("s", "a", "x"));
+    EXPECT_EQ(readFile(path()), hex("5B 73 5D 0D 0A 61 3D 78 0D 0A 62 3D E9 9A 86 0D 0A"));
+    EXPECT_EQ(IniFile(path()).readString("s", "b", ""), "隆");
 }
 
 TEST_F(Profile, SeesChangesMadeBehindItsBack) {

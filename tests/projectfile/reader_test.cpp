@@ -1,0 +1,199 @@
+// Reading hand-written project files into the model.
+#include "doubles.h"
+#include "model/borders/borders.h"
+
+#include <QDir>
+
+TEST_F(ProjectFileTest, ReadsTheExamplesFixture) {
+    card().Screen_Width = 640;  // absent from the file: kept
+    card().Screen_Type = "before";
+    const QString file = testsupport::fixture("projectfile/examples.led");
+    const OpenResult r = open_project_file(file);
+    ASSERT_EQ(r.outcome, OpenOutcome::Opened) << r.error.toStdString();
+    EXPECT_EQ(card().Prj_File, file);
+    EXPECT_EQ(services().project_loading, 0);
+    EXPECT_EQ(ws->refresh_calls, 1);
+    for (int seen : ws->loading_seen) EXPECT_EQ(seen, 85);
+
+    // Screen: the second Screen element's attributes overwrite the first's.
+    EXPECT_EQ(card().controller_name, "Hall");
+    EXPECT_EQ(screen()->name.str(), QStringLiteral(u"显示屏1"));
+    EXPECT_EQ(card().Screen_Width, 640);
+    EXPECT_EQ(card().Screen_Height, 64);
+    EXPECT_EQ(card().Screen_Server_IP, "10.2.2.2");
+    EXPECT_EQ(card().Screen_Type, "P10");
+    EXPECT_EQ(card().Screen_Oe, 255);
+    EXPECT_EQ(screen()->max_regions, 12);
+    const u8 b[4] = {1, 2, 3, 4};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(card().brightness[i], b[i]);
+    EXPECT_EQ(card().timer_switch_on, 1);
+    EXPECT_EQ(card().timer_slots[0].marker, 85);
+    EXPECT_EQ(card().timer_slots[1].marker, 0);
+    EXPECT_EQ(card().timer_slots[2].marker, 85);
+    EXPECT_EQ(card().timer_slots[0].on_minute, 480);
+    EXPECT_EQ(card().timer_slots[0].off_minute, 1080);
+
+    // Programs of both Screen elements, in order.
+    ASSERT_EQ(screen()->play_list->program_count, 2);
+    program_struct* p = program(0);
+    EXPECT_EQ(p->Program_Name.str(), "P1");
+    EXPECT_EQ(ws->programs[0].text, "P1");
+    EXPECT_EQ(p->Play_Mode, 1);
+    EXPECT_EQ(p->Play_Counts, 1);
+    EXPECT_EQ(p->start_date.year, 2013);
+    EXPECT_EQ(p->start_date.month, 12);
+    EXPECT_EQ(p->start_date.day, 10);
+    EXPECT_EQ(p->end_date.year, 2013);
+    EXPECT_EQ(p->start_time.hour, 0);
+    EXPECT_EQ(p->end_time.hour, 23);
+    EXPECT_EQ(p->end_time.minute, 59);
+    EXPECT_EQ(p->end_time.second, 59);
+    EXPECT_EQ(p->tts.TTS_Enable, 1);
+    EXPECT_EQ(p->tts.TTS_Restart, 255);
+    EXPECT_EQ(p->tts.TTS_Text, "line1\r\nline2");
+    // Border: style 40 is single entry 9 (3 rows); two-colour screen, colour 2
+    // is yellow: the red level lands in red and green.
+    EXPECT_EQ(p->Frame, 1);
+    EXPECT_EQ(p->Frame_Style, 40);
+    EXPECT_EQ(p->Frame_Width, 3);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(p->Frame_Speed[i], 7);
+        EXPECT_EQ(p->Frame_Action[i], 1);
+    }
+    for (int x = 0; x < 64; ++x) {
+        const u32 red = borders::pixel(borders::Kind::Single, 9, x, 2) & 0xFF;
+        EXPECT_EQ(p->frame_pattern[2][x], red | (red << 8));
+    }
+    EXPECT_EQ(program(1)->Program_Name.str(), "P2");
+    EXPECT_EQ(program(1)->Play_Counts, -1);
+
+    // Regions: ten of known letters; 85 and 71 logged, 70 silent.
+    EXPECT_EQ(p->region_count, 10);
+    EXPECT_EQ(log.count("unknow"), 2);
+    for (const auto& l : log.lines)
+        if (l.text == "unknow") {
+            EXPECT_EQ(l.colour, 0xFF0000u);
+        }
+
+    window_struct* time = region(0, 0);
+    EXPECT_EQ(time->type, REGION_TIME);
+    EXPECT_EQ(time->Panel_Name.str(), "clock");
+    EXPECT_EQ(ws->programs[0].regions[0], "Time-1");  // the tree keeps the generated name
+    EXPECT_EQ(time->Panel_Left, 1);
+    EXPECT_EQ(time->Panel_Top, 2);
+    EXPECT_EQ(time->Panel_Width, 30);
+    EXPECT_EQ(time->Panel_Height, 16);
+    EXPECT_EQ(time->Diff.sign, 0);
+    EXPECT_EQ(time->Diff.hours, 8);
+    EXPECT_EQ(time->Diff.minutes, 30);
+    EXPECT_EQ(time->show_flags[0], 255);
+    EXPECT_EQ(time->Action, 133);  // a time region reads its Action
+    EXPECT_TRUE(time->Font_Name.empty());
+    EXPECT_EQ(time->Custom_Com.str(), default_template(1));
+
+    window_struct* sensor = region(0, 1);
+    EXPECT_EQ(sensor->colour_bytes[0], 2);
+    EXPECT_EQ(sensor->colour_bytes[1], 1);
+    EXPECT_EQ(sensor->colour_bytes[2], 0);
+    EXPECT_EQ(sensor->Action, 0);
+
+    window_struct* dial = region(0, 2);
+    const u8 dial_expected[16] = {1, 2, 3, 4, 2, 3, 4, 1, 1, 1, 2, 2, 1, 0, 0, 0};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(dial->dial_settings[i], dial_expected[i]) << i;
+    EXPECT_EQ(dial->Diff.sign, 1);
+    EXPECT_EQ(dial->Diff.hours, 8);
+    EXPECT_EQ(dial->Diff.minutes, 30);
+    EXPECT_EQ(dial->Font_Name.str(), QStringLiteral(u"宋体"));
+
+    window_struct* multi = region(0, 3);
+    EXPECT_EQ(multi->show_flags[0], 1);
+    EXPECT_EQ(multi->show_flags[1], 1);
+    EXPECT_EQ(multi->show_flags[2], 1);
+    EXPECT_EQ(multi->Action, 0);
+
+    window_struct* pics = region(0, 4);
+    ASSERT_EQ(pics->file_count, 2);
+    const QString folder = QFileInfo(file).absolutePath() + "/";
+    EXPECT_EQ(pics->first_file->path.str(), folder + "doc/a.bmp");
+    EXPECT_EQ(pics->first_file->In_Action, 0);
+    EXPECT_EQ(pics->first_file->In_Speed, 1);
+    EXPECT_EQ(pics->first_file->Stay, 5);
+    EXPECT_EQ(pics->first_file->current_page, 0);
+    EXPECT_EQ(pics->first_file->page_count, 1);  // the preview stores the page count
+    file_struct* second = pics->first_file->next;
+    EXPECT_EQ(second->path.str(), "x\\..\\b.bmp");  // no leading "..\": unchanged
+    EXPECT_EQ(second->In_Action, 255);
+    EXPECT_EQ(second->V_Align, 2);
+    EXPECT_EQ(second->Algin, 1);  // never read for image/text files
+    EXPECT_EQ(second->Enter_Stay, 0);
+    EXPECT_EQ(static_cast<FakePanel*>(pics->region_panel)->repaints, 2);
+    EXPECT_EQ(pics->Panel_Frame, 2);
+    EXPECT_EQ(pics->Panel_Frame_Style, 2);  // 33 mod 31
+    for (int x = 0; x < 64; ++x) EXPECT_EQ(pics->frame_pattern[0][x], x < 32 ? 0xFFu : 0u);
+
+    window_struct* weather = region(0, 5);
+    EXPECT_EQ(weather->Action, 0x83);
+    EXPECT_TRUE(weather->Province.empty());
+    EXPECT_EQ(weather->City.str(), QStringLiteral(u"北京"));
+    EXPECT_EQ(weather->show_flags[0], 255);
+    EXPECT_EQ(weather->show_flags[1], 1);
+
+    window_struct* festival = region(0, 6);
+    EXPECT_EQ(festival->Text, QStringLiteral(u"1|?|0x0101|?|新建节日\r\n"));
+    EXPECT_EQ(festival->Font_Color, 0);
+    EXPECT_NE(festival->Font_Para, 99);
+
+    window_struct* dyzk = region(0, 7);
+    EXPECT_EQ(dyzk->Custom_Str.str(), "hello");
+    EXPECT_TRUE(dyzk->Custom_Com.empty());
+    EXPECT_EQ(dyzk->Def_Stay, 5);
+    EXPECT_EQ(dyzk->Font_Size, 12);
+
+    window_struct* drawing = region(0, 8);
+    EXPECT_EQ(drawing->Custom_Com.str(), "0");
+    EXPECT_EQ(drawing->Panel_Frame, 3);
+    EXPECT_EQ(drawing->Panel_Frame_Style, 4);  // 40 mod 36
+    EXPECT_EQ(drawing->Panel_Frame_Action[0], 1);
+    EXPECT_EQ(drawing->Panel_Frame_Action[3], 4);
+    for (int r = 0; r < 3; ++r)
+        for (int x = 0; x < 64; ++x)
+            EXPECT_EQ(drawing->frame_pattern[r][x], borders::pixel(borders::Kind::Multi, 4, x, r) & 0xFFFF);
+
+    window_struct* timer = region(0, 9);
+    EXPECT_EQ(timer->target.year, 2012);  // "letters": the date stays
+    EXPECT_EQ(timer->target.month, 4);
+    EXPECT_EQ(timer->target.hour, 13);
+    EXPECT_EQ(timer->target.minute, 14);
+    EXPECT_EQ(timer->target.second, 15);
+    EXPECT_EQ(timer->show_flags[0], 255);
+}
+
+TEST_F(ProjectFileTest, TypedConversionsRefuseWhatDoesNotFit) {
+    struct Case {
+        const char* attribute;  // on a time region's Attribute element
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"Font_Size", "255", true},   {"Font_Size", "256", false}, {"Font_Size", "-1", false},
+        {"Font_Size", "1x", false},   {"Font_Size", "", false},    {"Font_Size", " 7 ", true},
+        {"Date_Show", "-128", true},  {"Date_Show", "127", true},  {"Date_Show", "128", false},
+        {"Date_Show", "200", false},  {"Diff", "4294967295", true}, {"Diff", "4294967296", false},
+        {"Diff", "-1", false},        {"Diff", "0x10", false},     {"Action", "+5", true},
+    };
+    for (const Case& c : cases) {
+        fresh_model();
+        const QString file = path("t.led");
+        const QByteArray xml = QByteArray("<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen>"
+                                          "<Program Program_Name=\"p\"><Panel Panel_Name=\"n\" Panel_Left=\"0\" "
+                                          "Panel_Top=\"0\" Panel_Width=\"1\" Panel_Height=\"1\" Panel_Type=\"67\">"
+                                          "<Attribute ") +
+                               c.attribute + "=\"" + c.text + "\"/></Panel></Program></Screen></Media>";
+        ASSERT_TRUE(testsupport::writeFile(file, xml));
+        const OpenResult r = open_project_file(file);
+        EXPECT_EQ(r.outcome == OpenOutcome::Opened, c.ok) << c.attribute << "=" << c.text;
+        if (!c.ok) {
+            EXPECT_TRUE(r.error.contains(c.attribute)) << r.error.toStdString();
+        }
+    }
+}

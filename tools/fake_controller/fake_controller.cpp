@@ -131,7 +131,13 @@ QString FakeController::open_pty() {
 
 void FakeController::close_all() {
     if (server_) server_->close();
-    for (auto it = tcp_buffers_.begin(); it != tcp_buffers_.end(); ++it) it.key()->abort();
+    const QList<QTcpSocket*> sockets = tcp_buffers_.keys();
+    tcp_buffers_.clear();
+    for (QTcpSocket* s : sockets) {
+        s->disconnect(this);
+        s->abort();
+        s->deleteLater();
+    }
     if (udp_) udp_->close();
     delete pty_notifier_;
     pty_notifier_ = nullptr;
@@ -218,7 +224,7 @@ void FakeController::on_tcp_data(QTcpSocket* s) {
     auto it = tcp_buffers_.find(s);
     if (it == tcp_buffers_.end()) return;
     const qsizetype before = frames().size();
-    it.value().append(s->readAll());
+    if (s->isOpen()) it.value().append(s->readAll());
     consume(QStringLiteral("tcp"), it.value());
     QByteArray reply;
     {

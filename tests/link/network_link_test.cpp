@@ -1,0 +1,142 @@
+// The TCP transport and the direct link against the fake controller on
+// loopback addresses.
+#include <QTcpSocket>
+
+#include "link/play_control.h"
+#include "link_fixture.h"
+
+using namespace linktest;
+
+namespace {
+
+class NetworkLink : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        use_tcp();
+    }
+};
+
+TEST_F(NetworkLink, OpenSendClose) {
+    ASSERT_EQ(link_open(*link), 1);
+    EXPECT_EQ(link_send(*link, play_control_frame(6)), 1);
+    EXPECT_EQ(link_close(*link), 1);
+    EXPECT_EQ(status.texts, QStringList({"正在与控制卡建立通讯...", "连接到显示屏(IP 127.0.0.1)成功!", "发送成功!"}));
+    ASSERT_TRUE(wait_events(1));
+    EXPECT_EQ(host.fake().events(), QStringList{"cmd a2000000 06"});
+    EXPECT_EQ(host.fake().frames().first().transport, QStringLiteral("tcp"));
+    EXPECT_TRUE(notifier.boxes.isEmpty());
+}
+
+TEST_F(NetworkLink, ConnectionToTheSameHostIsReused) {
+    ASSERT_EQ(link_open(*link), 1);
+    const quint16 local = link->idtcpclnt1->localPort();
+    status.texts.clear();
+    ASSERT_EQ(link_open(*link), 1);
+    EXPECT_EQ(link->idtcpclnt1->localPort(), local);
+    EXPECT_EQ(status.texts, QStringList{"正在与控制卡建立通讯..."});
+
+    // Another host: the old connection goes, a new one is made.
+    fake::FakeControllerHost other;
+    ASSERT_EQ(other.start_tcp(link->tcp_port, QHostAddress(QStringLiteral("127.0.0.2"))), link->tcp_port);
+    card.Screen_IP = QStringLiteral("127.0.0.2");
+    ASSERT_EQ(link_open(*link), 1);
+    EXPECT_EQ(link->idtcpclnt1->peerAddress(), QHostAddress(QStringLiteral("127.0.0.2")));
+    EXPECT_EQ(link_send(*link, play_control_frame(7)), 1);
+    link_close(*link);
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return other.fake().events().size() == 1; }, 5000));
+    EXPECT_TRUE(host.fake().events().isEmpty());
+}
+
+TEST_F(NetworkLink, UnreachableHostFailsQuietly) {
+    link->tcp_port = 1;  // nothing listens there
+    EXPECT_EQ(link_open(*link), 0);
+    EXPECT_EQ(status.texts.last(), QStringLiteral("连接到显示屏(IP 127.0.0.1)失败!"));
+    EXPECT_TRUE(notifier.boxes.isEmpty());
+    EXPECT_EQ(link_send(*link, play_control_frame(1)), 0);
+    EXPECT_TRUE(notifier.boxes.isEmpty());
+}
+
+TEST_F(NetworkLink, DroppedConnectionFailsAndTheCloseSaysSo) {
+    fake::FakeControllerHost* other = new fake::FakeControllerHost;
+    const quint16 port = other->start_tcp(0);
+    link->tcp_port = port;
+    ASSERT_EQ(link_open(*link), 1);
+    delete other;  // the controller goes away
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
+        [&] { return link->idtcpclnt1->state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_EQ(link_send(*link, play_control_frame(1)), 0);
+    EXPECT_EQ(link_close(*link), 1);
+    EXPECT_EQ(status.texts.last(), QStringLiteral("失败!"));
+    EXPECT_TRUE(notifier.boxes.isEmpty());
+}
+
+TEST_F(NetworkLink, DirectLinkSendsSetIfAndConnectsToTheDerivedAddress) {
+    fake::FakeControllerHost cabled;
+    ASSERT_EQ(cabled.start_tcp(link->tcp_port, QHostAddress(QStringLiteral("127.0.0.4"))), link->tcp_port);
+    const quint16 udp = host.start_udp(0);
+    ASSERT_NE(udp, 0);
+    link->udp_port = udp;
+    link->set_if_target = QHostAddress::LocalHost;
+    link->adapters = [] {
+        return std::optional<QList<ledlink::adapter_entry>>(
+            QList<ledlink::adapter_entry>{{24, "127.0.0.1", "255.0.0.0"}, {6, "127.0.0.5", "255.0.0.0"}});
+    };
+    card.Screen_Net_Mode = 0;
+    card.Screen_IP = QStringLiteral("127.0.0.1");  // not used in this mode
+
+    ASSERT_EQ(link_open(*link), 1);
+    EXPECT_EQ(card.direct_link_address(), QStringLiteral("127.0.0.4"));
+    EXPECT_EQ(status.texts.last(), QStringLiteral("连接到显示屏(IP 127.0.0.4)成功!"));
+    EXPECT_EQ(link_send(*link, play_control_frame(4)), 1);
+    link_close(*link);
+    ASSERT_TRUE(wait_events(1));
+    EXPECT_EQ(host.fake().events(), QStringList{"set_if 127.0.0.4 255.0.0.0 192.168.1.1"});
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return cabled.fake().events().size() == 1; }, 5000));
+    EXPECT_EQ(cabled.fake().events(), QStringList{"cmd a2000000 04"});
+
+    // Without a target set, the datagram goes to the subnet's broadcast address.
+    link->set_if_target = QHostAddress();
+    link->udp_port = udp;  // nothing listens on the broadcast address; only the target is checked
+    link->adapters = [] {
+        return std::optional<QList<ledlink::adapter_entry>>(QList<ledlink::adapter_entry>{{6, "127.0.0.5", "255.255.255.0"}});
+    };
+    direct_link_setup(*link, card);
+    EXPECT_EQ(link->last_set_if_address, QHostAddress(QStringLiteral("127.0.0.255")));
+}
+
+TEST_F(NetworkLink, DirectLinkWithoutAdapterInformationKeepsTheLastAddress) {
+    card.Screen_Net_Mode = 0;
+    card.direct_link_address() = QStringLiteral("127.0.0.1");
+    link->adapters = [] { return std::optional<QList<ledlink::adapter_entry>>(); };
+    EXPECT_EQ(link_open(*link), 1);
+    EXPECT_EQ(notifier.boxes, QStringList({"获取系统网络信息失败", "IP地址或子网掩码错误!"}));
+    EXPECT_TRUE(link->last_set_if.isEmpty());
+    link_close(*link);
+
+    notifier.boxes.clear();
+    link->adapters = [] {
+        return std::optional<QList<ledlink::adapter_entry>>(QList<ledlink::adapter_entry>{{6, "127.0.0.300", "255.0.0.0"}});
+    };
+    EXPECT_EQ(link_open(*link), 1);
+    EXPECT_EQ(notifier.boxes, QStringList{"IP地址或子网掩码错误!"});
+    EXPECT_EQ(card.direct_link_address(), QStringLiteral("127.0.0.1"));
+    link_close(*link);
+}
+
+TEST_F(NetworkLink, TextsComeFromTheLanguageFile) {
+    struct english : LanguageFile {
+        QString readString(const QString&, const QString&, const QString& def) const override { return def; }
+    } language;
+    services().language_ini = &language;
+    ASSERT_EQ(link_open(*link), 1);
+    link_close(*link);
+    EXPECT_EQ(status.texts, QStringList({"Establish the communication of the Screen...",
+                                         "Connected to the screen (IP 127.0.0.1)Successfully!", "Setup successfully!"}));
+    card.Screen_Mode = 0;
+    card.Screen_Com = QStringLiteral("COM1");
+    EXPECT_EQ(link_open(*link), 0);
+    EXPECT_EQ(status.texts.last(), QStringLiteral("Unable To Open Serial Port :  COM1"));
+}
+
+}  // namespace

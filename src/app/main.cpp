@@ -1,11 +1,45 @@
+// The program entry: the application object, the windows of the creation
+// table in their order (the main window first, every other one hidden), and
+// the message loop.
 #include <QApplication>
-#include <QMainWindow>
+#include <QMessageBox>
+#include <exception>
+
+#include "model/services.h"
+#include "workspace/gui_notifier.h"
+#include "workspace/hostlink.h"
+#include "workspace/mainform.h"
+#include "workspace/windows.h"
+
+// The program's file version, read back by the about box.
+extern "C" __attribute__((used)) const char led_file_version[] = "FILEVERSION\x01=1.0.0.1\x02";
+
+void bind_project_files();
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("LED"));
-    w.resize(1024, 700);
-    w.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Brivane 2014"));
+
+    host_args() = parse_host_arguments(QApplication::arguments().mid(1));
+
+    static gui_notifier notifier;
+    services().notifier = &notifier;
+    bind_project_files();
+
+    int rc = 0;
+    try {
+        register_workspace_windows();
+        create_registered_windows();
+        notifier.set_owner(Form1);
+        if (Form1) Form1->show();
+        rc = app.exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QString(), QString::fromLocal8Bit(e.what()));
+        rc = 1;
+    } catch (...) {
+        QMessageBox::critical(nullptr, QString(), QString());
+        rc = 1;
+    }
+    destroy_registered_windows();
+    return rc;
 }

@@ -1,0 +1,24 @@
+#include "ShowHint.h"
+
+#include <QFont>
+
+TForm17* Form17 = nullptr;
+
+TForm17::TForm17(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TForm17"));
+    setWindowTitle(QStringLiteral("Form17"));
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    setWindowOpacity(230.0 / 255.0);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));  // sky blue
+    setPalette(pal);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(16);
+    setFont(f);
+    resize(148, 32);
+}
+
+TForm17::~TForm17() {
+    if (Form17 == this) Form17 = nullptr;
+}

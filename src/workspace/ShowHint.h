@@ -1,0 +1,13 @@
+#pragma once
+// The hint window: an empty, sky-blue, slightly transparent box that the
+// canvas shows with a region panel's size while the panel is resized.
+#include <QWidget>
+
+class TForm17 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm17(QWidget* parent = nullptr);
+    ~TForm17() override;
+};
+
+extern TForm17* Form17;

@@ -1,0 +1,65 @@
+#include "about.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFont>
+#include <QRegularExpression>
+
+#include "appconfig.h"
+#include "ui_about.h"
+
+TForm11* Form11 = nullptr;
+
+// A program file records its version as the bytes "FILEVERSION" 0x01 "="
+// followed by four decimal numbers joined by '.', ended by 0x02. The marker is
+// put together here at run time so that this code does not carry it itself.
+QString get_file_version_text(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QByteArray marker("FILE");
+    marker += "VERSION";
+    marker += '\x01';
+    marker += '=';
+    const qint64 chunk = 1 << 20;
+    QByteArray tail;
+    while (!f.atEnd()) {
+        QByteArray data = tail + f.read(chunk);
+        int at = data.indexOf(marker);
+        if (at >= 0) {
+            data += f.read(64);
+            const int begin = at + marker.size();
+            const int end = data.indexOf('\x02', begin);
+            if (end < 0 || end - begin > 40) return QString();
+            const QString text = QString::fromLatin1(data.mid(begin, end - begin));
+            static const QRegularExpression four(QStringLiteral("^\\d{1,5}\\.\\d{1,5}\\.\\d{1,5}\\.\\d{1,5}$"));
+            return four.match(text).hasMatch() ? text : QString();
+        }
+        tail = data.right(marker.size());
+    }
+    return QString();
+}
+
+TForm11::TForm11(QWidget* parent) : QDialog(parent), ui(new Ui::TForm11) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(484, 118);
+    QFont big(QStringLiteral("Tahoma"));
+    big.setPixelSize(20);
+    ui->lbl_about->setFont(big);
+    QFont small(QStringLiteral("Tahoma"));
+    small.setPixelSize(14);
+    ui->lbl_ver->setFont(small);
+    ui->redt_about->hide();
+    FormCreate();
+}
+
+TForm11::~TForm11() {
+    if (Form11 == this) Form11 = nullptr;
+    delete ui;
+}
+
+void TForm11::FormCreate() {
+    ui->lbl_about->setText(ws::config_title());
+    ui->lbl_ver->setText(get_file_version_text(QCoreApplication::applicationFilePath()));
+}

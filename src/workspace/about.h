@@ -1,0 +1,23 @@
+#pragma once
+// The about box: the configured title and the program file's version.
+#include <QDialog>
+
+namespace Ui { class TForm11; }
+
+// The file version "a.b.c.d" recorded in a program file, or "" when the file
+// carries none.
+QString get_file_version_text(const QString& path);
+
+class TForm11 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm11(QWidget* parent = nullptr);
+    ~TForm11() override;
+
+    Ui::TForm11* ui;
+
+public slots:
+    void FormCreate();
+};
+
+extern TForm11* Form11;

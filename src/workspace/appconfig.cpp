@@ -1,0 +1,50 @@
+#include "appconfig.h"
+
+#include "platform/apppaths.h"
+#include "platform/profile.h"
+
+namespace ws {
+
+QString config_path() { return plat::programFile(QStringLiteral("config.cfg")); }
+
+QString cfg_read_string(const char* key, const QString& def) {
+    return plat::IniFile(config_path()).readString(kSetting, key, def);
+}
+int cfg_read_integer(const char* key, int def) {
+    return plat::IniFile(config_path()).readInteger(kSetting, key, def);
+}
+bool cfg_read_bool(const char* key, bool def) { return plat::IniFile(config_path()).readBool(kSetting, key, def); }
+bool cfg_write_string(const char* key, const QString& value) {
+    return plat::IniFile(config_path()).writeString(kSetting, key, value);
+}
+bool cfg_write_integer(const char* key, int value) {
+    return plat::IniFile(config_path()).writeInteger(kSetting, key, value);
+}
+bool cfg_write_bool(const char* key, bool value) {
+    return plat::IniFile(config_path()).writeBool(kSetting, key, value);
+}
+
+QString config_title() { return cfg_read_string(kTitle, QString::fromUtf8(kDefaultTitle)); }
+QString config_language() { return cfg_read_string(kLanguage, QStringLiteral("null")); }
+
+int config_preview_mode() {
+    bool ok = false;
+    const int v = cfg_read_string(kPreviewMode, QStringLiteral("0")).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+bool config_large_icons() { return cfg_read_integer(kIconsSize, 0) != 0; }
+bool config_auto_clear() { return cfg_read_bool(kAutoClear, false); }
+bool config_auto_close() { return cfg_read_bool(kAutoClose, false); }
+QString config_last_project() { return cfg_read_string(kLastProject, QString()); }
+
+QString config_host_folder() {
+    QString f = cfg_read_string(kHostFolder, QString::fromUtf8(kDefaultHostFolder));
+    if (f.isEmpty()) f = QString::fromUtf8(kDefaultHostFolder);
+    if (!f.endsWith('/')) f += '/';
+    return f;
+}
+
+QString config_page_address() { return cfg_read_string(kPageAddress, QString()).trimmed(); }
+
+}  // namespace ws

@@ -1,0 +1,50 @@
+#pragma once
+// "config.cfg" next to the program: one INI section "setting". Every access
+// opens the file, reads or writes its key and closes it again, so a value
+// written by one window is what the next reader sees.
+#include <QString>
+
+namespace ws {
+
+QString config_path();
+
+// Keys as they are spelt in the file (including their historic spellings).
+inline constexpr const char* kSetting = "setting";
+inline constexpr const char* kTitle = "title";
+inline constexpr const char* kLanguage = "language";
+inline constexpr const char* kPreviewMode = "preview mode";
+inline constexpr const char* kIconsSize = "Icons size";
+inline constexpr const char* kAutoClear = "auto clear";
+inline constexpr const char* kAutoClose = "auto close";
+inline constexpr const char* kLastProject = "last_prj";
+inline constexpr const char* kServerIp = "server ip";
+inline constexpr const char* kServerPort = "server port";
+inline constexpr const char* kServerName = "server name";
+inline constexpr const char* kServerPassword = "server passowrd";
+// Our own: where the host program's library lives, and the page the
+// page-fetch thread asks for (empty: no request).
+inline constexpr const char* kHostFolder = "host folder";
+inline constexpr const char* kPageAddress = "page address";
+
+inline constexpr const char* kDefaultTitle = "BrivaneLED 2013";
+inline constexpr const char* kDefaultHostFolder = "/Dravisk/";
+
+QString cfg_read_string(const char* key, const QString& def);
+int cfg_read_integer(const char* key, int def);
+bool cfg_read_bool(const char* key, bool def);
+bool cfg_write_string(const char* key, const QString& value);
+bool cfg_write_integer(const char* key, int value);
+bool cfg_write_bool(const char* key, bool value);
+
+// The values with the defaults the program uses.
+QString config_title();
+QString config_language();  // "null" when none
+int config_preview_mode();  // text to number, 0 when not a number
+bool config_large_icons();  // any nonzero "Icons size"
+bool config_auto_clear();
+bool config_auto_close();
+QString config_last_project();
+QString config_host_folder();  // ends with '/'
+QString config_page_address();
+
+}  // namespace ws

@@ -1,0 +1,451 @@
+#include "mainform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "Dll_interface.h"
+#include "ShowHint.h"
+#include "about.h"
+#include "appconfig.h"
+#include "hostlink.h"
+#include "httpget.h"
+#include "imagelist.h"
+#include "inputbox.h"
+#include "language.h"
+#include "model/Struct.h"
+#include "platform/apppaths.h"
+#include "project_io.h"
+#include "ui_mainform.h"
+#include "windows.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+bool g_page_fetch_started = false;
+
+// The docking rule of the side panels: the docked window's own size, or 500
+// when that is below 2 or 500 and above.
+int dock_extent(int tag) { return (tag < 2 || tag >= 500) ? 500 : tag; }
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
+    ui->setupUi(this);
+
+    slphmglst1 = image_list(16);
+    slphmglst2 = image_list(24);
+    for (QAction* a : findChildren<QAction*>()) {
+        const QVariant image = a->property("imageIndex");
+        if (image.isValid()) a->setIcon(slphmglst1.value(image.toInt()));
+    }
+    ui->tlb_main->setFixedHeight(30);
+    for (QAction* a : ui->tlb_main->actions())
+        if (QWidget* b = ui->tlb_main->widgetForAction(a)) b->setMinimumWidth(65);
+    if (auto* b = qobject_cast<QToolButton*>(ui->tlb_main->widgetForAction(ui->btn_preview))) {
+        b->setMenu(ui->pm_play);
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+
+    // Status bar panels (the link state is shown in the first).
+    for (int i = 0; i < 2; ++i) {
+        stat1_panel[i] = new QLabel(this);
+        stat1_panel[i]->setObjectName(QStringLiteral("stat1_panel%1").arg(i));
+        stat1_panel[i]->setFixedWidth(i == 0 ? 165 : 120);
+        ui->stat1->addWidget(stat1_panel[i]);
+    }
+
+    // Hidden work components, kept in the scroll box as the canvas's siblings.
+    redt_1 = new QTextEdit(ui->scrlbx_display_contents);
+    redt_1->setObjectName(QStringLiteral("redt_1"));
+    redt_1->setFont(QFont(QStringLiteral("Tahoma")));
+    redt_1->setStyleSheet(QStringLiteral("background: black;"));
+    redt_1->hide();
+    rve1 = new QTextEdit(ui->scrlbx_display_contents);
+    rve1->setObjectName(QStringLiteral("rve1"));
+    rve1->hide();
+
+    ui->pnl_right->hide();
+    ui->scrlbx_display->setBackgroundRole(QPalette::Dark);
+
+    tmr_get = new QTimer(this);
+    tmr_get->setObjectName(QStringLiteral("tmr_get"));
+    tmr_get->setSingleShot(true);
+    tmr_get->setInterval(10000);
+    connect(tmr_get, &QTimer::timeout, this, &TForm1::tmr_getTimer);
+
+    connect(ui->N4, &QAction::triggered, this, &TForm1::N4Click);
+    connect(ui->N11, &QAction::triggered, this, &TForm1::N11Click);
+    connect(ui->N43, &QAction::triggered, this, &TForm1::N43Click);
+    connect(ui->N44, &QAction::triggered, this, &TForm1::N44Click);
+    for (QAction* a : {ui->N5, ui->N901, ui->N1801, ui->N2701}) connect(a, &QAction::triggered, this, &TForm1::N5Click);
+
+    if (!services().workspace) services().workspace = this;
+    FormCreate();
+    tmr_get->start();
+}
+
+TForm1::~TForm1() {
+    if (services().workspace == this) services().workspace = nullptr;
+    if (language_ini && services().language_ini == language_ini.get()) services().language_ini = nullptr;
+    if (Form1 == this) Form1 = nullptr;
+    delete ui;
+}
+
+QAction* TForm1::item(const QString& name) const {
+    if (auto* a = findChild<QAction*>(name)) return a;
+    if (auto* m = menu(name)) return m->menuAction();
+    return nullptr;
+}
+
+QMenu* TForm1::menu(const QString& name) const { return findChild<QMenu*>(name); }
+
+QWidget* TForm1::tree_window() const { return created_window(QStringLiteral("TForm2")); }
+QWidget* TForm1::attribute_window() const { return created_window(QStringLiteral("TForm3")); }
+QWidget* TForm1::canvas_window() const { return created_window(QStringLiteral("TForm4")); }
+
+QTreeWidget* TForm1::tree_view() const {
+    QWidget* t = tree_window();
+    return t ? t->findChild<QTreeWidget*>(QStringLiteral("tv1")) : nullptr;
+}
+
+bool TForm1::page_fetch_started() { return g_page_fetch_started; }
+void TForm1::reset_page_fetch_flag() { g_page_fetch_started = false; }
+
+// ---------------------------------------------------------------------------
+// Creation, first show, timer, shutdown
+
+void TForm1::FormCreate() {
+    announce_to_host(host_args(), std::uintptr_t(winId()), 0);
+
+    const QString icon = plat::programFile(QStringLiteral("Icon.ico"));
+    if (QFileInfo(icon).isFile()) QApplication::setWindowIcon(QIcon(icon));
+
+    setWindowTitle(ws::config_title());
+
+    tmp_path = plat::programFile(QStringLiteral("tmp/"));
+    QDir().mkpath(tmp_path);
+    prj_tmp_path = plat::programFile(QStringLiteral("prj_tmp/"));
+    QDir().mkpath(prj_tmp_path + QStringLiteral("txt"));
+    QDir().mkpath(prj_tmp_path + QStringLiteral("doc"));
+    services().prj_tmp_path = prj_tmp_path;
+}
+
+void TForm1::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!first_shown_) {
+        first_shown_ = true;
+        FormShow();
+    }
+}
+
+void TForm1::fail_start() {
+    start_failed_ = true;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TForm1::FormShow() {
+    ensure_media_edt();
+
+    if (!QFileInfo(plat::programFile(QStringLiteral("led.ctl"))).isFile()) {
+        message_box(QStringLiteral("找不到 %1  ,请重新安装!").arg(QStringLiteral("led.ctl")));
+        fail_start();
+        return;
+    }
+    const QString weatherPath = plat::programFile(QStringLiteral("Weather.dll"));
+    if (!QFileInfo(weatherPath).isFile() || !bind_weather_library(weatherPath)) {
+        message_box(QStringLiteral("\"Weather.dll\" Error!"));
+        fail_start();
+        return;
+    }
+    weather().W_Init();
+
+    img1 = QImage(1, 1, QImage::Format_RGB888);
+    img1.fill(Qt::black);
+    img2 = QImage(1, 1, QImage::Format_RGB888);
+
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    screen_struct* screen = current_screen();
+    const control_card_struct* card = (screen && screen->play_list) ? &screen->play_list->card : nullptr;
+
+    if (QWidget* tree = tree_window()) dock_window(ui->pnl_left, tree, tree->width(), Qt::Horizontal);
+    if (QWidget* attr = attribute_window()) {
+        attr->setFixedHeight(224);
+        dock_window(ui->pnl_bottom, attr, attr->height(), Qt::Vertical);
+    }
+    ui->pnl_right->hide();
+
+    if (QWidget* attr = attribute_window(); attr && card) {
+        if (auto* w = attr->findChild<QSpinBox*>(QStringLiteral("ud_win_w"))) w->setValue(card->Screen_Width);
+        if (auto* h = attr->findChild<QSpinBox*>(QStringLiteral("ud_win_h"))) h->setValue(card->Screen_Height);
+    }
+
+    if (QWidget* canvas = canvas_window()) {
+        canvas->setParent(ui->scrlbx_display_contents);
+        const QSize size = card ? QSize(card->Screen_Width, card->Screen_Height) : QSize(512, 32);
+        canvas->setGeometry(QRect(QPoint(0, 0), size));
+        ui->scrlbx_display_contents->resize(size);
+        canvas->show();
+    }
+
+    language_ini.reset();
+    services().language_ini = nullptr;
+    build_language_menu();
+    const QString stored = ws::config_language();
+    if (stored != QLatin1String("null")) {
+        QList<ws::language_entry> entries;
+        for (QAction* a : language_items) entries.append({a->text(), a->data().toString()});
+        const int i = ws::find_language(entries, stored);
+        if (i >= 0) apply_language(language_items[i]);
+    }
+
+    remembered.server_ip = ws::cfg_read_string(ws::kServerIp, QString());
+    remembered.server_port = ws::cfg_read_string(ws::kServerPort, QStringLiteral("50615"));
+    remembered.server_name = ws::cfg_read_string(ws::kServerName, QString());
+    remembered.server_password = ws::cfg_read_string(ws::kServerPassword, QString());
+    pm_play_tag = ws::config_preview_mode();
+    if (ws::config_large_icons())
+        N43Click();
+    else {
+        ui->N44->setChecked(true);
+        ui->N43->setChecked(false);
+    }
+    remembered.auto_clear = ws::config_auto_clear();
+    remembered.auto_close = ws::config_auto_close();
+    for (QAction* a : ui->pm_play->actions()) a->setChecked(a->property("tag").toInt() == pm_play_tag);
+
+    const QString last = ws::config_last_project();
+    if (!last.isEmpty() && QFileInfo(last).isFile() && project_io().open) {
+        project_io().open(last);
+    } else {
+        remembered.usb_tick_param_scan = true;
+    }
+    emit settings_restored();
+
+    if (Form17) {
+        Form17->setParent(this, Qt::Widget);
+        Form17->hide();
+    }
+}
+
+void TForm1::dock_window(QDockWidget* site, QWidget* window, int tag, Qt::Orientation along) {
+    site->setWidget(window);
+    site->setWindowTitle(window->windowTitle());
+    window->show();
+    site->show();
+    resizeDocks({site}, {dock_extent(tag)}, along);
+}
+
+void TForm1::tmr_getTimer() {
+    tmr_get->stop();
+    if (g_page_fetch_started) return;
+    g_page_fetch_started = true;
+    const QString address = ws::config_page_address();
+    httpget::start_page_fetch(address.isEmpty() ? QUrl() : QUrl(address));
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    FormCloseQuery();
+    e->accept();
+}
+
+bool TForm1::FormCloseQuery() {
+    if (closed_) return true;
+    closed_ = true;
+    tmr_get->stop();
+    httpget::stop_running();
+
+    // A start that failed its checks has no project of the operator's to keep.
+    screen_struct* screen = current_screen();
+    if (!start_failed_ && first_shown_ && screen && screen->play_list) {
+        QString& path = screen->play_list->card.Prj_File;
+        if (path.isEmpty()) {
+            const QString folder = plat::programFile(QStringLiteral("prj/"));
+            QDir().mkpath(folder);
+            path = free_project_name(folder);
+        }
+        if (project_io().write && project_io().write(path))
+            ws::cfg_write_string(ws::kLastProject, path);
+    }
+
+    if (services().language_ini == language_ini.get()) services().language_ini = nullptr;
+    language_ini.reset();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Languages
+
+void TForm1::build_language_menu() {
+    for (QAction* a : language_items) {
+        ui->N15->removeAction(a);
+        delete a;
+    }
+    language_items.clear();
+    for (const ws::language_entry& e : ws::read_language_list(plat::programFolder())) {
+        auto* a = new QAction(e.caption, this);
+        a->setData(e.file);
+        a->setStatusTip(e.file);
+        connect(a, &QAction::triggered, this, [this, a] { apply_language(a); });
+        ui->N15->addAction(a);
+        language_items.append(a);
+    }
+}
+
+void TForm1::apply_language(QAction* sender) {
+    if (!sender) return;
+    language_path() = sender->data().toString();
+    if (!QFileInfo(language_path()).isFile()) {
+        message_box(language_path() + QStringLiteral("不存在!"));
+        return;
+    }
+    if (services().language_ini == language_ini.get()) services().language_ini = nullptr;
+    language_ini = std::make_unique<IniLanguageFile>(language_path());
+    services().language_ini = language_ini.get();
+    apply_captions(*language_ini);
+
+    for (const QString& name : caption_loader_order()) {
+        const window_entry* e = find_window_entry(name);
+        if (e && e->instance && e->load_captions) e->load_captions(e->instance);
+    }
+    ws::cfg_write_string(ws::kLanguage, sender->text());
+}
+
+void TForm1::apply_captions(const LanguageFile& lang) {
+    const QString menuSection = QStringLiteral("menu");
+    for (const ws::caption_row& r : ws::menu_caption_table()) {
+        const QString text = lang.readString(menuSection, QString::fromUtf8(r.key), QString::fromUtf8(r.english));
+        if (QMenu* m = menu(QString::fromUtf8(r.control)))
+            m->setTitle(text);
+        else if (QAction* a = findChild<QAction*>(QString::fromUtf8(r.control)))
+            a->setText(text);
+    }
+    const QString buttonSection = QStringLiteral("button");
+    for (const ws::caption_row& r : ws::button_caption_table())
+        if (QAction* a = findChild<QAction*>(QString::fromUtf8(r.control)))
+            a->setText(lang.readString(buttonSection, QString::fromUtf8(r.key), QString::fromUtf8(r.english)));
+    if (QTreeWidget* tv = tree_view(); tv && tv->topLevelItemCount() > 0)
+        tv->topLevelItem(0)->setText(
+            0, lang.readString(QStringLiteral("Text"), QStringLiteral("Screen"), QStringLiteral("Screen")) +
+                   QStringLiteral("-1"));
+    if (Form11)
+        Form11->setWindowTitle(lang.readString(QStringLiteral("About"), QStringLiteral("About"), QStringLiteral("About")));
+}
+
+// ---------------------------------------------------------------------------
+// Commands of this window's own settings
+
+void TForm1::N4Click() { close(); }
+
+void TForm1::N11Click() {
+    if (!Form11) return;
+    Form11->move(geometry().center() - Form11->rect().center());
+    Form11->exec();
+}
+
+void TForm1::N43Click() {
+    ui->N43->setChecked(true);
+    ui->N44->setChecked(false);
+    ui->tlb_main->setIconSize(QSize(24, 24));
+    for (QAction* a : ui->tlb_main->actions())
+        if (a->property("imageIndex").isValid()) a->setIcon(slphmglst2.value(a->property("imageIndex").toInt()));
+    ui->tlb_main->setFixedHeight(38);
+    ws::cfg_write_integer(ws::kIconsSize, 1);
+}
+
+void TForm1::N44Click() {
+    ui->N44->setChecked(true);
+    ui->N43->setChecked(false);
+    ui->tlb_main->setIconSize(QSize(16, 16));
+    for (QAction* a : ui->tlb_main->actions())
+        if (a->property("imageIndex").isValid()) a->setIcon(slphmglst1.value(a->property("imageIndex").toInt()));
+    ui->tlb_main->setFixedHeight(30);
+    ws::cfg_write_integer(ws::kIconsSize, 0);
+}
+
+void TForm1::N5Click() {
+    auto* a = qobject_cast<QAction*>(sender());
+    if (!a) return;
+    pm_play_tag = a->property("tag").toInt();
+    for (QAction* x : ui->pm_play->actions()) x->setChecked(x == a);
+    ws::cfg_write_string(ws::kPreviewMode, QString::asprintf("%i", pm_play_tag));
+}
+
+// ---------------------------------------------------------------------------
+// Workspace commands on the stand-in tree: the model is kept exact; the tree
+// shows the screen, its programs and their regions.
+
+void TForm1::sbtn_newClick() {
+    screen_struct* screen = current_screen();
+    if (!screen || !screen->play_list) return;
+    play_list_struct* list = screen->play_list;
+    list->next_program_number = 1;
+    if (list->program_count > 0) {
+        const int n = list->program_count;
+        list->current_program = list->first_program;
+        list->current_program_index = 0;
+        for (int i = 0; i < n; ++i) delete_program(screen, 0);
+        if (QTreeWidget* tv = tree_view()) {
+            tv->clear();
+            tv->addTopLevelItem(new QTreeWidgetItem(QStringList(QStringLiteral("显示屏1"))));
+        }
+    }
+    list->card.Prj_File.clear();
+}
+
+void TForm1::sbtn_programClick() {
+    screen_struct* screen = current_screen();
+    if (!screen || !screen->play_list) return;
+    if (!add_program(screen, 0)) return;
+    if (QTreeWidget* tv = tree_view(); tv && tv->topLevelItemCount() > 0) {
+        auto* node = new QTreeWidgetItem(QStringList(screen->play_list->current_program->Program_Name.str()));
+        node->setIcon(0, slphmglst1.value(4));
+        tv->topLevelItem(0)->addChild(node);
+        tv->setCurrentItem(node);
+    }
+}
+
+bool TForm1::add_region_ui(int type) {
+    screen_struct* screen = current_screen();
+    if (!screen || !screen->play_list) return false;
+    if (!screen->play_list->current_program) sbtn_programClick();
+    if (!screen->play_list->current_program) return false;
+    if (!add_window(screen, type)) return false;
+    if (QTreeWidget* tv = tree_view(); tv && tv->topLevelItemCount() > 0) {
+        QTreeWidgetItem* root = tv->topLevelItem(0);
+        QTreeWidgetItem* parent = root->childCount() > 0 ? root->child(root->childCount() - 1) : root;
+        const window_struct* w = screen->play_list->current_program->current_region;
+        auto* node = new QTreeWidgetItem(QStringList(w ? w->Panel_Name.str() : QString()));
+        parent->addChild(node);
+        tv->setCurrentItem(node);
+    }
+    return true;
+}
+
+bool TForm1::tree_has_selection() {
+    QTreeWidget* tv = tree_view();
+    return tv && tv->currentItem();
+}
+
+QString TForm1::selected_node_text() {
+    QTreeWidget* tv = tree_view();
+    return tv && tv->currentItem() ? tv->currentItem()->text(0) : QString();
+}
+
+void TForm1::set_selected_node_text(const QString& text) {
+    if (QTreeWidget* tv = tree_view(); tv && tv->currentItem()) tv->currentItem()->setText(0, text);
+}
+
+void TForm1::select_first_nodes() {
+    QTreeWidget* tv = tree_view();
+    if (!tv || tv->topLevelItemCount() == 0) return;
+    QTreeWidgetItem* root = tv->topLevelItem(0);
+    tv->setCurrentItem(root);
+    if (root->childCount() > 0) tv->setCurrentItem(root->child(0));
+}

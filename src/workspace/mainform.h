@@ -1,0 +1,109 @@
+#pragma once
+// The main window: creation, first show (checks, docking, language, remembered
+// settings, reopening the last project), the page-fetch timer and the
+// shutdown save. The menus and the tool bar carry every command item; the
+// commands themselves are bound where the windows they open are built.
+#include <QAction>
+#include <QDockWidget>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <memory>
+
+#include "model/services.h"
+
+namespace Ui { class TForm1; }
+
+struct remembered_settings {
+    QString server_ip;
+    QString server_port = QStringLiteral("50615");
+    QString server_name;
+    QString server_password;
+    bool auto_clear = false;
+    bool auto_close = false;
+    // Set when no project was reopened: the USB dialog then starts with its
+    // parameter and scan boxes ticked.
+    bool usb_tick_param_scan = false;
+};
+
+class TForm1 : public QMainWindow, public WorkspaceCommands {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    Ui::TForm1* ui;
+
+    // Hidden work components (used by the renderer and the attribute panel).
+    QImage img1, img2, img3;
+    QTextEdit* redt_1 = nullptr;
+    QTextEdit* rve1 = nullptr;
+    QTimer* tmr_get = nullptr;
+    QLabel* stat1_panel[2] = {nullptr, nullptr};
+    QList<QIcon> slphmglst1, slphmglst2;
+
+    QString tmp_path;      // "<program folder>tmp/"
+    QString prj_tmp_path;  // "<program folder>prj_tmp/"
+    std::unique_ptr<IniLanguageFile> language_ini;
+    QList<QAction*> language_items;  // the items of N15, hint = file path
+    remembered_settings remembered;
+    int pm_play_tag = 0;  // the preview rotation
+
+    // A menu item, menu or tool button by its name.
+    QAction* item(const QString& name) const;
+    QMenu* menu(const QString& name) const;
+    QWidget* tree_window() const;
+    QWidget* attribute_window() const;
+    QWidget* canvas_window() const;
+    QTreeWidget* tree_view() const;  // the tree window's tv1, when it has one
+
+    bool start_failed() const { return start_failed_; }
+    bool first_shown() const { return first_shown_; }
+    static bool page_fetch_started();
+    static void reset_page_fetch_flag();  // tests
+
+    // WorkspaceCommands (on the stand-in tree until the screen tree exists).
+    void sbtn_newClick() override;
+    void sbtn_programClick() override;
+    bool add_region_ui(int type) override;
+    bool tree_has_selection() override;
+    QString selected_node_text() override;
+    void set_selected_node_text(const QString& text) override;
+    void select_first_nodes() override;
+
+signals:
+    // After the first show has read the remembered settings (dialogs that
+    // are built later take theirs from `remembered`).
+    void settings_restored();
+
+public slots:
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void tmr_getTimer();
+    void apply_language(QAction* sender);
+    void N4Click();
+    void N11Click();
+    void N43Click();
+    void N44Click();
+    void N5Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void build_language_menu();
+    void apply_captions(const LanguageFile& lang);
+    void dock_window(QDockWidget* site, QWidget* window, int tag, Qt::Orientation along);
+    void fail_start();
+
+    bool first_shown_ = false;
+    bool start_failed_ = false;
+    bool closed_ = false;
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,40 @@
+#pragma once
+// The message log window: time-stamped coloured lines, created hidden and
+// never shown by a command; cleared when it holds more than 500 lines.
+#include <QDateTime>
+#include <QMenu>
+#include <QWidget>
+#include <functional>
+
+#include "model/services.h"
+
+namespace Ui { class TForm5; }
+
+inline constexpr int kLogLineLimit = 500;
+
+// "<system short date> <long time>  <text>".
+QString format_log_line(const QDateTime& when, const QString& text);
+
+class TForm5 : public QWidget, public MessageLog {
+    Q_OBJECT
+public:
+    explicit TForm5(QWidget* parent = nullptr);
+    ~TForm5() override;
+
+    void log_message(plat::WinColor colour, const QString& text) override;
+    int line_count() const;
+    QString line_text(int i) const;
+    plat::WinColor line_colour(int i) const;
+
+    Ui::TForm5* ui;
+    QMenu* pm1 = nullptr;
+    QAction* N1 = nullptr;  // "清除&"
+
+public slots:
+    void N1Click();
+
+private:
+    bool empty_ = true;
+};
+
+extern TForm5* Form5;

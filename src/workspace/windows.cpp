@@ -1,0 +1,117 @@
+#include "windows.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+#include "ShowHint.h"
+#include "about.h"
+#include "mainform.h"
+#include "prompt.h"
+#include "standins.h"
+#include "warn.h"
+
+namespace {
+struct registry_entry {
+    window_entry entry;
+    QPointer<QWidget> alive;
+};
+std::vector<registry_entry>& registry() {
+    static std::vector<registry_entry> r;
+    return r;
+}
+}  // namespace
+
+void register_window(int order, const QString& class_name, std::function<QWidget*()> create,
+                     std::function<void(QWidget*)> load_captions) {
+    auto& r = registry();
+    r.erase(std::remove_if(r.begin(), r.end(), [&](const registry_entry& e) { return e.entry.class_name == class_name; }),
+            r.end());
+    registry_entry e;
+    e.entry.order = order;
+    e.entry.class_name = class_name;
+    e.entry.create = std::move(create);
+    e.entry.load_captions = std::move(load_captions);
+    r.push_back(std::move(e));
+    std::stable_sort(r.begin(), r.end(),
+                     [](const registry_entry& a, const registry_entry& b) { return a.entry.order < b.entry.order; });
+}
+
+void create_registered_windows() {
+    for (auto& e : registry()) {
+        if (e.alive) continue;
+        QWidget* w = e.entry.create ? e.entry.create() : nullptr;
+        e.entry.instance = w;
+        e.alive = w;
+    }
+}
+
+QWidget* created_window(const QString& class_name) {
+    for (auto& e : registry())
+        if (e.entry.class_name == class_name) return e.alive.data();
+    return nullptr;
+}
+
+const window_entry* find_window_entry(const QString& class_name) {
+    for (auto& e : registry())
+        if (e.entry.class_name == class_name) {
+            e.entry.instance = e.alive.data();
+            return &e.entry;
+        }
+    return nullptr;
+}
+
+void destroy_registered_windows() {
+    auto& r = registry();
+    // The main window last: the others may be docked into it.
+    for (auto it = r.rbegin(); it != r.rend(); ++it) {
+        if (it->alive && it->entry.class_name != QLatin1String("TForm1")) delete it->alive.data();
+        it->entry.instance = nullptr;
+    }
+    for (auto& e : r)
+        if (e.alive) delete e.alive.data();
+}
+
+void clear_window_registry() {
+    destroy_registered_windows();
+    registry().clear();
+}
+
+const QStringList& caption_loader_order() {
+    static const QStringList order = {
+        QStringLiteral("TForm3"),  QStringLiteral("TForm9"),  QStringLiteral("TForm10"),
+        QStringLiteral("TForm12"), QStringLiteral("TForm13"), QStringLiteral("TForm14"),
+        QStringLiteral("TForm16"), QStringLiteral("TForm2"),  QStringLiteral("TForm18"),
+    };
+    return order;
+}
+
+void register_workspace_windows() {
+    register_window(1, QStringLiteral("TForm1"), [] {
+        Form1 = new TForm1();
+        return static_cast<QWidget*>(Form1);
+    });
+    register_window(2, QStringLiteral("TForm2"), [] { return static_cast<QWidget*>(new standin_tree_window()); });
+    register_window(3, QStringLiteral("TForm3"), [] { return static_cast<QWidget*>(new standin_attribute_window()); });
+    register_window(4, QStringLiteral("TForm4"), [] { return static_cast<QWidget*>(new standin_canvas_window()); });
+    register_window(5, QStringLiteral("TForm5"), [] {
+        Form5 = new TForm5();
+        if (!services().log) services().log = Form5;
+        return static_cast<QWidget*>(Form5);
+    });
+    register_window(6, QStringLiteral("TForm6"), [] {
+        Form6 = new TForm6(Form1);
+        return static_cast<QWidget*>(Form6);
+    });
+    register_window(10, QStringLiteral("TForm11"), [] {
+        Form11 = new TForm11(Form1);
+        return static_cast<QWidget*>(Form11);
+    });
+    register_window(16, QStringLiteral("TForm17"), [] {
+        Form17 = new TForm17();
+        return static_cast<QWidget*>(Form17);
+    });
+}

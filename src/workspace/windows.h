@@ -1,0 +1,36 @@
+#pragma once
+// The windows made at start, in the order of the creation table. Each entry
+// is registered under its class name with its place in the order; a later
+// registration of the same class name replaces the earlier one (that is how a
+// finished window takes the place of its stand-in). The main window comes
+// first; every other window is created hidden.
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+struct window_entry {
+    int order = 0;
+    QString class_name;
+    std::function<QWidget*()> create;
+    // The window's caption loader, run when a language is applied.
+    std::function<void(QWidget* window)> load_captions;
+    QWidget* instance = nullptr;
+};
+
+void register_window(int order, const QString& class_name, std::function<QWidget*()> create,
+                     std::function<void(QWidget*)> load_captions = {});
+// Creates every registered window in order.
+void create_registered_windows();
+// The created window of a class, or null.
+QWidget* created_window(const QString& class_name);
+const window_entry* find_window_entry(const QString& class_name);
+// Destroys the created windows in reverse order and forgets them (end of run,
+// tests); the registrations stay.
+void destroy_registered_windows();
+void clear_window_registry();
+
+// The order in which the caption loaders run when a language is applied.
+const QStringList& caption_loader_order();
+
+// The workspace's own windows and the stand-ins of those not built yet.
+void register_workspace_windows();

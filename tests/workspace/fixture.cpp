@@ -1,0 +1,81 @@
+#include "fixture.h"
+
+#include <QFile>
+
+#include "model/Struct.h"
+#include "model/projectfile/project_file.h"
+#include "platform/apppaths.h"
+#include "test_support.h"
+#include "workspace/Dll_interface.h"
+#include "workspace/hostlink.h"
+#include "workspace/inputbox.h"
+#include "workspace/mainform.h"
+#include "workspace/project_io.h"
+#include "workspace/windows.h"
+
+void WorkspaceTest::SetUp() {
+    ASSERT_TRUE(dir_.isValid());
+    plat::setProgramFolder(dir_.path());
+    reset_services();
+    services().notifier = &notifier_;
+    project_io().write = [](const QString& path) { return write_project_file(path).ok; };
+    project_io().open = [](const QString& path) { open_project_file(path); };
+    host_args() = host_arguments();
+    language_path().clear();
+    TForm1::reset_page_fetch_flag();
+}
+
+void WorkspaceTest::TearDown() {
+    clear_window_registry();
+    destroy_media_edt();
+    unbind_weather_library();
+    reset_services();
+    project_io() = project_io_hooks();
+    host_args() = host_arguments();
+    language_path().clear();
+    plat::setProgramFolder(QString());
+}
+
+QString WorkspaceTest::folder() const { return plat::programFolder(); }
+
+void WorkspaceTest::install_led_ctl() {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LED_SOURCE_DIR "/data/led.ctl"), folder() + "led.ctl"));
+}
+
+void WorkspaceTest::install_weather(const QString& from) {
+    const QString src = from.isEmpty() ? QStringLiteral(LED_BIN_DIR "/Weather.dll") : from;
+    ASSERT_TRUE(QFile::copy(src, folder() + "Weather.dll")) << src.toStdString();
+}
+
+void WorkspaceTest::install_english() {
+    QDir().mkpath(folder() + "lang");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LED_SOURCE_DIR "/data/lang/language.ini"), folder() + "lang/language.ini"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LED_SOURCE_DIR "/data/lang/English.ini"), folder() + "lang/English.ini"));
+}
+
+void WorkspaceTest::write_config(const QByteArray& bytes) {
+    ASSERT_TRUE(testsupport::writeFile(folder() + "config.cfg", bytes));
+}
+
+void WorkspaceTest::start() {
+    register_workspace_windows();
+    create_registered_windows();
+    ASSERT_NE(Form1, nullptr);
+    Form1->show();
+    pump();
+}
+
+void WorkspaceTest::stop() {
+    if (Form1 && Form1->isVisible()) Form1->close();
+    pump();
+    clear_window_registry();
+    destroy_media_edt();
+}
+
+void WorkspaceTest::pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (t.elapsed() < ms);
+}

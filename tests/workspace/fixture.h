@@ -1,0 +1,46 @@
+#pragma once
+// A program folder of its own for each test, with the start-up files the
+// test asks for, and the workspace's windows made and destroyed as at start.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "model/services.h"
+
+struct recording_notifier : Notifier {
+    QStringList messages;
+    QStringList captions;
+    bool answer = true;
+    void message_box(const QString& text, const QString& caption) override {
+        messages << text;
+        captions << caption;
+    }
+    bool confirm(const QString& text, const QString&) override {
+        messages << text;
+        return answer;
+    }
+    bool input_box(const QString&, const QString&, QString*) override { return false; }
+};
+
+class WorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString folder() const;  // with a trailing '/'
+    void install_led_ctl();
+    void install_weather(const QString& from = QString());
+    void install_english();
+    void write_config(const QByteArray& bytes);
+    // Registers and creates the workspace windows and shows the main window.
+    void start();
+    // Closes the main window (the shutdown save) and destroys every window.
+    void stop();
+    static void pump(int ms = 50);
+
+    QTemporaryDir dir_;
+    recording_notifier notifier_;
+};

@@ -1,0 +1,134 @@
+// Language list, applying a language file, and its survival across a restart.
+#include <QFileInfo>
+#include <QTreeWidget>
+
+#include "fixture.h"
+#include "platform/apppaths.h"
+#include "test_support.h"
+#include "ui_mainform.h"
+#include "workspace/about.h"
+#include "workspace/appconfig.h"
+#include "workspace/inputbox.h"
+#include "workspace/language.h"
+#include "workspace/mainform.h"
+#include "workspace/windows.h"
+
+using testsupport::writeFile;
+
+namespace {
+QAction* language_item(const QString& caption) {
+    for (QAction* a : Form1->language_items)
+        if (a->text() == caption) return a;
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(WorkspaceTest, LanguageListSkipsNullNamesMissingFilesAndPaths) {
+    QDir().mkpath(folder() + "lang");
+    ASSERT_TRUE(writeFile(folder() + "lang/language.ini",
+                          "[language]\r\ncounts=5\r\n[1]\r\nname=English\r\nfile=en.ini\r\n"
+                          "[2]\r\nname=null\r\nfile=en.ini\r\n[3]\r\nname=Gone\r\nfile=gone.ini\r\n"
+                          "[4]\r\nname=Outside\r\nfile=../config.cfg\r\n[5]\r\nname=Deutsch&\r\nfile=de.ini\r\n"));
+    ASSERT_TRUE(writeFile(folder() + "lang/en.ini", "[menu]\r\nFile=File\r\n"));
+    ASSERT_TRUE(writeFile(folder() + "lang/de.ini", "[menu]\r\nFile=Datei\r\n"));
+    ASSERT_TRUE(writeFile(folder() + "config.cfg", "[setting]\r\n"));
+    const auto entries = ws::read_language_list(folder());
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].caption, "English");
+    EXPECT_EQ(entries[0].file, folder() + "lang/en.ini");
+    EXPECT_EQ(entries[1].caption, "Deutsch&");
+    // Stored values and captions compare without '&'.
+    EXPECT_EQ(ws::find_language(entries, "English&"), 0);
+    EXPECT_EQ(ws::find_language(entries, "Deutsch"), 1);
+    EXPECT_EQ(ws::find_language(entries, "null"), -1);
+    EXPECT_EQ(ws::find_language(entries, "Français"), -1);
+    EXPECT_TRUE(ws::read_language_list(folder() + "nowhere/").isEmpty());
+}
+
+TEST_F(WorkspaceTest, EnglishAppliesToMenusButtonsAboutBoxAndSurvivesRestart) {
+    install_led_ctl();
+    install_weather();
+    install_english();
+    start();
+    // Without a language the design captions stay.
+    EXPECT_EQ(Form1->menu("N1")->title(), "文件&");
+    EXPECT_EQ(Form11->windowTitle(), "关于");
+    ASSERT_EQ(Form1->language_items.size(), 1);
+    QAction* english = language_item("English");
+    ASSERT_NE(english, nullptr);
+    EXPECT_EQ(english->data().toString(), folder() + "lang/English.ini");
+    EXPECT_FALSE(english->isChecked());
+
+    english->trigger();
+    EXPECT_EQ(Form1->menu("N1")->title(), "File");
+    EXPECT_EQ(Form1->menu("N19")->title(), "Screen Controls");
+    EXPECT_EQ(Form1->item("N42")->text(), "Del program/region&");
+    EXPECT_EQ(Form1->item("N901")->text(), "Rotate 90° preview");
+    EXPECT_EQ(Form1->item("btn_search")->text(), "Serach");
+    EXPECT_EQ(Form1->item("btn_usb")->text(), "USB");
+    EXPECT_EQ(Form11->windowTitle(), "About");
+    // Untranslated items keep their design captions.
+    EXPECT_EQ(Form1->item("N50")->text(), "播放文件导出&");
+    EXPECT_EQ(Form1->item("btn_festival")->text(), "节日");
+    EXPECT_EQ(Form1->tree_view()->topLevelItem(0)->text(0), "Screen-1");
+    EXPECT_EQ(ws::config_language(), "English");
+    ASSERT_NE(services().language_ini, nullptr);
+    EXPECT_EQ(language_text("Message", "PasswordWrong", "x"), "Password Wrong!");
+    stop();
+
+    start();
+    EXPECT_EQ(Form1->menu("N1")->title(), "File");
+    EXPECT_EQ(Form1->item("btn_new")->text(), "New");
+    EXPECT_EQ(Form11->windowTitle(), "About");
+    stop();
+    EXPECT_EQ(services().language_ini, nullptr);
+}
+
+TEST_F(WorkspaceTest, MissingKeyShowsTheEnglishDefault) {
+    install_led_ctl();
+    install_weather();
+    QDir().mkpath(folder() + "lang");
+    ASSERT_TRUE(writeFile(folder() + "lang/language.ini",
+                          "[language]\r\ncounts=1\r\n[1]\r\nname=Francais\r\nfile=fr.ini\r\n"));
+    ASSERT_TRUE(writeFile(folder() + "lang/fr.ini", "[menu]\r\nFile=Fichier\r\n"));
+    start();
+    language_item("Francais")->trigger();
+    EXPECT_EQ(Form1->menu("N1")->title(), "Fichier");
+    EXPECT_EQ(Form1->item("N7")->text(), "New");
+    EXPECT_EQ(Form1->item("N21")->text(), "Suspend&");
+    EXPECT_EQ(Form1->menu("N15")->title(), "Language");
+    EXPECT_EQ(Form1->item("btn_single")->text(), "Subtitle");
+    EXPECT_EQ(Form11->windowTitle(), "About");
+    EXPECT_EQ(Form1->tree_view()->topLevelItem(0)->text(0), "Screen-1");
+    stop();
+}
+
+TEST_F(WorkspaceTest, LanguageFileGoneSinceStartKeepsEverything) {
+    install_led_ctl();
+    install_weather();
+    install_english();
+    start();
+    QAction* english = language_item("English");
+    ASSERT_TRUE(QFile::remove(folder() + "lang/English.ini"));
+    english->trigger();
+    EXPECT_EQ(notifier_.messages, QStringList{folder() + "lang/English.ini不存在!"});
+    EXPECT_EQ(Form1->menu("N1")->title(), "文件&");
+    EXPECT_EQ(services().language_ini, nullptr);
+    EXPECT_EQ(ws::config_language(), "null");
+    stop();
+}
+
+TEST_F(WorkspaceTest, CaptionLoadersRunInTheirOrderEachTimeALanguageIsApplied) {
+    install_led_ctl();
+    install_weather();
+    install_english();
+    QStringList calls;
+    // Stand-ins for two translatable windows, registered out of loader order.
+    register_window(17, "TForm18", [] { return new QWidget(); }, [&](QWidget*) { calls << "TForm18"; });
+    register_window(8, "TForm9", [] { return new QWidget(); }, [&](QWidget*) { calls << "TForm9"; });
+    start();
+    language_item("English")->trigger();
+    language_item("English")->trigger();
+    EXPECT_EQ(calls, (QStringList{"TForm9", "TForm18", "TForm9", "TForm18"}));
+    stop();
+}

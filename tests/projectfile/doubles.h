@@ -73,7 +73,7 @@ public:
         if (s->play_list->program_count > 0) {
             for (i32 n = s->play_list->program_count; n > 0; --n) delete_program(s);
             programs.clear();
-            sel_kind = -1;  // a cleared tree with its new root node, nothing selected
+            sel_kind = 0;  // the tree holds only the screen's node again
         }
         s->play_list->card.Prj_File.clear();
     }
@@ -172,6 +172,8 @@ protected:
         destroy_media_edt();
         reset_services();
         ws = std::make_unique<FakeWorkspace>();
+        notifier.boxes.clear();
+        log.lines.clear();
         services().log = &log;
         services().notifier = &notifier;
         services().workspace = ws.get();

@@ -159,4 +159,5 @@ void TForm9::close_dialog() { close(); }
 
 int link_open(TForm9* dialog) { return link_open(dialog->link()); }
 int link_send(TForm9* dialog, const std::uint8_t* buffer, int length) { return link_send(dialog->link(), buffer, length); }
+int link_send(TForm9* dialog, const QByteArray& frame) { return link_send(dialog->link(), frame); }
 int link_close(TForm9* dialog) { return link_close(dialog->link()); }

@@ -66,4 +66,5 @@ private:
 // The transport calls for senders that hold the dialog.
 int link_open(TForm9* dialog);
 int link_send(TForm9* dialog, const std::uint8_t* buffer, int length);
+int link_send(TForm9* dialog, const QByteArray& frame);
 int link_close(TForm9* dialog);

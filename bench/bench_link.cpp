@@ -1,0 +1,99 @@
+// deps: link fake_controller_core render model platform
+// The link's own overhead: a 128 KiB bundle sent over TCP loopback to the
+// fake controller with every wait scaled down, against the sum of the waits
+// the transfer prescribes at that scale. A ratio near 1 means the protocol
+// costs nothing beyond its pauses.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "fake_controller.h"
+#include "link/frames.h"
+#include "link/link_transport.h"
+#include "link/program_transfer.h"
+#include "model/Struct.h"
+
+namespace {
+
+class NullView : public send_view {
+public:
+    void set_send_enabled(bool) override {}
+    void set_progress_maximum(int) override {}
+    void set_progress(int) override {}
+    void set_percent(int) override {}
+    void add_send_log(const QString&, plat::WinColor) override {}
+    void close_dialog() override {}
+};
+
+void BM_TcpTransfer128KiB(benchmark::State& state) {
+    const double scale = double(state.range(0)) / 1000.0;
+    constexpr int size = 131072;
+    QTemporaryDir work;
+    QDir().mkpath(work.path() + "/prg1");
+    QFile f(work.path() + "/prg1/prg1.prz");
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(size, '\x5A'));
+    f.close();
+
+    fake::FakeControllerHost host;
+    const quint16 port = host.start_tcp(0);
+    control_card_struct card;
+    card.Screen_Mode = 1;
+    card.Screen_Net_Mode = 1;
+    card.Screen_IP = QStringLiteral("127.0.0.1");
+    link_context link;
+    link.card = [&] { return &card; };
+    link.tcp_port = port;
+    link.timing = link_timing().scaled(scale);
+    link.timing.connect_timeout_ms = 3000;
+
+    transfer_options options;
+    options.work_folder = work.path() + "/";
+    NullView view;
+    const QList<send_row> rows = {{QStringLiteral("bench"), true}};
+
+    // Frames: delete, 257 blocks (256 full and the empty one), end; each TCP
+    // write waits for an answer that the fake does not give.
+    const int frames = 1 + size / ledlink::program_block_size + 1 + 1;
+    const double sleeps_ms = frames * link.timing.tcp_reply_wait_ms + link.timing.before_blocks_ms +
+                             link.timing.after_blocks_ms + link.timing.after_close_ms;
+
+    double total_ms = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        host.fake().reset();
+        QElapsedTimer t;
+        t.start();
+        const transfer_result r = run_program_transfer(link, rows, options, view);
+        total_ms += t.nsecsElapsed() / 1e6;
+        ++runs;
+        if (r != transfer_result::done) state.SkipWithError("transfer failed");
+    }
+    fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().contains(0); }, 5000);
+    if (host.fake().bundles().value(0).size() != size) state.SkipWithError("bundle did not arrive whole");
+    state.counters["sleeps_ms"] = sleeps_ms;
+    state.counters["overhead_ratio"] = runs ? (total_ms / runs) / sleeps_ms : 0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+}
+BENCHMARK(BM_TcpTransfer128KiB)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_BuildBlockFrame(benchmark::State& state) {
+    const QByteArray data(512, '\x33');
+    for (auto _ : state) benchmark::DoNotOptimize(ledlink::make_frame(ledlink::cmd_program_block(0, 7), data));
+    state.SetBytesProcessed(int64_t(state.iterations()) * 512);
+}
+BENCHMARK(BM_BuildBlockFrame);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -14,7 +14,7 @@
 #include "platform/apppaths.h"
 #include "platform/profile.h"
 #include "test_support.h"
-#include "ui_device_list.h"
+#include "link/dialogs/device_list_ui.h"
 
 using fake::ack_action;
 using namespace linktest;

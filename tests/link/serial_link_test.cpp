@@ -193,3 +193,26 @@ TEST_F(SerialLink, PlayControlLeavesTheLinkOpenAfterAFailedSend) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without an injected record the link uses the current screen's.
+TEST_F(SerialLink, DefaultRecordIsTheCurrentScreens) {
+    ensure_media_edt();
+    ASSERT_NE(current_screen(), nullptr);
+    control_card_struct& screen_card = current_screen()->play_list->card;
+    screen_card.Screen_Mode = 0;
+    screen_card.Screen_Com = QStringLiteral("COM7");
+    link_context own;
+    own.serial_ports = [this] { return ports; };
+    own.timing = test_timing();
+    EXPECT_EQ(link_open(own), 1);
+    EXPECT_TRUE(own.vcm1->isOpen());
+    EXPECT_EQ(link_close(own), 1);
+    screen_card.Screen_Mode = 2;
+    EXPECT_EQ(link_open(own), 0);
+    destroy_media_edt();
+    EXPECT_EQ(link_open(own), 0);
+}
+
+}  // namespace

@@ -135,7 +135,17 @@ TEST_F(ProjectFileTest, WriterProducesTheDocumentOfTheFormat) {
     const qsizetype a = again.indexOf("<!--"), b = again.indexOf("-->");
     ASSERT_GT(b, a);
     EXPECT_TRUE(again.mid(a + 4, b - a - 4).endsWith("2026/1/2 3:04:05")) << again.mid(a, b - a).constData();
+    EXPECT_TRUE(again.mid(a + 4).startsWith("Microsoft ")) << again.mid(a, b - a).constData();
     EXPECT_LT(a, again.indexOf("<Media"));
+
+    // A regional format with dashes still gives a loadable comment.
+    RegionalFormats rf = regional_formats();
+    rf.short_date = QStringLiteral("yyyy--MM--dd-");
+    rf.long_time = QStringLiteral("HH-mm-ss-");
+    set_regional_formats(rf);
+    const QByteArray dashed = project_file_bytes();
+    pugi::xml_document doc;
+    EXPECT_EQ(doc.load_buffer(dashed.constData(), size_t(dashed.size())).status, pugi::status_ok);
 }
 
 TEST_F(ProjectFileTest, WriterLeavesOutAnOffBorderAndAnImpossibleTarget) {

@@ -327,7 +327,12 @@ void write_panel(pugi::xml_node p, const window_struct* w) {
 QString comment_text() {
     QString version;
     plat::build_windows_version_text(plat::current_windows_version_data(), &version);
-    return version + regional_date_time_text(local_now());
+    QString text = version + regional_date_time_text(local_now());
+    // A comment may not hold "--" nor end in "-": a regional format could
+    // produce either and the file would no longer load.
+    while (text.contains(QLatin1String("--"))) text.replace(QLatin1String("--"), QLatin1String("- -"));
+    if (text.endsWith(QLatin1Char('-'))) text += QLatin1Char(' ');
+    return text;
 }
 
 void build_document(pugi::xml_document& doc) {

@@ -54,7 +54,9 @@ void draw(QPainter& p, int index) {
         p.drawEllipse(QPointF(17, 8), 2, 2);
         break;
     case 7:  // time: digits
-        text_glyph(p, QRectF(0, 0, 24, 24), QStringLiteral("12:00"), red, 0.42);
+        p.setBrush(QColor(20, 20, 20));
+        p.drawRect(QRectF(1, 5, 22, 14));
+        text_glyph(p, QRectF(1, 5, 22, 14), QStringLiteral("12"), red, 0.9);
         break;
     case 8:  // dial: a clock face
         p.setBrush(Qt::white);

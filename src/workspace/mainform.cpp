@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -46,7 +47,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     }
     ui->tlb_main->setFixedHeight(30);
     for (QAction* a : ui->tlb_main->actions())
-        if (QWidget* b = ui->tlb_main->widgetForAction(a)) b->setMinimumWidth(65);
+        if (QWidget* b = ui->tlb_main->widgetForAction(a); b && !a->isSeparator()) b->setMinimumWidth(65);
     if (auto* b = qobject_cast<QToolButton*>(ui->tlb_main->widgetForAction(ui->btn_preview))) {
         b->setMenu(ui->pm_play);
         b->setPopupMode(QToolButton::MenuButtonPopup);
@@ -169,6 +170,8 @@ void TForm1::FormShow() {
     img1.fill(Qt::black);
     img2 = QImage(1, 1, QImage::Format_RGB888);
 
+    // Without a window manager the maximised state alone changes nothing.
+    if (QScreen* s = screen()) setGeometry(s->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 
     screen_struct* screen = current_screen();

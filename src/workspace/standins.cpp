@@ -1,6 +1,7 @@
 #include "standins.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 standin_tree_window::standin_tree_window(QWidget* parent) : QWidget(parent) {
@@ -29,8 +30,9 @@ standin_attribute_window::standin_attribute_window(QWidget* parent) : QWidget(pa
 standin_canvas_window::standin_canvas_window(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(QStringLiteral("Form4"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
+}
+
+void standin_canvas_window::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
 }

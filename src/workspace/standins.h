@@ -22,4 +22,7 @@ class standin_canvas_window : public QWidget {
     Q_OBJECT
 public:
     explicit standin_canvas_window(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
 };

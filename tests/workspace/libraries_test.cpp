@@ -124,10 +124,9 @@ TEST_F(host_fixture, MissingHostLibraryGivesItsMessages) {
     announce_to_host(parse_host_arguments({"0", "9", "x"}), 1, 0);
     EXPECT_EQ(notifier_.messages, QStringList{"load sm false"});
     // A library without the functions.
-    write_config("[setting]\r\nhost folder=" LED_BIN_DIR "/weather-only\r\n");
-    QDir().mkpath(LED_BIN_DIR "/weather-only");
-    QFile::remove(LED_BIN_DIR "/weather-only/dvkExec.dll");
-    ASSERT_TRUE(QFile::copy(LED_BIN_DIR "/Weather.dll", LED_BIN_DIR "/weather-only/dvkExec.dll"));
+    QDir().mkpath(folder() + "other");
+    ASSERT_TRUE(QFile::copy(LED_BIN_DIR "/Weather.dll", folder() + "other/dvkExec.dll"));
+    write_config(("[setting]\r\nhost folder=" + folder() + "other\r\n").toUtf8());
     notifier_.messages.clear();
     announce_to_host(parse_host_arguments({"7", "9", "x"}), 1, 0);
     EXPECT_EQ(notifier_.messages, (QStringList{"GetProcAddress false", "SM false"}));

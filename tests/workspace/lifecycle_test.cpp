@@ -43,6 +43,8 @@ TEST_F(WorkspaceTest, StartShowsMaximisedWindowWithDocksAndShutdownSavesAndReope
     QWidget* canvas = created_window("TForm4");
     ASSERT_NE(canvas, nullptr);
     EXPECT_TRUE(Form1->ui->scrlbx_display->isAncestorOf(canvas));
+    EXPECT_TRUE(canvas->isVisible());
+    EXPECT_EQ(Form1->ui->scrlbx_display->widget()->size(), canvas->size());
     EXPECT_EQ(canvas->size(), QSize(current_screen()->play_list->card.Screen_Width,
                                     current_screen()->play_list->card.Screen_Height));
     // Work folders next to the program; nothing reopened, so the USB boxes are ticked.

@@ -66,6 +66,9 @@ TEST_F(ProjectFileTest, ReadsTheExamplesFixture) {
     }
     EXPECT_EQ(program(1)->Program_Name.str(), "P2");
     EXPECT_EQ(program(1)->Play_Counts, -1);
+    EXPECT_EQ(program(1)->Frame, 0);  // Frame other than 1: the whole border group is ignored
+    EXPECT_EQ(program(1)->Frame_Style, 0);
+    EXPECT_EQ(program(1)->Frame_Mode, 1);
 
     // Regions: ten of known letters; 85 and 71 logged, 70 silent.
     EXPECT_EQ(p->region_count, 10);
@@ -195,5 +198,28 @@ TEST_F(ProjectFileTest, TypedConversionsRefuseWhatDoesNotFit) {
         if (!c.ok) {
             EXPECT_TRUE(r.error.contains(c.attribute)) << r.error.toStdString();
         }
+    }
+}
+
+TEST_F(ProjectFileTest, TimerTargetSurvivesUnderSeveralRegionalSettings) {
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::Chinese, QLocale::China), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        set_regional_formats(regional_formats_for(locale));
+        fresh_model();
+        ASSERT_TRUE(add_program(screen()));
+        ASSERT_TRUE(add_window(screen(), REGION_TIMER));
+        program(0)->current_region->target = {1905, 11, 30, 21, 5, 9};
+        const QString file = path("timer.led");
+        ASSERT_TRUE(write_project_file(file).ok);
+        fresh_model();
+        ASSERT_EQ(open_project_file(file).outcome, OpenOutcome::Opened);
+        const auto& t = region(0, 0)->target;
+        EXPECT_EQ(t.year, 1905);
+        EXPECT_EQ(t.month, 11);
+        EXPECT_EQ(t.day, 30);
+        EXPECT_EQ(t.hour, 21);
+        EXPECT_EQ(t.minute, 5);
+        EXPECT_EQ(t.second, 9);
     }
 }

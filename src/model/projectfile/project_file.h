@@ -87,6 +87,7 @@ struct RegionalFormats {
 const RegionalFormats& regional_formats();
 void set_regional_formats(const RegionalFormats& formats);  // tests
 RegionalFormats system_regional_formats();
+RegionalFormats regional_formats_for(const QLocale& locale);
 
 // Text of the date and time the way the file comment shows them.
 QString regional_date_time_text(const QDateTime& when);

@@ -11,9 +11,11 @@ RegionalFormats& formats_store() {
 
 }  // namespace
 
-RegionalFormats system_regional_formats() {
+RegionalFormats system_regional_formats() { return regional_formats_for(QLocale::system()); }
+
+RegionalFormats regional_formats_for(const QLocale& locale) {
     RegionalFormats f;
-    f.locale = QLocale::system();
+    f.locale = locale;
     QString date = f.locale.dateFormat(QLocale::ShortFormat);
     // A two-digit year would lose the century on the way back.
     if (!date.contains(QLatin1String("yyyy"))) date.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));

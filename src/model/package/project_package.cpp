@@ -1,0 +1,300 @@
+#include "project_package.h"
+
+#include "model/Struct.h"
+#include "model/projectfile/project_file.h"
+#include "model/services.h"
+#include "platform/apppaths.h"
+#include "platform/codepage.h"
+#include "platform/profile.h"
+#include "platform/zip/zip_archive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <pugixml.hpp>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const char kMediaName[] = "media.led";
+
+PackageResult failure(const QString& why) {
+    PackageResult r;
+    r.error = why;
+    return r;
+}
+
+// Every content file of the current screen's image/text and subtitle regions.
+QStringList content_files(screen_struct* s) {
+    QStringList out;
+    if (!s || !s->play_list) return out;
+    program_struct* p = s->play_list->first_program;
+    for (i32 i = 0; i < s->play_list->program_count && p; ++i, p = p->next) {
+        window_struct* w = p->first_region;
+        for (i32 j = 0; j < p->region_count && w; ++j, w = w->next) {
+            if (w->type != REGION_IMAGE_TEXT && w->type != REGION_SUBTITLE) continue;
+            file_struct* f = w->first_file;
+            for (i32 k = 0; k < w->file_count && f; ++k, f = f->next) out << f->path.str();
+        }
+    }
+    return out;
+}
+
+// The project writers copy content files while exporting_package is 1; this
+// points them at the export folder and puts everything back afterwards.
+class ExportState {
+public:
+    ExportState(const QString& folder, QStringList* files) {
+        ModelServices& sv = services();
+        savedFolder_ = sv.prj_tmp_path;
+        sv.prj_tmp_path = folder;
+        sv.package_files = files;
+        sv.exporting_package = 1;
+    }
+    ~ExportState() { restore(); }
+    void restore() {
+        if (done_) return;
+        done_ = true;
+        ModelServices& sv = services();
+        sv.exporting_package = 0;
+        sv.package_files = nullptr;
+        sv.prj_tmp_path = savedFolder_;
+    }
+
+private:
+    QString savedFolder_;
+    bool done_ = false;
+};
+
+// What open_project_file needs of the document before it empties the current
+// project: well-formed XML, root "Media", Version "1.0.0".
+bool acceptable_project(const QByteArray& bytes, QString* why) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration);
+    if (parsed.status != pugi::status_ok) {
+        *why = QStringLiteral("media.led is not a well-formed document: %1").arg(QString::fromUtf8(parsed.description()));
+        return false;
+    }
+    const pugi::xml_node root = doc.document_element();
+    if (!root || std::strcmp(root.name(), "Media") != 0) {
+        *why = QStringLiteral("media.led holds no project");
+        return false;
+    }
+    const pugi::xml_attribute version = root.attribute("Version");
+    if (!version || std::strcmp(version.value(), "1.0.0") != 0) {
+        *why = QStringLiteral("media.led has a version that cannot be read");
+        return false;
+    }
+    return true;
+}
+
+// Reopens the project as it was before a failed import, with its old path.
+void restore_project(const QByteArray& snapshot, const QString& oldPath, const QString& workFolder) {
+    QTemporaryFile file(workFolder + QStringLiteral("restore-XXXXXX.led"));
+    bool restored = false;
+    if (file.open() && file.write(snapshot) == snapshot.size() && file.flush()) {
+        file.close();
+        restored = open_project_file(file.fileName()).outcome == OpenOutcome::Opened;
+    }
+    if (screen_struct* s = current_screen(); s && s->play_list) s->play_list->card.Prj_File = oldPath;
+    if (!restored) log_message(LOG_RED, QStringLiteral("the project before the import could not be restored"));
+}
+
+}  // namespace
+
+QString default_package_password() { return QStringLiteral("KarMWT"); }
+
+QByteArray package_password() {
+    QString text = plat::IniFile(plat::programFile(QStringLiteral("config.cfg")))
+                       .readString(QStringLiteral("setting"), QStringLiteral("package_password"), QString());
+    if (text.isEmpty()) text = default_package_password();
+    QByteArray bytes;
+    if (!plat::toSystem(text, &bytes)) bytes = text.toUtf8();
+    return bytes;
+}
+
+QString package_import_error_text() { return QStringLiteral(u"格式错误或文件已损坏!"); }
+
+QString package_work_folder() {
+    QString folder = services().prj_tmp_path;
+    if (folder.isEmpty()) folder = plat::programFile(QStringLiteral("prj_tmp/"));
+    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+bool safe_entry_path(const QString& name, QString* relative) {
+    relative->clear();
+    if (name.isEmpty()) return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char(':')) return false;
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))) return false;
+    QStringList parts;
+    for (const QString& part : name.split(QRegularExpression(QStringLiteral("[/\\\\]")))) {
+        if (part.isEmpty() || part == QLatin1String(".")) continue;
+        // "..", and what Windows would trim to it ("...", ". ."), climbs out.
+        bool onlyDots = true;
+        for (const QChar c : part) onlyDots = onlyDots && (c == QLatin1Char('.') || c == QLatin1Char(' '));
+        if (onlyDots) return false;
+        parts << part;
+    }
+    *relative = parts.join(QLatin1Char('/'));
+    return true;
+}
+
+PackageResult export_project_package(const QString& archivePath) {
+    screen_struct* s = current_screen();
+    if (!s || !s->play_list) return failure(QStringLiteral("there is no project to export"));
+    const QStringList sources = content_files(s);
+    for (const QString& src : sources) {
+        const QFileInfo fi(src);
+        if (!fi.isFile() || !fi.isReadable())
+            return failure(QStringLiteral("the content file %1 cannot be read").arg(src));
+    }
+
+    const QString work = package_work_folder();
+    QDir().mkpath(work);
+    // A fresh folder for every export: earlier copies neither collide nor pile up.
+    QTemporaryDir fresh(work + QStringLiteral("export-XXXXXX"));
+    if (!fresh.isValid()) return failure(QStringLiteral("cannot make an export folder in %1").arg(work));
+    const QString folder = fresh.path() + QLatin1Char('/');
+    if (!QDir().mkpath(folder + QStringLiteral("doc")) || !QDir().mkpath(folder + QStringLiteral("txt")))
+        return failure(QStringLiteral("cannot make an export folder in %1").arg(work));
+
+    QStringList files;
+    SaveResult saved;
+    {
+        ExportState state(folder, &files);
+        saved = write_project_file(folder + QLatin1String(kMediaName));
+    }
+    if (!saved.ok) return failure(QStringLiteral("the project could not be written: %1").arg(saved.error));
+    if (files.size() != sources.size())
+        return failure(QStringLiteral("%1 of %2 content files could not be copied")
+                           .arg(sources.size() - files.size())
+                           .arg(sources.size()));
+    files << folder + QLatin1String(kMediaName);
+
+    plat::ZipWriter zip;
+    QString error;
+    if (!zip.create(archivePath, &error)) return failure(error);
+    zip.setPassword(package_password());
+    zip.setCompressionLevel(1);
+    PackageResult result;
+    const QDir base(folder);
+    for (const QString& file : files) {
+        QString relative;
+        if (!safe_entry_path(base.relativeFilePath(file), &relative) || relative.isEmpty())
+            return failure(QStringLiteral("%1 lies outside the export folder").arg(file));
+        QByteArray raw;
+        QString why;
+        if (!plat::toOem(relative, &raw, &why))
+            return failure(QStringLiteral("the name %1 cannot be written in the OEM code page: %2").arg(relative, why));
+        if (!zip.addFile(raw, file, &error)) return failure(error);
+        result.entries << relative;
+    }
+    if (!zip.close(&error)) return failure(error);
+    result.ok = true;
+    return result;
+}
+
+PackageResult import_project_package(const QString& archivePath) {
+    plat::ZipReader zip;
+    QString error;
+    if (!zip.open(archivePath, &error)) return failure(error);
+    zip.setPassword(package_password());
+
+    struct Planned {
+        int index;
+        QString relative;
+    };
+    QList<Planned> files;
+    QSet<QString> folders;
+    int media = -1;
+    QSet<QString> taken;
+    for (const plat::ZipEntry& e : zip.entries()) {
+        QString name;
+        if (!plat::fromOem(e.rawName, &name))
+            return failure(QStringLiteral("an entry name is not text of the OEM code page"));
+        QString relative;
+        if (!safe_entry_path(name, &relative))
+            return failure(QStringLiteral("the entry %1 would be written outside the work folder").arg(name));
+        const bool directory = e.directory || name.endsWith(QLatin1Char('\\'));
+        if (directory) {
+            if (!relative.isEmpty()) folders.insert(relative);
+            continue;
+        }
+        if (relative.isEmpty()) return failure(QStringLiteral("an entry has no name"));
+        if (!e.encrypted) return failure(QStringLiteral("the entry %1 is not encrypted").arg(name));
+        if (relative.compare(QLatin1String(kMediaName), Qt::CaseInsensitive) == 0) {
+            if (media >= 0) return failure(QStringLiteral("the package holds more than one media.led"));
+            media = e.index;
+            relative = QLatin1String(kMediaName);
+        }
+        if (taken.contains(relative)) return failure(QStringLiteral("the entry %1 appears twice").arg(name));
+        taken.insert(relative);
+        files.append({e.index, relative});
+    }
+    if (media < 0) return failure(QStringLiteral("the package holds no media.led"));
+    // A file entry may not stand where another entry needs a folder.
+    for (const Planned& f : files) {
+        if (folders.contains(f.relative)) return failure(QStringLiteral("%1 is both a file and a folder").arg(f.relative));
+        for (const Planned& g : files)
+            if (g.relative.startsWith(f.relative + QLatin1Char('/')))
+                return failure(QStringLiteral("%1 is both a file and a folder").arg(f.relative));
+    }
+
+    // Password and data of every entry, before anything is written.
+    if (!zip.test(&error)) return failure(error);
+    QByteArray project;
+    if (!zip.read(media, &project, &error)) return failure(error);
+    QString why;
+    if (!acceptable_project(project, &why)) return failure(why);
+
+    const QString work = package_work_folder();
+    for (const QString& f : folders)
+        if (!QDir().mkpath(work + f)) return failure(QStringLiteral("cannot make the folder %1").arg(work + f));
+    // media.led last: a package that stops half-way leaves no new project behind.
+    std::stable_partition(files.begin(), files.end(), [&](const Planned& p) { return p.index != media; });
+    for (const Planned& f : files) {
+        const QString target = work + f.relative;
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            return failure(QStringLiteral("cannot make the folder for %1").arg(target));
+        if (!zip.extract(f.index, target, &error)) return failure(error);
+    }
+    zip.close();
+
+    screen_struct* s = current_screen();
+    const QString oldPath = s && s->play_list ? s->play_list->card.Prj_File : QString();
+    const QByteArray snapshot = project_file_bytes();
+    const OpenResult opened = open_project_file(work + QLatin1String(kMediaName));
+    if (opened.outcome != OpenOutcome::Opened) {
+        restore_project(snapshot, oldPath, work);
+        return failure(opened.error.isEmpty() ? QStringLiteral("media.led could not be opened")
+                                              : QStringLiteral("media.led could not be read: %1").arg(opened.error));
+    }
+    PackageResult result;
+    result.ok = true;
+    for (const Planned& f : files) result.entries << f.relative;
+    return result;
+}
+
+void export_package_command(const QString& chosen) {
+    if (chosen.isEmpty()) return;
+    const PackageResult r = export_project_package(chosen);
+    if (r.ok) return;
+    log_message(LOG_RED, r.error);
+    message_box(QStringLiteral(u"播放文件导出失败!"));
+}
+
+void import_package_command(const QString& chosen) {
+    if (chosen.isEmpty()) return;
+    const PackageResult r = import_project_package(chosen);
+    if (r.ok) return;
+    log_message(LOG_RED, r.error);
+    message_box(package_import_error_text());
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The project package (".lez"): the current project as "media.led" together
+// with copies of the content files of its image/text ("doc") and subtitle
+// ("txt") regions, in a zip archive with traditional PKWARE encryption,
+// deflate at the fastest level and names in the OEM code page.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The password every package is written and read with: the "package_password"
+// of section "setting" in "config.cfg" next to the program, "KarMWT" when the
+// key is absent or empty. It is never logged or shown.
+QString default_package_password();
+QByteArray package_password();
+
+// The message shown for every import that fails.
+QString package_import_error_text();  // "格式错误或文件已损坏!"
+
+struct PackageResult {
+    bool ok = false;
+    QString error;        // why it failed (for the message log; no secrets)
+    QStringList entries;  // export: the entry names written, in order
+};
+
+// Export without the dialog. The project is written into a fresh folder
+// inside the work folder ("prj_tmp"), its content files copied beside it,
+// and everything packed into the archive at archivePath, "media.led" last.
+// The folder is removed afterwards. Nothing is left at archivePath when the
+// export fails (an earlier file there stays as it was).
+PackageResult export_project_package(const QString& archivePath);
+
+// Import without the dialog. Every entry is checked before anything is
+// written: a name that is absolute, carries a drive or climbs out with "..",
+// an entry without encryption, a wrong password, damaged data, a missing or
+// unreadable "media.led" refuse the whole package. Then the entries are
+// extracted into the work folder ("media.led" last) and "media.led" opened.
+// On failure the current project and its path are as they were.
+PackageResult import_project_package(const QString& archivePath);
+
+// The File-menu commands (TForm1::N50Click, TForm1::N51Click) after their
+// dialogs: `chosen` is the dialog's file, empty when it was cancelled.
+// Failures are shown in a message box and their reasons logged in red.
+void export_package_command(const QString& chosen);
+void import_package_command(const QString& chosen);
+
+// The work folder: services().prj_tmp_path, or "prj_tmp/" next to the
+// program when that is empty. Ends with a separator.
+QString package_work_folder();
+
+// The archive-relative path an entry name stands for, with '/' between its
+// parts; false when the name is empty, absolute, carries a drive or a
+// control character, or climbs out with "..".
+bool safe_entry_path(const QString& name, QString* relative);

@@ -1,0 +1,382 @@
+// Export and import of project packages against outside tools and hostile archives.
+#include "package_fixture.h"
+#include "platform/zip/zip_archive.h"
+#include "tool_run.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using testsupport::hex;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+struct Content {
+    QString source;  // below the test folder
+    QByteArray bytes;
+};
+
+// Content files: two "a.bmp" from different folders, a GBK-named picture and
+// a subtitle document with a GBK name.
+const Content kImages[] = {
+    {QStringLiteral("one/a.bmp"), "first picture"},
+    {QStringLiteral("two/a.bmp"), "second picture"},
+    {QStringLiteral(u"图片/风景.bmp"), "gbk picture"},
+};
+const Content kSubtitle = {QStringLiteral(u"文档/字幕.rtf"),
+                           "{\\rtf1\\ansi\\ansicpg936 {\\fonttbl{\\f0 SimSun;}}\\f0 \\'d7\\'d6\\'c4\\'bb}"};
+
+QStringList file_paths(window_struct* w) {
+    QStringList out;
+    file_struct* f = w->first_file;
+    for (i32 i = 0; i < w->file_count; ++i, f = f->next) out << f->path.str();
+    return out;
+}
+
+window_struct* region_at(screen_struct* s, int index) {
+    window_struct* w = s->play_list->first_program->first_region;
+    while (index-- > 0) w = w->next;
+    return w;
+}
+
+int count_export_folders(const QString& work) {
+    return QDir(work).entryList({"export-*"}, QDir::Dirs | QDir::Hidden).size();
+}
+
+class PackageRoundTrip : public PackageTest {
+protected:
+    void build_project() {
+        screen_struct* s = screen();
+        ASSERT_TRUE(add_program(s));
+        s->play_list->current_program->Program_Name = QStringLiteral(u"节目一");
+        ASSERT_TRUE(add_window(s, REGION_IMAGE_TEXT));
+        for (const Content& c : kImages) {
+            ASSERT_TRUE(writeFile(path(c.source), c.bytes));
+            ASSERT_TRUE(add_file(s, path(c.source)));
+        }
+        ASSERT_TRUE(add_window(s, REGION_SUBTITLE));
+        ASSERT_TRUE(writeFile(path(kSubtitle.source), kSubtitle.bytes));
+        ASSERT_TRUE(add_file(s, path(kSubtitle.source)));
+        file_struct* f = s->play_list->current_program->current_region->current_file;
+        f->In_Action = 7, f->In_Speed = 3, f->Stay = 12, f->Algin = 2, f->Rotate = 1, f->Enter_Stay = 4, f->V_Align = 2;
+        card().Prj_File = path("original.led");
+    }
+    QStringList expected_entries() const {
+        return {"doc/a.bmp", "doc/0_a.bmp", QStringLiteral(u"doc/风景.bmp"), QStringLiteral(u"txt/字幕.rtf"), "media.led"};
+    }
+};
+
+}  // namespace
+
+TEST_F(PackageRoundTrip, ExportedPackageOpensWithInfoZipAndPython) {
+    build_project();
+    const QString archive = path("out.lez");
+    const PackageResult r = export_project_package(archive);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.entries, expected_entries());
+    // The model is untouched and the export state put back.
+    EXPECT_EQ(file_paths(region_at(screen(), 0)).first(), path("one/a.bmp"));
+    EXPECT_EQ(card().Prj_File, path("original.led"));
+    EXPECT_EQ(services().exporting_package, 0);
+    EXPECT_EQ(services().package_files, nullptr);
+    EXPECT_EQ(services().prj_tmp_path, work());
+    EXPECT_EQ(count_export_folders(work()), 0);
+
+    const QString python = tool("python3");
+    if (!python.isEmpty()) {
+        const QString script = QStringLiteral(R"PY(
+import json, sys, zipfile
+out = []
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for i in z.infolist():
+        out.append({"name": i.filename.encode("cp437").decode("gbk"), "flags": i.flag_bits,
+                    "method": i.compress_type, "data": z.read(i, pwd=b"KarMWT").hex()})
+print(json.dumps(out))
+)PY");
+        const ToolRun run = runTool(python, {"-c", script, archive});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QJsonArray list = QJsonDocument::fromJson(run.out).array();
+        ASSERT_EQ(list.size(), 5);
+        auto data = [&](int i) { return QByteArray::fromHex(list[i].toObject().value("data").toString().toLatin1()); };
+        QStringList names;
+        for (const QJsonValue& item : list) {
+            const QJsonObject v = item.toObject();
+            names << v["name"].toString();
+            EXPECT_EQ(v["flags"].toInt() & 0x801, 0x1) << "encrypted, names not flagged as UTF-8";
+            EXPECT_EQ(v["method"].toInt(), 8);
+        }
+        EXPECT_EQ(names, expected_entries());
+        EXPECT_EQ(data(0), kImages[0].bytes);
+        EXPECT_EQ(data(1), kImages[1].bytes);
+        EXPECT_EQ(data(2), kImages[2].bytes);
+        EXPECT_EQ(data(3), kSubtitle.bytes);
+        const QByteArray media = data(4);
+        EXPECT_TRUE(media.contains("Name=\"..\\doc\\a.bmp\"")) << media.toStdString();
+        EXPECT_TRUE(media.contains("Name=\"..\\doc\\0_a.bmp\""));
+        EXPECT_TRUE(media.contains(QStringLiteral(u"Name=\"..\\txt\\字幕.rtf\"").toUtf8()));
+    }
+    const QString unzip = tool("unzip");
+    if (!unzip.isEmpty()) {
+        const ToolRun test = runTool(unzip, {"-t", "-P", "KarMWT", archive});
+        EXPECT_EQ(test.exitCode, 0) << test.out.toStdString();
+    }
+
+    // A second export starts from a fresh folder: the same names, no pile of copies.
+    const PackageResult again = export_project_package(path("again.lez"));
+    ASSERT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_EQ(again.entries, expected_entries());
+    EXPECT_EQ(count_export_folders(work()), 0);
+}
+
+TEST_F(PackageRoundTrip, ExportedPackageImportsIntoAnotherRun) {
+    build_project();
+    ASSERT_TRUE(export_project_package(path("out.lez")).ok);
+    // The originals go away: the imported project must use its own copies.
+    ASSERT_TRUE(QDir(path("one")).removeRecursively());
+    fresh_model();
+
+    const PackageResult r = import_project_package(path("out.lez"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(card().Prj_File, work() + "media.led");
+    ASSERT_EQ(screen()->play_list->program_count, 1);
+    EXPECT_EQ(screen()->play_list->first_program->Program_Name.str(), QStringLiteral(u"节目一"));
+    window_struct* images = region_at(screen(), 0);
+    window_struct* subtitles = region_at(screen(), 1);
+    EXPECT_EQ(file_paths(images),
+              QStringList({work() + "doc/a.bmp", work() + "doc/0_a.bmp", work() + QStringLiteral(u"doc/风景.bmp")}));
+    EXPECT_EQ(file_paths(subtitles), QStringList({work() + QStringLiteral(u"txt/字幕.rtf")}));
+    EXPECT_EQ(readFile(work() + "doc/a.bmp"), kImages[0].bytes);
+    EXPECT_EQ(readFile(work() + "doc/0_a.bmp"), kImages[1].bytes);
+    EXPECT_EQ(readFile(work() + QStringLiteral(u"doc/风景.bmp")), kImages[2].bytes);
+    EXPECT_EQ(readFile(work() + QStringLiteral(u"txt/字幕.rtf")), kSubtitle.bytes);
+    const file_struct* f = subtitles->first_file;
+    EXPECT_EQ(f->In_Action, 7);
+    EXPECT_EQ(f->In_Speed, 3);
+    EXPECT_EQ(f->Stay, 12);
+    EXPECT_EQ(f->Algin, 2);
+    EXPECT_EQ(f->Rotate, 1);
+    EXPECT_EQ(f->Enter_Stay, 4);
+    EXPECT_EQ(f->V_Align, 2);
+
+    // Exported again from the work folder: the copies' own names come back.
+    const PackageResult again = export_project_package(path("again.lez"));
+    ASSERT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_EQ(again.entries, expected_entries());
+}
+
+TEST_F(PackageTest, InfoZipPackageImports) {
+    const QString zipTool = tool("zip");
+    if (zipTool.isEmpty()) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    // A project written elsewhere whose files are named relative to it.
+    ASSERT_TRUE(add_program(screen()));
+    ASSERT_TRUE(add_window(screen(), REGION_IMAGE_TEXT));
+    ASSERT_TRUE(add_file(screen(), "..\\doc\\p.bmp"));
+    ASSERT_TRUE(add_window(screen(), REGION_SUBTITLE));
+    ASSERT_TRUE(add_file(screen(), "..\\txt\\s.txt"));
+    const QByteArray project = project_file_bytes();
+    ASSERT_TRUE(writeFile(path("made/media.led"), project));
+    ASSERT_TRUE(writeFile(path("made/doc/p.bmp"), "picture bytes"));
+    ASSERT_TRUE(writeFile(path("made/txt/s.txt"), "subtitle bytes"));
+    const ToolRun run = runTool(zipTool, {"-q", "-r", "-P", "KarMWT", path("made.lez"), "doc", "txt", "media.led"},
+                                path("made"));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    fresh_model();
+
+    const PackageResult r = import_project_package(path("made.lez"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(file_paths(region_at(screen(), 0)), QStringList({work() + "doc/p.bmp"}));
+    EXPECT_EQ(file_paths(region_at(screen(), 1)), QStringList({work() + "txt/s.txt"}));
+    EXPECT_EQ(readFile(work() + "txt/s.txt"), QByteArray("subtitle bytes"));
+}
+
+TEST_F(PackageTest, ProjectWithoutFilesGivesOneEntry) {
+    ASSERT_TRUE(add_program(screen()));
+    ASSERT_TRUE(add_window(screen(), REGION_TIME));
+    const PackageResult r = export_project_package(path("time.lez"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.entries, QStringList({"media.led"}));
+    plat::ZipReader z;
+    ASSERT_TRUE(z.open(path("time.lez")));
+    ASSERT_EQ(z.entries().size(), 1);
+    EXPECT_EQ(z.entries()[0].rawName, QByteArray("media.led"));
+}
+
+TEST_F(PackageTest, PasswordComesFromTheSettings) {
+    EXPECT_EQ(package_password(), QByteArray("KarMWT"));
+    ASSERT_TRUE(writeFile(path("config.cfg"), "[setting]\r\npackage_password=Other1\r\n"));
+    EXPECT_EQ(package_password(), QByteArray("Other1"));
+    ASSERT_TRUE(add_program(screen()));
+    ASSERT_TRUE(export_project_package(path("other.lez")).ok);
+    plat::ZipReader z;
+    ASSERT_TRUE(z.open(path("other.lez")));
+    z.setPassword("KarMWT");
+    EXPECT_FALSE(z.test());
+    z.setPassword("Other1");
+    EXPECT_TRUE(z.test());
+    EXPECT_TRUE(import_project_package(path("other.lez")).ok);
+}
+
+TEST_F(PackageTest, FailedExportLeavesNoArchive) {
+    ASSERT_TRUE(add_program(screen()));
+    ASSERT_TRUE(add_window(screen(), REGION_IMAGE_TEXT));
+    ASSERT_TRUE(writeFile(path("here.bmp"), "x"));
+    ASSERT_TRUE(add_file(screen(), path("here.bmp")));
+    ASSERT_TRUE(add_file(screen(), path("gone.bmp")));  // no such file
+    ASSERT_TRUE(writeFile(path("old.lez"), "an earlier package"));
+
+    export_package_command(path("old.lez"));
+    EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"播放文件导出失败!")}));
+    ASSERT_EQ(log.red.size(), 1);
+    EXPECT_TRUE(log.red[0].contains("gone.bmp")) << log.red[0].toStdString();
+    EXPECT_EQ(readFile(path("old.lez")), QByteArray("an earlier package"));
+    EXPECT_EQ(count_export_folders(work()), 0);
+
+    // An archive that cannot be written: nothing half-made remains.
+    ASSERT_TRUE(delete_file(screen()));
+    const PackageResult r = export_project_package(path("no/such/folder/x.lez"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(QFileInfo::exists(path("no")));
+    EXPECT_EQ(count_export_folders(work()), 0);
+
+    // A cancelled dialog does nothing.
+    notifier.boxes.clear();
+    export_package_command(QString());
+    import_package_command(QString());
+    EXPECT_TRUE(notifier.boxes.isEmpty());
+}
+
+namespace {
+
+// A package made entry by entry, media.led valid unless given.
+QString make_package(const QString& file, const QList<QPair<QByteArray, QByteArray>>& entries,
+                     const QByteArray& password = "KarMWT") {
+    plat::ZipWriter w;
+    EXPECT_TRUE(w.create(file));
+    w.setPassword(password);
+    for (const auto& e : entries) EXPECT_TRUE(w.addData(e.first, e.second));
+    EXPECT_TRUE(w.close());
+    return file;
+}
+
+const QByteArray kMedia = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Media Version=\"1.0.0\"><Screen/></Media>";
+
+}  // namespace
+
+TEST_F(PackageTest, HostileOrBrokenPackagesAreRefusedWholeAndChangeNothing) {
+    // The current project and a stale media.led from an earlier run.
+    ASSERT_TRUE(add_program(screen()));
+    ASSERT_TRUE(add_program(screen()));
+    card().Prj_File = path("mine.led");
+    const QByteArray stale =
+        "<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen><Program/><Program/><Program/></Screen></Media>";
+    ASSERT_TRUE(writeFile(work() + "media.led", stale));
+    ASSERT_TRUE(writeFile(work() + "doc/keep.bmp", "kept"));
+
+    struct Case {
+        const char* what;
+        QList<QPair<QByteArray, QByteArray>> entries;
+        QByteArray password = "KarMWT";
+        QByteArray rawFile;  // instead of entries: the file's bytes
+    } cases[] = {
+        {"parent with slash", {{"doc/ok.bmp", "x"}, {"../evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
+        {"parent with backslash", {{"doc/ok.bmp", "x"}, {"..\\evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
+        {"parent deeper", {{"doc/../../evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
+        {"parent mixed", {{"doc\\..\\..\\evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
+        {"absolute", {{"/tmp/evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
+        {"absolute backslash", {{"\\evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
+        {"drive letter", {{"C:/evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
+        {"drive relative", {{"C:evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
+        {"no media.led", {{"doc/ok.bmp", "x"}}, "KarMWT", {}},
+        {"not encrypted", {{"doc/ok.bmp", "x"}, {"media.led", kMedia}}, "", {}},
+        {"wrong password", {{"doc/ok.bmp", "x"}, {"media.led", kMedia}}, "karmwt", {}},
+        {"media.led not a document", {{"doc/ok.bmp", "x"}, {"media.led", "<Media"}}, "KarMWT", {}},
+        {"media.led another version", {{"doc/ok.bmp", "x"}, {"media.led", "<Media Version=\"1.0\"/>"}}, "KarMWT", {}},
+        {"two media.led", {{"media.led", kMedia}, {"MEDIA.LED", kMedia}}, "KarMWT", {}},
+        {"file where a folder goes", {{"doc/ok.bmp", "x"}, {"doc/ok.bmp/inner", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
+        {"not a zip", {}, "KarMWT", "PK\x03\x04 but nothing more"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QString("bad%1.lez").arg(n++));
+        if (!c.rawFile.isEmpty())
+            ASSERT_TRUE(writeFile(file, c.rawFile));
+        else
+            make_package(file, c.entries, c.password);
+        notifier.boxes.clear();
+        log.red.clear();
+        import_package_command(file);
+        EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"格式错误或文件已损坏!")}));
+        EXPECT_EQ(log.red.size(), 1);
+        // Nothing was written, inside the work folder or out of it.
+        EXPECT_FALSE(QFileInfo::exists(work() + "doc/ok.bmp"));
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/evil.txt"));
+        EXPECT_FALSE(QFileInfo::exists(work() + "evil.txt"));
+        EXPECT_FALSE(QFileInfo::exists("/tmp/evil.txt"));
+        EXPECT_EQ(readFile(work() + "media.led"), stale);
+        EXPECT_EQ(readFile(work() + "doc/keep.bmp"), QByteArray("kept"));
+        // The project and its path are as they were; the stale file was not opened.
+        EXPECT_EQ(screen()->play_list->program_count, 2);
+        EXPECT_EQ(card().Prj_File, path("mine.led"));
+    }
+}
+
+TEST_F(PackageTest, ProjectThatFailsWhileReadingIsRolledBack) {
+    ASSERT_TRUE(add_program(screen()));
+    screen()->play_list->current_program->Program_Name = QStringLiteral(u"原来的");
+    ASSERT_TRUE(add_window(screen(), REGION_IMAGE_TEXT));
+    ASSERT_TRUE(writeFile(path("mine.bmp"), "x"));
+    ASSERT_TRUE(add_file(screen(), path("mine.bmp")));
+    card().Prj_File = path("mine.led");
+    // Well-formed, right version, but a program whose play mode is not a number.
+    const QByteArray broken =
+        "<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen>"
+        "<Program Program_Name=\"new\" Play_Mode=\"often\"/></Screen></Media>";
+    const QString file = make_package(path("broken.lez"), {{"doc/new.bmp", "n"}, {"media.led", broken}});
+
+    import_package_command(file);
+    EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"格式错误或文件已损坏!")}));
+    EXPECT_EQ(card().Prj_File, path("mine.led"));
+    ASSERT_EQ(screen()->play_list->program_count, 1);
+    EXPECT_EQ(screen()->play_list->first_program->Program_Name.str(), QStringLiteral(u"原来的"));
+    ASSERT_EQ(screen()->play_list->first_program->region_count, 1);
+    EXPECT_EQ(file_paths(screen()->play_list->first_program->first_region), QStringList({path("mine.bmp")}));
+    EXPECT_TRUE(QDir(work()).entryList({"restore-*"}, QDir::Files).isEmpty());
+}
+
+TEST(PackageEntryNames, SafeRelativePaths) {
+    struct Case {
+        const char* name;
+        bool ok;
+        const char* relative;
+    } cases[] = {
+        {"media.led", true, "media.led"},
+        {"doc/a.bmp", true, "doc/a.bmp"},
+        {"doc\\a.bmp", true, "doc/a.bmp"},
+        {"./doc//a.bmp", true, "doc/a.bmp"},
+        {"doc/", true, "doc"},
+        {"a..b.bmp", true, "a..b.bmp"},
+        {"..a.bmp", true, "..a.bmp"},
+        {"", false, ""},
+        {"..", false, ""},
+        {"../a", false, ""},
+        {"doc/..", false, ""},
+        {"doc\\..\\..\\a", false, ""},
+        {"doc/.../a", false, ""},
+        {"doc/. ./a", false, ""},
+        {"/etc/passwd", false, ""},
+        {"\\\\server\\share\\a", false, ""},
+        {"C:\\a.bmp", false, ""},
+        {"c:a.bmp", false, ""},
+        {"a.bmp:stream", false, ""},
+        {"doc/a\nb", false, ""},
+    };
+    for (const Case& c : cases) {
+        QString relative;
+        EXPECT_EQ(safe_entry_path(QString::fromUtf8(c.name), &relative), c.ok) << c.name;
+        if (c.ok) EXPECT_EQ(relative, QString::fromUtf8(c.relative)) << c.name;
+    }
+}

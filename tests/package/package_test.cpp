@@ -377,6 +377,8 @@ TEST(PackageEntryNames, SafeRelativePaths) {
     for (const Case& c : cases) {
         QString relative;
         EXPECT_EQ(safe_entry_path(QString::fromUtf8(c.name), &relative), c.ok) << c.name;
-        if (c.ok) EXPECT_EQ(relative, QString::fromUtf8(c.relative)) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(relative, QString::fromUtf8(c.relative)) << c.name;
+        }
     }
 }

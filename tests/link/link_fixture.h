@@ -31,9 +31,11 @@ public:
     void set_link_status(const QString& text) override { texts << text; }
 };
 
-// Waits of a tenth of a percent of the real ones; time-outs stay generous.
+// Pauses at a hundredth of the real ones; time-outs stay generous, and the
+// acknowledgement window (50 polls) stays wide enough for a loaded machine.
 inline link_timing test_timing() {
     link_timing t = link_timing().scaled(0.01);
+    t.ack_wait_ms = 4;
     t.connect_timeout_ms = 3000;
     t.disconnect_timeout_ms = 3000;
     return t;

@@ -106,7 +106,6 @@ TEST_F(SerialLink, OpenOrCloseWhileAFrameWaitsIsRefused) {
 
 TEST_F(SerialLink, StatusAfterAFailedFrameTellsTheFailure) {
     host.fake().set_default_ack(ack_action::none());
-    link->timing.ack_polls = 3;
     ASSERT_EQ(link_open(*link), 1);
     EXPECT_EQ(link_send(*link, play_control_frame(1)), 0);
     EXPECT_EQ(link_close(*link), 1);
@@ -183,7 +182,6 @@ TEST_F(SerialLink, PlayControlSendsAndCloses) {
 
 TEST_F(SerialLink, PlayControlLeavesTheLinkOpenAfterAFailedSend) {
     host.fake().set_default_ack(ack_action::none());
-    link->timing.ack_polls = 2;
     status.texts.clear();
     EXPECT_EQ(send_play_control(*link, 3), 0);
     EXPECT_TRUE(link->vcm1->isOpen());

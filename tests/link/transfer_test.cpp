@@ -211,7 +211,6 @@ TEST_F(TransferDetails, SerialFrameFailureStopsWithOneBox) {
     use_serial();
     put_bundle(0, 1300);
     put_bundle(1, 10);
-    link->timing.ack_polls = 3;
     // Delete and the first block pass; block 1 is never answered.
     host.fake().script_acks({ack_action::accept_with(3), ack_action::accept_with(3)});
     host.fake().set_default_ack(ack_action::none());

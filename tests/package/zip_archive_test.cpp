@@ -147,7 +147,9 @@ TEST_F(ZipTest, InfoZipArchiveReadsWithItsPassword) {
             EXPECT_EQ(data, QByteArray(5000, 'x'));
             EXPECT_TRUE(e.encrypted);
         }
-        if (e.rawName == "doc/") EXPECT_TRUE(e.directory);
+        if (e.rawName == "doc/") {
+            EXPECT_TRUE(e.directory);
+        }
     }
 }
 

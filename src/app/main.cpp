@@ -14,17 +14,14 @@
 // The program's file version, read back by the about box.
 extern "C" __attribute__((used)) const char led_file_version[] = "FILEVERSION\x01=1.0.0.1\x02";
 
-void bind_project_files();
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brivane 2014"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Brivane 2014"));
 
     host_args() = parse_host_arguments(QApplication::arguments().mid(1));
 
     static gui_notifier notifier;
     services().notifier = &notifier;
-    bind_project_files();
 
     int rc = 0;
     try {

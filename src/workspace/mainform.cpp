@@ -34,6 +34,7 @@ bool g_page_fetch_started = false;
 // The docking rule of the side panels: the docked window's own size, or 500
 // when that is below 2 or 500 and above.
 int dock_extent(int tag) { return (tag < 2 || tag >= 500) ? 500 : tag; }
+constexpr int kLeftPanelMinimum = 185;
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
@@ -72,6 +73,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     rve1->hide();
 
     ui->pnl_right->hide();
+    ui->pnl_left->installEventFilter(this);
     ui->scrlbx_display->setBackgroundRole(QPalette::Dark);
 
     tmr_get = new QTimer(this);
@@ -127,7 +129,9 @@ void TForm1::FormCreate() {
     const QString icon = plat::programFile(QStringLiteral("Icon.ico"));
     if (QFileInfo(icon).isFile()) QApplication::setWindowIcon(QIcon(icon));
 
-    setWindowTitle(ws::config_title());
+    const QString title = ws::config_title();
+    QGuiApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
 
     tmp_path = plat::programFile(QStringLiteral("tmp/"));
     QDir().mkpath(tmp_path);
@@ -243,6 +247,14 @@ void TForm1::dock_window(QDockWidget* site, QWidget* window, int tag, Qt::Orient
     window->show();
     site->show();
     resizeDocks({site}, {dock_extent(tag)}, along);
+}
+
+// The operator may not drag the tree's splitter left of 185 pixels.
+bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == ui->pnl_left && e->type() == QEvent::Resize && first_shown_ && !ui->pnl_left->isFloating() &&
+        ui->pnl_left->width() < kLeftPanelMinimum && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+        QTimer::singleShot(0, this, [this] { resizeDocks({ui->pnl_left}, {kLeftPanelMinimum}, Qt::Horizontal); });
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void TForm1::tmr_getTimer() {

@@ -4,6 +4,14 @@
 // registration of the same class name replaces the earlier one (that is how a
 // finished window takes the place of its stand-in). The main window comes
 // first; every other window is created hidden.
+//
+// Orders: 1 TForm1 main window, 2 TForm2 screen tree, 3 TForm3 attribute
+// panel, 4 TForm4 canvas, 5 TForm5 message log, 6 TForm6 progress, 7 TForm7
+// text editor, 8 TForm9 sending, 9 TForm10 screen parameters, 10 TForm11
+// about, 11 TForm12 brightness, 12 TForm13 USB, 13 TForm14 search, 14 TForm15
+// controller program, 15 TForm16 network, 16 TForm17 hint, 17 TForm18 timer
+// switch, 18 TForm19 relay login, 19 TForm20 terminal list, 20 TNewTable,
+// 21 TSplitFm, 22 TImportXlsFrm.
 #include <QString>
 #include <QWidget>
 #include <functional>

@@ -18,8 +18,7 @@ void WorkspaceTest::SetUp() {
     plat::setProgramFolder(dir_.path());
     reset_services();
     services().notifier = &notifier_;
-    project_io().write = [](const QString& path) { return write_project_file(path).ok; };
-    project_io().open = [](const QString& path) { open_project_file(path); };
+    project_io() = default_project_io();
     host_args() = host_arguments();
     language_path().clear();
     TForm1::reset_page_fetch_flag();
@@ -30,7 +29,7 @@ void WorkspaceTest::TearDown() {
     destroy_media_edt();
     unbind_weather_library();
     reset_services();
-    project_io() = project_io_hooks();
+    project_io() = default_project_io();
     host_args() = host_arguments();
     language_path().clear();
     plat::setProgramFolder(QString());

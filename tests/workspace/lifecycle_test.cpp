@@ -52,6 +52,16 @@ TEST_F(WorkspaceTest, StartShowsMaximisedWindowWithDocksAndShutdownSavesAndReope
     EXPECT_TRUE(QFileInfo(folder() + "prj_tmp/txt").isDir());
     EXPECT_TRUE(QFileInfo(folder() + "prj_tmp/doc").isDir());
     EXPECT_TRUE(Form1->remembered.usb_tick_param_scan);
+    // No config.cfg: no language, rotation 0, small icons, sending boxes unticked.
+    EXPECT_EQ(services().language_ini, nullptr);
+    EXPECT_EQ(Form1->menu("N1")->title(), "文件&");
+    EXPECT_TRUE(Form1->ui->N5->isChecked());
+    EXPECT_FALSE(Form1->ui->N901->isChecked());
+    EXPECT_TRUE(Form1->ui->N44->isChecked());
+    EXPECT_FALSE(Form1->ui->N43->isChecked());
+    EXPECT_FALSE(Form1->remembered.auto_clear);
+    EXPECT_FALSE(Form1->remembered.auto_close);
+    EXPECT_EQ(Form1->remembered.server_port, "50615");
     // Every other window stays hidden.
     EXPECT_FALSE(created_window("TForm5")->isVisible());
     EXPECT_FALSE(created_window("TForm6")->isVisible());

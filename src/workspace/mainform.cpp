@@ -329,6 +329,9 @@ void TForm1::apply_language(QAction* sender) {
         const window_entry* e = find_window_entry(name);
         if (e && e->instance && e->load_captions) e->load_captions(e->instance);
     }
+    // Docked windows may have new captions now.
+    for (QDockWidget* site : {ui->pnl_left, ui->pnl_bottom, ui->pnl_right})
+        if (site->widget()) site->setWindowTitle(site->widget()->windowTitle());
     ws::cfg_write_string(ws::kLanguage, sender->text());
 }
 

@@ -208,6 +208,22 @@ TEST_F(PictureTest, GifFrameChoiceAndCount) {
                                                          picture_light_value(255, b, 120), picture_light_value(0, b, 120))));
 }
 
+TEST_F(PictureTest, FrameChoiceAppliesToEveryFormat) {
+    // A two-page TIFF: the frame picks the page; only GIF files report frames.
+    const QString file = path("pages.TIF");
+    ASSERT_TRUE(QFile::copy(fixture("picture/two_pages.tif"), file));
+    const QRgb pages[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 255)};
+    for (int frame = 0; frame < 3; ++frame) {
+        DecodedPicture d;
+        ASSERT_TRUE(decode_picture_file(file, PictureKind::Tiff, frame, &d)) << frame;
+        EXPECT_EQ(d.frameCount, 2);
+        EXPECT_EQ(rgbText(d.image.pixel(2, 1)), rgbText(pages[frame])) << frame;
+    }
+    QImage target = canvas();
+    EXPECT_EQ(load_image_file(file, 1, &target, 3, 2), 0);
+    EXPECT_GT(qBlue(target.pixel(0, 0)), qRed(target.pixel(0, 0)));
+}
+
 TEST(PictureLight, BrightnessAndContrastFormula) {
     // brightness = (128 - mean) / 4 cut toward zero; contrast factor 2.2.
     EXPECT_EQ(picture_brightness_for_mean(128), 0);

@@ -76,29 +76,41 @@ QSize bitmapHeaderSize(const QString& path) {
     return QSize(int(qMin<qint64>(qAbs(w), INT_MAX)), int(qMin<qint64>(qAbs(hgt), INT_MAX)));
 }
 
+void configure(QImageReader* reader, const QString& path, const QByteArray& format) {
+    if (format.isEmpty()) {
+        reader->setDecideFormatFromContent(true);
+    } else {
+        reader->setAutoDetectImageFormat(false);
+        reader->setFormat(format);
+    }
+    reader->setFileName(path);
+}
+
 // Reads frame `frame` with a Qt reader. With a format the reader tries only
 // that decoder; without one it decides by content among all of Qt's readers.
+// Qt's TIFF and icon readers lose their place when asked several things in
+// some orders, so the frames are counted by a reader of their own and the
+// reading one jumps to its frame before anything else.
 QtResult readWithQt(const QString& path, const QByteArray& format, int frame, DecodedPicture* out, QString* error) {
-    QImageReader reader;
-    if (format.isEmpty()) {
-        reader.setDecideFormatFromContent(true);
-    } else {
-        reader.setAutoDetectImageFormat(false);
-        reader.setFormat(format);
+    int count;
+    {
+        QImageReader counter;
+        configure(&counter, path, format);
+        count = qMax(1, counter.imageCount());
     }
-    reader.setFileName(path);
-    if (!reader.canRead()) return QtResult::NotReadable;
+    QImageReader reader;
+    configure(&reader, path, format);
+    const int wanted = qBound(0, frame, count - 1);
+    const bool sequential = reader.format() == "gif";  // GIF frames build on each other
+    const bool jumped = wanted > 0 && !sequential && reader.jumpToImage(wanted);
     QSize announced = reader.size();
     if (!announced.isValid() && reader.format() == "bmp") announced = bitmapHeaderSize(path);
     if (announced.isValid() && !sizeAllowed(announced)) {
         fail(error, tooLarge(announced));
         return QtResult::Refused;
     }
-    const int count = qMax(1, reader.imageCount());
-    const int wanted = qBound(0, frame, count - 1);
     QImage img;
-    const bool sequential = reader.format() == "gif";  // GIF frames build on each other
-    if (wanted > 0 && !sequential && reader.jumpToImage(wanted)) {
+    if (jumped || wanted == 0) {
         img = reader.read();
     } else {
         for (int i = 0; i <= wanted; ++i) {
@@ -107,11 +119,7 @@ QtResult readWithQt(const QString& path, const QByteArray& format, int frame, De
             img = std::move(next);
         }
     }
-    if (img.isNull()) {
-        if (reader.error() == QImageReader::InvalidDataError && reader.errorString().contains("limit"))
-            fail(error, reader.errorString());
-        return QtResult::NotReadable;
-    }
+    if (img.isNull()) return QtResult::NotReadable;
     if (!sizeAllowed(img.size())) {
         fail(error, tooLarge(img.size()));
         return QtResult::Refused;

@@ -34,7 +34,7 @@ bool writeImage(const QImage& img, const QString& path, const char* format) {
 }
 
 QImage canvas(int w = 8, int h = 8) {
-    QImage c(w, h, QImage::Format_RGB32);
+    QImage c(w, h, QImage::Format_RGB888);  // the work pictures are 24-bit
     c.fill(kBackground);
     return c;
 }

@@ -55,7 +55,9 @@ TEST(Fonts, PointSizesBecomePixelsAt96Dpi) {
                                          {12, 16}, {14, 19}, {72, 96}};
     for (auto [pt, px] : cases) {
         EXPECT_EQ(gfx::pointsToPixels(pt), px) << pt;
-        if (pt > 0) EXPECT_EQ(LogFont(QStringLiteral("宋体"), pt).toQFont().pixelSize(), px);
+        if (pt > 0) {
+            EXPECT_EQ(LogFont(QStringLiteral("宋体"), pt).toQFont().pixelSize(), px);
+        }
     }
     const QFont f = LogFont{}.toQFont();
     EXPECT_TRUE(f.styleStrategy() & QFont::NoAntialias);
@@ -68,8 +70,9 @@ TEST(Fonts, WindowsAndUnknownFacesGoToTheInstalledCjkFont) {
     for (const char* name : {"宋体", "Tahoma", "SimSun", "No Such Face 123", ""}) {
         EXPECT_EQ(gfx::resolveFamily(QString::fromUtf8(name)), cjk) << name;
     }
-    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
+    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) {
         EXPECT_EQ(gfx::resolveFamily(QStringLiteral("DejaVu Sans")), QStringLiteral("DejaVu Sans"));
+    }
     // Qt's own matching (used by the document layout) follows the same map.
     gfx::ensureSubstitution(QStringLiteral("Another Missing Face"));
     QFont q(QStringLiteral("Another Missing Face"));

@@ -1,0 +1,97 @@
+#pragma once
+// The rich-text documents of text items, held in a QTextDocument: document
+// set-up (margins 0, the editor's default font, glyphs without antialiasing),
+// pictures kept as their encoded bytes, horizontal lines, the table style and
+// cell properties of the editor, and the per-character walk that the
+// subtitle writer and preview use.
+#include "platform/colour.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <optional>
+#include <vector>
+
+namespace richtext {
+
+// Object type of a horizontal line and the user properties of this layer.
+constexpr int HorizontalLineObject = QTextFormat::UserObject + 1;
+enum Property : int {
+    LineColour = QTextFormat::UserProperty + 1,  // WinColor of a horizontal line
+    LineWidth,                                   // its pen width in pixels
+    CellBestWidth,                               // editor's best width/height of a cell (pixels)
+    CellBestHeight,
+    CellBorderColour,                            // WinColor, the border colour of a cell
+    TableBestWidth,                              // negative: percent of the available width
+    TableBorderColour,
+    TableBorderLightColour,
+    CellBorderLightColour,
+    TableColour,
+};
+
+// Prepares a document for this layer; safe to call again. Margins 0, default
+// font "宋体" 12 pt without antialiasing, the horizontal-line handler.
+void setupDocument(QTextDocument* doc);
+
+// Empties the document, drops its background and pictures; keeps the set-up.
+void clearDocument(QTextDocument* doc);
+
+// The document background; none by default.
+void setBackgroundColour(QTextDocument* doc, std::optional<plat::WinColor> colour);
+std::optional<plat::WinColor> backgroundColour(const QTextDocument* doc);
+
+// Pictures: kept in the document as their encoded bytes (PNG, JPEG, BMP, GIF,
+// ...). addPicture returns the resource name, or an empty name when the bytes
+// do not decode.
+QString addPicture(QTextDocument* doc, const QByteArray& encoded);
+QByteArray pictureData(const QTextDocument* doc, const QString& name);
+// Inserts a picture at the cursor, at its own size or at width x height pixels.
+bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, int width = 0, int height = 0);
+bool insertPictureFile(QTextCursor& cursor, const QString& path, QString* error = nullptr);
+
+// A horizontal line of the given colour and width as a paragraph of its own.
+void insertHorizontalLine(QTextCursor& cursor, plat::WinColor colour, int width = 1);
+bool isHorizontalLine(const QTextFormat& format);
+QTextCharFormat horizontalLineFormat(plat::WinColor colour, int width);
+
+// Paragraph line spacing in percent (100 = single).
+void setLineSpacing(QTextBlockFormat& format, int percent);
+int lineSpacing(const QTextBlockFormat& format);
+
+// Tables in the editor's style (colour borders, cell borders red and 1 pixel
+// wide, padding 0, table colour black). bestWidth < 0 is a percentage of the
+// available width, > 0 pixels, 0 automatic.
+QTextTableFormat editorTableFormat(int bestWidth);
+QTextTable* insertEditorTable(QTextCursor& cursor, int rows, int columns, int bestWidth);
+void setCellBorderColour(QTextTableCell& cell, plat::WinColor colour, int width = 1);
+plat::WinColor cellBorderColour(const QTextTableCell& cell);
+enum class VAlign { Default, Top, Middle, Bottom };
+void setCellVAlign(QTextTableCell& cell, VAlign align);
+VAlign cellVAlign(const QTextTableCell& cell);
+void setCellBestSize(QTextTableCell& cell, int width, int height);
+
+// One character of the document as the subtitle writer reads it.
+struct CharInfo {
+    char16_t ch = 0;
+    QString fontName;
+    int size = 12;  // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    plat::WinColor colour = 0;
+};
+
+// Every character in document order (table cells row by row); every
+// paragraph end and line break becomes "\r" (none after the last paragraph).
+// Pictures and horizontal lines are not characters. Text without a colour of
+// its own takes defaultColour.
+std::vector<CharInfo> characterWalk(const QTextDocument* doc, plat::WinColor defaultColour = 0);
+QString plainText(const std::vector<CharInfo>& chars);
+
+// The resolved face name, size and style of a character format.
+CharInfo charInfo(const QTextDocument* doc, const QTextCharFormat& format, plat::WinColor defaultColour);
+
+}  // namespace richtext

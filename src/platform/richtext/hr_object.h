@@ -1,0 +1,18 @@
+#pragma once
+// Draws the horizontal-line objects of a document (internal to this layer).
+#include <QObject>
+#include <QTextObjectInterface>
+
+namespace richtext {
+
+class HorizontalLineHandler : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    using QObject::QObject;
+    QSizeF intrinsicSize(QTextDocument* doc, int posInDocument, const QTextFormat& format) override;
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int posInDocument,
+                    const QTextFormat& format) override;
+};
+
+}  // namespace richtext

@@ -1,0 +1,200 @@
+#include "platform/richtext/paginator.h"
+
+#include "platform/gfx/fonts.h"
+#include "platform/richtext/document.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <cmath>
+
+namespace richtext {
+
+namespace {
+
+// Layout happens at 96 dpi, as on the screens the documents were made for.
+QPaintDevice* layoutDevice() {
+    static QImage* img = [] {
+        auto* i = new QImage(1, 1, QImage::Format_RGB888);
+        i->setDotsPerMeterX(3780);
+        i->setDotsPerMeterY(3780);
+        return i;
+    }();
+    return img;
+}
+
+QFont layoutFont(const QTextDocument* doc, const QTextCharFormat& f) {
+    QFont font = f.font().resolve(doc->defaultFont());
+    if (font.pixelSize() <= 0) font.setPixelSize(std::max(1, int(std::lround(font.pointSizeF() * 96.0 / 72.0))));
+    return font;
+}
+
+}  // namespace
+
+Paginator::Paginator(QTextDocument* doc, int width) : doc_(doc), width_(std::max(1, width)) {
+    setupDocument(doc_);
+    // Faces the machine lacks must map like the canvas fonts before layout.
+    int overhang = 0;
+    for (const QTextFormat& f : doc_->allFormats()) {
+        if (!f.isCharFormat()) continue;
+        const QTextCharFormat cf = f.toCharFormat();
+        for (const QString& fam : cf.fontFamilies().toStringList()) gfx::ensureSubstitution(fam);
+        overhang = std::max(overhang, gfx::cellMetrics(layoutFont(doc_, cf)).overhang);
+    }
+    overhang_ = overhang;
+    removeLeading();
+    doc_->documentLayout()->setPaintDevice(layoutDevice());
+    doc_->setTextWidth(width_);
+    doc_->documentLayout()->documentSize();  // lays the whole document out
+    collectUnits();
+}
+
+void Paginator::removeLeading() {
+    // Qt's layout adds the font's external leading to every line; Windows
+    // layouts of these documents do not (two lines of a 16-pixel font fill a
+    // 32-pixel screen). Single-spaced paragraphs get it taken off again.
+    QTextCursor cursor(doc_);
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        if (bf.hasProperty(QTextFormat::LineHeightType) &&
+            bf.lineHeightType() != QTextBlockFormat::LineDistanceHeight)
+            continue;
+        int leading = QFontMetrics(layoutFont(doc_, b.charFormat())).leading();
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().isValid())
+                leading = std::max(leading, QFontMetrics(layoutFont(doc_, it.fragment().charFormat())).leading());
+        const qreal want = -leading;
+        if (bf.hasProperty(QTextFormat::LineHeightType) && bf.lineHeight() == want) continue;
+        if (!bf.hasProperty(QTextFormat::LineHeightType) && leading == 0) continue;
+        QTextBlockFormat fix;
+        fix.setLineHeight(want, QTextBlockFormat::LineDistanceHeight);
+        cursor.setPosition(b.position());
+        cursor.mergeBlockFormat(fix);
+    }
+}
+
+void Paginator::collectUnits() {
+    units_.clear();
+    auto* layout = doc_->documentLayout();
+
+    auto blockLines = [&](const QTextBlock& b, std::vector<Unit>& out) {
+        const QTextLayout* tl = b.layout();
+        if (!tl) return;
+        const QRectF br = layout->blockBoundingRect(b);
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            const double top = br.top() + line.y();
+            // The ink of a line ends at its descent; the leading is not part of it.
+            out.push_back({int(std::floor(top)), int(std::ceil(top + line.ascent() + line.descent()))});
+        }
+        if (tl->lineCount() == 0) out.push_back({int(br.top()), int(std::ceil(br.bottom()))});
+    };
+
+    std::function<void(QTextFrame::iterator, QTextFrame::iterator, std::vector<Unit>&)> walk;
+    walk = [&](QTextFrame::iterator it, QTextFrame::iterator end, std::vector<Unit>& out) {
+        for (; it != end && !it.atEnd(); ++it) {
+            QTextFrame* child = it.currentFrame();
+            if (!child) {
+                if (it.currentBlock().isValid()) blockLines(it.currentBlock(), out);
+                continue;
+            }
+            auto* t = qobject_cast<QTextTable*>(child);
+            if (!t) {
+                walk(child->begin(), child->end(), out);
+                continue;
+            }
+            // A table breaks between rows; rows joined by a merged cell stay together.
+            const int rows = t->rows();
+            std::vector<int> rowTop(rows, INT_MAX), rowBottom(rows, INT_MIN), rowReach(rows, 0);
+            for (int r = 0; r < rows; ++r) rowReach[r] = r;
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < t->columns(); ++c) {
+                    const QTextTableCell cell = t->cellAt(r, c);
+                    if (cell.row() != r || cell.column() != c) continue;
+                    std::vector<Unit> inner;
+                    walk(cell.begin(), cell.end(), inner);
+                    const int last = r + cell.rowSpan() - 1;
+                    rowReach[r] = std::max(rowReach[r], last);
+                    for (const Unit& u : inner) {
+                        rowTop[r] = std::min(rowTop[r], u.top);
+                        rowBottom[last] = std::max(rowBottom[last], u.bottom);
+                    }
+                }
+            const QRectF frame = layout->frameBoundingRect(t);
+            std::vector<Unit> tableUnits;
+            for (int r = 0; r < rows;) {
+                int reach = rowReach[r], top = rowTop[r], bottom = rowBottom[r];
+                for (int k = r; k <= reach && k < rows; ++k) {
+                    reach = std::max(reach, rowReach[k]);
+                    top = std::min(top, rowTop[k]);
+                    bottom = std::max(bottom, rowBottom[k]);
+                }
+                if (top != INT_MAX && bottom != INT_MIN) tableUnits.push_back({top, bottom});
+                r = reach + 1;
+            }
+            if (tableUnits.empty()) {
+                out.push_back({int(frame.top()), int(std::ceil(frame.bottom()))});
+                continue;
+            }
+            // Rows tile the table: borders between rows go with the row below.
+            tableUnits.front().top = int(frame.top());
+            for (size_t i = 1; i < tableUnits.size(); ++i)
+                tableUnits[i].top = std::min(tableUnits[i].top, tableUnits[i - 1].bottom);
+            tableUnits.back().bottom = std::max(tableUnits.back().bottom, int(std::ceil(frame.bottom())));
+            out.insert(out.end(), tableUnits.begin(), tableUnits.end());
+        }
+    };
+    walk(doc_->rootFrame()->begin(), doc_->rootFrame()->end(), units_);
+    std::stable_sort(units_.begin(), units_.end(), [](const Unit& a, const Unit& b) { return a.top < b.top; });
+    contentBottom_ = 0;
+    for (const Unit& u : units_) contentBottom_ = std::max(contentBottom_, u.bottom);
+}
+
+int Paginator::paginate(int pageHeight) {
+    pageHeight_ = std::max(1, pageHeight);
+    const int H = pageHeight_;
+    starts_.assign(1, 0);
+    int start = 0;
+    for (const Unit& u : units_) {
+        if (u.bottom - start <= H) continue;
+        if (u.top > start) {
+            start = u.top;
+            starts_.push_back(start);
+        }
+        while (u.bottom - start > H) {
+            start += H;
+            starts_.push_back(start);
+        }
+    }
+    lastHeight_ = std::max(0, contentBottom_ - starts_.back());
+    return pageCount();
+}
+
+void Paginator::drawPage(int index, gfx::Bitmap& target, int top) const {
+    if (index < 0 || index >= pageCount() || target.isEmpty()) return;
+    const int start = starts_[size_t(index)];
+    int end = start + pageHeight_;
+    if (size_t(index) + 1 < starts_.size()) end = std::min(end, starts_[size_t(index) + 1]);
+    const int visible = end - start;
+    QPainter p(&target.image());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setClipRect(QRect(0, top, target.width(), visible));
+    // The CJK font's glyphs stand above the ascent its tables give; moving the
+    // drawing down by that much keeps them inside the page.
+    p.translate(0, top - start + overhang_);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = QRectF(0, start - overhang_, width_, visible);
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    doc_->documentLayout()->draw(&p, ctx);
+}
+
+}  // namespace richtext

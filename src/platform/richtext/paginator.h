@@ -1,0 +1,54 @@
+#pragma once
+// Lays a document out at a width (margins 0) and cuts it into pages of a
+// height, breaking between lines (a table between rows); draws a page onto a
+// bitmap at full width. A line taller than a page is cut across pages.
+#include "platform/gfx/canvas.h"
+
+#include <QTextDocument>
+#include <vector>
+
+namespace richtext {
+
+class Paginator {
+public:
+    // Formats the document. The document is changed: its width, margins and
+    // layout device, and single-spaced paragraphs get a line distance that
+    // takes the fonts' external leading off (as Windows lays them out).
+    Paginator(QTextDocument* doc, int width);
+
+    // Cuts the laid-out document into pages of the height; returns the count
+    // (at least 1: an empty document is one empty page).
+    int paginate(int pageHeight);
+
+    int pageCount() const { return int(starts_.size()); }
+    int pageHeight() const { return pageHeight_; }
+    // Where page `index` starts in the laid-out document.
+    int pageTop(int index) const { return index >= 0 && index < pageCount() ? starts_[size_t(index)] : 0; }
+    // Height of what stands on the last page (from its top to the bottom of
+    // its last line).
+    int lastPageHeight() const { return lastHeight_; }
+    // The laid-out height of the whole document.
+    int contentHeight() const { return contentBottom_; }
+
+    // Draws page `index` (from 0) with its top at row `top` of the bitmap;
+    // nothing outside the page's rows is touched and no background is drawn.
+    void drawPage(int index, gfx::Bitmap& target, int top = 0) const;
+
+private:
+    struct Unit {
+        int top, bottom;
+    };
+    void collectUnits();
+    void removeLeading();
+
+    QTextDocument* doc_;
+    int width_;
+    int pageHeight_ = 0;
+    int lastHeight_ = 0;
+    int contentBottom_ = 0;
+    int overhang_ = 0;
+    std::vector<Unit> units_;
+    std::vector<int> starts_;
+};
+
+}  // namespace richtext

@@ -1,0 +1,30 @@
+#pragma once
+// RTF reading and writing of our own. Reads what Windows editors, Word and
+// LibreOffice write for the documents of text items: code pages from
+// \ansicpg and \fcharset (GBK for 134) for \'hh text and font names, \uN with
+// \ucN, font and colour tables, sizes in half-points, bold, italic,
+// underline, paragraph alignment, spacing and line spacing, tables with
+// merged cells, cell borders and vertical alignment, PNG and JPEG pictures,
+// the document background; unknown \* groups are skipped. The writer writes
+// the same subset (GBK fallback bytes after every \uN).
+#include <QByteArray>
+#include <QString>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace richtext {
+
+// Replaces the document's content; on failure the document is unchanged.
+bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error = nullptr);
+// Inserts the document's content at the cursor.
+bool insertRtf(QTextCursor& cursor, const QByteArray& rtf, QString* error = nullptr);
+QByteArray writeRtf(const QTextDocument* doc);
+
+bool loadRtfFile(QTextDocument* doc, const QString& path, QString* error = nullptr);
+bool saveRtfFile(const QTextDocument* doc, const QString& path, QString* error = nullptr);
+
+// The iconv code page of an RTF \fcharset, or of an \ansicpg number.
+QString codePageForCharset(int charset, const QString& ansiCodePage);
+QString codePageForAnsicpg(int ansicpg);
+
+}  // namespace richtext

@@ -1,0 +1,892 @@
+#include "platform/richtext/document.h"
+#include "platform/richtext/rtf.h"
+
+#include "platform/codepage.h"
+
+#include <QFile>
+#include <QMap>
+#include <QTextBlock>
+#include <QTextTable>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace richtext {
+
+QString codePageForAnsicpg(int cp) {
+    switch (cp) {
+    case 936: return QStringLiteral("GBK");
+    case 950: return QStringLiteral("BIG5");
+    case 932: return QStringLiteral("CP932");
+    case 949: return QStringLiteral("CP949");
+    case 0: return QString();
+    default: return QStringLiteral("CP%1").arg(cp);
+    }
+}
+
+QString codePageForCharset(int charset, const QString& ansi) {
+    switch (charset) {
+    case 0:
+    case 1: return ansi;
+    case 2: return QStringLiteral("CP1252");  // symbol fonts: bytes as they are
+    case 77: return QStringLiteral("MACINTOSH");
+    case 128: return QStringLiteral("CP932");
+    case 129: return QStringLiteral("CP949");
+    case 130: return QStringLiteral("JOHAB");
+    case 134: return QStringLiteral("GBK");
+    case 136: return QStringLiteral("BIG5");
+    case 161: return QStringLiteral("CP1253");
+    case 162: return QStringLiteral("CP1254");
+    case 163: return QStringLiteral("CP1258");
+    case 177: return QStringLiteral("CP1255");
+    case 178: return QStringLiteral("CP1256");
+    case 186: return QStringLiteral("CP1257");
+    case 204: return QStringLiteral("CP1251");
+    case 222: return QStringLiteral("CP874");
+    case 238: return QStringLiteral("CP1250");
+    case 255: return QStringLiteral("CP437");
+    default: return ansi;
+    }
+}
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+int twipsToPx(int twips) { return int(std::lround(twips / double(kTwipsPerPixel))); }
+
+// Decodes bytes of a code page; what does not decode becomes U+FFFD byte by byte.
+QString decodeBytes(const QByteArray& bytes, const QString& cp) {
+    QString out;
+    if (cp.isEmpty()) return QString::fromLatin1(bytes);
+    if (plat::decodeText(bytes, cp, &out)) return out;
+    out.clear();
+    int i = 0;
+    while (i < bytes.size()) {
+        QString part;
+        if (i + 1 < bytes.size() && plat::decodeText(bytes.mid(i, 2), cp, &part) && part.size() == 1) {
+            out += part;
+            i += 2;
+        } else if (plat::decodeText(bytes.mid(i, 1), cp, &part)) {
+            out += part;
+            i += 1;
+        } else {
+            out += QChar(0xFFFD);
+            i += 1;
+        }
+    }
+    return out;
+}
+
+struct CharState {
+    int font = -1;  // -1: the default font
+    int halfPoints = 24;
+    bool bold = false, italic = false, underline = false;
+    int colour = 0;  // colour table index, 0 = auto
+    // Associated font for double-byte text (\dbch with \af and \afs), as
+    // LibreOffice and Word give the Chinese font of a run.
+    int afont = -1;
+    int afs = 0;
+    bool dbch = false;
+};
+
+struct Border {
+    bool set = false;
+    int width = 1;  // pixels
+    int colour = 0;
+    bool none = false;
+};
+
+struct ParaState {
+    Qt::Alignment align = Qt::AlignLeft;
+    int sl = 0;
+    bool slmult = false;
+    int sb = 0, sa = 0, li = 0, ri = 0, fi = 0;
+    bool intbl = false;
+    Border bottom;
+};
+
+struct CellDef {
+    int right = 0;
+    bool hFirst = false, hMerge = false, vFirst = false, vMerge = false;
+    int valign = 0;  // 0 default, 1 top, 2 middle, 3 bottom
+    Border sides[4];  // top, left, bottom, right
+    int shading = -1;
+};
+
+enum class Dest { Normal, Skip, FontTable, FontEntry, ColourTable, Pict, ShapeName, ShapeValue };
+
+struct Group {
+    CharState ch;
+    ParaState pa;
+    Dest dest = Dest::Normal;
+    int uc = 1;
+    Border* border = nullptr;  // target of \brdr* words
+};
+
+struct Run {
+    QString text;
+    QTextCharFormat fmt;
+    QByteArray picture;  // encoded bytes of a picture run
+};
+
+struct Para {
+    QTextBlockFormat fmt;
+    QTextCharFormat endFmt;
+    std::vector<Run> runs;
+    bool empty() const { return runs.empty(); }
+};
+
+struct Row {
+    std::vector<CellDef> defs;
+    std::vector<std::vector<Para>> cells;
+    int left = 0;
+};
+
+struct Item {
+    bool isTable = false;
+    Para para;
+    std::vector<Row> rows;
+};
+
+struct FontEntry {
+    QByteArray nameBytes;
+    int charset = 1;
+    QString name;
+};
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& data) : d_(data) {}
+
+    bool parse(QString* error);
+    void build(QTextCursor& cursor);
+    std::optional<plat::WinColor> background;
+
+private:
+    // Tokens
+    void controlWord(const QByteArray& word, bool hasParam, int param);
+    void text(const QByteArray& bytes);
+    void flushBytes();
+    void emitText(const QString& s);
+    void endGroup();
+    void beginGroup();
+
+    // Content
+    QTextCharFormat charFormat(bool doubleByte = false) const;
+    QString fontCodePage(int font) const;
+    void endParagraph();
+    void endCell();
+    void endRow();
+    void closeTable();
+    void finishPicture();
+    QColor colourAt(int index) const;
+
+    const QByteArray& d_;
+    std::vector<Group> stack_;
+    Group g_;
+    QByteArray pendingBytes_;
+    int skipChars_ = 0;
+
+    QString ansiCp_;
+    int deff_ = 0;
+    std::map<int, FontEntry> fonts_;
+    int fontEntry_ = -1;
+    std::vector<QColor> colours_;  // index 0 = auto
+    bool colourHasValue_ = false;
+    int red_ = 0, green_ = 0, blue_ = 0;
+
+    Para para_;
+    std::vector<Para> cellParas_;
+    Row row_;
+    CellDef cellDef_;
+    std::vector<Item> items_;
+    bool tableOpen_ = false;
+    std::vector<Row> tableRows_;
+
+    // Picture
+    QByteArray pictHex_;
+    QByteArray pictBin_;
+    int pictKind_ = 0;  // 1 png, 2 jpeg
+    int picw_ = 0, pich_ = 0, goalW_ = 0, goalH_ = 0, scaleX_ = 100, scaleY_ = 100;
+    int pictDepth_ = 0;
+
+    // Shape properties (the background)
+    QString shapeName_, shapeValue_;
+    int shapeDepth_ = 0;
+    bool inBackground_ = false;
+    int backgroundDepth_ = 0;
+    bool starPending_ = false;
+
+};
+
+void Reader::beginGroup() {
+    flushBytes();
+    stack_.push_back(g_);
+    g_.border = nullptr;
+    starPending_ = false;
+}
+
+void Reader::endGroup() {
+    flushBytes();
+    if (stack_.empty()) return;
+    const Dest ended = g_.dest;
+    const int depth = int(stack_.size());
+    if (ended == Dest::FontEntry || (ended == Dest::FontTable && fontEntry_ >= 0)) {
+        if (fontEntry_ >= 0) {
+            FontEntry& f = fonts_[fontEntry_];
+            if (f.name.isEmpty() && !f.nameBytes.isEmpty()) {
+                QByteArray b = f.nameBytes.trimmed();
+                if (b.endsWith(';')) b.chop(1);
+                f.name = decodeBytes(b, codePageForCharset(f.charset, ansiCp_)).trimmed();
+            }
+        }
+        if (ended == Dest::FontEntry) fontEntry_ = -1;
+    }
+    if (ended == Dest::Pict && depth == pictDepth_) finishPicture();
+    if (ended == Dest::ShapeValue && inBackground_ && shapeName_.compare(QLatin1String("fillColor"), Qt::CaseInsensitive) == 0) {
+        bool ok = false;
+        const uint v = shapeValue_.trimmed().toUInt(&ok);
+        if (ok) background = plat::WinColor(v & 0xFFFFFF);
+    }
+    if (inBackground_ && depth == backgroundDepth_) inBackground_ = false;
+    const Group outer = stack_.back();
+    stack_.pop_back();
+    // Paragraph properties belong to the paragraph, not to groups inside it.
+    const ParaState pa = g_.pa;
+    g_ = outer;
+    if (ended == Dest::Normal && outer.dest == Dest::Normal) g_.pa = pa;
+    skipChars_ = 0;
+}
+
+QColor Reader::colourAt(int index) const {
+    if (index <= 0 || index >= int(colours_.size())) return QColor();
+    return colours_[size_t(index)];
+}
+
+QString Reader::fontCodePage(int font) const {
+    auto it = fonts_.find(font < 0 ? deff_ : font);
+    if (it == fonts_.end()) return ansiCp_;
+    return codePageForCharset(it->second.charset, ansiCp_);
+}
+
+QTextCharFormat Reader::charFormat(bool doubleByte) const {
+    QTextCharFormat f;
+    const bool assoc = doubleByte && g_.ch.dbch && g_.ch.afont >= 0;
+    const int font = assoc ? g_.ch.afont : (g_.ch.font < 0 ? deff_ : g_.ch.font);
+    auto it = fonts_.find(font);
+    if (it != fonts_.end() && !it->second.name.isEmpty()) f.setFontFamilies({it->second.name});
+    f.setFontPointSize((doubleByte && g_.ch.dbch && g_.ch.afs > 0 ? g_.ch.afs : g_.ch.halfPoints) / 2.0);
+    if (g_.ch.bold) f.setFontWeight(QFont::Bold);
+    if (g_.ch.italic) f.setFontItalic(true);
+    if (g_.ch.underline) f.setFontUnderline(true);
+    const QColor c = colourAt(g_.ch.colour);
+    if (c.isValid()) f.setForeground(c);
+    return f;
+}
+
+void Reader::flushBytes() {
+    if (pendingBytes_.isEmpty()) return;
+    const QByteArray b = pendingBytes_;
+    pendingBytes_.clear();
+    if (g_.dest == Dest::FontEntry || g_.dest == Dest::FontTable) {
+        if (fontEntry_ >= 0) fonts_[fontEntry_].nameBytes += b;
+        return;
+    }
+    emitText(decodeBytes(b, fontCodePage(g_.ch.font)));
+}
+
+void Reader::emitText(const QString& s) {
+    if (s.isEmpty()) return;
+    switch (g_.dest) {
+    case Dest::Normal: break;
+    case Dest::ShapeName: shapeName_ += s; return;
+    case Dest::ShapeValue: shapeValue_ += s; return;
+    default: return;
+    }
+    for (QChar ch : s) {
+        const QTextCharFormat f = charFormat(ch.unicode() >= 0x2E80);
+        if (!para_.runs.empty() && para_.runs.back().fmt == f &&
+            para_.runs.back().text != QString(QChar::ObjectReplacementCharacter))
+            para_.runs.back().text += ch;
+        else
+            para_.runs.push_back({QString(ch), f, {}});
+        para_.endFmt = f;
+    }
+}
+
+void Reader::text(const QByteArray& bytes) {
+    switch (g_.dest) {
+    case Dest::Skip: return;
+    case Dest::ColourTable:
+        for (char c : bytes)
+            if (c == ';') {
+                colours_.push_back(colourHasValue_ ? QColor(red_, green_, blue_) : QColor());
+                colourHasValue_ = false;
+                red_ = green_ = blue_ = 0;
+            }
+        return;
+    case Dest::FontTable:
+    case Dest::FontEntry:
+        if (fontEntry_ < 0) return;
+        for (char c : bytes) {
+            if (c == ';') {
+                flushBytes();
+                FontEntry& f = fonts_[fontEntry_];
+                f.name = decodeBytes(f.nameBytes.trimmed(), codePageForCharset(f.charset, ansiCp_)).trimmed();
+                f.nameBytes.clear();
+                if (g_.dest == Dest::FontTable) fontEntry_ = -1;
+                return;
+            }
+            pendingBytes_ += c;
+        }
+        return;
+    case Dest::Pict:
+        for (char c : bytes)
+            if (std::isxdigit(uchar(c))) pictHex_ += c;
+        return;
+    default: break;
+    }
+    for (char c : bytes) {
+        if (skipChars_ > 0) {
+            --skipChars_;
+            continue;
+        }
+        pendingBytes_ += c;
+    }
+}
+
+void Reader::finishPicture() {
+    QByteArray data = pictBin_.isEmpty() ? QByteArray::fromHex(pictHex_) : pictBin_;
+    const int kind = pictKind_;
+    pictHex_.clear();
+    pictBin_.clear();
+    pictKind_ = 0;
+    if (kind == 0 || data.isEmpty()) return;
+    const QImage img = QImage::fromData(data);
+    if (img.isNull()) return;
+    QTextImageFormat f;
+    f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    int w = goalW_ > 0 ? twipsToPx(goalW_ * scaleX_ / 100) : (picw_ > 0 ? picw_ * scaleX_ / 100 : img.width());
+    int h = goalH_ > 0 ? twipsToPx(goalH_ * scaleY_ / 100) : (pich_ > 0 ? pich_ * scaleY_ / 100 : img.height());
+    if (w > 0 && w != img.width()) f.setWidth(w);
+    if (h > 0 && h != img.height()) f.setHeight(h);
+    para_.runs.push_back({QString(QChar::ObjectReplacementCharacter), f, data});
+}
+
+void Reader::endParagraph() {
+    flushBytes();
+    Para p = para_;
+    para_ = Para();
+    QTextBlockFormat bf;
+    bf.setAlignment(g_.pa.align);
+    if (g_.pa.sl != 0) {
+        if (g_.pa.slmult && g_.pa.sl > 0)
+            setLineSpacing(bf, int(std::lround(g_.pa.sl * 100.0 / 240.0)));
+        else if (g_.pa.sl < 0)
+            bf.setLineHeight(twipsToPx(-g_.pa.sl), QTextBlockFormat::FixedHeight);
+        else
+            bf.setLineHeight(twipsToPx(g_.pa.sl), QTextBlockFormat::MinimumHeight);
+    }
+    if (g_.pa.sb) bf.setTopMargin(twipsToPx(g_.pa.sb));
+    if (g_.pa.sa) bf.setBottomMargin(twipsToPx(g_.pa.sa));
+    if (g_.pa.li) bf.setLeftMargin(twipsToPx(g_.pa.li));
+    if (g_.pa.ri) bf.setRightMargin(twipsToPx(g_.pa.ri));
+    if (g_.pa.fi) bf.setTextIndent(twipsToPx(g_.pa.fi));
+    p.fmt = bf;
+    if (p.runs.empty()) p.endFmt = charFormat();
+    // An empty paragraph with a bottom border is a horizontal line.
+    if (p.runs.empty() && g_.pa.bottom.set && !g_.pa.bottom.none) {
+        const QColor c = colourAt(g_.pa.bottom.colour);
+        p.runs.push_back({QString(QChar::ObjectReplacementCharacter),
+                          horizontalLineFormat(c.isValid() ? plat::fromQColor(c) : 0, g_.pa.bottom.width), {}});
+    }
+    if (g_.pa.intbl) {
+        cellParas_.push_back(p);
+        return;
+    }
+    if (tableOpen_) closeTable();
+    Item it;
+    it.para = p;
+    items_.push_back(it);
+}
+
+void Reader::endCell() {
+    flushBytes();
+    g_.pa.intbl = true;
+    if (!para_.empty() || cellParas_.empty()) endParagraph();
+    row_.cells.push_back(cellParas_);
+    cellParas_.clear();
+}
+
+void Reader::endRow() {
+    flushBytes();
+    if (!para_.empty() || !cellParas_.empty()) endCell();
+    tableRows_.push_back(row_);
+    tableOpen_ = true;
+    row_.cells.clear();
+}
+
+void Reader::closeTable() {
+    if (!tableOpen_) return;
+    tableOpen_ = false;
+    Item it;
+    it.isTable = true;
+    it.rows = tableRows_;
+    tableRows_.clear();
+    if (!it.rows.empty()) items_.push_back(it);
+}
+
+void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
+    const bool star = starPending_;
+    starPending_ = false;
+    // Destinations first.
+    if (w == "fonttbl") { g_.dest = Dest::FontTable; return; }
+    if (w == "colortbl") { g_.dest = Dest::ColourTable; colours_.clear(); return; }
+    if (w == "pict") {
+        g_.dest = Dest::Pict;
+        pictDepth_ = int(stack_.size());
+        pictHex_.clear();
+        pictBin_.clear();
+        pictKind_ = 0;
+        picw_ = pich_ = goalW_ = goalH_ = 0;
+        scaleX_ = scaleY_ = 100;
+        return;
+    }
+    if (w == "shppict") return;  // holds the \pict that we read
+    if (w == "background") {
+        inBackground_ = true;
+        backgroundDepth_ = int(stack_.size());
+        return;
+    }
+    if (inBackground_) {
+        if (w == "sn") { g_.dest = Dest::ShapeName; shapeName_.clear(); return; }
+        if (w == "sv") { g_.dest = Dest::ShapeValue; shapeValue_.clear(); return; }
+        if (w == "shp" || w == "shpinst" || w == "sp") return;
+    }
+    static const std::set<QByteArray> skipped = {
+        "stylesheet", "info", "header", "footer", "headerl", "headerr", "headerf", "footerl", "footerr",
+        "footerf", "footnote", "nonshppict", "listtable", "listoverridetable", "revtbl", "rsidtbl",
+        "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore", "fldinst", "object",
+        "txe", "xe", "tc", "panose", "falt", "pgdsctbl", "generator", "userprops", "filetbl", "annotation",
+        "atnid", "atnauthor", "bkmkstart", "bkmkend", "pn", "mmathPr", "ftnsep", "ftnsepc", "aftnsep"};
+    if (star || skipped.count(w)) {
+        g_.dest = Dest::Skip;
+        return;
+    }
+    switch (g_.dest) {
+    case Dest::Skip:
+    case Dest::ShapeName:
+    case Dest::ShapeValue: return;
+    case Dest::FontTable:
+    case Dest::FontEntry:
+        if (w == "f") {
+            flushBytes();
+            fontEntry_ = n;
+            fonts_[n].charset = 1;
+            if (int(stack_.size()) > 0 && g_.dest == Dest::FontTable && !stack_.empty() &&
+                stack_.back().dest == Dest::FontTable)
+                g_.dest = Dest::FontEntry;
+        } else if (w == "fcharset" && fontEntry_ >= 0) {
+            fonts_[fontEntry_].charset = n;
+        }
+        return;
+    case Dest::ColourTable:
+        if (w == "red") red_ = n, colourHasValue_ = true;
+        else if (w == "green") green_ = n, colourHasValue_ = true;
+        else if (w == "blue") blue_ = n, colourHasValue_ = true;
+        return;
+    case Dest::Pict:
+        if (w == "pngblip") pictKind_ = 1;
+        else if (w == "jpegblip") pictKind_ = 2;
+        else if (w == "picw") picw_ = n;
+        else if (w == "pich") pich_ = n;
+        else if (w == "picwgoal") goalW_ = n;
+        else if (w == "pichgoal") goalH_ = n;
+        else if (w == "picscalex") scaleX_ = n > 0 ? n : 100;
+        else if (w == "picscaley") scaleY_ = n > 0 ? n : 100;
+        return;
+    case Dest::Normal: break;
+    }
+
+    // Unicode characters and their fallbacks.
+    if (w == "u") {
+        flushBytes();
+        emitText(QString(QChar(char16_t(n < 0 ? n + 65536 : n))));
+        skipChars_ = g_.uc;
+        return;
+    }
+    if (skipChars_ > 0) {
+        // A control word counts as one fallback character.
+        --skipChars_;
+        return;
+    }
+    flushBytes();
+    if (w == "uc") { g_.uc = std::max(0, n); return; }
+    if (w == "ansicpg") { ansiCp_ = codePageForAnsicpg(n); return; }
+    if (w == "deff") { deff_ = n; return; }
+    // Character formatting.
+    if (w == "plain") { g_.ch = CharState(); return; }
+    if (w == "f") { g_.ch.font = n; return; }
+    if (w == "fs") { g_.ch.halfPoints = hasParam && n > 0 ? n : 24; return; }
+    if (w == "b") { g_.ch.bold = !hasParam || n != 0; return; }
+    if (w == "i") { g_.ch.italic = !hasParam || n != 0; return; }
+    if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") {
+        g_.ch.underline = !hasParam || n != 0;
+        return;
+    }
+    if (w == "ulnone") { g_.ch.underline = false; return; }
+    if (w == "cf") { g_.ch.colour = n; return; }
+    if (w == "af") { g_.ch.afont = n; return; }
+    if (w == "afs") { g_.ch.afs = n; return; }
+    if (w == "dbch") { g_.ch.dbch = true; return; }
+    if (w == "loch" || w == "hich") { g_.ch.dbch = false; return; }
+    // Paragraphs.
+    if (w == "pard") { g_.pa = ParaState(); g_.border = nullptr; return; }
+    if (w == "par") { endParagraph(); return; }
+    if (w == "ql") { g_.pa.align = Qt::AlignLeft; return; }
+    if (w == "qc") { g_.pa.align = Qt::AlignHCenter; return; }
+    if (w == "qr") { g_.pa.align = Qt::AlignRight; return; }
+    if (w == "qj" || w == "qd") { g_.pa.align = Qt::AlignJustify; return; }
+    if (w == "sl") { g_.pa.sl = n; return; }
+    if (w == "slmult") { g_.pa.slmult = n != 0; return; }
+    if (w == "sb") { g_.pa.sb = n; return; }
+    if (w == "sa") { g_.pa.sa = n; return; }
+    if (w == "li") { g_.pa.li = n; return; }
+    if (w == "ri") { g_.pa.ri = n; return; }
+    if (w == "fi") { g_.pa.fi = n; return; }
+    if (w == "brdrb") { g_.pa.bottom = Border(); g_.pa.bottom.set = true; g_.border = &g_.pa.bottom; return; }
+    if (w == "brdrt" || w == "brdrl" || w == "brdrr" || w == "box") { g_.border = nullptr; return; }
+    // Special characters.
+    if (w == "line") { emitText(QString(QChar::LineSeparator)); return; }
+    if (w == "tab") { emitText(QStringLiteral("\t")); return; }
+    if (w == "emdash") { emitText(QString(QChar(0x2014))); return; }
+    if (w == "endash") { emitText(QString(QChar(0x2013))); return; }
+    if (w == "lquote") { emitText(QString(QChar(0x2018))); return; }
+    if (w == "rquote") { emitText(QString(QChar(0x2019))); return; }
+    if (w == "ldblquote") { emitText(QString(QChar(0x201C))); return; }
+    if (w == "rdblquote") { emitText(QString(QChar(0x201D))); return; }
+    if (w == "bullet") { emitText(QString(QChar(0x2022))); return; }
+    // Tables.
+    if (w == "trowd") { row_.defs.clear(); row_.left = 0; cellDef_ = CellDef(); return; }
+    if (w == "trleft") { row_.left = n; return; }
+    if (w == "intbl") { g_.pa.intbl = true; return; }
+    if (w == "cellx") {
+        cellDef_.right = n;
+        row_.defs.push_back(cellDef_);
+        cellDef_ = CellDef();
+        g_.border = nullptr;
+        return;
+    }
+    if (w == "clmgf") { cellDef_.hFirst = true; return; }
+    if (w == "clmrg") { cellDef_.hMerge = true; return; }
+    if (w == "clvmgf") { cellDef_.vFirst = true; return; }
+    if (w == "clvmrg") { cellDef_.vMerge = true; return; }
+    if (w == "clvertalt") { cellDef_.valign = 1; return; }
+    if (w == "clvertalc") { cellDef_.valign = 2; return; }
+    if (w == "clvertalb") { cellDef_.valign = 3; return; }
+    if (w == "clcbpat") { cellDef_.shading = n; return; }
+    if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") {
+        const int side = w == "clbrdrt" ? 0 : w == "clbrdrl" ? 1 : w == "clbrdrb" ? 2 : 3;
+        cellDef_.sides[side] = Border();
+        cellDef_.sides[side].set = true;
+        g_.border = &cellDef_.sides[side];
+        return;
+    }
+    if (g_.border) {
+        if (w == "brdrnone") { g_.border->none = true; return; }
+        if (w == "brdrw") { g_.border->width = std::max(1, twipsToPx(n)); return; }
+        if (w == "brdrcf") { g_.border->colour = n; return; }
+        if (w.startsWith("brdr")) return;
+    }
+    if (w == "cell") { endCell(); return; }
+    if (w == "row") { endRow(); return; }
+    if (w == "nestcell") { emitText(QStringLiteral("\t")); return; }
+    // Everything else (page set-up, languages, ...) does not change the text.
+}
+
+bool Reader::parse(QString* error) {
+    const int n = d_.size();
+    int i = 0;
+    while (i < n && d_[i] != '{') ++i;
+    if (i >= n || !d_.mid(i, 6).startsWith("{\\rtf")) {
+        if (error) *error = QStringLiteral("not an RTF document");
+        return false;
+    }
+    int depth = 0;
+    bool started = false;
+    while (i < n) {
+        const char c = d_[i];
+        if (c == '{') {
+            if (started) beginGroup();
+            started = true;
+            ++depth;
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            if (--depth <= 0) break;
+            endGroup();
+            ++i;
+            continue;
+        }
+        if (c == '\\') {
+            ++i;
+            if (i >= n) break;
+            const char s = d_[i];
+            if (std::isalpha(uchar(s))) {
+                int j = i;
+                while (j < n && std::isalpha(uchar(d_[j])) && j - i < 32) ++j;
+                const QByteArray word = d_.mid(i, j - i);
+                bool hasParam = false;
+                long long param = 0;
+                bool neg = false;
+                if (j < n && d_[j] == '-' && j + 1 < n && std::isdigit(uchar(d_[j + 1]))) {
+                    neg = true;
+                    ++j;
+                }
+                int digits = 0;
+                while (j < n && std::isdigit(uchar(d_[j]))) {
+                    if (digits < 10) param = param * 10 + (d_[j] - '0');
+                    ++digits;
+                    ++j;
+                    hasParam = true;
+                }
+                if (j < n && d_[j] == ' ') ++j;
+                i = j;
+                const int p = int(std::clamp<long long>(neg ? -param : param, INT_MIN, INT_MAX));
+                if (word == "bin" && hasParam) {
+                    const int len = std::clamp(p, 0, n - i);
+                    if (g_.dest == Dest::Pict) pictBin_ += d_.mid(i, len);
+                    i += len;
+                    continue;
+                }
+                controlWord(word, hasParam, p);
+                continue;
+            }
+            ++i;
+            switch (s) {
+            case '\'': {
+                const QByteArray hx = d_.mid(i, 2);
+                i += 2;
+                bool ok = false;
+                const int v = hx.toInt(&ok, 16);
+                if (!ok) break;
+                if (skipChars_ > 0 && g_.dest == Dest::Normal) {
+                    --skipChars_;
+                    break;
+                }
+                if (g_.dest == Dest::FontTable || g_.dest == Dest::FontEntry) {
+                    if (fontEntry_ >= 0) pendingBytes_ += char(v);
+                    break;
+                }
+                if (g_.dest == Dest::Normal || g_.dest == Dest::ShapeName || g_.dest == Dest::ShapeValue)
+                    pendingBytes_ += char(v);
+                break;
+            }
+            case '*': starPending_ = true; break;
+            case '\\': text("\\"); break;
+            case '{': text("{"); break;
+            case '}': text("}"); break;
+            case '~': flushBytes(); emitText(QString(QChar(0xA0))); break;
+            case '_': flushBytes(); emitText(QStringLiteral("-")); break;
+            case '-': break;
+            case '\r':
+            case '\n': flushBytes(); controlWord("par", false, 0); break;
+            default: break;
+            }
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < n && d_[j] != '\\' && d_[j] != '{' && d_[j] != '}' && d_[j] != '\r' && d_[j] != '\n') ++j;
+        text(d_.mid(i, j - i));
+        i = j;
+    }
+    flushBytes();
+    if (tableOpen_ && para_.empty()) closeTable();
+    if (!para_.empty()) endParagraph();
+    closeTable();
+    return true;
+}
+
+void fillParas(QTextCursor& cursor, const std::vector<Para>& paras, bool reuse) {
+    for (const Para& p : paras) {
+        if (reuse) {
+            cursor.setBlockFormat(p.fmt);
+            // The first block of a cell shares its format with the cell itself.
+            if (!cursor.currentTable()) cursor.setBlockCharFormat(p.endFmt);
+        } else {
+            cursor.insertBlock(p.fmt, p.endFmt);
+        }
+        reuse = false;
+        for (const Run& r : p.runs) {
+            if (!r.picture.isEmpty()) {
+                QTextImageFormat f = r.fmt.toImageFormat();
+                f.setName(addPicture(cursor.document(), r.picture));
+                cursor.insertImage(f);
+            } else if (r.fmt.isImageFormat())
+                cursor.insertImage(r.fmt.toImageFormat());
+            else
+                cursor.insertText(r.text, r.fmt);
+        }
+    }
+}
+
+void Reader::build(QTextCursor& cursor) {
+    bool reuse = cursor.block().length() <= 1 && cursor.atBlockStart();
+    for (const Item& item : items_) {
+        if (!item.isTable) {
+            fillParas(cursor, {item.para}, reuse);
+            reuse = false;
+            continue;
+        }
+        // Column grid from every row's cell boundaries.
+        std::set<int> bounds;
+        int left = INT_MAX;
+        for (const Row& r : item.rows) {
+            left = std::min(left, r.left);
+            for (const CellDef& d : r.defs) bounds.insert(d.right);
+        }
+        if (left == INT_MAX) left = 0;
+        std::vector<int> grid(bounds.begin(), bounds.end());
+        grid.erase(std::remove_if(grid.begin(), grid.end(), [&](int b) { return b <= left; }), grid.end());
+        const int cols = std::max<int>(1, int(grid.size()));
+        const int rows = int(item.rows.size());
+        auto colOf = [&](int x) {  // index of the first column boundary >= x
+            return int(std::lower_bound(grid.begin(), grid.end(), x) - grid.begin());
+        };
+        struct Placed {
+            int row, col, rowSpan, colSpan;
+            const CellDef* def;
+            const std::vector<Para>* content;
+        };
+        std::vector<Placed> placed;
+        std::vector<std::vector<int>> owner(size_t(rows), std::vector<int>(size_t(cols), -1));
+        for (int r = 0; r < rows; ++r) {
+            const Row& row = item.rows[size_t(r)];
+            int prevRight = row.left;
+            for (size_t k = 0; k < row.defs.size(); ++k) {
+                const CellDef& d = row.defs[k];
+                const int c0 = std::min(cols - 1, colOf(prevRight + 1));
+                const int c1 = std::min(cols - 1, std::max(c0, colOf(d.right)));
+                prevRight = d.right;
+                const std::vector<Para>* content = k < row.cells.size() ? &row.cells[k] : nullptr;
+                if (d.hMerge && !placed.empty() && placed.back().row == r) {
+                    Placed& p = placed.back();
+                    p.colSpan = c1 - p.col + 1;
+                    continue;
+                }
+                if (d.vMerge && r > 0 && owner[size_t(r - 1)][size_t(c0)] >= 0) {
+                    Placed& p = placed[size_t(owner[size_t(r - 1)][size_t(c0)])];
+                    if (p.row + p.rowSpan == r) {
+                        p.rowSpan += 1;
+                        for (int c = c0; c <= c1; ++c) owner[size_t(r)][size_t(c)] = owner[size_t(r - 1)][size_t(c0)];
+                        continue;
+                    }
+                }
+                placed.push_back({r, c0, 1, c1 - c0 + 1, &d, content});
+                for (int c = c0; c <= c1; ++c) owner[size_t(r)][size_t(c)] = int(placed.size() - 1);
+            }
+        }
+        QTextTableFormat tf;
+        tf.setBorderCollapse(true);
+        tf.setBorder(0);
+        tf.setCellPadding(0);
+        tf.setCellSpacing(0);
+        tf.setMargin(0);
+        QList<QTextLength> widths;
+        int prev = left;
+        for (int b : grid) {
+            widths << QTextLength(QTextLength::FixedLength, std::max(1, twipsToPx(b - prev)));
+            prev = b;
+        }
+        if (!widths.isEmpty()) tf.setColumnWidthConstraints(widths);
+        QTextTable* t = cursor.insertTable(rows, cols, tf);
+        for (const Placed& p : placed) {
+            // Merged spans must not overlap what Qt already merged.
+            if (p.rowSpan > 1 || p.colSpan > 1) t->mergeCells(p.row, p.col, p.rowSpan, std::min(p.colSpan, cols - p.col));
+        }
+        for (const Placed& p : placed) {
+            QTextTableCell cell = t->cellAt(p.row, p.col);
+            QTextTableCellFormat cf = cell.format().toTableCellFormat();
+            const CellDef& d = *p.def;
+            const QTextFormat::Property widthProp[4] = {QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder,
+                                                        QTextFormat::TableCellBottomBorder, QTextFormat::TableCellRightBorder};
+            const QTextFormat::Property brushProp[4] = {
+                QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellLeftBorderBrush,
+                QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellRightBorderBrush};
+            const QTextFormat::Property styleProp[4] = {
+                QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellLeftBorderStyle,
+                QTextFormat::TableCellBottomBorderStyle, QTextFormat::TableCellRightBorderStyle};
+            std::set<plat::WinColor> sideColours;
+            for (int s = 0; s < 4; ++s) {
+                const Border& b = d.sides[s];
+                if (!b.set) continue;
+                const QColor col = colourAt(b.colour);
+                const QColor use = col.isValid() ? col : QColor(Qt::black);
+                cf.setProperty(widthProp[s], qreal(b.none ? 0 : b.width));
+                cf.setProperty(brushProp[s], QBrush(use));
+                cf.setProperty(styleProp[s], int(b.none ? QTextFrameFormat::BorderStyle_None : QTextFrameFormat::BorderStyle_Solid));
+                sideColours.insert(plat::fromQColor(use));
+            }
+            if (sideColours.size() == 1) cf.setProperty(CellBorderColour, uint(*sideColours.begin()));
+            switch (d.valign) {
+            case 1: cf.setVerticalAlignment(QTextCharFormat::AlignTop); break;
+            case 2: cf.setVerticalAlignment(QTextCharFormat::AlignMiddle); break;
+            case 3: cf.setVerticalAlignment(QTextCharFormat::AlignBottom); break;
+            default: break;
+            }
+            if (d.shading > 0 && colourAt(d.shading).isValid()) cf.setBackground(colourAt(d.shading));
+            cell.setFormat(cf);
+            if (p.content && !p.content->empty()) {
+                QTextCursor cc = cell.firstCursorPosition();
+                fillParas(cc, *p.content, true);
+            }
+        }
+        cursor = t->lastCursorPosition();
+        cursor.movePosition(QTextCursor::NextBlock);
+        reuse = true;
+    }
+}
+
+}  // namespace
+
+bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error) {
+    Reader reader(rtf);
+    if (!reader.parse(error)) return false;
+    // Only a complete parse replaces the document.
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    clearDocument(doc);
+    QTextCursor c(doc);
+    reader.build(c);
+    setBackgroundColour(doc, reader.background);
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(false);
+    return true;
+}
+
+bool insertRtf(QTextCursor& cursor, const QByteArray& rtf, QString* error) {
+    Reader reader(rtf);
+    if (!reader.parse(error)) return false;
+    cursor.beginEditBlock();
+    reader.build(cursor);
+    cursor.endEditBlock();
+    return true;
+}
+
+bool loadRtfFile(QTextDocument* doc, const QString& path, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return readRtf(doc, f.readAll(), error);
+}
+
+}  // namespace richtext

@@ -1,0 +1,26 @@
+#pragma once
+// Our own document format for the editor's ".rvt" files: lossless for
+// everything a QTextDocument holds here (text with its character formats,
+// paragraph formats, pictures as their encoded bytes, tables with merged
+// cells and cell formats, horizontal lines, the background). Versioned:
+// "LEDRVT" magic, a version number, then a Qt data stream of fixed version.
+// Documents written by the original program in its own format are not read.
+#include <QByteArray>
+#include <QString>
+#include <QTextDocument>
+
+namespace richtext {
+
+constexpr quint16 kRvtVersion = 1;
+
+QByteArray saveRvt(const QTextDocument* doc);
+bool loadRvt(QTextDocument* doc, const QByteArray& bytes, QString* error = nullptr);
+
+// File forms; saving goes through a temporary file and a rename.
+bool saveRvtFile(const QTextDocument* doc, const QString& path, QString* error = nullptr);
+bool loadRvtFile(QTextDocument* doc, const QString& path, QString* error = nullptr);
+
+// Inserts an ".rvt" document at the cursor (the editor's "open" command).
+bool insertRvt(QTextCursor& cursor, const QByteArray& bytes, QString* error = nullptr);
+
+}  // namespace richtext

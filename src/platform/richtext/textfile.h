@@ -1,0 +1,27 @@
+#pragma once
+// Inserting a plain-text file into a document at a cursor, as the editor's
+// "open" filters and the renderer's text-file conversion do.
+#include <QByteArray>
+#include <QString>
+#include <QTextCursor>
+
+namespace richtext {
+
+enum class TextEncoding {
+    Detect,   // UTF-16 when the bytes look like it (BOM, or NULs in every other byte), else ANSI
+    Ansi,     // the system code page
+    Unicode,  // UTF-16 (little-endian unless a big-endian BOM says otherwise)
+    Oem,      // the OEM code page
+};
+
+// Decodes the bytes of a text file; false (with a message) when they are not
+// valid in the code page.
+bool decodeTextFile(const QByteArray& bytes, TextEncoding encoding, QString* text, QString* error = nullptr);
+bool looksLikeUtf16(const QByteArray& bytes);
+
+// Inserts the text at the cursor in the cursor's character format: each line
+// becomes a paragraph ("\r\n", "\n" and "\r" all end a line).
+bool insertText(QTextCursor& cursor, const QString& text);
+bool insertTextFile(QTextCursor& cursor, const QString& path, TextEncoding encoding, QString* error = nullptr);
+
+}  // namespace richtext

@@ -1,0 +1,229 @@
+#include "platform/gfx/canvas.h"
+#include "platform/richtext/document.h"
+#include "platform/richtext/paginator.h"
+#include "platform/richtext/rtf.h"
+#include "platform/richtext/textfile.h"
+
+#include "platform/codepage.h"
+#include "test_support.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextTable>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace richtext;
+
+namespace {
+
+constexpr plat::WinColor kRed = 0x0000FF, kGreen = 0x00FF00;
+
+QTextCharFormat font(plat::WinColor colour, int points = 12, const QString& face = QStringLiteral("宋体")) {
+    QTextCharFormat f;
+    f.setFontFamilies({face});
+    f.setFontPointSize(points);
+    f.setForeground(plat::toQColor(colour));
+    return f;
+}
+
+// Five lines of 16-pixel text at width 64: a paragraph that wraps once and
+// three short ones.
+void fixedDocument(QTextDocument* doc) {
+    setupDocument(doc);
+    QTextCursor c(doc);
+    c.insertText(QStringLiteral("汉字汉字汉字"), font(kRed));
+    c.insertBlock();
+    c.insertText(QStringLiteral("一二"), font(kGreen));
+    c.insertBlock();
+    c.insertText(QStringLiteral("三四五六"), font(kRed));
+    c.insertBlock();
+    c.insertText(QStringLiteral("七"), font(kRed));
+}
+
+std::set<plat::WinColor> colours(const gfx::Bitmap& b) {
+    std::set<plat::WinColor> s;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) s.insert(b.pixel(x, y));
+    return s;
+}
+
+QByteArray png(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+}  // namespace
+
+TEST(Paginator, CountsPagesAndLastPageHeightAtAWidthAndHeight) {
+    QTextDocument doc;
+    fixedDocument(&doc);
+    Paginator p(&doc, 64);
+    EXPECT_EQ(p.contentHeight(), 80);
+    // Table of page heights: count and what stands on the last page.
+    const struct {
+        int height, pages, last;
+    } cases[] = {{32, 3, 16}, {16, 5, 16}, {40, 3, 16}, {80, 1, 80}, {9999, 1, 80}, {20, 5, 16}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.height);
+        EXPECT_EQ(p.paginate(c.height), c.pages);
+        EXPECT_EQ(p.pageCount(), c.pages);
+        EXPECT_EQ(p.lastPageHeight(), c.last);
+    }
+    // An empty document is one empty page.
+    QTextDocument empty;
+    Paginator e(&empty, 64);
+    EXPECT_EQ(e.paginate(32), 1);
+}
+
+TEST(Paginator, DrawsOnlyTextColoursOnBlackAndTheSameTwice) {
+    QTextDocument doc;
+    fixedDocument(&doc);
+    Paginator p(&doc, 64);
+    ASSERT_EQ(p.paginate(32), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        gfx::Bitmap a(64, 32), b(64, 32);
+        p.drawPage(i, a);
+        p.drawPage(i, b);
+        EXPECT_EQ(a.image(), b.image());
+        const auto cs = colours(a);
+        EXPECT_TRUE(cs.count(0));
+        EXPECT_TRUE(cs.count(kRed));
+        for (plat::WinColor c : cs) EXPECT_TRUE(c == 0 || c == kRed || c == kGreen) << std::hex << c;
+    }
+    // The first line comes out as the canvas draws the same text, glyph tops
+    // included: the layout and the canvas use one font set-up.
+    gfx::Bitmap page(64, 32), line(64, 32);
+    p.drawPage(0, page);
+    gfx::Canvas canvas(line);
+    canvas.font = gfx::LogFont{QStringLiteral("宋体"), 12};
+    canvas.font.color = kRed;
+    canvas.brush.style = gfx::BrushStyle::Clear;
+    canvas.textOut(0, 0, QStringLiteral("汉字汉字"));
+    EXPECT_EQ(page.image().copy(0, 0, 64, 16), line.image().copy(0, 0, 64, 16));
+    // Page 3 holds one line; below it stays black.
+    gfx::Bitmap last(64, 32), lower(64, 16);
+    p.drawPage(2, last);
+    lower.copyFrom(last, QRect(0, 16, 64, 16), QPoint(0, 0));
+    EXPECT_EQ(colours(lower), (std::set<plat::WinColor>{0}));
+    // Drawing at a row offset leaves the rows above untouched.
+    gfx::Bitmap tall(64, 64);
+    tall.fill(kGreen);
+    p.drawPage(2, tall, 40);
+    EXPECT_EQ(tall.pixel(0, 39), kGreen);
+}
+
+TEST(Paginator, KeepsTableRowsWholeAndCutsWhatIsTallerThanAPage) {
+    QTextDocument doc;
+    setupDocument(&doc);
+    QTextCursor c(&doc);
+    QTextTable* t = insertEditorTable(c, 4, 2, 0);
+    for (int r = 0; r < 4; ++r) {
+        QTextCursor cc = t->cellAt(r, 0).firstCursorPosition();
+        cc.insertText(QStringLiteral("表%1").arg(r), font(kRed));
+    }
+    Paginator p(&doc, 64);
+    const int pages = p.paginate(40);
+    // Every page starts at the top of a row, never inside one.
+    std::vector<int> rowTops;
+    for (int r = 0; r < 4; ++r) rowTops.push_back(int(doc.documentLayout()->blockBoundingRect(
+                                                          t->cellAt(r, 0).firstCursorPosition().block()).top()));
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(p.pageTop(0), 0);
+    EXPECT_GT(p.pageTop(1), rowTops[1]);
+    EXPECT_LE(p.pageTop(1), rowTops[2]);
+    EXPECT_GT(p.pageTop(1), rowTops[2] - 3);  // at most the row's border above its text
+    EXPECT_LE(p.lastPageHeight(), 40);
+
+    // A picture 50 pixels high in pages of 32: cut across two pages.
+    QTextDocument pic;
+    setupDocument(&pic);
+    QTextCursor pc(&pic);
+    ASSERT_TRUE(insertPicture(pc, png(10, 50)));
+    Paginator pp(&pic, 64);
+    EXPECT_EQ(pp.paginate(32), 2);
+    EXPECT_GE(pp.lastPageHeight(), 18);
+    gfx::Bitmap second(64, 32);
+    pp.drawPage(1, second);
+    EXPECT_EQ(second.pixel(5, 0), 0xFFFFFFu);
+}
+
+TEST(CharacterWalk, GivesEachCharacterItsFontAndEveryBreakAsCR) {
+    QTextDocument doc;
+    setupDocument(&doc);
+    QTextCursor c(&doc);
+    QTextCharFormat bold = font(kGreen, 16, QStringLiteral("Arial"));
+    bold.setFontWeight(QFont::Bold);
+    bold.setFontItalic(true);
+    bold.setFontUnderline(true);
+    c.insertText(QStringLiteral("A"), font(kRed));
+    c.insertText(QStringLiteral("B"), bold);
+    c.insertBlock();
+    c.insertText(QStringLiteral("C") + QChar(QChar::LineSeparator) + QStringLiteral("D"));  // typing format of the block
+    insertPicture(c, png(2, 2));
+    c.insertText(QStringLiteral("E"), QTextCharFormat());
+    const auto w = characterWalk(&doc, 0x123456);
+    EXPECT_EQ(plainText(w), QStringLiteral("AB\rC\rDE"));
+    ASSERT_EQ(w.size(), 7u);
+    EXPECT_EQ(w[0].fontName, QStringLiteral("宋体"));
+    EXPECT_EQ(w[0].size, 12);
+    EXPECT_EQ(w[0].colour, kRed);
+    EXPECT_FALSE(w[0].bold || w[0].italic || w[0].underline);
+    EXPECT_EQ(w[1].fontName, QStringLiteral("Arial"));
+    EXPECT_EQ(w[1].size, 16);
+    EXPECT_TRUE(w[1].bold && w[1].italic && w[1].underline);
+    EXPECT_EQ(w[1].colour, kGreen);
+    EXPECT_EQ(w[2].ch, u'\r');
+    EXPECT_EQ(w[6].colour, 0x123456u);  // no colour of its own: the default
+    EXPECT_EQ(w[6].fontName, QStringLiteral("宋体"));
+    EXPECT_EQ(w[6].size, 12);
+}
+
+TEST(TextFiles, InsertsAnsiUnicodeAndOemText) {
+    const QByteArray gbk = testsupport::hex("BB B6 D3 AD 0D 0A 41 0A 42");   // 欢迎\r\nA\nB
+    const QByteArray utf16 = testsupport::hex("FF FE 22 6B CE 8F 0D 00 0A 00 41 00");  // BOM 欢迎\r\nA
+    const QByteArray utf16NoBom = testsupport::hex("22 6B CE 8F 41 00");
+    QString text, error;
+    const struct {
+        QByteArray bytes;
+        TextEncoding enc;
+        QString want;
+    } cases[] = {
+        {gbk, TextEncoding::Ansi, QStringLiteral("欢迎\r\nA\nB")},
+        {gbk, TextEncoding::Detect, QStringLiteral("欢迎\r\nA\nB")},
+        {utf16, TextEncoding::Detect, QStringLiteral("欢迎\r\nA")},
+        {utf16, TextEncoding::Unicode, QStringLiteral("欢迎\r\nA")},
+        {utf16NoBom, TextEncoding::Unicode, QStringLiteral("欢迎A")},
+        {gbk, TextEncoding::Oem, QStringLiteral("欢迎\r\nA\nB")},  // OEM is GBK too by default
+        {QByteArray("\xEF\xBB\xBFok"), TextEncoding::Ansi, QStringLiteral("ok")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(decodeTextFile(c.bytes, c.enc, &text, &error)) << error.toStdString();
+        EXPECT_EQ(text, c.want);
+    }
+    EXPECT_FALSE(looksLikeUtf16(gbk));
+
+    // Into a document at the cursor: every line a paragraph.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    ASSERT_TRUE(testsupport::writeFile(path, gbk));
+    QTextDocument doc;
+    setupDocument(&doc);
+    QTextCursor cur(&doc);
+    cur.insertText(QStringLiteral(">"));
+    ASSERT_TRUE(insertTextFile(cur, path, TextEncoding::Ansi, &error));
+    EXPECT_EQ(doc.blockCount(), 3);
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral(">欢迎\nA\nB"));
+    EXPECT_FALSE(insertTextFile(cur, dir.filePath(QStringLiteral("missing.txt")), TextEncoding::Ansi, &error));
+}

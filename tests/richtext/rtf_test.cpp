@@ -1,0 +1,302 @@
+#include "platform/richtext/document.h"
+#include "platform/richtext/rtf.h"
+#include "platform/richtext/rvt.h"
+
+#include "test_support.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <gtest/gtest.h>
+
+using namespace richtext;
+
+namespace {
+
+// Runs of equal formatting from the character walk: "text|font|size|BIU|colour".
+std::vector<std::string> runs(const QTextDocument& doc) {
+    std::vector<std::string> out;
+    QString text, key;
+    auto flush = [&] {
+        if (!text.isEmpty()) out.push_back((text + QLatin1Char('|') + key).toStdString());
+        text.clear();
+    };
+    for (const CharInfo& c : characterWalk(&doc)) {
+        const QString k = QStringLiteral("%1|%2|%3%4%5|%6")
+                              .arg(c.fontName)
+                              .arg(c.size)
+                              .arg(c.bold ? "B" : "")
+                              .arg(c.italic ? "I" : "")
+                              .arg(c.underline ? "U" : "")
+                              .arg(c.colour, 6, 16, QLatin1Char('0'));
+        if (c.ch == u'\r') {
+            flush();
+            out.push_back("\\r");
+            continue;
+        }
+        if (k != key) flush();
+        key = k;
+        text += QChar(c.ch);
+    }
+    flush();
+    return out;
+}
+
+std::vector<QTextTable*> tables(const QTextDocument& doc) {
+    std::vector<QTextTable*> out;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+        if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) out.push_back(t);
+    return out;
+}
+
+QString cellText(QTextTable* t, int r, int c) {
+    const QTextTableCell cell = t->cellAt(r, c);
+    QTextCursor cur = cell.firstCursorPosition();
+    cur.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return cur.selectedText();
+}
+
+std::vector<QImage> pictures(const QTextDocument& doc) {
+    std::vector<QImage> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                QImage img;
+                img.loadFromData(pictureData(&doc, it.fragment().charFormat().toImageFormat().name()));
+                out.push_back(img);
+            }
+    return out;
+}
+
+QTextBlock blockWithText(const QTextDocument& doc, const QString& start) {
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        if (b.text().startsWith(start)) return b;
+    return QTextBlock();
+}
+
+}  // namespace
+
+TEST(RtfReader, ReadsCodePagesFontTableUnicodeAndSkipsUnknownGroups) {
+    QTextDocument doc;
+    QString error;
+    ASSERT_TRUE(loadRtfFile(&doc, testsupport::fixture("richtext/wordpad_gbk.rtf"), &error)) << error.toStdString();
+    EXPECT_EQ(runs(doc), (std::vector<std::string>{
+                             "欢迎|宋体|12||000000",
+                             "AB|Arial|10|B|0000ff",
+                             "\\r",
+                             "欢€|宋体|12||000000",
+                             "x|宋体|12|I|000000",
+                             "\\r",
+                             "中文|宋体|12|U|ff0000",
+                             "\\r",  // the \line inside the paragraph
+                             "美|宋体|12||ff0000",
+                         }));
+    EXPECT_EQ(blockWithText(doc, QStringLiteral("欢€")).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
+    const QTextBlockFormat third = blockWithText(doc, QStringLiteral("中文")).blockFormat();
+    EXPECT_EQ(third.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(lineSpacing(third), 150);
+}
+
+TEST(RtfReader, ReadsLibreOfficeExportWithTablePicturesAndFonts) {
+    // Made by LibreOffice 7.4 from lo_mixed.html (committed beside it).
+    QTextDocument doc;
+    QString error;
+    ASSERT_TRUE(loadRtfFile(&doc, testsupport::fixture("richtext/lo_mixed.rtf"), &error)) << error.toStdString();
+    const auto r = runs(doc);
+    ASSERT_GE(r.size(), 8u);
+    // The Chinese font name comes from \fcharset134 GBK bytes in the font table.
+    EXPECT_EQ(r[0], "欢迎光临|微软雅黑|12||0000ff");
+    auto has = [&](const std::string& run) { return std::find(r.begin(), r.end(), run) != r.end(); };
+    EXPECT_TRUE(has("Hello |Arial|10||00ff00"));
+    EXPECT_TRUE(has("bold|Arial|10|B|00ff00"));
+    EXPECT_TRUE(has("italic|Arial|10|I|00ff00"));
+    EXPECT_TRUE(has("under|Arial|10|U|00ff00"));
+    const QTextBlock centred = blockWithText(doc, QStringLiteral("居中文字"));
+    ASSERT_TRUE(centred.isValid());
+    EXPECT_EQ(centred.text(), QStringLiteral("居中文字 € ✓ ẞ"));  // \uN with \'3f fallbacks skipped
+    EXPECT_EQ(centred.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(charInfo(&doc, centred.begin().fragment().charFormat(), 0).size, 16);
+    EXPECT_EQ(charInfo(&doc, centred.begin().fragment().charFormat(), 0).colour, 0xFF0000u);
+    const QTextBlock right = blockWithText(doc, QStringLiteral("right"));
+    EXPECT_EQ(right.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(lineSpacing(blockWithText(doc, QStringLiteral("spaced")).blockFormat()), 150);
+
+    const auto ts = tables(doc);
+    ASSERT_EQ(ts.size(), 1u);
+    QTextTable* t = ts[0];
+    EXPECT_EQ(t->rows(), 3);
+    EXPECT_EQ(t->columns(), 3);
+    EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 2);  // colspan="2"
+    EXPECT_EQ(cellText(t, 0, 0), QStringLiteral("合并"));
+    EXPECT_EQ(cellText(t, 0, 2), QStringLiteral("C1"));
+    EXPECT_EQ(t->cellAt(1, 0).rowSpan(), 2);  // rowspan="2"
+    EXPECT_EQ(cellText(t, 1, 0), QStringLiteral("甲"));
+    EXPECT_EQ(cellText(t, 1, 2), QStringLiteral("丙"));
+    EXPECT_EQ(cellText(t, 2, 1), QStringLiteral("丁"));
+    EXPECT_EQ(cellText(t, 2, 2), QStringLiteral("戊"));
+    EXPECT_EQ(cellVAlign(t->cellAt(1, 1)), VAlign::Middle);
+    const QTextTableCellFormat cf = t->cellAt(1, 1).format().toTableCellFormat();
+    EXPECT_EQ(cf.leftBorder(), 1);  // \brdrhair
+    EXPECT_EQ(cf.rightBorder(), 1);
+    EXPECT_EQ(cf.rightBorderBrush().color(), QColor(128, 128, 128));  // \brdrcf15
+    EXPECT_FALSE(cf.hasProperty(QTextFormat::TableCellTopBorder));
+
+    const auto pics = pictures(doc);
+    ASSERT_EQ(pics.size(), 2u);
+    EXPECT_EQ(pics[0].size(), QSize(4, 3));
+    EXPECT_EQ(pics[0].pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(pics[0].pixelColor(1, 1), QColor(0, 255, 0));
+    EXPECT_EQ(pics[1].size(), QSize(6, 4));  // the JPEG
+}
+
+TEST(RtfReader, RefusesWhatIsNotRtfAndLeavesTheDocument) {
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("keep"));
+    QString error;
+    EXPECT_FALSE(readRtf(&doc, "plain words", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("keep"));
+    // Truncated input still gives what was read.
+    EXPECT_TRUE(readRtf(&doc, "{\\rtf1\\ansi\\ansicpg936 abc\\'d6", &error));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("abc\uFFFD"));
+}
+
+namespace {
+
+// A document with every kind of content the layer keeps.
+void buildSample(QTextDocument* doc) {
+    setupDocument(doc);
+    QTextCursor c(doc);
+    QTextCharFormat red;
+    red.setFontFamilies({QStringLiteral("宋体")});
+    red.setFontPointSize(12);
+    red.setForeground(QColor(255, 0, 0));
+    QTextCharFormat green = red;
+    green.setFontFamilies({QStringLiteral("Arial")});
+    green.setFontPointSize(10);
+    green.setForeground(QColor(0, 255, 0));
+    green.setFontWeight(QFont::Bold);
+    green.setFontUnderline(true);
+    QTextBlockFormat centre;
+    centre.setAlignment(Qt::AlignHCenter);
+    setLineSpacing(centre, 150);
+    c.setBlockFormat(centre);
+    c.insertText(QStringLiteral("欢迎光临 {x}\\ "), red);
+    c.insertText(QStringLiteral("Bold €"), green);
+    c.insertText(QString(QChar::LineSeparator) + QStringLiteral("二行"), red);
+    QTextBlockFormat right;
+    right.setAlignment(Qt::AlignRight);
+    c.insertBlock(right, red);
+    QTextCharFormat italic = red;
+    italic.setFontItalic(true);
+    c.insertText(QStringLiteral("斜体"), italic);
+    QImage img(3, 2, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        img.save(&b, "PNG");
+    }
+    insertPicture(c, png);
+    c.insertBlock(QTextBlockFormat(), red);
+    insertHorizontalLine(c, 0x00FF00, 2);
+    QTextTable* t = insertEditorTable(c, 2, 3, -90);
+    t->mergeCells(0, 0, 1, 2);
+    QTextCursor cc = t->cellAt(0, 0).firstCursorPosition();
+    cc.insertText(QStringLiteral("合并"), red);
+    cc = t->cellAt(0, 2).firstCursorPosition();
+    cc.insertText(QStringLiteral("C"), green);
+    QTextTableCell cell = t->cellAt(1, 1);
+    setCellBorderColour(cell, 0x00FF00);
+    setCellVAlign(cell, VAlign::Bottom);
+    cc = cell.firstCursorPosition();
+    cc.insertText(QStringLiteral("乙"), red);
+    c = t->lastCursorPosition();
+    c.movePosition(QTextCursor::NextBlock);
+    c.insertText(QStringLiteral("end"), red);
+    setBackgroundColour(doc, 0x102030);
+}
+
+void expectSameContent(const QTextDocument& a, const QTextDocument& b) {
+    EXPECT_EQ(runs(a), runs(b));
+    const auto ta = tables(a), tb = tables(b);
+    ASSERT_EQ(ta.size(), tb.size());
+    for (size_t i = 0; i < ta.size(); ++i) {
+        ASSERT_EQ(ta[i]->rows(), tb[i]->rows());
+        ASSERT_EQ(ta[i]->columns(), tb[i]->columns());
+        for (int r = 0; r < ta[i]->rows(); ++r)
+            for (int c = 0; c < ta[i]->columns(); ++c) {
+                const QTextTableCell x = ta[i]->cellAt(r, c), y = tb[i]->cellAt(r, c);
+                EXPECT_EQ(x.row(), y.row());
+                EXPECT_EQ(x.column(), y.column());
+                EXPECT_EQ(x.rowSpan(), y.rowSpan());
+                EXPECT_EQ(x.columnSpan(), y.columnSpan());
+                EXPECT_EQ(cellText(ta[i], r, c), cellText(tb[i], r, c));
+                EXPECT_EQ(cellBorderColour(x), cellBorderColour(y)) << r << "," << c;
+                EXPECT_EQ(cellVAlign(x), cellVAlign(y));
+            }
+    }
+    const auto pa = pictures(a), pb = pictures(b);
+    ASSERT_EQ(pa.size(), pb.size());
+    for (size_t i = 0; i < pa.size(); ++i) EXPECT_EQ(pa[i], pb[i]);
+    EXPECT_EQ(backgroundColour(&a), backgroundColour(&b));
+    QTextBlock x = a.begin(), y = b.begin();
+    for (; x.isValid() && y.isValid(); x = x.next(), y = y.next()) {
+        EXPECT_EQ(x.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                  y.blockFormat().alignment() & Qt::AlignHorizontal_Mask)
+            << x.text().toStdString();
+        EXPECT_EQ(lineSpacing(x.blockFormat()), lineSpacing(y.blockFormat()));
+        int lx = 0, ly = 0;
+        for (auto it = x.begin(); !it.atEnd(); ++it) lx += isHorizontalLine(it.fragment().charFormat());
+        for (auto it = y.begin(); !it.atEnd(); ++it) ly += isHorizontalLine(it.fragment().charFormat());
+        EXPECT_EQ(lx, ly);
+    }
+    EXPECT_EQ(x.isValid(), y.isValid());
+}
+
+}  // namespace
+
+TEST(RtfWriter, WritesGbkFallbacksAndReadsBackTheSameDocument) {
+    QTextDocument doc;
+    buildSample(&doc);
+    const QByteArray rtf = writeRtf(&doc);
+    // \uN carries the GBK bytes of the character as its fallback.
+    EXPECT_TRUE(rtf.contains("\\uc2\\u27426\\'bb\\'b6")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"));
+    EXPECT_TRUE(rtf.contains("\\{x\\}\\\\"));
+    EXPECT_TRUE(rtf.contains("\\pngblip"));
+    QTextDocument back;
+    QString error;
+    ASSERT_TRUE(readRtf(&back, rtf, &error)) << error.toStdString();
+    expectSameContent(doc, back);
+    // Writing again gives the same bytes.
+    EXPECT_EQ(writeRtf(&back), rtf);
+}
+
+TEST(RvtFormat, RoundTripLosesNothingAndRefusesForeignOrDamagedFiles) {
+    QTextDocument doc;
+    buildSample(&doc);
+    const QByteArray bytes = saveRvt(&doc);
+    EXPECT_TRUE(bytes.startsWith("LEDRVT\r\n\x00\x01"));
+    QTextDocument back;
+    QString error;
+    ASSERT_TRUE(loadRvt(&back, bytes, &error)) << error.toStdString();
+    expectSameContent(doc, back);
+    EXPECT_EQ(saveRvt(&back), bytes);  // every format property came back
+
+    // A document of the original program's own format, a later version and a
+    // cut-off file are refused and leave the document as it was.
+    QByteArray later = bytes;
+    later[9] = 2;
+    for (const QByteArray& bad : {QByteArray("-8 1 -1 1 1 0 0 0 0\r\n"), later, bytes.left(bytes.size() / 2)}) {
+        error.clear();
+        EXPECT_FALSE(loadRvt(&back, bad, &error));
+        EXPECT_FALSE(error.isEmpty());
+        expectSameContent(doc, back);
+    }
+}

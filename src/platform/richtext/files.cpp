@@ -1,0 +1,62 @@
+#include "platform/richtext/files.h"
+
+#include "platform/richtext/document.h"
+#include "platform/richtext/rtf.h"
+#include "platform/richtext/rvt.h"
+#include "platform/richtext/textfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCursor>
+
+namespace richtext {
+
+DocumentKind documentKind(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    if (dot < 0) return DocumentKind::None;
+    const QString ext = name.mid(dot);
+    if (ext == QLatin1String(".rvt")) return DocumentKind::Rvt;
+    if (ext == QLatin1String(".rtf")) return DocumentKind::Rtf;
+    if (ext == QLatin1String(".txt")) return DocumentKind::Txt;
+    return DocumentKind::None;
+}
+
+bool loadDocumentFile(QTextDocument* doc, const QString& path, QString* error) {
+    switch (documentKind(path)) {
+    case DocumentKind::Rvt: return loadRvtFile(doc, path, error);
+    case DocumentKind::Rtf: return loadRtfFile(doc, path, error);
+    case DocumentKind::Txt: {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (error) *error = f.errorString();
+            return false;
+        }
+        QString text;
+        if (!decodeTextFile(f.readAll(), TextEncoding::Ansi, &text, error)) return false;
+        const bool undo = doc->isUndoRedoEnabled();
+        doc->setUndoRedoEnabled(false);
+        clearDocument(doc);
+        QTextCursor c(doc);
+        insertText(c, text);
+        doc->setUndoRedoEnabled(undo);
+        doc->setModified(false);
+        return true;
+    }
+    case DocumentKind::None: break;
+    }
+    if (error) *error = QStringLiteral("not a text document");
+    return false;
+}
+
+bool saveDocumentFile(const QTextDocument* doc, const QString& path, QString* error) {
+    switch (documentKind(path)) {
+    case DocumentKind::Rvt: return saveRvtFile(doc, path, error);
+    case DocumentKind::Rtf: return saveRtfFile(doc, path, error);
+    default: break;
+    }
+    if (error) *error = QStringLiteral("documents are saved as .rvt or .rtf");
+    return false;
+}
+
+}  // namespace richtext

@@ -227,3 +227,24 @@ TEST(TextFiles, InsertsAnsiUnicodeAndOemText) {
     EXPECT_EQ(doc.toPlainText(), QStringLiteral(">欢迎\nA\nB"));
     EXPECT_FALSE(insertTextFile(cur, dir.filePath(QStringLiteral("missing.txt")), TextEncoding::Ansi, &error));
 }
+
+TEST(Paginator, UnknownFacesLayOutInTheCjkFontLikeSongti) {
+    // Documents name Windows faces the machine does not have; read from a
+    // file they must come out exactly as "宋体" does, not in whatever font
+    // the system would pick.
+    auto page = [](const char* face, const QString& name) {
+        QTextDocument doc;
+        const QByteArray rtf = QByteArray("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil\\fcharset134 ") + face +
+                               ";}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24\\cf1 \\u27721?\\u23383? Ab\\par}";
+        EXPECT_TRUE(readRtf(&doc, rtf));
+        EXPECT_EQ(characterWalk(&doc).at(0).fontName, name);
+        Paginator p(&doc, 64);
+        p.paginate(32);
+        gfx::Bitmap b(64, 32);
+        p.drawPage(0, b);
+        return b.image();
+    };
+    const QImage songti = page("\\'cb\\'ce\\'cc\\'e5", QStringLiteral("宋体"));  // GBK bytes
+    EXPECT_EQ(page("Tahoma", QStringLiteral("Tahoma")), songti);
+    EXPECT_EQ(page("Face Nobody Has", QStringLiteral("Face Nobody Has")), songti);
+}

@@ -77,6 +77,20 @@ void setupDocument(QTextDocument* doc) {
     doc->documentLayout()->registerHandler(HorizontalLineObject, lineHandler());
 }
 
+void mapDocumentFonts(const QTextDocument* doc) {
+    for (const QTextFormat& f : doc->allFormats())
+        if (f.isCharFormat())
+            for (const QString& fam : f.toCharFormat().fontFamilies().toStringList()) gfx::ensureSubstitution(fam);
+}
+
+QTextCharFormat normalTextFormat() {
+    QTextCharFormat f;
+    f.setFontFamilies({QStringLiteral("宋体")});
+    f.setFontPointSize(12);
+    f.setForeground(QColor(255, 0, 0));
+    return f;
+}
+
 void clearDocument(QTextDocument* doc) {
     doc->clear();
     doc->setProperty(kPictures, QVariant());

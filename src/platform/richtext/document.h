@@ -36,6 +36,13 @@ enum Property : int {
 // font "宋体" 12 pt without antialiasing, the horizontal-line handler.
 void setupDocument(QTextDocument* doc);
 
+// Makes every face name the document uses map to an installed font the way
+// the canvas fonts do (the loaders call it; so does the paginator).
+void mapDocumentFonts(const QTextDocument* doc);
+
+// The editor's "Normal text" style: "宋体", 12 pt, red.
+QTextCharFormat normalTextFormat();
+
 // Empties the document, drops its background and pictures; keeps the set-up.
 void clearDocument(QTextDocument* doc);
 

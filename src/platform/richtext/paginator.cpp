@@ -41,11 +41,11 @@ QFont layoutFont(const QTextDocument* doc, const QTextCharFormat& f) {
 Paginator::Paginator(QTextDocument* doc, int width) : doc_(doc), width_(std::max(1, width)) {
     setupDocument(doc_);
     // Faces the machine lacks must map like the canvas fonts before layout.
+    mapDocumentFonts(doc_);
     int overhang = 0;
     for (const QTextFormat& f : doc_->allFormats()) {
         if (!f.isCharFormat()) continue;
         const QTextCharFormat cf = f.toCharFormat();
-        for (const QString& fam : cf.fontFamilies().toStringList()) gfx::ensureSubstitution(fam);
         overhang = std::max(overhang, gfx::cellMetrics(layoutFont(doc_, cf)).overhang);
     }
     overhang_ = overhang;

@@ -2,6 +2,7 @@
 #include "platform/richtext/rtf.h"
 
 #include "platform/codepage.h"
+#include "platform/gfx/fonts.h"
 
 #include <QFile>
 #include <QMap>
@@ -738,6 +739,9 @@ void fillParas(QTextCursor& cursor, const std::vector<Para>& paras, bool reuse) 
 }
 
 void Reader::build(QTextCursor& cursor) {
+    // Before any text is laid out in them: Qt keeps the first font it finds
+    // for a face name.
+    for (const auto& [n, f] : fonts_) gfx::ensureSubstitution(f.name);
     bool reuse = cursor.block().length() <= 1 && cursor.atBlockStart();
     for (const Item& item : items_) {
         if (!item.isTable) {
@@ -866,6 +870,7 @@ bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error) {
     QTextCursor c(doc);
     reader.build(c);
     setBackgroundColour(doc, reader.background);
+    mapDocumentFonts(doc);
     doc->setUndoRedoEnabled(undo);
     doc->setModified(false);
     return true;
@@ -877,6 +882,7 @@ bool insertRtf(QTextCursor& cursor, const QByteArray& rtf, QString* error) {
     cursor.beginEditBlock();
     reader.build(cursor);
     cursor.endEditBlock();
+    mapDocumentFonts(cursor.document());
     return true;
 }
 

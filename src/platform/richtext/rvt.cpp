@@ -1,5 +1,6 @@
 #include "platform/richtext/rvt.h"
 
+#include "platform/gfx/fonts.h"
 #include "platform/richtext/document.h"
 
 #include <QDataStream>
@@ -86,6 +87,7 @@ bool readBlockItem(QDataStream& in, QTextCursor& cursor, bool reuse) {
         QTextFormat cf;
         in >> text >> cf;
         if (in.status() != QDataStream::Ok) return false;
+        for (const QString& fam : cf.toCharFormat().fontFamilies().toStringList()) gfx::ensureSubstitution(fam);
         cursor.insertText(text, cf.toCharFormat());
     }
     return true;
@@ -229,6 +231,7 @@ bool loadRvt(QTextDocument* doc, const QByteArray& bytes, QString* error) {
     const bool ok = readInto(dc, bytes, true, error);
     doc->setUndoRedoEnabled(true);
     doc->setModified(false);
+    mapDocumentFonts(doc);
     return ok;
 }
 
@@ -240,6 +243,7 @@ bool insertRvt(QTextCursor& cursor, const QByteArray& bytes, QString* error) {
     cursor.beginEditBlock();
     const bool ok = readInto(cursor, bytes, false, error);
     cursor.endEditBlock();
+    mapDocumentFonts(cursor.document());
     return ok;
 }
 

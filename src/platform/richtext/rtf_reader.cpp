@@ -759,6 +759,7 @@ void Reader::build(QTextCursor& cursor) {
         if (left == INT_MAX) left = 0;
         std::vector<int> grid(bounds.begin(), bounds.end());
         grid.erase(std::remove_if(grid.begin(), grid.end(), [&](int b) { return b <= left; }), grid.end());
+        if (grid.size() > 1000) grid.resize(1000);  // a damaged file must not make a giant table
         const int cols = std::max<int>(1, int(grid.size()));
         const int rows = int(item.rows.size());
         auto colOf = [&](int x) {  // index of the first column boundary >= x

@@ -44,8 +44,10 @@ bool pack_program_bundle(const QString& program_file_path)
         show_message(failed(przPath));
         return false;
     }
+    // The first item starts right after the table, so a file with anything
+    // after its table would shift every item away from its offset.
     const int count = int(qint8(program[161]));
-    if (count < 0 || count > kMaxEntries || program.size() < kProgramHeadSize + qsizetype(count) * kEntrySize) {
+    if (count < 0 || count > kMaxEntries || program.size() != kProgramHeadSize + qsizetype(count) * kEntrySize) {
         show_message(failed(przPath));
         return false;
     }
@@ -53,7 +55,7 @@ bool pack_program_bundle(const QString& program_file_path)
     const QString dir = QFileInfo(program_file_path).path() + u'/';
     QByteArray bundle = program.left(kProgramHeadSize);
     std::vector<std::pair<QString, qint64>> items;
-    std::uint32_t offset = std::uint32_t(QFileInfo(program_file_path).size());
+    std::uint32_t offset = std::uint32_t(program.size());
     for (int i = 0; i < count; ++i) {
         QByteArray entry = program.mid(kProgramHeadSize + qsizetype(i) * kEntrySize, kEntrySize);
         if (entry[14] == 1) {

@@ -160,30 +160,32 @@ void store_content_rect(window_struct& r, int program_border)
     r.content_rect.height = r.Panel_Height - 2 * b;
 }
 
-std::vector<window_struct*> regions_of(const program_struct& program)
+namespace {
+
+// The nodes of a circular list from `first`, each once.
+template <typename Node>
+std::vector<Node*> ring_of(Node* first)
 {
-    std::vector<window_struct*> out;
-    window_struct* r = program.first_region;
-    while (r) {
-        out.push_back(r);
-        r = r->next;
-        if (r == program.first_region)
+    std::vector<Node*> out;
+    for (Node* n = first; n; ) {
+        out.push_back(n);
+        n = n->next;
+        if (n == first)
             break;
     }
     return out;
 }
 
+}  // namespace
+
+std::vector<window_struct*> regions_of(const program_struct& program)
+{
+    return ring_of(program.first_region);
+}
+
 std::vector<program_struct*> programs_of(const play_list_struct& list)
 {
-    std::vector<program_struct*> out;
-    program_struct* p = list.first_program;
-    while (p) {
-        out.push_back(p);
-        p = p->next;
-        if (p == list.first_program)
-            break;
-    }
-    return out;
+    return ring_of(list.first_program);
 }
 
 int program_entry_count(const program_struct& program)
@@ -210,10 +212,9 @@ bool program_can_be_written(const program_struct& program)
         }
     const int entries = program_entry_count(program);
     if (entries > kMaxEntries) {
+        // One multi-argument call: a "%2" inside the program's name stays text.
         show_message(QStringLiteral("[ %1 ] 的节目条目数 %2 超过上限 %3,请减少窗口或边框!")
-                         .arg(program_name(program))
-                         .arg(entries)
-                         .arg(kMaxEntries));
+                         .arg(program_name(program), QString::number(entries), QString::number(kMaxEntries)));
         return false;
     }
     return true;

@@ -165,7 +165,7 @@ TEST_F(GenerationTest, ItemTableLimit)
         notifier.messages.clear();
         QDir(path("tmp")).removeRecursively();
         HandScreen s(512, 32, 0);
-        program_struct* p = s.program("Big");
+        program_struct* p = s.program("Big %2");  // a name that looks like a placeholder stays as it is
         for (int i = 0; i < regions; ++i)
             s.region(p, QString("F%1").arg(i), REGION_FESTIVAL, i * 5, 0, 5, 8);
         QList<render::bundle_row> rows;
@@ -179,7 +179,7 @@ TEST_F(GenerationTest, ItemTableLimit)
         } else {
             EXPECT_FALSE(ok);
             EXPECT_EQ(notifier.messages,
-                      std::vector<QString>{"[ Big ] 的节目条目数 97 超过上限 96,请减少窗口或边框!"});
+                      std::vector<QString>{"[ Big %2 ] 的节目条目数 97 超过上限 96,请减少窗口或边框!"});
             EXPECT_FALSE(QFileInfo::exists(path("tmp")));
         }
     }

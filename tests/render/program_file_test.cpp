@@ -104,6 +104,33 @@ protected:
                + hex("EE 06 00 00 00 00 00 80 00 20") + z(6);
     }
 
+    // The example's item files, written out from the item tables.
+    static QByteArray itemHeader(const char* kindLetterFormat)
+    {
+        return hex("67 75 69 5F 73 66 70 6C 00 00 00") + hex(kindLetterFormat) + hex("00 00") + z(16);
+    }
+    static QByteArray borderItem(const char* block13, const QByteArray& planes)
+    {
+        return withCheck(itemHeader("03 46 41") + hex("B1 DF BF F2 31") + z(59) + hex(block13) + z(19) + planes);
+    }
+    static std::vector<std::pair<QString, QByteArray>> exampleItems()
+    {
+        QByteArray redPixel = hex("01") + z(191);             // pattern pixel (0, 0) red
+        QByteArray whiteRow = QByteArray(8, char(0xFF)) + z(56);  // row 0 white, each plane
+        return {
+            {"pnl0", borderItem("00 80 00 20 02 01 02 03 04 05 06 07 08", redPixel)},
+            {"pnl1", itemHeader("03 4B 41") + hex("4B 00 31 00") + z(60)
+                         + hex("00 3A 00 1A  00 00 00 04  00 10  31 32 00  01 02 00 FF 03 00 05") + z(12)
+                         + hex("41 42 D6 D0 00 00")},
+            {"pnl2", itemHeader("03 57 41") + hex("57 00 31 00") + z(60) + hex("00 20 00 1C") + z(12) + hex("37")
+                         + z(15)},
+            {"pnl3", QByteArray()},
+            {"pnl4", borderItem("00 3C 00 1C 01 09 09 09 09 01 00 00 00", whiteRow + whiteRow + whiteRow)},
+            {"pnl6", itemHeader("03 4F 41") + hex("D3 EF D2 F4 31") + z(59) + hex("00 00 00 00 00 03 01") + z(9)
+                         + hex("00 04") + z(14) + hex("C4 E3 BA C3")},
+        };
+    }
+
     static constexpr const char* kEntries[6][2] = {
         {"AA 46 0000 0000 0080 0020 00000140 01 00", "pnl0.pnl"},  // program border
         {"AA 4B 0003 0003 003A 001A 00000086 01 00", "pnl1.pnl"},  // K1: 3,3 58x26
@@ -135,16 +162,8 @@ TEST_F(ProgramFileTest, ExampleProgramFileAndItemNumbering)
     QStringList files = QDir(path("out")).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, QStringList({"pnl0.pnl", "pnl1.pnl", "pnl2.pnl", "pnl3.pnl", "pnl4.pnl", "pnl6.pnl",
                                   "prg1.prg"}));
-    EXPECT_EQ(QFileInfo(path("out/pnl3.pnl")).size(), 0);
-
-    // K1's border item: its own size, border bytes and planes (row 0 white).
-    QByteArray row0 = QByteArray(8, char(0xFF)) + z(56);
-    const QByteArray border = withCheck(hex("67 75 69 5F 73 66 70 6C 00 00 00 03 46 41 00 00") + z(16)
-                                        + hex("B1 DF BF F2 31") + z(59)
-                                        + hex("00 3C 00 1C 01 09 09 09 09 01 00 00 00") + z(19) + row0
-                                        + row0 + row0);
-    EXPECT_EQ(readFile(path("out/pnl4.pnl")), border);
-    EXPECT_EQ(readFile(path("out/pnl0.pnl")).mid(96, 13), hex("00 80 00 20 02 01 02 03 04 05 06 07 08"));
+    for (const auto& [item, bytes] : exampleItems())
+        EXPECT_EQ(readFile(path("out/" + item + ".pnl")), bytes) << item.toStdString();
 
     // Content rectangles stored back into the regions.
     const auto regions = render::regions_of(*p);
@@ -170,8 +189,8 @@ TEST_F(ProgramFileTest, ExampleBundle)
     QByteArray expected = exampleHead();
     for (int i = 0; i < 6; ++i)
         expected += bundleEntry(kEntries[i][0], kEntries[i][1], offsets[i]);
-    for (const char* item : {"pnl0", "pnl1", "pnl2", "pnl3", "pnl4", "pnl6"})
-        expected += readFile(path(QString("out/%1.pnl").arg(item)));
+    for (const auto& item : exampleItems())
+        expected += item.second;
     expected = withCheck(expected);
     ASSERT_EQ(expected.size(), 1402);
 
@@ -179,6 +198,21 @@ TEST_F(ProgramFileTest, ExampleBundle)
     EXPECT_EQ(bundle, expected);
     EXPECT_EQ(xorAll(bundle), 0u);
     EXPECT_TRUE(notifier.messages.empty());
+}
+
+TEST_F(ProgramFileTest, AFileThatCannotBeWrittenLeavesNoPlayFiles)
+{
+    // Each file of the example in turn blocked by a folder of its name.
+    for (const char* blocked : {"prg1.prg", "pnl0.pnl", "pnl1.pnl", "pnl3.pnl", "pnl4.pnl", "pnl6.pnl"}) {
+        notifier.messages.clear();
+        QDir(path("out")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(path("out/") + blocked));
+        ASSERT_TRUE(testsupport::writeFile(path("out/prg1.prz"), "old bundle"));
+        HandScreen s(128, 32, 1);
+        EXPECT_FALSE(write_program_file(*buildExample(s), path("out"), "prg1")) << blocked;
+        EXPECT_EQ(notifier.messages, std::vector<QString>{"生成文件失败!" + path("out/") + blocked}) << blocked;
+        EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files).isEmpty()) << blocked;
+    }
 }
 
 TEST_F(ProgramFileTest, TwoRegionsWithoutBorderOrVoice)
@@ -252,6 +286,68 @@ TEST_F(PlayFileTest, BundleOffsetsFollowTheItemSizes)
                                           + item1 + item2);
     EXPECT_EQ(bundle, expected);
     EXPECT_EQ(xorAll(bundle), 0u);
+}
+
+TEST_F(PlayFileTest, BundleCopiesAnEntryThatIsNotInAFileOfItsOwn)
+{
+    const QByteArray head = hex("67 75 69 5F 73 66 70 6C 00 00 00 02 00 41 00 00") + z(144) + hex("EE 03") + z(14);
+    const QByteArray inside = hex("AA 42 0000 0000 0010 0010 00000005 02 00 00000123") + QByteArray("xyz");
+    const QByteArray insideEntry = inside + z(32 - inside.size());
+    ASSERT_TRUE(testsupport::writeFile(path("p/prg1.prg"),
+                                       head + entry("AA 57 0000 0000 0020 0010 00000003 01 00", "pnl1.pnl")
+                                           + insideEntry
+                                           + entry("AA 55 0020 0000 0020 0010 00000002 01 00", "pnl2.pnl")));
+    ASSERT_TRUE(testsupport::writeFile(path("p/pnl1.pnl"), "abc"));
+    ASSERT_TRUE(testsupport::writeFile(path("p/pnl2.pnl"), "de"));
+    ASSERT_TRUE(pack_program_bundle(path("p/prg1.prg")));
+    // Items from 176 + 96 = 272; the middle entry neither moves nor counts.
+    EXPECT_EQ(readFile(path("p/prg1.prz")),
+              withCheck(head + bundleEntry("AA 57 0000 0000 0020 0010 00000003 01 00", "pnl1.pnl", "00000110")
+                        + insideEntry
+                        + bundleEntry("AA 55 0020 0000 0020 0010 00000002 01 00", "pnl2.pnl", "00000113")
+                        + "abcde"));
+}
+
+TEST_F(PlayFileTest, BundleRefusesAProgramFileItCannotTrust)
+{
+    const QByteArray head0 = hex("67 75 69 5F 73 66 70 6C 00 00 00 02 00 41 00 00") + z(144) + hex("EE");
+    const QByteArray one = entry("AA 55 0000 0000 0008 0008 00000000 01 00", "pnl1.pnl");
+    QByteArray many;
+    for (int i = 0; i < 97; ++i)
+        many += one;
+    struct Case { const char* what; QByteArray file; bool bundleMessage; };
+    const Case cases[] = {
+        {"missing", QByteArray(), false},
+        {"shorter than its head", head0, true},
+        {"negative count", head0 + hex("80") + z(14), true},
+        {"97 entries", head0 + hex("61") + z(14) + many, true},
+        {"fewer entries than its count", head0 + hex("02") + z(14) + one, true},
+        {"bytes after its table", head0 + hex("01") + z(14) + one + "x", true},
+    };
+    for (const Case& c : cases) {
+        notifier.messages.clear();
+        QFile::remove(path("p/prg1.prg"));
+        if (!c.file.isNull()) {
+            ASSERT_TRUE(testsupport::writeFile(path("p/prg1.prg"), c.file)) << c.what;
+        }
+        ASSERT_TRUE(testsupport::writeFile(path("p/pnl1.pnl"), ""));
+        ASSERT_TRUE(testsupport::writeFile(path("p/prg1.prz"), "stale"));
+        EXPECT_FALSE(pack_program_bundle(path("p/prg1.prg"))) << c.what;
+        const QString expected = c.bundleMessage ? "生成文件失败!" + path("p/prg1.prz") : "无法打开 " + path("p/prg1.prg");
+        EXPECT_EQ(notifier.messages, std::vector<QString>{expected}) << c.what;
+        EXPECT_FALSE(QFile::exists(path("p/prg1.prz"))) << c.what;
+    }
+}
+
+TEST_F(PlayFileTest, BundleRefusesAnItemNameOutsideItsFolder)
+{
+    ASSERT_TRUE(testsupport::writeFile(path("secret.pnl"), "not an item"));
+    const QByteArray head = hex("67 75 69 5F 73 66 70 6C 00 00 00 02 00 41 00 00") + z(144) + hex("EE 01") + z(14);
+    ASSERT_TRUE(testsupport::writeFile(path("p/prg1.prg"),
+                                       head + entry("AA 55 0000 0000 0008 0008 0000000B 01 00", "../secret.pnl")));
+    EXPECT_FALSE(pack_program_bundle(path("p/prg1.prg")));
+    EXPECT_EQ(notifier.messages, std::vector<QString>{"无法打开 " + path("p/../secret.pnl")});
+    EXPECT_FALSE(QFile::exists(path("p/prg1.prz")));
 }
 
 TEST_F(PlayFileTest, BundleOfAnEmptyTableIsTheHeadAlone)

@@ -489,31 +489,30 @@ bool delete_file(screen_struct* screen) {
     return true;
 }
 
-bool select_program(play_list_struct* list, i32 index) {
-    if (!list) return false;
-    program_struct* p = list_item_at(list->first_program, list->program_count, index);
-    if (!p) return false;
-    list->current_program = p;
-    list->current_program_index = index;
+namespace {
+template <typename T>
+bool select_item(T* first, i32 count, i32 index, T*& current, i32& currentIndex) {
+    T* item = list_item_at(first, count, index);
+    if (!item) return false;
+    current = item;
+    currentIndex = index;
     return true;
+}
+}  // namespace
+
+bool select_program(play_list_struct* list, i32 index) {
+    return list && select_item(list->first_program, list->program_count, index, list->current_program,
+                               list->current_program_index);
 }
 
 bool select_region(program_struct* program, i32 index) {
-    if (!program) return false;
-    window_struct* w = list_item_at(program->first_region, program->region_count, index);
-    if (!w) return false;
-    program->current_region = w;
-    program->current_region_index = index;
-    return true;
+    return program && select_item(program->first_region, program->region_count, index, program->current_region,
+                                  program->current_region_index);
 }
 
 bool select_file(window_struct* region, i32 index) {
-    if (!region) return false;
-    file_struct* f = list_item_at(region->first_file, region->file_count, index);
-    if (!f) return false;
-    region->current_file = f;
-    region->current_file_index = index;
-    return true;
+    return region && select_item(region->first_file, region->file_count, index, region->current_file,
+                                 region->current_file_index);
 }
 
 // ---------------------------------------------------------------------------

@@ -89,7 +89,8 @@ struct ModelServices {
     QString prj_tmp_path;                  // "prj_tmp" folder, with a trailing separator
 
     // Redraws a region's preview and stores the current file's page count.
-    // Empty: the default stores page_count 1 and current_page 0.
+    // Empty: the default stores page_count 1 and brings a current_page beyond
+    // it back to 1.
     std::function<void(window_struct*)> draw_window_preview;
 
     // Local date and time; empty: the system clock.

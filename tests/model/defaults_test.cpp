@@ -1,5 +1,6 @@
 // The root and a new screen's values, with and without the controller description.
 #include "model_fixture.h"
+#include "platform/profile.h"
 
 TEST_F(ModelTest, EnsureMakesOneRootWithOneScreen) {
     ensure_media_edt();
@@ -111,6 +112,30 @@ TEST_F(ModelTest, ShippedLedCtlGivesTheDefaultType) {
     EXPECT_EQ(card.Screen_Control, "KT-R5");
     EXPECT_EQ(card.controller_id, 161);
     EXPECT_EQ(card.Screen_Type, QStringLiteral(u"通用P10单红"));
+}
+
+// Every listed type has its own section and an id that maps both ways, so
+// that the screen-parameter dialog and both searches find it.
+TEST(ShippedLedCtl, TypesAreDescribedAndIdentified) {
+    const plat::IniFile ctl(QStringLiteral(LED_SOURCE_DIR "/data/led.ctl"));
+    const int count = ctl.readInteger("TYPE", "c", 0);
+    ASSERT_GT(count, 0);
+    QStringList types;
+    for (int i = 0; i < count; ++i) types << ctl.readString("TYPE", QString::number(i), QString());
+    EXPECT_TRUE(types.contains(ctl.readString("TYPE", "default", QString())));
+    for (const QString& t : types) {
+        ASSERT_FALSE(t.isEmpty());
+        EXPECT_TRUE(ctl.sectionExists(t)) << t.toStdString();
+        const int colours = ctl.readInteger(t, "c", 0);
+        EXPECT_TRUE(colours >= 1 && colours <= 3) << t.toStdString();
+        EXPECT_GT(ctl.readInteger(t, "S1", 0), 0) << t.toStdString();
+        EXPECT_GT(ctl.readInteger(t, "w", 0), 0) << t.toStdString();
+        EXPECT_GT(ctl.readInteger(t, "prg", 0), 0) << t.toStdString();
+        EXPECT_GT(ctl.readInteger(t, "p", 0), 0) << t.toStdString();
+        const int id = ctl.readInteger("ID", t, -1);
+        EXPECT_TRUE(id > 0 && id < 256) << t.toStdString();
+        EXPECT_EQ(ctl.readString("ID", QString::number(id), QString()), t);
+    }
 }
 
 TEST_F(ModelTest, SecondScreenGetsTheSameDefaults) {

@@ -347,9 +347,8 @@ TEST_F(FileListTest, PathsThatCannotBeStoredAreRefused) {
     // A character the system code page cannot hold.
     EXPECT_FALSE(add_file(s, QStringLiteral(u"/tmp/\U0001F600.txt")));
     EXPECT_EQ(w()->file_count, before + 1);
-    ASSERT_EQ(log.lines.size(), 2);
-    EXPECT_EQ(log.lines[0].colour, RED);
-    EXPECT_EQ(log.lines[1].colour, RED);
+    EXPECT_EQ(log.lines, (QVector<LogLine>{{RED, QStringLiteral(u"文件路径过长!")},
+                                           {RED, QStringLiteral(u"文件路径含有无法识别的字符!")}}));
 }
 
 // ---------------------------------------------------------------------------

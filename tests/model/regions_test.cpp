@@ -100,11 +100,21 @@ TEST_F(RegionTest, TimerAndSensorGlyphListsWithLanguageFile) {
     const QString sensor = lines({u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u" ", u"", u"-", u".",
                                   u"Temp", u"Humidity", u"Noise", u"\u2103", u"%RH", u"db(A)"},
                                  crlf, true);
-    EXPECT_EQ(make(REGION_TIMER)->Custom_Str.str(), timer);
-    EXPECT_EQ(make(REGION_SENSOR)->Custom_Str.str(), sensor);
-    // The other lists are not rewritten.
-    EXPECT_EQ(make(REGION_TIME)->Custom_Str.str(), list1());
-    EXPECT_EQ(make(REGION_WEATHER)->Custom_Str.str(), kList5);
+    const struct {
+        int type;
+        QString tmpl, glyphs;
+    } cases[] = {
+        {REGION_TIMER, kTemplate2, timer},           {REGION_SENSOR, kTemplate3, sensor},
+        // The other lists are not rewritten.
+        {REGION_TIME, kTemplate1, list1()},          {REGION_MULTIFUNCTION, kTemplate1, list1()},
+        {REGION_DIAL, kTemplate4, list4()},          {REGION_WEATHER, kTemplate5, kList5},
+        {REGION_DYNAMIC_FONT, "0", ""},              {REGION_DYNAMIC_DRAWING, "0", ""},
+    };
+    for (const auto& c : cases) {
+        window_struct* w = make(c.type);
+        EXPECT_EQ(w->Custom_Com.str(), c.tmpl) << c.type;
+        EXPECT_EQ(w->Custom_Str.str(), c.glyphs) << c.type;
+    }
 }
 
 TEST_F(RegionTest, ClockStylesFollowTheLanguage) {
@@ -196,12 +206,13 @@ TEST_F(RegionTest, Geometry) {
         {100, 10, 0, 0, 70, 7, 30},      {1000, 20, 0, 0, 700, 14, 300}, {33, 17, 0, 0, 23, 11, 10},
         {10, 10, 1, 8, 7, 7, -13},       {1, 1, 0, 0, 0, 0, 1},
     };
+    s->max_regions = 200;
     for (const auto& c : cases) {
         s->play_list->card.Screen_Width = c.width;
         s->play_list->card.Screen_Height = c.height;
         program()->Frame = c.frame;
         program()->Frame_Width = c.frameWidth;
-        for (int type : {REGION_IMAGE_TEXT, REGION_WEATHER}) {
+        for (int type = REGION_IMAGE_TEXT; type <= REGION_WEATHER; ++type) {
             window_struct* w = make(type);
             EXPECT_EQ(w->Panel_Width, c.w) << c.width << "x" << c.height;
             EXPECT_EQ(w->Panel_Height, c.h) << c.width << "x" << c.height;

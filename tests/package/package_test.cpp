@@ -1,5 +1,6 @@
 // Export and import of project packages against outside tools and hostile archives.
 #include "package_fixture.h"
+#include "platform/codepage.h"
 #include "platform/zip/zip_archive.h"
 #include "tool_run.h"
 
@@ -86,7 +87,8 @@ TEST_F(PackageRoundTrip, ExportedPackageOpensWithInfoZipAndPython) {
     EXPECT_EQ(count_export_folders(work()), 0);
 
     const QString python = tool("python3");
-    if (!python.isEmpty()) {
+    ASSERT_FALSE(python.isEmpty()) << "python3 is not installed (scripts/deps installs it)";
+    {
         const QString script = QStringLiteral(R"PY(
 import json, sys, zipfile
 out = []
@@ -119,9 +121,19 @@ print(json.dumps(out))
         EXPECT_TRUE(media.contains(QStringLiteral(u"Name=\"..\\txt\\字幕.rtf\"").toUtf8()));
     }
     const QString unzip = tool("unzip");
-    if (!unzip.isEmpty()) {
+    ASSERT_FALSE(unzip.isEmpty()) << "Info-ZIP unzip is not installed (scripts/deps installs it)";
+    {
         const ToolRun test = runTool(unzip, {"-t", "-P", "KarMWT", archive});
         EXPECT_EQ(test.exitCode, 0) << test.out.toStdString();
+        // Info-ZIP lists the names as stored: OEM code page bytes.
+        const ToolRun names = runTool(unzip, {"-Z1", archive});
+        ASSERT_EQ(names.exitCode, 0) << names.err.toStdString();
+        QString listed;
+        ASSERT_TRUE(plat::fromOem(names.out, &listed));
+        EXPECT_EQ(listed.split('\n', Qt::SkipEmptyParts), expected_entries());
+        const ToolRun subtitle = runTool(unzip, {"-p", "-P", "KarMWT", archive, "txt/*.rtf"});
+        EXPECT_EQ(subtitle.exitCode, 0);
+        EXPECT_EQ(subtitle.out, kSubtitle.bytes);
     }
 
     // A second export starts from a fresh folder: the same names, no pile of copies.
@@ -169,7 +181,7 @@ TEST_F(PackageRoundTrip, ExportedPackageImportsIntoAnotherRun) {
 
 TEST_F(PackageTest, InfoZipPackageImports) {
     const QString zipTool = tool("zip");
-    if (zipTool.isEmpty()) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    ASSERT_FALSE(zipTool.isEmpty()) << "Info-ZIP zip is not installed (scripts/deps installs it)";
     // A project written elsewhere whose files are named relative to it.
     ASSERT_TRUE(add_program(screen()));
     ASSERT_TRUE(add_window(screen(), REGION_IMAGE_TEXT));

@@ -72,7 +72,7 @@ TEST_F(ZipTest, WrittenArchiveReadsBackWithThePassword) {
 
 TEST_F(ZipTest, InfoZipAcceptsOurArchive) {
     const QString unzip = tool("unzip");
-    if (unzip.isEmpty()) GTEST_SKIP() << "Info-ZIP unzip is not installed";
+    ASSERT_FALSE(unzip.isEmpty()) << "Info-ZIP unzip is not installed (scripts/deps installs it)";
     const QString archive = writeSample();
     const ToolRun test = runTool(unzip, {"-t", "-P", QString::fromLatin1(kPassword), archive});
     ASSERT_TRUE(test.started);
@@ -90,7 +90,7 @@ TEST_F(ZipTest, InfoZipAcceptsOurArchive) {
 
 TEST_F(ZipTest, PythonZipfileAcceptsOurArchiveWithOemNames) {
     const QString python = tool("python3");
-    if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed";
+    ASSERT_FALSE(python.isEmpty()) << "python3 is not installed (scripts/deps installs it)";
     const QString archive = writeSample();
     const QString script = QStringLiteral(R"PY(
 import json, sys, zipfile
@@ -98,8 +98,13 @@ out = []
 with zipfile.ZipFile(sys.argv[1]) as z:
     for i in z.infolist():
         data = z.read(i, pwd=b"KarMWT")
+        ids, e = [], i.extra
+        while len(e) >= 4:
+            ids.append(int.from_bytes(e[0:2], "little"))
+            e = e[4 + int.from_bytes(e[2:4], "little"):]
         out.append({"name": i.filename.encode("cp437").decode("gbk"), "flags": i.flag_bits,
-                    "method": i.compress_type, "size": len(data), "head": data[:13].decode("latin-1")})
+                    "method": i.compress_type, "size": len(data), "head": data[:13].decode("latin-1"),
+                    "extras": ids, "version": i.extract_version})
     try:
         z.read(z.infolist()[0], pwd=b"wrong")
         out.append({"wrong": "accepted"})
@@ -122,6 +127,12 @@ print(json.dumps(out))
         EXPECT_EQ(flags & 0x800, 0) << "no UTF-8 flag: names are in the OEM code page";
         EXPECT_EQ(flags & 0x6, 0x4) << "deflate marked as a fast level";
         EXPECT_EQ(list[i]["method"].toInt(), 8);
+        // No Unicode path field that would override the OEM name, no Zip64 field.
+        for (const QJsonValue id : list[i]["extras"].toArray()) {
+            EXPECT_NE(id.toInt(), 0x7075);
+            EXPECT_NE(id.toInt(), 0x0001);
+        }
+        EXPECT_EQ(list[i]["version"].toInt(), 20);
     }
     EXPECT_EQ(list[0]["size"].toInt(), 20000);
     EXPECT_EQ(list[1]["head"].toString(), QStringLiteral("subtitle text"));
@@ -130,7 +141,7 @@ print(json.dumps(out))
 
 TEST_F(ZipTest, InfoZipArchiveReadsWithItsPassword) {
     const QString zipTool = tool("zip");
-    if (zipTool.isEmpty()) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    ASSERT_FALSE(zipTool.isEmpty()) << "Info-ZIP zip is not installed (scripts/deps installs it)";
     ASSERT_TRUE(writeFile(path("in/media.led"), "<Media Version=\"1.0.0\"/>"));
     ASSERT_TRUE(writeFile(path("in/doc/a.bmp"), QByteArray(5000, 'x')));
     const ToolRun r = runTool(zipTool, {"-q", "-r", "-P", "KarMWT", path("made.zip"), "media.led", "doc"}, path("in"));
@@ -175,13 +186,15 @@ TEST_F(ZipTest, WrongOrMissingPasswordAndDamageAreRefused) {
         QByteArray bytes = readFile(archive);
         bytes[30 + 4 + 12 + 40] = char(bytes[30 + 4 + 12 + 40] ^ 0x55);
         ASSERT_TRUE(writeFile(path("damaged.lez"), bytes));
+        // The directory is intact, so the archive opens; the entry's data does not check out.
         ZipReader r;
-        if (r.open(path("damaged.lez"), &error)) {
-            r.setPassword(kPassword);
-            EXPECT_FALSE(r.test(&error));
-            EXPECT_FALSE(r.extract(0, path("never.bmp"), &error));
-            EXPECT_FALSE(QFile::exists(path("never.bmp")));
-        }
+        ASSERT_TRUE(r.open(path("damaged.lez"), &error)) << error.toStdString();
+        r.setPassword(kPassword);
+        EXPECT_FALSE(r.test(&error));
+        EXPECT_FALSE(r.extract(0, path("never.bmp"), &error));
+        EXPECT_FALSE(QFile::exists(path("never.bmp")));
+        QByteArray data;
+        EXPECT_TRUE(r.read(1, &data, &error)) << "the other entries stay readable";
     }
     {
         ASSERT_TRUE(writeFile(path("plain.lez"), "not a zip archive at all"));

@@ -196,16 +196,14 @@ TEST_F(PictureTest, GifFrameChoiceAndCount) {
             EXPECT_EQ(rgbText(d.image.pixel(3, y)), rgbText(c.right));
         }
     }
-    // Frame 2 through the whole load: blue and yellow after the brightness step.
+    // Frame 2 through the whole load. Blue and yellow average to a grey of
+    // about 127.5, so the brightness is 0: channel 0 gives -153.1 (cut to 0)
+    // and 255 gives 408.9 (cut to 255).
     QImage target = canvas();
     EXPECT_EQ(load_image_file(file, 2, &target, 4, 2), 3);
-    // Half blue, half yellow: the mean of their grey levels sets the brightness.
-    const int grey = ((0 * 77 + 0 * 150 + 255 * 29 + 128) >> 8) * 4 + ((255 * 77 + 255 * 150 + 0 * 29 + 128) >> 8) * 4;
-    const int b = picture_brightness_for_mean(grey / 8.0);
-    EXPECT_EQ(rgbText(target.pixel(0, 0)), rgbText(qRgb(picture_light_value(0, b, 120), picture_light_value(0, b, 120),
-                                                         picture_light_value(255, b, 120))));
-    EXPECT_EQ(rgbText(target.pixel(3, 1)), rgbText(qRgb(picture_light_value(255, b, 120),
-                                                         picture_light_value(255, b, 120), picture_light_value(0, b, 120))));
+    EXPECT_EQ(rgbText(target.pixel(0, 0)), rgbText(qRgb(0, 0, 255)));
+    EXPECT_EQ(rgbText(target.pixel(3, 1)), rgbText(qRgb(255, 255, 0)));
+    EXPECT_EQ(target.pixel(4, 0), kBackground);
 }
 
 TEST_F(PictureTest, FrameChoiceAppliesToEveryFormat) {
@@ -265,6 +263,36 @@ TEST_F(PictureTest, UniformGreyPicturesThroughTheWholeLoad) {
         EXPECT_EQ(rgbText(target.pixel(4, 1)), rgbText(qRgb(c.expect, c.expect, c.expect)));
         EXPECT_EQ(target.pixel(5, 1), kBackground);
         EXPECT_EQ(target.pixel(0, 2), kBackground);
+    }
+}
+
+TEST_F(PictureTest, BrightnessComesFromTheResampledPicture) {
+    // Grey columns; the mean is taken after resampling, the brightness cut toward zero.
+    struct Case {
+        QList<int> columns;
+        int width;
+        QList<int> expect;
+    } cases[] = {
+        // 100 and 101: mean 100.5, brightness 6.875 -> 6; 100 -> 72.9, 101 -> 75.1.
+        {{100, 101}, 2, {72, 75}},
+        // 100, 140, 100 shrunk to the middle column: mean 140, brightness -3 -> 151.9.
+        // (The mean of the whole source, 113.3, would give 157.)
+        {{100, 140, 100}, 1, {151}},
+        // 90 and 170: mean 130, brightness -0.5 -> 0; 90 -> 44.9, 170 -> 220.9.
+        {{90, 170}, 2, {44, 220}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expect.first());
+        QImage src(int(c.columns.size()), 2, QImage::Format_RGB32);
+        for (int x = 0; x < src.width(); ++x)
+            for (int y = 0; y < 2; ++y) src.setPixel(x, y, qRgb(c.columns[x], c.columns[x], c.columns[x]));
+        const QString file = path(QString("columns%1.png").arg(c.expect.first()));
+        ASSERT_TRUE(writeImage(src, file, "png"));
+        QImage target = canvas();
+        EXPECT_EQ(load_image_file(file, 0, &target, c.width, 2), 0);
+        for (int x = 0; x < c.width; ++x)
+            EXPECT_EQ(rgbText(target.pixel(x, 1)), rgbText(qRgb(c.expect[x], c.expect[x], c.expect[x]))) << x;
+        EXPECT_EQ(target.pixel(c.width, 0), kBackground);
     }
 }
 

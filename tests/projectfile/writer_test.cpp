@@ -171,3 +171,132 @@ TEST_F(ProjectFileTest, WriterLeavesOutAnOffBorderAndAnImpossibleTarget) {
     EXPECT_EQ(attribute_of("Target_Date"), "<absent>");
     EXPECT_EQ(attribute_of("Target_Time"), "<absent>");
 }
+
+// The child elements of every region type, written by hand from the format's
+// tables: a new region of each type, then the same types with a distinct value
+// in every field so that a swapped or misnamed attribute shows.
+TEST_F(ProjectFileTest, WriterChildElementsOfEveryType) {
+    const int types[] = {REGION_IMAGE_TEXT, REGION_TIME,         REGION_DIAL,     REGION_TIMER,
+                         REGION_DYNAMIC_FONT, REGION_MULTIFUNCTION, REGION_FESTIVAL, REGION_DYNAMIC_DRAWING,
+                         REGION_WEATHER};
+    screen()->max_regions = 16;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(add_program(screen()));
+        for (int type : types) {
+            ASSERT_TRUE(add_window(screen(), type));
+            window_struct* w = screen()->play_list->current_program->current_region;
+            if (type == REGION_IMAGE_TEXT) {
+                ASSERT_TRUE(add_file(screen(), round ? "b.bmp" : "a.bmp"));
+                if (round) {
+                    file_struct* f = w->current_file;
+                    f->In_Action = 255, f->In_Speed = 7, f->Stay = 65536, f->V_Align = 2;
+                    f->Algin = 2, f->Rotate = 3, f->Enter_Stay = 4;  // not written for image/text
+                }
+                continue;
+            }
+            // The long default templates are left out of the expected text.
+            if (type != REGION_DYNAMIC_FONT && type != REGION_DYNAMIC_DRAWING && type != REGION_FESTIVAL)
+                w->Custom_Com = "c", w->Custom_Str = "s";
+            if (round == 0) continue;
+            w->Font_Name = "Arial", w->Font_Size = 20, w->Font_Para = 0x20;
+            switch (type) {
+            case REGION_TIME:
+                w->Action = 0x85, w->Show_Type = 2;
+                w->show_flags[0] = 1, w->show_flags[1] = 255, w->show_flags[2] = 0;
+                w->style_bytes[0] = 5, w->style_bytes[1] = 4, w->style_bytes[2] = 3;
+                w->colour_bytes[0] = 6, w->colour_bytes[1] = 2, w->colour_bytes[2] = 200;
+                w->Diff = {1, 5, 45};
+                break;
+            case REGION_DIAL:
+                for (int i = 0; i < 16; ++i) w->dial_settings[i] = u8(i + 1);
+                w->Action = 9, w->Show_Type = 9, w->style_bytes[0] = 9;  // not written for a dial
+                w->show_flags[0] = 0, w->show_flags[1] = 255, w->show_flags[2] = 1;
+                w->style_bytes[1] = 4, w->style_bytes[2] = 3;
+                w->colour_bytes[0] = 1, w->colour_bytes[1] = 2, w->colour_bytes[2] = 6;
+                w->Diff = {1, 8, 30};
+                break;
+            case REGION_TIMER:
+                w->Action = 0x8F, w->Show_Type = 1, w->show_flags[0] = 0x7F;
+                w->colour_bytes[0] = 3, w->colour_bytes[1] = 255;
+                w->target = {1999, 12, 31, 23, 59, 58};
+                break;
+            case REGION_DYNAMIC_FONT:
+                w->Font_Size = 64, w->Font_Para = 2, w->Show_Type = 1, w->Custom_Com = "z", w->Custom_Str = "a\nb";
+                w->Action = 255, w->Def_Action_Speed = 31, w->Def_Stay = 65535;
+                break;
+            case REGION_MULTIFUNCTION:
+                w->Action = 0x8F, w->Show_Type = 2;
+                w->show_flags[0] = 1, w->show_flags[1] = 0, w->show_flags[2] = 1;
+                break;
+            case REGION_FESTIVAL:
+                w->Action = 9, w->Font_Name = QStringLiteral(u"黑体"), w->Font_Size = 40, w->Font_Para = 0x80;
+                w->Font_Color = 6, w->Text = QStringLiteral(u"1|?|0x0101|?|新建节日\r\n");
+                break;
+            case REGION_DYNAMIC_DRAWING: w->Custom_Com = "k"; break;
+            case REGION_WEATHER: {
+                w->Action = 5, w->Font_Para = 0x40, w->Show_Type = 2;
+                const u8 flags[7] = {1, 0, 255, 0, 2, 3, 4};  // Title .. UVI
+                std::copy(flags, flags + 7, w->show_flags);
+                w->style_bytes[0] = 1, w->Show_Day1 = 0, w->Show_Day2 = 1, w->Show_Day3 = 255, w->colour_bytes[0] = 6;
+                w->Province = QStringLiteral(u"广东"), w->City = QStringLiteral(u"深圳"), w->County = "";
+                break;
+            }
+            }
+        }
+    }
+
+    const std::vector<std::string> expected = {
+        // New regions.
+        "<File Name=\"a.bmp\" In_Action=\"0\" In_Speed=\"1\" Stay=\"5\" V_Align=\"0\" />",
+        "<Attribute Action=\"0\" Font_Name=\"宋体\" Font_Size=\"12\" Font_Para=\"64\" Custom_Com=\"c\""
+        " Custom_Str=\"s\" Show_Type=\"0\" Date_Show=\"0\" Week_Show=\"0\" Time_Show=\"1\" Date_Style=\"0\""
+        " Week_Style=\"0\" Time_Style=\"0\" Date_Color=\"0\" Week_Color=\"0\" Time_Color=\"0\" Diff=\"0\" />",
+        "<Attribute C03=\"0\" C46=\"0\" MT03=\"0\" MS03=\"131585\" LW03=\"131585\" Font_Name=\"宋体\""
+        " Font_Size=\"10\" Font_Para=\"64\" Custom_Com=\"c\" Custom_Str=\"s\" Text_Show=\"1\" Date_Show=\"1\""
+        " Week_Show=\"0\" Date_Style=\"2\" Week_Style=\"0\" Text_Color=\"0\" Date_Color=\"0\" Week_Color=\"0\""
+        " Diff=\"0\" />",
+        "<Attribute Action=\"0\" Font_Name=\"宋体\" Font_Size=\"12\" Font_Para=\"64\" Custom_Com=\"c\""
+        " Custom_Str=\"s\" Show_Type=\"0\" Show_Info=\"6\" Text_Color=\"0\" Time_Color=\"0\""
+        " Target_Date=\"2012/4/6\" Target_Time=\"0:00:00\" />",
+        "<Attribute Font_Size=\"12\" Align=\"0\" Win_Type=\"0\" Win_NO=\"0\" Def_Txt=\"\" Def_Action=\"0\""
+        " Def_Action_Speed=\"0\" Def_Stay=\"5\" />",
+        "<Attribute Action=\"0\" Font_Name=\"宋体\" Font_Size=\"12\" Font_Para=\"64\" Custom_Com=\"c\""
+        " Custom_Str=\"s\" Show_Type=\"0\" Show=\"256\" />",
+        "<Attribute Action=\"0\" Font_Name=\"宋体\" Font_Size=\"12\" Font_Para=\"64\" Font_Color=\"0\" Text=\"\" />",
+        "<Attribute Win_NO=\"0\" />",
+        "<Attribute Action=\"131\" Font_Name=\"宋体\" Font_Size=\"12\" Font_Para=\"128\" Custom_Com=\"c\""
+        " Custom_Str=\"s\" Show_Type=\"1\" Title_Show=\"0\" Icon_Show=\"1\" Temp_Show=\"1\" Weather_Show=\"1\""
+        " Wind_Force_Show=\"0\" Humidity_Show=\"0\" UVI_Show=\"0\" Icon_Size=\"0\" Show_Day1=\"1\" Show_Day2=\"0\""
+        " Show_Day3=\"0\" Color=\"0\" Province=\"北京\" City=\"北京\" County=\"北京\" />",
+        // Distinct values.
+        "<File Name=\"b.bmp\" In_Action=\"255\" In_Speed=\"7\" Stay=\"65536\" V_Align=\"2\" />",
+        "<Attribute Action=\"133\" Font_Name=\"Arial\" Font_Size=\"20\" Font_Para=\"32\" Custom_Com=\"c\""
+        " Custom_Str=\"s\" Show_Type=\"2\" Date_Show=\"1\" Week_Show=\"-1\" Time_Show=\"0\" Date_Style=\"5\""
+        " Week_Style=\"4\" Time_Style=\"3\" Date_Color=\"6\" Week_Color=\"2\" Time_Color=\"-56\" Diff=\"17116416\" />",
+        "<Attribute C03=\"16909060\" C46=\"329223\" MT03=\"526602\" MS03=\"723981\" LW03=\"921360\""
+        " Font_Name=\"Arial\" Font_Size=\"20\" Font_Para=\"32\" Custom_Com=\"c\" Custom_Str=\"s\" Text_Show=\"0\""
+        " Date_Show=\"-1\" Week_Show=\"1\" Date_Style=\"4\" Week_Style=\"3\" Text_Color=\"1\" Date_Color=\"2\""
+        " Week_Color=\"6\" Diff=\"17309184\" />",
+        "<Attribute Action=\"143\" Font_Name=\"Arial\" Font_Size=\"20\" Font_Para=\"32\" Custom_Com=\"c\""
+        " Custom_Str=\"s\" Show_Type=\"1\" Show_Info=\"127\" Text_Color=\"3\" Time_Color=\"-1\""
+        " Target_Date=\"1999/12/31\" Target_Time=\"23:59:58\" />",
+        "<Attribute Font_Size=\"64\" Align=\"2\" Win_Type=\"1\" Win_NO=\"z\" Def_Txt=\"a&#10;b\" Def_Action=\"255\""
+        " Def_Action_Speed=\"31\" Def_Stay=\"65535\" />",
+        "<Attribute Action=\"143\" Font_Name=\"Arial\" Font_Size=\"20\" Font_Para=\"32\" Custom_Com=\"c\""
+        " Custom_Str=\"s\" Show_Type=\"2\" Show=\"16777472\" />",
+        "<Attribute Action=\"9\" Font_Name=\"黑体\" Font_Size=\"40\" Font_Para=\"128\" Font_Color=\"6\""
+        " Text=\"1|?|0x0101|?|新建节日&#13;&#10;\" />",
+        "<Attribute Win_NO=\"k\" />",
+        "<Attribute Action=\"5\" Font_Name=\"Arial\" Font_Size=\"20\" Font_Para=\"64\" Custom_Com=\"c\""
+        " Custom_Str=\"s\" Show_Type=\"2\" Title_Show=\"1\" Icon_Show=\"0\" Temp_Show=\"-1\" Weather_Show=\"0\""
+        " Wind_Force_Show=\"2\" Humidity_Show=\"3\" UVI_Show=\"4\" Icon_Size=\"1\" Show_Day1=\"0\" Show_Day2=\"1\""
+        " Show_Day3=\"-1\" Color=\"6\" Province=\"广东\" City=\"深圳\" County=\"\" />",
+    };
+    std::vector<std::string> got;
+    for (const QByteArray& line : project_file_bytes().split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith("<Attribute") || t.startsWith("<File")) got.push_back(t.toStdString());
+    }
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(got[i], expected[i]) << i;
+}

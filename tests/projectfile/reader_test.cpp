@@ -223,3 +223,51 @@ TEST_F(ProjectFileTest, TimerTargetSurvivesUnderSeveralRegionalSettings) {
         EXPECT_EQ(t.second, 9);
     }
 }
+
+TEST_F(ProjectFileTest, BorderColourAndTableFollowTheScreenMode) {
+    struct Case {
+        int screen_colour;  // Screen_Color of the file
+        int colour;         // Frame_Color / Panel_Frame_Color
+        int mode;           // Frame_Mode / Panel_Frame_Mode
+        u32 first_pixel;    // frame_pattern[0][0] of style 0 (a full row) or 2
+        int width;          // rows rebuilt
+    };
+    const Case cases[] = {
+        {0, 0, 1, 0x0000FF, 1},  // single colour: red
+        {0, 3, 1, 0x0000FF, 1},  // black in the palette gives code 1: red
+        {1, 1, 1, 0x00FF00, 1},  // two colours: green
+        {1, 2, 1, 0x00FFFF, 1},  // yellow: red and green planes
+        {2, 4, 1, 0xFFFF00, 1},  // full colour: cyan
+        {2, 6, 1, 0xFFFFFF, 1},  // white
+        {2, 9, 1, 0x0000FF, 1},  // beyond the palette: red
+        {4, 1, 1, 0x00FF00, 1},  // the mode is taken modulo 3
+        {2, 1, 3, 0x00FF00, 1},  // modes other than 2 take the single-colour table (style 2: one row)
+        {2, 1, 2, 0x000000, 2},  // multi-colour style 2: two rows, pixel 0 dark
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen_colour << "/" << c.colour << "/" << c.mode);
+        fresh_model();
+        const int style = c.mode == 1 ? 0 : 2;
+        const QByteArray border = "_Color=\"" + QByteArray::number(c.colour) + "\" " + "_Mode=\"" +
+                                  QByteArray::number(c.mode) + "\" _Style=\"" + QByteArray::number(style) + "\"";
+        QByteArray program_border = " Frame=\"1\" Frame" + border;
+        program_border.replace(" _", " Frame_");
+        QByteArray panel_border = " Panel_Frame=\"5\" Panel_Frame" + border;
+        panel_border.replace(" _", " Panel_Frame_");
+        const QString file = path("border.led");
+        ASSERT_TRUE(testsupport::writeFile(
+            file, "<Media Version=\"1.0.0\"><Screen Screen_Color=\"" + QByteArray::number(c.screen_colour) +
+                      "\"><Program Program_Name=\"p\"" + program_border +
+                      "><Panel Panel_Name=\"n\" Panel_Left=\"0\" Panel_Top=\"0\" Panel_Width=\"8\" Panel_Height=\"8\""
+                      " Panel_Type=\"87\"" + panel_border + "><Attribute/></Panel></Program></Screen></Media>"));
+        ASSERT_EQ(open_project_file(file).outcome, OpenOutcome::Opened);
+        program_struct* p = program(0);
+        window_struct* w = region(0, 0);
+        EXPECT_EQ(p->frame_pattern[0][0], c.first_pixel);
+        EXPECT_EQ(w->frame_pattern[0][0], c.first_pixel);
+        EXPECT_EQ(p->Frame_Width, c.width);
+        EXPECT_EQ(w->Panel_Frame, 5);  // the region keeps its width as read
+        EXPECT_EQ(p->frame_pattern[1][1] != 0, c.width > 1);
+        EXPECT_EQ(w->frame_pattern[1][1] != 0, c.width > 1);
+    }
+}

@@ -46,6 +46,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
         const QVariant image = a->property("imageIndex");
         if (image.isValid()) a->setIcon(slphmglst1.value(image.toInt()));
     }
+    // The menus' separators are items of their own, named as the commands are.
+    const std::pair<QMenu*, QStringList> separators[] = {
+        {ui->N1, {QStringLiteral("N10"), QStringLiteral("N49")}},
+        {ui->N2, {QStringLiteral("N13"), QStringLiteral("N18"), QStringLiteral("N20")}},
+        {ui->N31, {QStringLiteral("N33"), QStringLiteral("N41")}},
+    };
+    for (const auto& [m, names] : separators) {
+        int i = 0;
+        for (QAction* a : m->actions())
+            if (a->isSeparator() && i < names.size()) a->setObjectName(names[i++]);
+    }
     ui->tlb_main->setFixedHeight(30);
     for (QAction* a : ui->tlb_main->actions())
         if (QWidget* b = ui->tlb_main->widgetForAction(a); b && !a->isSeparator()) b->setMinimumWidth(65);
@@ -217,12 +228,7 @@ void TForm1::FormShow() {
     remembered.server_name = ws::cfg_read_string(ws::kServerName, QString());
     remembered.server_password = ws::cfg_read_string(ws::kServerPassword, QString());
     pm_play_tag = ws::config_preview_mode();
-    if (ws::config_large_icons())
-        N43Click();
-    else {
-        ui->N44->setChecked(true);
-        ui->N43->setChecked(false);
-    }
+    use_large_icons(ws::config_large_icons());
     remembered.auto_clear = ws::config_auto_clear();
     remembered.auto_close = ws::config_auto_close();
     for (QAction* a : ui->pm_play->actions()) a->setChecked(a->property("tag").toInt() == pm_play_tag);
@@ -367,23 +373,23 @@ void TForm1::N11Click() {
     Form11->exec();
 }
 
-void TForm1::N43Click() {
-    ui->N43->setChecked(true);
-    ui->N44->setChecked(false);
-    ui->tlb_main->setIconSize(QSize(24, 24));
+void TForm1::use_large_icons(bool large) {
+    ui->N43->setChecked(large);
+    ui->N44->setChecked(!large);
+    const QList<QIcon>& images = large ? slphmglst2 : slphmglst1;
+    ui->tlb_main->setIconSize(large ? QSize(24, 24) : QSize(16, 16));
     for (QAction* a : ui->tlb_main->actions())
-        if (a->property("imageIndex").isValid()) a->setIcon(slphmglst2.value(a->property("imageIndex").toInt()));
-    ui->tlb_main->setFixedHeight(38);
+        if (a->property("imageIndex").isValid()) a->setIcon(images.value(a->property("imageIndex").toInt()));
+    ui->tlb_main->setFixedHeight(large ? 38 : 30);
+}
+
+void TForm1::N43Click() {
+    use_large_icons(true);
     ws::cfg_write_integer(ws::kIconsSize, 1);
 }
 
 void TForm1::N44Click() {
-    ui->N44->setChecked(true);
-    ui->N43->setChecked(false);
-    ui->tlb_main->setIconSize(QSize(16, 16));
-    for (QAction* a : ui->tlb_main->actions())
-        if (a->property("imageIndex").isValid()) a->setIcon(slphmglst1.value(a->property("imageIndex").toInt()));
-    ui->tlb_main->setFixedHeight(30);
+    use_large_icons(false);
     ws::cfg_write_integer(ws::kIconsSize, 0);
 }
 

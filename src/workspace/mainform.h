@@ -98,6 +98,8 @@ protected:
 
 private:
     void build_language_menu();
+    // The tool bar's image list and the view menu's checks; nothing is stored.
+    void use_large_icons(bool large);
     void apply_captions(const LanguageFile& lang);
     void dock_window(QDockWidget* site, QWidget* window, int tag, Qt::Orientation along);
     void fail_start();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollArea>
+#include <QToolButton>
 
 #include "fixture.h"
 #include "model/Struct.h"
@@ -192,6 +193,8 @@ TEST_F(WorkspaceTest, RememberedSettingsAreRestoredAtFirstShow) {
     EXPECT_TRUE(Form1->remembered.auto_close);
     EXPECT_EQ(Form1->remembered.server_ip, "127.0.0.9");
     EXPECT_EQ(Form1->remembered.server_port, "6000");
+    // Reading the settings stores nothing back.
+    EXPECT_EQ(ws::cfg_read_integer(ws::kIconsSize, -1), 2);
 
     // The icon and rotation commands write their keys back.
     Form1->ui->N44->trigger();
@@ -204,37 +207,83 @@ TEST_F(WorkspaceTest, RememberedSettingsAreRestoredAtFirstShow) {
     stop();
 }
 
+namespace {
+// "name caption [tag] [image] [hidden] [disabled]" of each entry; separators
+// by name (or "-" where they have none), sub-menus by their menu name.
+QStringList describe(const QList<QAction*>& actions) {
+    QStringList out;
+    for (QAction* a : actions) {
+        if (a->isSeparator()) {
+            out << (a->objectName().isEmpty() ? QStringLiteral("-") : a->objectName() + QStringLiteral(" -"));
+            continue;
+        }
+        const QString name = a->menu() ? a->menu()->objectName() : a->objectName();
+        QString line = name + ' ' + (a->menu() ? a->menu()->title() : a->text());
+        if (a->property("tag").isValid()) line += QStringLiteral(" tag=") + a->property("tag").toString();
+        if (a->property("imageIndex").isValid())
+            line += QStringLiteral(" image=") + a->property("imageIndex").toString();
+        // A hidden action reads as disabled as well.
+        if (!a->isVisible())
+            line += QStringLiteral(" hidden");
+        else if (!a->isEnabled())
+            line += QStringLiteral(" disabled");
+        out << line;
+    }
+    return out;
+}
+}  // namespace
+
 TEST_F(WorkspaceTest, MenuAndToolBarCarryEveryItem) {
     install_led_ctl();
     install_weather();
     start();
-    // Tool bar order, images and hidden buttons.
-    QStringList names;
+    const std::pair<const char*, QStringList> menus[] = {
+        {"mm_main", {"N1 文件&", "N2 设置&", "N31 编辑&", "N17 视图&", "N15 语言&", "N3 帮助&"}},
+        {"N1",
+         {"N7 新建节目文件&", "N8 打开节目文件&", "N9 节目文件另存&", "N10 -", "N50 播放文件导出&",
+          "N51 播放文件导入&", "N49 -", "N4 退出&"}},
+        {"N2",
+         {"N6 设置屏参&", "N16 查找显示屏&", "N13 -", "N12 亮度调整&", "N14 校正时间&", "N18 -", "N19 播放控制&",
+          "N20 -", "N45 定时开关屏&", "N52 控制器程序维护&"}},
+        {"N19",
+         {"N21 暂停播放& tag=3", "N23 继续播放& tag=5", "N22 下一节目& tag=1", "N24 进入自测& tag=6",
+          "N25 退出自测& tag=7", "-", "N28 开屏& tag=5", "N29 关屏& tag=4", "-", "N26 复位控制器& tag=255"}},
+        {"N31",
+         {"N32 添加节目&", "N33 -", "N34 添加字幕区域&", "N35 添加图文区域&", "N36 添加时间区域&",
+          "N37 添加表盘区域&", "N38 添加计时区域& disabled", "N39 添加传感器区域& disabled",
+          "N40 添加万能区域& disabled", "N46 添加动态字库区域&", "N47 添加动态绘图区域&", "N48 添加天气区域&",
+          "N41 -", "N42 删除&"}},
+        {"N17", {"N43 大图标&", "N44 小图标&"}},
+        {"N3", {"N11 关于&"}},
+        {"pm_play",
+         {"N5 正常预览& tag=0", "N901 旋转90度预览&  tag=1", "N1801 旋转180度预览&  tag=2",
+          "N2701 旋转270度预览&  tag=3"}},
+    };
+    for (const auto& [name, items] : menus) {
+        QWidget* w = Form1->findChild<QWidget*>(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_EQ(describe(w->actions()).join('\n').toStdString(), items.join('\n').toStdString()) << name;
+    }
+    EXPECT_TRUE(Form1->menu("N15")->actions().isEmpty());  // no language list here
+
+    EXPECT_EQ(describe(Form1->ui->tlb_main->actions()).join('\n').toStdString(),
+              QStringList({"btn_new 新建 image=1", "btn_open 打开 image=2", "btn_save_as 另存 image=3", "-",
+                           "btn_program 节目 image=4", "-", "btn_single 字幕 image=5", "btn_image 图文 image=6",
+                           "btn_clock 时间 image=7", "btn_dial 表盘 image=8", "btn_timer 计时 image=17",
+                           "btn_festival 节日 image=14 hidden", "-", "btn_delete 删除 image=9", "-",
+                           "btn_search 搜索 image=19", "btn_light 调亮 image=20", "-", "btn_preview 预览 image=10",
+                           "btn_stop 停止 image=11", "-", "btn_send 发送 image=12", "btn_usb USB image=15",
+                           "btn_3gprs 3GPRS image=13 hidden"})
+                  .join('\n')
+                  .toStdString());
     for (QAction* a : Form1->ui->tlb_main->actions())
-        names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-    EXPECT_EQ(names.join(' '),
-              "btn_new btn_open btn_save_as - btn_program - btn_single btn_image btn_clock btn_dial btn_timer "
-              "btn_festival - btn_delete - btn_search btn_light - btn_preview btn_stop - btn_send btn_usb btn_3gprs");
-    EXPECT_EQ(Form1->item("btn_timer")->property("imageIndex").toInt(), 17);
-    EXPECT_EQ(Form1->item("btn_usb")->property("imageIndex").toInt(), 15);
-    EXPECT_FALSE(Form1->item("btn_festival")->isVisible());
-    EXPECT_FALSE(Form1->item("btn_3gprs")->isVisible());
-    EXPECT_FALSE(Form1->item("btn_new")->icon().isNull());
-    // Play-control tags and rotation tags.
-    const std::pair<const char*, int> tags[] = {{"N21", 3}, {"N23", 5}, {"N22", 1}, {"N24", 6}, {"N25", 7},
-                                                {"N28", 5}, {"N29", 4}, {"N26", 255}, {"N5", 0}, {"N901", 1},
-                                                {"N1801", 2}, {"N2701", 3}};
-    for (auto [name, tag] : tags) EXPECT_EQ(Form1->item(name)->property("tag").toInt(), tag) << name;
-    // Design-time disabled region commands.
-    EXPECT_FALSE(Form1->item("N38")->isEnabled());
-    EXPECT_FALSE(Form1->item("N39")->isEnabled());
-    EXPECT_FALSE(Form1->item("N40")->isEnabled());
-    EXPECT_TRUE(Form1->item("N48")->isEnabled());
-    EXPECT_EQ(Form1->item("N2")->text(), "设置&");
-    EXPECT_EQ(Form1->item("N901")->text(), "旋转90度预览& ");
-    // The top-level menus in order.
-    QStringList tops;
-    for (QAction* a : Form1->ui->mm_main->actions()) tops << a->menu()->objectName();
-    EXPECT_EQ(tops.join(' '), "N1 N2 N31 N17 N15 N3");
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+        }
+    // The preview button drops the rotation menu down.
+    auto* preview = qobject_cast<QToolButton*>(Form1->ui->tlb_main->widgetForAction(Form1->ui->btn_preview));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->menu(), Form1->ui->pm_play);
+    EXPECT_EQ(Form1->ui->tlb_main->height(), 30);
     stop();
 }

@@ -94,7 +94,9 @@ bool decode_sun_raster(const QByteArray& data, QImage* out, QString* error, int 
     const qsizetype available = data.size() - pos;
     QByteArray unpacked;
     if (type == TypeByteEncoded) {
-        if (!unpackRuns(pixels, available, want, &unpacked)) {
+        // Three bytes expand to 256 at most, under 86 a byte: a header that asks
+        // for more than the data can give is refused before any buffer is made.
+        if (want / 86 > available || !unpackRuns(pixels, available, want, &unpacked)) {
             fail(error, QStringLiteral("Sun raster picture ends early"));
             return false;
         }

@@ -127,7 +127,7 @@ bool ZipWriter::setEntryOptions(qint64 index, QString* error) {
     return true;
 }
 
-bool ZipWriter::addFile(const QByteArray& rawName, const QString& sourcePath, QString* error) {
+bool ZipWriter::canAdd(const QByteArray& rawName, QString* error) const {
     if (!za_) {
         fail(error, QStringLiteral("no archive is open"));
         return false;
@@ -136,6 +136,22 @@ bool ZipWriter::addFile(const QByteArray& rawName, const QString& sourcePath, QS
         fail(error, QStringLiteral("an entry needs a name"));
         return false;
     }
+    return true;
+}
+
+bool ZipWriter::addSource(const QByteArray& rawName, zip_source_t* src, QString* error) {
+    const zip_int64_t index = zip_file_add(za_, rawName.constData(), src, ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+        fail(error, QStringLiteral("cannot add %1: %2").arg(nameText(rawName), archiveError(za_)));
+        zip_source_free(src);
+        return false;
+    }
+    ++count_;
+    return setEntryOptions(index, error);
+}
+
+bool ZipWriter::addFile(const QByteArray& rawName, const QString& sourcePath, QString* error) {
+    if (!canAdd(rawName, error)) return false;
     // Fail now, not when the archive is written, for a file that cannot be read.
     QFile probe(sourcePath);
     if (!QFileInfo(sourcePath).isFile() || !probe.open(QIODevice::ReadOnly)) {
@@ -148,25 +164,11 @@ bool ZipWriter::addFile(const QByteArray& rawName, const QString& sourcePath, QS
         fail(error, QStringLiteral("cannot read %1: %2").arg(sourcePath, archiveError(za_)));
         return false;
     }
-    const zip_int64_t index = zip_file_add(za_, rawName.constData(), src, ZIP_FL_ENC_GUESS);
-    if (index < 0) {
-        fail(error, QStringLiteral("cannot add %1: %2").arg(nameText(rawName), archiveError(za_)));
-        zip_source_free(src);
-        return false;
-    }
-    ++count_;
-    return setEntryOptions(index, error);
+    return addSource(rawName, src, error);
 }
 
 bool ZipWriter::addData(const QByteArray& rawName, const QByteArray& data, QString* error) {
-    if (!za_) {
-        fail(error, QStringLiteral("no archive is open"));
-        return false;
-    }
-    if (rawName.isEmpty() || rawName.contains('\0')) {
-        fail(error, QStringLiteral("an entry needs a name"));
-        return false;
-    }
+    if (!canAdd(rawName, error)) return false;
     buffers_.push_back(data);
     const QByteArray& kept = buffers_.back();
     zip_source_t* src = zip_source_buffer(za_, kept.constData(), zip_uint64_t(kept.size()), 0);
@@ -174,14 +176,7 @@ bool ZipWriter::addData(const QByteArray& rawName, const QByteArray& data, QStri
         fail(error, archiveError(za_));
         return false;
     }
-    const zip_int64_t index = zip_file_add(za_, rawName.constData(), src, ZIP_FL_ENC_GUESS);
-    if (index < 0) {
-        fail(error, QStringLiteral("cannot add %1: %2").arg(nameText(rawName), archiveError(za_)));
-        zip_source_free(src);
-        return false;
-    }
-    ++count_;
-    return setEntryOptions(index, error);
+    return addSource(rawName, src, error);
 }
 
 bool ZipWriter::close(QString* error) {

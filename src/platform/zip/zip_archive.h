@@ -9,6 +9,7 @@
 #include <list>
 
 struct zip;
+struct zip_source;
 
 namespace plat {
 
@@ -48,6 +49,8 @@ public:
     void discard();
 
 private:
+    bool canAdd(const QByteArray& rawName, QString* error) const;
+    bool addSource(const QByteArray& rawName, zip_source* src, QString* error);
     bool setEntryOptions(qint64 index, QString* error);
 
     zip* za_ = nullptr;

@@ -308,6 +308,7 @@ TEST_F(PackageTest, HostileOrBrokenPackagesAreRefusedWholeAndChangeNothing) {
         {"media.led another version", {{"doc/ok.bmp", "x"}, {"media.led", "<Media Version=\"1.0\"/>"}}, "KarMWT", {}},
         {"two media.led", {{"media.led", kMedia}, {"MEDIA.LED", kMedia}}, "KarMWT", {}},
         {"file where a folder goes", {{"doc/ok.bmp", "x"}, {"doc/ok.bmp/inner", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
+        {"file where the work folder has a folder", {{"doc/ok.bmp", "x"}, {"txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
         {"not a zip", {}, "KarMWT", "PK\x03\x04 but nothing more"},
     };
     int n = 0;

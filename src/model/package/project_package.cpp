@@ -256,6 +256,9 @@ PackageResult import_project_package(const QString& archivePath) {
     if (!acceptable_project(project, &why)) return failure(why);
 
     const QString work = package_work_folder();
+    for (const Planned& f : files)
+        if (QFileInfo(work + f.relative).isDir())
+            return failure(QStringLiteral("%1 is a folder in the work folder").arg(f.relative));
     for (const QString& f : folders)
         if (!QDir().mkpath(work + f)) return failure(QStringLiteral("cannot make the folder %1").arg(work + f));
     // media.led last: a package that stops half-way leaves no new project behind.

@@ -195,4 +195,24 @@ TEST_F(ProjectFileTest, PackageExportCopiesContentAndWritesRelativeNames) {
     EXPECT_EQ(region(0, 0)->first_file->path.str(), pkg + "doc/a.bmp");
     EXPECT_EQ(region(0, 0)->first_file->next->path.str(), pkg + "doc/0_a.bmp");
     EXPECT_EQ(region(0, 1)->first_file->path.str(), pkg + "txt/s.rtf");
+
+    // Exported again from there: the copies already in the folder get numbered
+    // names; a file that is its own copy but has gone is not copied, and its
+    // name and path are still recorded.
+    ASSERT_TRUE(QFile::remove(pkg + "txt/s.rtf"));
+    files.clear();
+    services().exporting_package = 1;
+    services().package_files = &files;
+    services().prj_tmp_path = pkg;
+    ASSERT_TRUE(write_project_file(pkg + "media.led").ok);
+    services().exporting_package = 0;
+    services().package_files = nullptr;
+    EXPECT_EQ(files, (QStringList{pkg + "doc/1_a.bmp", pkg + "doc/0_0_a.bmp", pkg + "txt/s.rtf"}));
+    EXPECT_EQ(testsupport::readFile(pkg + "doc/1_a.bmp"), "1");
+    EXPECT_EQ(testsupport::readFile(pkg + "doc/0_0_a.bmp"), "2");
+    EXPECT_FALSE(QFile::exists(pkg + "txt/s.rtf"));
+    const QByteArray again = testsupport::readFile(pkg + "media.led");
+    EXPECT_TRUE(again.contains("<File Name=\"..\\doc\\1_a.bmp\""));
+    EXPECT_TRUE(again.contains("<File Name=\"..\\doc\\0_0_a.bmp\""));
+    EXPECT_TRUE(again.contains("<File Name=\"..\\txt\\s.rtf\" Algin=\"1\""));
 }

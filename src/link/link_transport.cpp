@@ -105,9 +105,10 @@ control_card_struct* model_card() {
 
 void let_events_run() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-// Runs the event loop until the device has bytes to read or ms have passed.
+// Runs the event loop until new bytes arrive or ms have passed. Bytes already
+// buffered do not end the wait: the TCP path never reads what the controller
+// answers, and the pause after each frame must not vanish once it has.
 bool wait_for_input(QIODevice* device, int ms) {
-    if (device->bytesAvailable() > 0) return true;
     if (ms <= 0) return false;
     QEventLoop loop;
     QTimer timer;
@@ -115,9 +116,11 @@ bool wait_for_input(QIODevice* device, int ms) {
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(device, &QIODevice::readyRead, &loop, &QEventLoop::quit);
     QObject::connect(device, &QIODevice::aboutToClose, &loop, &QEventLoop::quit);
+    bool arrived = false;
+    QObject::connect(device, &QIODevice::readyRead, &loop, [&arrived] { arrived = true; });
     timer.start(ms);
     loop.exec();
-    return device->bytesAvailable() > 0;
+    return arrived;
 }
 
 bool wait_for_state(QTcpSocket* socket, QAbstractSocket::SocketState wanted, int ms) {
@@ -280,6 +283,10 @@ int serial_send(link_context& dialog, const std::uint8_t* buffer, int length) {
     dialog.link_busy = 1;
     bool accepted = false;
     for (int attempt = 0; attempt < dialog.timing.attempts && !accepted && port->isOpen(); ++attempt) {
+        // What the driver holds counts as pending too, not only what has
+        // reached the port's buffer: a stale answer must not accept this frame.
+        port->waitForReadyRead(0);
+        port->clearError();
         port->read(8192);
         port->write(reinterpret_cast<const char*>(buffer), length);
         port->flush();
@@ -290,7 +297,7 @@ int serial_send(link_context& dialog, const std::uint8_t* buffer, int length) {
             const QByteArray got = port->read(8192);
             for (char c : got) level = std::max(level, int(std::uint8_t(c)));
             if (level == 3) break;
-            wait_for_input(port, dialog.timing.ack_wait_ms);
+            if (port->bytesAvailable() == 0) wait_for_input(port, dialog.timing.ack_wait_ms);
             if (level >= 2) break;
         }
         accepted = level >= 2;

@@ -133,6 +133,17 @@ TEST_F(SendingDialog, SendButtonRunsTheTransfer) {
     EXPECT_EQ(host.fake().bundles().value(0), bundle);
 }
 
+TEST_F(SendingDialog, ProgressPastTheEndFillsTheBar) {
+    send_view& view = *form;
+    view.set_progress_maximum(1300);
+    view.set_progress(1);
+    EXPECT_EQ(form->ui()->pb1->value(), 1);
+    view.set_progress(1025);
+    EXPECT_EQ(form->ui()->pb1->value(), 1025);
+    view.set_progress(1301);  // total + 1 after the last block
+    EXPECT_EQ(form->ui()->pb1->value(), 1300);
+}
+
 TEST_F(SendingDialog, CaptionsFromTheLanguageFile) {
     form->load_captions();
     EXPECT_EQ(form->ui()->chk_auto_clear->text(), QStringLiteral("发送前清空控制卡中原有节目"));

@@ -1,5 +1,6 @@
 // The TCP transport and the direct link against the fake controller on
 // loopback addresses.
+#include <QElapsedTimer>
 #include <QTcpSocket>
 
 #include "link/play_control.h"
@@ -26,6 +27,22 @@ TEST_F(NetworkLink, OpenSendClose) {
     EXPECT_EQ(host.fake().events(), QStringList{"cmd a2000000 06"});
     EXPECT_EQ(host.fake().frames().first().transport, QStringLiteral("tcp"));
     EXPECT_TRUE(notifier.boxes.isEmpty());
+}
+
+TEST_F(NetworkLink, PauseAfterEachFrameOutlastsAnOldAnswer) {
+    link->timing.tcp_reply_wait_ms = 40;
+    host.fake().set_tcp_reply(QByteArray(1, '\x03'));
+    ASSERT_EQ(link_open(*link), 1);
+    ASSERT_EQ(link_send(*link, play_control_frame(1)), 1);
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return link->idtcpclnt1->bytesAvailable() > 0; }, 3000));
+    host.fake().set_tcp_reply(QByteArray());
+    // The answer stays unread; each later frame still gets its pause.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(link_send(*link, play_control_frame(3)), 1);
+    EXPECT_GE(clock.elapsed(), 3 * 40 * 9 / 10);
+    EXPECT_EQ(link->idtcpclnt1->bytesAvailable(), 1);
+    EXPECT_EQ(link_close(*link), 1);
 }
 
 TEST_F(NetworkLink, ConnectionToTheSameHostIsReused) {

@@ -1,7 +1,9 @@
 // The serial transport against the fake controller on a pseudo-terminal:
 // the acknowledgement table, the port list, baud rates, link_busy.
 #include <QSerialPort>
+#include <QThread>
 #include <QTimer>
+#include <sys/ioctl.h>
 
 #include "link/play_control.h"
 #include "link_fixture.h"
@@ -10,6 +12,18 @@ using fake::ack_action;
 using namespace linktest;
 
 namespace {
+
+TEST(LinkTiming, DefaultsAreTheControllersTiming) {
+    const link_timing t;
+    EXPECT_EQ(t.ack_wait_ms, 100);
+    EXPECT_EQ(t.ack_polls, 50);
+    EXPECT_EQ(t.attempts, 2);
+    EXPECT_EQ(t.connect_timeout_ms, 1000);
+    EXPECT_EQ(t.tcp_reply_wait_ms, 100);
+    EXPECT_EQ(t.before_blocks_ms, 50);
+    EXPECT_EQ(t.after_blocks_ms, 500);
+    EXPECT_EQ(t.after_close_ms, 1000);
+}
 
 class SerialLink : public LinkTest {
 protected:
@@ -66,6 +80,24 @@ TEST_F(SerialLink, AcknowledgementTable) {
         EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
         link_close(*link);
     }
+}
+
+TEST_F(SerialLink, StaleAnswerDoesNotAcceptTheNextFrame) {
+    host.fake().set_default_ack(ack_action::none());
+    ASSERT_EQ(link_open(*link), 1);
+    // An answer that came too late for an earlier frame, still in the driver.
+    host.write_serial(QByteArray(1, '\x03'));
+    // Waits without running events, so the port itself has not read it.
+    const int fd = int(link->vcm1->handle());
+    int pending = 0;
+    for (int i = 0; i < 3000 && pending == 0; ++i) {
+        if (::ioctl(fd, FIONREAD, &pending) != 0) pending = 0;
+        if (pending == 0) QThread::msleep(1);
+    }
+    ASSERT_EQ(pending, 1);
+    EXPECT_EQ(link_send(*link, play_control_frame(1)), 0);
+    EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral("通信错误,请检查串口连接!")});
+    link_close(*link);
 }
 
 TEST_F(SerialLink, SecondSendWhileWaitingIsRefused) {

@@ -146,6 +146,16 @@ void FakeController::close_all() {
     master_fd_ = slave_fd_ = -1;
 }
 
+void FakeController::write_serial(const QByteArray& bytes) {
+    if (master_fd_ < 0) return;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(master_fd_, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+}
+
 void FakeController::script_acks(const QList<ack_action>& actions) {
     QMutexLocker lock(&mutex_);
     script_ = actions;
@@ -445,6 +455,10 @@ QString FakeControllerHost::start_pty() {
     QString path;
     QMetaObject::invokeMethod(fake_, [&] { path = fake_->open_pty(); }, Qt::BlockingQueuedConnection);
     return path;
+}
+
+void FakeControllerHost::write_serial(const QByteArray& bytes) {
+    QMetaObject::invokeMethod(fake_, [&] { fake_->write_serial(bytes); }, Qt::BlockingQueuedConnection);
 }
 
 bool FakeControllerHost::wait_until(const std::function<bool()>& done, int timeout_ms) {

@@ -58,6 +58,8 @@ public:
     // Opens a pseudo-terminal in raw mode; returns the path of its serial end.
     QString open_pty();
     void close_all();
+    // Writes bytes to the serial side unasked (a stray or stale answer).
+    void write_serial(const QByteArray& bytes);
 
     // Thread-safe from here on.
     void script_acks(const QList<ack_action>& actions);  // used before the default
@@ -125,6 +127,7 @@ public:
     quint16 start_tcp(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
     quint16 start_udp(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
     QString start_pty();
+    void write_serial(const QByteArray& bytes);
 
     // Lets the calling thread's events run until done() holds or timeout_ms pass.
     static bool wait_until(const std::function<bool()>& done, int timeout_ms);

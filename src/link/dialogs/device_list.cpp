@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <algorithm>
 
 #include "model/services.h"
 #include "platform/apppaths.h"
@@ -153,7 +154,11 @@ void TForm9::set_progress_maximum(int maximum) {
     ui_->pb1->setMinimum(0);
     ui_->pb1->setMaximum(maximum);
 }
-void TForm9::set_progress(int position) { ui_->pb1->setValue(position); }
+// The bar ignores a value outside its range; the last block's "total + 1"
+// must still fill it.
+void TForm9::set_progress(int position) {
+    ui_->pb1->setValue(std::clamp(position, ui_->pb1->minimum(), ui_->pb1->maximum()));
+}
 void TForm9::set_percent(int percent) { ui_->lbl_percent->setText(QStringLiteral("%1%").arg(percent)); }
 void TForm9::close_dialog() { close(); }
 

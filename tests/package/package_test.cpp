@@ -173,7 +173,13 @@ TEST_F(PackageRoundTrip, ExportedPackageImportsIntoAnotherRun) {
     EXPECT_EQ(f->Enter_Stay, 4);
     EXPECT_EQ(f->V_Align, 2);
 
-    // Exported again from the work folder: the copies' own names come back.
+    EXPECT_TRUE(QDir(work()).entryList({"import-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+
+    // Imported once more over its own files, then exported again from the work
+    // folder: the copies' own names come back.
+    ASSERT_TRUE(import_project_package(path("out.lez")).ok);
+    EXPECT_EQ(readFile(work() + "doc/0_a.bmp"), kImages[1].bytes);
+    EXPECT_TRUE(QDir(work()).entryList({"import-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
     const PackageResult again = export_project_package(path("again.lez"));
     ASSERT_TRUE(again.ok) << again.error.toStdString();
     EXPECT_EQ(again.entries, expected_entries());
@@ -348,7 +354,10 @@ TEST_F(PackageTest, ProjectThatFailsWhileReadingIsRolledBack) {
     const QByteArray broken =
         "<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen>"
         "<Program Program_Name=\"new\" Play_Mode=\"often\"/></Screen></Media>";
-    const QString file = make_package(path("broken.lez"), {{"doc/new.bmp", "n"}, {"media.led", broken}});
+    const QString file = make_package(path("broken.lez"), {{"doc/new.bmp", "n"}, {"txt/s.txt", "s"}, {"media.led", broken}});
+    // Files of an earlier import that the package would replace.
+    ASSERT_TRUE(writeFile(work() + "doc/new.bmp", "earlier picture"));
+    ASSERT_TRUE(writeFile(work() + "media.led", "earlier project"));
 
     import_package_command(file);
     EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"格式错误或文件已损坏!")}));
@@ -358,6 +367,11 @@ TEST_F(PackageTest, ProjectThatFailsWhileReadingIsRolledBack) {
     ASSERT_EQ(screen()->play_list->first_program->region_count, 1);
     EXPECT_EQ(file_paths(screen()->play_list->first_program->first_region), QStringList({path("mine.bmp")}));
     EXPECT_TRUE(QDir(work()).entryList({"restore-*"}, QDir::Files).isEmpty());
+    // The work folder is as it was: replaced files back, new ones gone.
+    EXPECT_EQ(readFile(work() + "doc/new.bmp"), QByteArray("earlier picture"));
+    EXPECT_EQ(readFile(work() + "media.led"), QByteArray("earlier project"));
+    EXPECT_FALSE(QFileInfo::exists(work() + "txt/s.txt"));
+    EXPECT_TRUE(QDir(work()).entryList({"import-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
 
 TEST(PackageEntryNames, SafeRelativePaths) {

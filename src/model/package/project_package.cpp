@@ -9,6 +9,7 @@
 #include "platform/zip/zip_archive.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -93,6 +94,40 @@ bool acceptable_project(const QByteArray& bytes, QString* why) {
     }
     return true;
 }
+
+// The files an import replaces wait in a folder of their own until the new
+// project has opened, so that a failed import puts the work folder back.
+class ReplacedFiles {
+public:
+    explicit ReplacedFiles(const QString& work) : aside_(work + QStringLiteral("import-XXXXXX")) {}
+    bool valid() const { return aside_.isValid(); }
+    // Moves a file at target aside, or remembers that target is new.
+    bool prepare(const QString& target) {
+        const QFileInfo info(target);
+        if (!info.exists() && !info.isSymLink()) {
+            created_ << target;
+            return true;
+        }
+        const QString kept = aside_.path() + QLatin1Char('/') + QString::number(kept_.size());
+        if (!QFile::rename(target, kept)) return false;
+        kept_.append({target, kept});
+        return true;
+    }
+    void undo() {
+        for (const QString& f : std::as_const(created_)) QFile::remove(f);
+        for (const auto& [target, kept] : std::as_const(kept_)) {
+            QFile::remove(target);
+            QFile::rename(kept, target);
+        }
+        created_.clear();
+        kept_.clear();
+    }
+
+private:
+    QTemporaryDir aside_;  // removed with the replaced files once the import is done
+    QList<QPair<QString, QString>> kept_;
+    QStringList created_;
+};
 
 // Reopens the project as it was before a failed import, with its old path.
 void restore_project(const QByteArray& snapshot, const QString& oldPath, const QString& workFolder) {
@@ -261,13 +296,24 @@ PackageResult import_project_package(const QString& archivePath) {
             return failure(QStringLiteral("%1 is a folder in the work folder").arg(f.relative));
     for (const QString& f : folders)
         if (!QDir().mkpath(work + f)) return failure(QStringLiteral("cannot make the folder %1").arg(work + f));
+    ReplacedFiles replaced(work);
+    if (!replaced.valid()) return failure(QStringLiteral("cannot make an import folder in %1").arg(work));
     // media.led last: a package that stops half-way leaves no new project behind.
     std::stable_partition(files.begin(), files.end(), [&](const Planned& p) { return p.index != media; });
     for (const Planned& f : files) {
         const QString target = work + f.relative;
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+            replaced.undo();
             return failure(QStringLiteral("cannot make the folder for %1").arg(target));
-        if (!zip.extract(f.index, target, &error)) return failure(error);
+        }
+        if (!replaced.prepare(target)) {
+            replaced.undo();
+            return failure(QStringLiteral("cannot replace %1").arg(target));
+        }
+        if (!zip.extract(f.index, target, &error)) {
+            replaced.undo();
+            return failure(error);
+        }
     }
     zip.close();
 
@@ -276,6 +322,7 @@ PackageResult import_project_package(const QString& archivePath) {
     const QByteArray snapshot = project_file_bytes();
     const OpenResult opened = open_project_file(work + QLatin1String(kMediaName));
     if (opened.outcome != OpenOutcome::Opened) {
+        replaced.undo();
         restore_project(snapshot, oldPath, work);
         return failure(opened.error.isEmpty() ? QStringLiteral("media.led could not be opened")
                                               : QStringLiteral("media.led could not be read: %1").arg(opened.error));

@@ -34,7 +34,8 @@ PackageResult export_project_package(const QString& archivePath);
 // an entry without encryption, a wrong password, damaged data, a missing or
 // unreadable "media.led" refuse the whole package. Then the entries are
 // extracted into the work folder ("media.led" last) and "media.led" opened.
-// On failure the current project and its path are as they were.
+// Files the package replaces are kept aside until the new project has opened:
+// on failure the current project, its path and the work folder are as they were.
 PackageResult import_project_package(const QString& archivePath);
 
 // The File-menu commands (TForm1::N50Click, TForm1::N51Click) after their

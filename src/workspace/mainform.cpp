@@ -20,6 +20,8 @@
 #include "imagelist.h"
 #include "inputbox.h"
 #include "language.h"
+#include "link/dialogs/device_list.h"
+#include "link/dialogs/device_list_ui.h"
 #include "model/Struct.h"
 #include "platform/apppaths.h"
 #include "project_io.h"
@@ -231,6 +233,10 @@ void TForm1::FormShow() {
     use_large_icons(ws::config_large_icons());
     remembered.auto_clear = ws::config_auto_clear();
     remembered.auto_close = ws::config_auto_close();
+    if (auto* send = qobject_cast<TForm9*>(created_window(QStringLiteral("TForm9")))) {
+        send->ui()->chk_auto_clear->setChecked(remembered.auto_clear);
+        send->ui()->chk_auto_close->setChecked(remembered.auto_close);
+    }
     for (QAction* a : ui->pm_play->actions()) a->setChecked(a->property("tag").toInt() == pm_play_tag);
 
     const QString last = ws::config_last_project();

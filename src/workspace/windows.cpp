@@ -9,6 +9,7 @@
 
 #include "ShowHint.h"
 #include "about.h"
+#include "link/dialogs/device_list.h"
 #include "mainform.h"
 #include "prompt.h"
 #include "standins.h"
@@ -106,6 +107,11 @@ void register_workspace_windows() {
         Form6 = new TForm6(Form1);
         return static_cast<QWidget*>(Form6);
     });
+    register_window(
+        8, QStringLiteral("TForm9"), [] { return static_cast<QWidget*>(new TForm9(Form1)); },
+        [](QWidget* w) {
+            if (auto* send = qobject_cast<TForm9*>(w)) send->load_captions();
+        });
     register_window(10, QStringLiteral("TForm11"), [] {
         Form11 = new TForm11(Form1);
         return static_cast<QWidget*>(Form11);

@@ -67,6 +67,7 @@ TEST_F(WorkspaceTest, EnglishAppliesToMenusButtonsAboutBoxAndSurvivesRestart) {
     EXPECT_EQ(Form1->item("btn_search")->text(), "Serach");
     EXPECT_EQ(Form1->item("btn_usb")->text(), "USB");
     EXPECT_EQ(Form11->windowTitle(), "About");
+    EXPECT_EQ(created_window("TForm9")->windowTitle(), "Send program");  // its caption loader ran
     // Untranslated items keep their design captions.
     EXPECT_EQ(Form1->item("N50")->text(), "播放文件导出&");
     EXPECT_EQ(Form1->item("btn_festival")->text(), "节日");
@@ -125,10 +126,10 @@ TEST_F(WorkspaceTest, CaptionLoadersRunInTheirOrderEachTimeALanguageIsApplied) {
     QStringList calls;
     // Stand-ins for two translatable windows, registered out of loader order.
     register_window(17, "TForm18", [] { return new QWidget(); }, [&](QWidget*) { calls << "TForm18"; });
-    register_window(8, "TForm9", [] { return new QWidget(); }, [&](QWidget*) { calls << "TForm9"; });
+    register_window(11, "TForm12", [] { return new QWidget(); }, [&](QWidget*) { calls << "TForm12"; });
     start();
     language_item("English")->trigger();
     language_item("English")->trigger();
-    EXPECT_EQ(calls, (QStringList{"TForm9", "TForm18", "TForm9", "TForm18"}));
+    EXPECT_EQ(calls, (QStringList{"TForm12", "TForm18", "TForm12", "TForm18"}));
     stop();
 }

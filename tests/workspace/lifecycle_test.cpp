@@ -6,6 +6,8 @@
 #include <QToolButton>
 
 #include "fixture.h"
+#include "link/dialogs/device_list.h"
+#include "link/dialogs/device_list_ui.h"
 #include "model/Struct.h"
 #include "platform/apppaths.h"
 #include "platform/codepage.h"
@@ -191,6 +193,11 @@ TEST_F(WorkspaceTest, RememberedSettingsAreRestoredAtFirstShow) {
     EXPECT_EQ(Form1->ui->tlb_main->iconSize(), QSize(24, 24));
     EXPECT_FALSE(Form1->remembered.auto_clear);
     EXPECT_TRUE(Form1->remembered.auto_close);
+    auto* send = qobject_cast<TForm9*>(created_window("TForm9"));
+    ASSERT_NE(send, nullptr);
+    EXPECT_FALSE(send->isVisible());
+    EXPECT_FALSE(send->ui()->chk_auto_clear->isChecked());
+    EXPECT_TRUE(send->ui()->chk_auto_close->isChecked());
     EXPECT_EQ(Form1->remembered.server_ip, "127.0.0.9");
     EXPECT_EQ(Form1->remembered.server_port, "6000");
     // Reading the settings stores nothing back.

@@ -202,6 +202,7 @@ TEST_F(PackageTest, InfoZipPackageImports) {
                                 path("made"));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     fresh_model();
+    ASSERT_TRUE(QDir(work()).removeRecursively());  // made again by the import
 
     const PackageResult r = import_project_package(path("made.lez"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();

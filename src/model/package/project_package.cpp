@@ -296,6 +296,7 @@ PackageResult import_project_package(const QString& archivePath) {
             return failure(QStringLiteral("%1 is a folder in the work folder").arg(f.relative));
     for (const QString& f : folders)
         if (!QDir().mkpath(work + f)) return failure(QStringLiteral("cannot make the folder %1").arg(work + f));
+    QDir().mkpath(work);
     ReplacedFiles replaced(work);
     if (!replaced.valid()) return failure(QStringLiteral("cannot make an import folder in %1").arg(work));
     // media.led last: a package that stops half-way leaves no new project behind.

@@ -202,7 +202,6 @@ TEST_F(PackageTest, InfoZipPackageImports) {
                                 path("made"));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     fresh_model();
-    ASSERT_TRUE(QDir(work()).removeRecursively());  // made again by the import
 
     const PackageResult r = import_project_package(path("made.lez"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
@@ -235,6 +234,7 @@ TEST_F(PackageTest, PasswordComesFromTheSettings) {
     EXPECT_FALSE(z.test());
     z.setPassword("Other1");
     EXPECT_TRUE(z.test());
+    ASSERT_TRUE(QDir(work()).removeRecursively());  // made again by the import
     EXPECT_TRUE(import_project_package(path("other.lez")).ok);
 }
 

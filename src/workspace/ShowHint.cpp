@@ -11,7 +11,9 @@ TForm17::TForm17(QWidget* parent) : QWidget(parent) {
     setWindowOpacity(230.0 / 255.0);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));  // sky blue
+    // Sky blue, 230 of 255 opaque also once it sits inside the main window
+    // (where the window opacity no longer applies).
+    pal.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0, 230));
     setPalette(pal);
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(16);

@@ -31,7 +31,8 @@ bool input_box(QWidget* /*main*/, const QString& caption, const QString& prompt,
     entry->setObjectName(QStringLiteral("entry"));
     entry->setGeometry(10, 35, 200, 30);
     if (flags & kInputAddress) {
-        entry->setInputMask(QStringLiteral("999.999.999.999; "));
+        // Four groups of up to three digits; Qt spells an optional digit '0'.
+        entry->setInputMask(QStringLiteral("000.000.000.000; "));
         entry->setText(text ? *text : QString());
     } else {
         entry->setMaxLength(16);

@@ -80,6 +80,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     redt_1->setObjectName(QStringLiteral("redt_1"));
     redt_1->setFont(QFont(QStringLiteral("Tahoma")));
     redt_1->setStyleSheet(QStringLiteral("background: black;"));
+    redt_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    redt_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     redt_1->hide();
     rve1 = new QTextEdit(ui->scrlbx_display_contents);
     rve1->setObjectName(QStringLiteral("rve1"));

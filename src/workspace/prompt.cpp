@@ -33,6 +33,10 @@ QString format_log_line(const QDateTime& when, const QString& text) {
 
 TForm5::TForm5(QWidget* parent) : QWidget(parent), ui(new Ui::TForm5) {
     ui->setupUi(this);
+    // The log is drawn in the window's own colour.
+    QPalette pal = ui->redt1->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+    ui->redt1->setPalette(pal);
     pm1 = new QMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
     N1 = pm1->addAction(QStringLiteral("清除&"));

@@ -113,6 +113,20 @@ TEST(InputBox, AddressMaskAndDigitsOnly) {
     EXPECT_TRUE(input_box(nullptr, "c", "p", kInputAddress | kInputHidden, &address));
     EXPECT_EQ(address, "192.168.001.005");
 
+    // Short groups: a typed dot moves on to the next group, and the text comes
+    // back as the mask shows it; such an address is complete input.
+    bool acceptable = false;
+    when_box_shows([&acceptable](QDialog* box) {
+        auto* entry = box->findChild<QLineEdit*>("entry");
+        QTest::keyClicks(entry, "10.0.0.1");
+        acceptable = entry->hasAcceptableInput();
+        box->findChild<QPushButton*>("ok")->click();
+    });
+    QString shortAddress;
+    EXPECT_TRUE(input_box(nullptr, "c", "p", kInputAddress, &shortAddress));
+    EXPECT_EQ(shortAddress.toStdString(), "10 .0  .0  .1  ");
+    EXPECT_TRUE(acceptable);
+
     QString digits;
     when_box_shows([](QDialog* box) {
         auto* entry = box->findChild<QLineEdit*>("entry");

@@ -502,7 +502,8 @@ bool IniFile::parseInteger(const QString& text, int* value) {
         if (v > 0xFFFFFFFFull) return false;
         ++digits;
     }
-    if (digits == 0) return false;
+    // "12px" is no number: the whole value must be one.
+    if (digits == 0 || i < n) return false;
     if (negative) {
         if (v > 0x80000000ull) return false;
         *value = int(-qint64(v));

@@ -13,8 +13,8 @@
 // - Lines starting with ';' are comments; lines without '=' are kept but are
 //   no entries.
 // - Integers: an optional sign, then decimal digits or "0x"/"$" and hex
-//   digits; digits are read up to the first character that is none ("12px"
-//   reads 12); no digit at all, or a value beyond 32 bits, gives the default.
+//   digits, and nothing else ("12px" is no number); no number, or a value
+//   beyond 32 bits, gives the default.
 // - A value written with blanks at its ends, or enclosed in quotes itself, is
 //   written in double quotes so that it reads back unchanged. Sections, keys
 //   and values holding line breaks are refused (they would forge lines).

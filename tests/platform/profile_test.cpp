@@ -126,7 +126,7 @@ TEST_F(Profile, ReadsTheSameValuesInEveryEncoding) {
 
         struct IntCase { const char* section; const char* key; int expected; };
         const IntCase ints[] = {
-            {"TYPE", "c", 2}, {"Message", "hex", 31}, {"Message", "neg", -42}, {"Message", "junk", 12},
+            {"TYPE", "c", 2}, {"Message", "hex", 31}, {"Message", "neg", -42}, {"Message", "junk", 77},
             {"Message", "word", 77}, {"TYPE", "empty", 77}, {"TYPE", "missing", 77},
         };
         for (const auto& c : ints)
@@ -317,12 +317,13 @@ TEST_F(Profile, IntegersFollowTheProfileRules) {
     const Case cases[] = {
         {"12", true, 12},          {" -7 ", true, -7},       {"+5", true, 5},
         {"0x1F", true, 31},        {"0X1f", true, 31},       {"$ff", true, 255},
-        {"-0x10", true, -16},      {"12px", true, 12},       {"007", true, 7},
+        {"-0x10", true, -16},      {"12px", false, 0},       {"007", true, 7},
         {"0xFFFFFFFF", true, -1},  {"4294967295", true, -1}, {"2147483648", true, INT_MIN},
         {"-2147483648", true, INT_MIN},
         {"4294967296", false, 0},  {"-2147483649", false, 0}, {"0x100000000", false, 0},
         {"abc", false, 0},         {"", false, 0},           {"-", false, 0},
         {"0x", false, 0},          {"x12", false, 0},        {"１２", false, 0},
+        {"1 2", false, 0},         {"0x1G", false, 0},       {"5 ; five", false, 0},
     };
     for (const auto& c : cases) {
         int v = 12345;

@@ -132,11 +132,14 @@ TEST_F(host_fixture, MissingHostLibraryGivesItsMessages) {
     EXPECT_EQ(notifier_.messages, (QStringList{"GetProcAddress false", "SM false"}));
 }
 
-TEST(PageFetch, EmptyAddressMakesNoRequestAndEnds) {
-    httpget* t = httpget::start_page_fetch(QUrl(), 30000);
-    ASSERT_TRUE(t->wait(5000));
-    EXPECT_FALSE(t->requested());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+TEST(PageFetch, EmptyOrNonWebAddressMakesNoRequestAndEnds) {
+    for (const QUrl& address : {QUrl(), QUrl(QStringLiteral("file:///etc/hostname")),
+                                QUrl(QStringLiteral("ftp://127.0.0.1/x")), QUrl(QStringLiteral("not a url"))}) {
+        httpget* t = httpget::start_page_fetch(address, 30000);
+        ASSERT_TRUE(t->wait(5000)) << address.toString().toStdString();
+        EXPECT_FALSE(t->requested()) << address.toString().toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(PageFetch, FetchesOnceAndStopsPromptlyWhileResting) {
@@ -164,6 +167,39 @@ TEST(PageFetch, FetchesOnceAndStopsPromptlyWhileResting) {
     clock.restart();
     httpget::stop_running(5000);
     EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(httpget::running());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(WorkspaceTest, ClosingWhileThePageFetchRestsEndsIt) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    bool asked = false;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* s = server.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, [s, &asked] {
+            s->readAll();
+            asked = true;
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            s->disconnectFromHost();
+        });
+    });
+    write_config(QStringLiteral("[setting]\r\npage address=http://127.0.0.1:%1/p\r\n")
+                     .arg(server.serverPort())
+                     .toUtf8());
+    install_led_ctl();
+    install_weather();
+    start();
+    Form1->tmr_getTimer();
+    QElapsedTimer clock;
+    clock.start();
+    while (!asked && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(asked);
+    pump(100);
+    EXPECT_TRUE(httpget::running());
+    clock.restart();
+    stop();
+    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_FALSE(httpget::running());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -200,11 +200,11 @@ std::shared_ptr<Document> parse(const QByteArray& bytes) {
     d->encoding = detect(bytes, &d->bom);
     const bool wide = isWide(d->encoding);
     const int unit = wide ? 2 : 1;
-    const qsizetype n = bytes.size();
-    // A UTF-16 file of odd length keeps its odd byte in the last line.
+    // A stray last byte of a UTF-16 file is no character; kept, it would
+    // shift every line written after it by one byte.
+    const qsizetype n = wide ? bytes.size() - (bytes.size() - d->bom.size()) % 2 : bytes.size();
     auto charAt = [&](qsizetype i) -> char16_t {
         if (!wide) return static_cast<unsigned char>(bytes.at(i));
-        if (i + 1 >= n) return 0xFFFF;
         const unsigned a = static_cast<unsigned char>(bytes.at(i)), b = static_cast<unsigned char>(bytes.at(i + 1));
         return char16_t(d->encoding == Encoding::Utf16LE ? (a | b << 8) : (a << 8 | b));
     };

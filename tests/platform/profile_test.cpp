@@ -299,6 +299,16 @@ TEST_F(Profile, GbkFileKeepsTheMeaningOfItsText) {
     EXPECT_EQ(IniFile(path()).readString("s", "b", ""), "隆");
 }
 
+TEST_F(Profile, StrayByteAtTheEndOfAUtf16FileIsDropped) {
+    // "[s]" CR LF "k=1" and one byte more.
+    ASSERT_TRUE(writeFile(path(), hex("FF FE 5B 00 73 00 5D 00 0D 00 0A 00 6B 00 3D 00 31 00 41")));
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString("s", "k", ""), "1");
+    EXPECT_TRUE(ini.writeString("t", "x", "2"));
+    EXPECT_EQ(readFile(path()), hex("FF FE 5B 00 73 00 5D 00 0D 00 0A 00 6B 00 3D 00 31 00 0D 00 0A 00"
+                                    "5B 00 74 00 5D 00 0D 00 0A 00 78 00 3D 00 32 00 0D 00 0A 00"));
+}
+
 TEST_F(Profile, SeesChangesMadeBehindItsBack) {
     ASSERT_TRUE(writeFile(path(), "[s]\nk=1\n"));
     IniFile a(path()), b(path());

@@ -156,6 +156,10 @@ void TForm1::FormCreate() {
     services().prj_tmp_path = prj_tmp_path;
 }
 
+void TForm1::set_link_status(const QString& text) {
+    if (stat1_panel[1]) stat1_panel[1]->setText(text);
+}
+
 void TForm1::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!first_shown_) {
@@ -238,6 +242,7 @@ void TForm1::FormShow() {
     if (auto* send = qobject_cast<TForm9*>(created_window(QStringLiteral("TForm9")))) {
         send->ui()->chk_auto_clear->setChecked(remembered.auto_clear);
         send->ui()->chk_auto_close->setChecked(remembered.auto_close);
+        send->link().status = this;
     }
     for (QAction* a : ui->pm_play->actions()) a->setChecked(a->property("tag").toInt() == pm_play_tag);
 

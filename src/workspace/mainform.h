@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "link/link_transport.h"
 #include "model/services.h"
 
 namespace Ui { class TForm1; }
@@ -29,7 +30,7 @@ struct remembered_settings {
     bool usb_tick_param_scan = false;
 };
 
-class TForm1 : public QMainWindow, public WorkspaceCommands {
+class TForm1 : public QMainWindow, public WorkspaceCommands, public LinkStatusPanel {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -58,6 +59,9 @@ public:
     QWidget* tree_window() const;
     QWidget* attribute_window() const;
     QWidget* canvas_window() const;
+
+    // The link's state goes into the second panel of the status bar.
+    void set_link_status(const QString& text) override;
     QTreeWidget* tree_view() const;  // the tree window's tv1, when it has one
 
     bool start_failed() const { return start_failed_; }

@@ -198,6 +198,10 @@ TEST_F(WorkspaceTest, RememberedSettingsAreRestoredAtFirstShow) {
     EXPECT_FALSE(send->isVisible());
     EXPECT_FALSE(send->ui()->chk_auto_clear->isChecked());
     EXPECT_TRUE(send->ui()->chk_auto_close->isChecked());
+    // The link reports its state in the status bar's second panel.
+    ASSERT_EQ(send->link().status, static_cast<LinkStatusPanel*>(Form1));
+    send->link().set_status(QStringLiteral("正在连接..."));
+    EXPECT_EQ(Form1->stat1_panel[1]->text(), QStringLiteral("正在连接..."));
     EXPECT_EQ(Form1->remembered.server_ip, "127.0.0.9");
     EXPECT_EQ(Form1->remembered.server_port, "6000");
     // Reading the settings stores nothing back.

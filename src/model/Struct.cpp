@@ -102,8 +102,13 @@ QString effect_name(int number) {
 
 screen_struct* current_screen() { return media_edt ? media_edt->current_screen : nullptr; }
 
+const server_defaults& builtin_server_defaults() {
+    static const server_defaults d{QStringLiteral("relay.example.net"), QStringLiteral("qzwpv"), QStringLiteral("qzwpv")};
+    return d;
+}
+
 server_defaults& new_screen_server_defaults() {
-    static server_defaults d{QStringLiteral("relay.example.net"), QStringLiteral("qzwpv"), QStringLiteral("qzwpv")};
+    static server_defaults d = builtin_server_defaults();
     return d;
 }
 

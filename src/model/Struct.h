@@ -419,6 +419,8 @@ struct server_defaults {
     QString password;
 };
 server_defaults& new_screen_server_defaults();
+// The values a new controller record has when no setting replaces them.
+const server_defaults& builtin_server_defaults();
 
 // ---------------------------------------------------------------------------
 // Programs, regions, files (all act on the current item of the screen)

@@ -1,5 +1,7 @@
 #include "appconfig.h"
 
+#include "model/Struct.h"
+
 #include "platform/apppaths.h"
 #include "platform/profile.h"
 
@@ -46,5 +48,13 @@ QString config_host_folder() {
 }
 
 QString config_page_address() { return cfg_read_string(kPageAddress, QString()).trimmed(); }
+
+void apply_config_server_defaults() {
+    const server_defaults& builtin = builtin_server_defaults();
+    server_defaults& d = new_screen_server_defaults();
+    d.domain = cfg_read_string(kDefaultServerDomain, builtin.domain);
+    d.name = cfg_read_string(kDefaultServerName, builtin.name);
+    d.password = cfg_read_string(kDefaultServerPassword, builtin.password);
+}
 
 }  // namespace ws

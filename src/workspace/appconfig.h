@@ -25,6 +25,10 @@ inline constexpr const char* kServerPassword = "server passowrd";
 // page-fetch thread asks for (empty: no request).
 inline constexpr const char* kHostFolder = "host folder";
 inline constexpr const char* kPageAddress = "page address";
+// Our own: the relay-server settings a new screen's controller starts with.
+inline constexpr const char* kDefaultServerDomain = "default server domain";
+inline constexpr const char* kDefaultServerName = "default server name";
+inline constexpr const char* kDefaultServerPassword = "default server password";
 
 inline constexpr const char* kDefaultTitle = "BrivaneLED 2013";
 inline constexpr const char* kDefaultHostFolder = "/Dravisk/";
@@ -46,5 +50,7 @@ bool config_auto_close();
 QString config_last_project();
 QString config_host_folder();  // ends with '/'
 QString config_page_address();
+// Fills the model's defaults for new controller records from the settings.
+void apply_config_server_defaults();
 
 }  // namespace ws

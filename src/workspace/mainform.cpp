@@ -174,6 +174,7 @@ void TForm1::fail_start() {
 }
 
 void TForm1::FormShow() {
+    ws::apply_config_server_defaults();
     ensure_media_edt();
 
     if (!QFileInfo(plat::programFile(QStringLiteral("led.ctl"))).isFile()) {

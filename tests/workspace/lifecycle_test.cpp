@@ -174,6 +174,9 @@ TEST_F(WorkspaceTest, NoConfigGivesTheDefaults) {
     EXPECT_EQ(ws::config_last_project(), "");
     EXPECT_EQ(ws::config_host_folder(), "/Dravisk/");
     EXPECT_EQ(ws::config_page_address(), "");
+    ws::apply_config_server_defaults();
+    EXPECT_EQ(new_screen_server_defaults().name, builtin_server_defaults().name);
+    EXPECT_EQ(new_screen_server_defaults().password, builtin_server_defaults().password);
     write_config("[setting]\r\npreview mode=abc\r\nIcons size=0\r\n");
     EXPECT_EQ(ws::config_preview_mode(), 0);
 }
@@ -182,9 +185,14 @@ TEST_F(WorkspaceTest, RememberedSettingsAreRestoredAtFirstShow) {
     install_led_ctl();
     install_weather();
     write_config("[setting]\r\ntitle=My Screens\r\npreview mode=2\r\nIcons size=2\r\nauto close=1\r\n"
-                 "server ip=127.0.0.9\r\nserver port=6000\r\n");
+                 "server ip=127.0.0.9\r\nserver port=6000\r\ndefault server name=relay-user\r\n");
     start();
     EXPECT_EQ(Form1->windowTitle(), "My Screens");
+    // The relay account a new screen starts with is a setting; what is not set
+    // keeps the built-in value.
+    const control_card_struct& card = current_screen()->play_list->card;
+    EXPECT_EQ(card.Screen_Server_Name, "relay-user");
+    EXPECT_EQ(card.Screen_Server_Password, builtin_server_defaults().password);
     EXPECT_EQ(Form1->pm_play_tag, 2);
     EXPECT_FALSE(Form1->ui->N5->isChecked());
     EXPECT_TRUE(Form1->ui->N1801->isChecked());

@@ -3,6 +3,7 @@
 #include "model/Struct.h"
 
 #include "platform/apppaths.h"
+#include "platform/codepage.h"
 #include "platform/profile.h"
 
 namespace ws {
@@ -48,6 +49,20 @@ QString config_host_folder() {
 }
 
 QString config_page_address() { return cfg_read_string(kPageAddress, QString()).trimmed(); }
+
+bool apply_config_code_pages() {
+    bool ok = true;
+    const auto apply = [&ok](const char* key, QString (*current)(), void (*set)(const QString&)) {
+        const QString name = cfg_read_string(key, QString()).trimmed();
+        if (name.isEmpty() || name.compare(current(), Qt::CaseInsensitive) == 0) return;
+        QByteArray probe;
+        if (plat::encodeText(QStringLiteral("A"), name, &probe)) set(name);
+        else ok = false;
+    };
+    apply(kCodePage, &plat::systemCodePage, &plat::setSystemCodePage);
+    apply(kOemCodePage, &plat::oemCodePage, &plat::setOemCodePage);
+    return ok;
+}
 
 void apply_config_server_defaults() {
     const server_defaults& builtin = builtin_server_defaults();

@@ -25,6 +25,9 @@ inline constexpr const char* kServerPassword = "server passowrd";
 // page-fetch thread asks for (empty: no request).
 inline constexpr const char* kHostFolder = "host folder";
 inline constexpr const char* kPageAddress = "page address";
+// Our own: the code pages of text files and of package names (iconv names).
+inline constexpr const char* kCodePage = "code page";
+inline constexpr const char* kOemCodePage = "oem code page";
 // Our own: the relay-server settings a new screen's controller starts with.
 inline constexpr const char* kDefaultServerDomain = "default server domain";
 inline constexpr const char* kDefaultServerName = "default server name";
@@ -52,5 +55,8 @@ QString config_host_folder();  // ends with '/'
 QString config_page_address();
 // Fills the model's defaults for new controller records from the settings.
 void apply_config_server_defaults();
+// Sets the system and OEM code pages from the settings; a name iconv does not
+// know keeps the current one. Returns false when a setting was refused.
+bool apply_config_code_pages();
 
 }  // namespace ws

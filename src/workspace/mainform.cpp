@@ -139,6 +139,7 @@ void TForm1::reset_page_fetch_flag() { g_page_fetch_started = false; }
 // Creation, first show, timer, shutdown
 
 void TForm1::FormCreate() {
+    ws::apply_config_code_pages();
     announce_to_host(host_args(), std::uintptr_t(winId()), 0);
 
     const QString icon = plat::programFile(QStringLiteral("Icon.ico"));

@@ -177,6 +177,15 @@ TEST_F(WorkspaceTest, NoConfigGivesTheDefaults) {
     ws::apply_config_server_defaults();
     EXPECT_EQ(new_screen_server_defaults().name, builtin_server_defaults().name);
     EXPECT_EQ(new_screen_server_defaults().password, builtin_server_defaults().password);
+    // The code pages are settings; a name iconv does not know is refused.
+    write_config("[setting]\r\noem code page=CP437\r\n");
+    EXPECT_TRUE(ws::apply_config_code_pages());
+    EXPECT_EQ(plat::systemCodePage(), "GBK");
+    EXPECT_EQ(plat::oemCodePage(), "CP437");
+    write_config("[setting]\r\ncode page=NO-SUCH-PAGE\r\noem code page=GBK\r\n");
+    EXPECT_FALSE(ws::apply_config_code_pages());
+    EXPECT_EQ(plat::systemCodePage(), "GBK");
+    EXPECT_EQ(plat::oemCodePage(), "GBK");
     write_config("[setting]\r\npreview mode=abc\r\nIcons size=0\r\n");
     EXPECT_EQ(ws::config_preview_mode(), 0);
 }

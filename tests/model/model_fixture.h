@@ -9,26 +9,7 @@
 
 #include "model/Struct.h"
 #include "model/services.h"
-
-struct LogLine {
-    plat::WinColor colour;
-    QString text;
-    bool operator==(const LogLine& o) const { return colour == o.colour && text == o.text; }
-};
-
-class RecordingLog : public MessageLog {
-public:
-    QVector<LogLine> lines;
-    void log_message(plat::WinColor colour, const QString& text) override { lines.push_back({colour, text}); }
-};
-
-class RecordingNotifier : public Notifier {
-public:
-    QStringList boxes;
-    void message_box(const QString& text, const QString&) override { boxes << text; }
-    bool confirm(const QString&, const QString&) override { return true; }
-    bool input_box(const QString&, const QString&, QString*) override { return false; }
-};
+#include "model_doubles.h"
 
 // A language file held in memory; keys are matched without regard to case.
 class FakeLanguage : public LanguageFile {

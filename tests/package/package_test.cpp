@@ -248,8 +248,8 @@ TEST_F(PackageTest, FailedExportLeavesNoArchive) {
 
     export_package_command(path("old.lez"));
     EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"播放文件导出失败!")}));
-    ASSERT_EQ(log.red.size(), 1);
-    EXPECT_TRUE(log.red[0].contains("gone.bmp")) << log.red[0].toStdString();
+    ASSERT_EQ(log.texts(LOG_RED).size(), 1);
+    EXPECT_TRUE(log.texts(LOG_RED)[0].contains("gone.bmp")) << log.texts(LOG_RED)[0].toStdString();
     EXPECT_EQ(readFile(path("old.lez")), QByteArray("an earlier package"));
     EXPECT_EQ(count_export_folders(work()), 0);
 
@@ -327,10 +327,10 @@ TEST_F(PackageTest, HostileOrBrokenPackagesAreRefusedWholeAndChangeNothing) {
         else
             make_package(file, c.entries, c.password);
         notifier.boxes.clear();
-        log.red.clear();
+        log.lines.clear();
         import_package_command(file);
         EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"格式错误或文件已损坏!")}));
-        EXPECT_EQ(log.red.size(), 1);
+        EXPECT_EQ(log.texts(LOG_RED).size(), 1);
         // Nothing was written, inside the work folder or out of it.
         EXPECT_FALSE(QFileInfo::exists(work() + "doc/ok.bmp"));
         EXPECT_FALSE(QFileInfo::exists(dir.path() + "/evil.txt"));

@@ -151,6 +151,20 @@ TEST(RtfReader, ReadsLibreOfficeExportWithTablePicturesAndFonts) {
     EXPECT_EQ(pics[0].pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(pics[0].pixelColor(1, 1), QColor(0, 255, 0));
     EXPECT_EQ(pics[1].size(), QSize(6, 4));  // the JPEG
+
+    // Inserted at a cursor (the editor's open command), the table keeps its
+    // merged cells and borders too.
+    QTextDocument into;
+    setupDocument(&into);
+    QTextCursor cur(&into);
+    cur.insertText(QStringLiteral("前"));
+    ASSERT_TRUE(insertRtf(cur, testsupport::readFile(testsupport::fixture("richtext/lo_mixed.rtf")), &error));
+    const auto its = tables(into);
+    ASSERT_EQ(its.size(), 1u);
+    EXPECT_EQ(its[0]->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(its[0]->cellAt(1, 0).rowSpan(), 2);
+    EXPECT_EQ(cellVAlign(its[0]->cellAt(1, 1)), VAlign::Middle);
+    EXPECT_TRUE(into.toPlainText().startsWith(QStringLiteral("前\n欢迎光临")));
 }
 
 TEST(RtfReader, RefusesWhatIsNotRtfAndLeavesTheDocument) {

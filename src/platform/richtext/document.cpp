@@ -209,12 +209,16 @@ QTextTableFormat editorTableFormat(int bestWidth) {
 }
 
 QTextTable* insertEditorTable(QTextCursor& cursor, int rows, int columns, int bestWidth) {
+    // One edit block: the layout follows once, not after every cell (which
+    // grows with the square of the table), and undo takes the table as one.
+    cursor.beginEditBlock();
     QTextTable* t = cursor.insertTable(std::max(1, rows), std::max(1, columns), editorTableFormat(bestWidth));
     for (int r = 0; r < t->rows(); ++r)
         for (int c = 0; c < t->columns(); ++c) {
             QTextTableCell cell = t->cellAt(r, c);
             setCellBorderColour(cell, 0x0000FF, 1);
         }
+    cursor.endEditBlock();
     cursor = t->cellAt(0, 0).firstCursorPosition();
     return t;
 }

@@ -32,6 +32,10 @@ enum Property : int {
     TableColour,
 };
 
+// The most table cells a document read from a file may hold, all tables
+// together (the editor's largest table is 255 x 255: 65025).
+constexpr int kMaxTableCells = 100'000;
+
 // Prepares a document for this layer; safe to call again. Margins 0, default
 // font "宋体" 12 pt without antialiasing, the horizontal-line handler.
 void setupDocument(QTextDocument* doc);

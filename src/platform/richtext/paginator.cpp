@@ -30,6 +30,12 @@ QPaintDevice* layoutDevice() {
     return img;
 }
 
+// Positions in whole pixels, bounded: a damaged document with a giant line or
+// picture must not overflow or make millions of pages.
+constexpr double kMaxContentHeight = 1 << 22;
+int floorPx(double v) { return int(std::floor(std::clamp(v, 0.0, kMaxContentHeight))); }
+int ceilPx(double v) { return int(std::ceil(std::clamp(v, 0.0, kMaxContentHeight))); }
+
 QFont layoutFont(const QTextDocument* doc, const QTextCharFormat& f) {
     QFont font = f.font().resolve(doc->defaultFont());
     if (font.pixelSize() <= 0) font.setPixelSize(std::max(1, int(std::lround(font.pointSizeF() * 96.0 / 72.0))));
@@ -61,6 +67,7 @@ void Paginator::removeLeading() {
     // layouts of these documents do not (two lines of a 16-pixel font fill a
     // 32-pixel screen). Single-spaced paragraphs get it taken off again.
     QTextCursor cursor(doc_);
+    cursor.beginEditBlock();  // one layout pass afterwards, not one per block
     for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat bf = b.blockFormat();
         if (bf.hasProperty(QTextFormat::LineHeightType) &&
@@ -78,6 +85,7 @@ void Paginator::removeLeading() {
         cursor.setPosition(b.position());
         cursor.mergeBlockFormat(fix);
     }
+    cursor.endEditBlock();
 }
 
 void Paginator::collectUnits() {
@@ -92,9 +100,9 @@ void Paginator::collectUnits() {
             const QTextLine line = tl->lineAt(i);
             const double top = br.top() + line.y();
             // The ink of a line ends at its descent; the leading is not part of it.
-            out.push_back({int(std::floor(top)), int(std::ceil(top + line.ascent() + line.descent()))});
+            out.push_back({floorPx(top), ceilPx(top + line.ascent() + line.descent())});
         }
-        if (tl->lineCount() == 0) out.push_back({int(br.top()), int(std::ceil(br.bottom()))});
+        if (tl->lineCount() == 0) out.push_back({floorPx(br.top()), ceilPx(br.bottom())});
     };
 
     std::function<void(QTextFrame::iterator, QTextFrame::iterator, std::vector<Unit>&)> walk;
@@ -140,14 +148,14 @@ void Paginator::collectUnits() {
                 r = reach + 1;
             }
             if (tableUnits.empty()) {
-                out.push_back({int(frame.top()), int(std::ceil(frame.bottom()))});
+                out.push_back({floorPx(frame.top()), ceilPx(frame.bottom())});
                 continue;
             }
             // Rows tile the table: borders between rows go with the row below.
-            tableUnits.front().top = int(frame.top());
+            tableUnits.front().top = floorPx(frame.top());
             for (size_t i = 1; i < tableUnits.size(); ++i)
                 tableUnits[i].top = std::min(tableUnits[i].top, tableUnits[i - 1].bottom);
-            tableUnits.back().bottom = std::max(tableUnits.back().bottom, int(std::ceil(frame.bottom())));
+            tableUnits.back().bottom = std::max(tableUnits.back().bottom, ceilPx(frame.bottom()));
             out.insert(out.end(), tableUnits.begin(), tableUnits.end());
         }
     };

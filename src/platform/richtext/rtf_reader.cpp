@@ -55,7 +55,20 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
+// Bounds that keep a damaged or hostile file from building a document that
+// cannot be laid out: group nesting, table size, font sizes (Word's 1638 pt),
+// spacing and positions (22 inches, a page's width), picture sizes.
+constexpr int kMaxDepth = 4096;
+constexpr int kMaxHalfPoints = 3276;
+constexpr int kMaxSpacingTwips = 31680;
+constexpr int kMaxPositionTwips = 1'000'000;
+constexpr int kMaxPicturePx = 16384;
+constexpr int kMaxColumns = 1000;
+
 int twipsToPx(int twips) { return int(std::lround(twips / double(kTwipsPerPixel))); }
+int spacing(int twips) { return std::clamp(twips, -kMaxSpacingTwips, kMaxSpacingTwips); }
+int position(int twips) { return std::clamp(twips, -kMaxPositionTwips, kMaxPositionTwips); }
+int halfPoints(int n) { return n > 0 ? std::min(n, kMaxHalfPoints) : 24; }
 
 // Decodes bytes of a code page; what does not decode becomes U+FFFD byte by byte.
 QString decodeBytes(const QByteArray& bytes, const QString& cp) {
@@ -151,6 +164,23 @@ struct Item {
     std::vector<Row> rows;
 };
 
+// The column grid of a table: every row's right cell boundaries beyond the
+// leftmost row start, at most kMaxColumns of them.
+std::vector<int> columnGrid(const std::vector<Row>& rows, int* leftOut) {
+    std::set<int> bounds;
+    int left = INT_MAX;
+    for (const Row& r : rows) {
+        left = std::min(left, r.left);
+        for (const CellDef& d : r.defs) bounds.insert(d.right);
+    }
+    if (left == INT_MAX) left = 0;
+    std::vector<int> grid;
+    for (int b : bounds)
+        if (b > left && grid.size() < size_t(kMaxColumns)) grid.push_back(b);
+    *leftOut = left;
+    return grid;
+}
+
 struct FontEntry {
     QByteArray nameBytes;
     int charset = 1;
@@ -220,10 +250,18 @@ private:
     int backgroundDepth_ = 0;
     bool starPending_ = false;
 
+    // Set when the file goes beyond what is read (nesting, table size).
+    QString refusal_;
+    qint64 storedCells_ = 0;  // cell definitions held for the open table
+    qint64 tableCells_ = 0;   // cells of the tables read so far
 };
 
 void Reader::beginGroup() {
     flushBytes();
+    if (stack_.size() >= size_t(kMaxDepth)) {
+        refusal_ = QStringLiteral("RTF groups are nested too deeply");
+        return;
+    }
     stack_.push_back(g_);
     g_.border = nullptr;
     starPending_ = false;
@@ -369,10 +407,15 @@ void Reader::finishPicture() {
     if (img.isNull()) return;
     QTextImageFormat f;
     f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
-    int w = goalW_ > 0 ? twipsToPx(goalW_ * scaleX_ / 100) : (picw_ > 0 ? picw_ * scaleX_ / 100 : img.width());
-    int h = goalH_ > 0 ? twipsToPx(goalH_ * scaleY_ / 100) : (pich_ > 0 ? pich_ * scaleY_ / 100 : img.height());
-    if (w > 0 && w != img.width()) f.setWidth(w);
-    if (h > 0 && h != img.height()) f.setHeight(h);
+    auto size = [](qint64 goal, qint64 pic, qint64 scale, int natural) {
+        const qint64 v = goal > 0 ? std::llround(goal * scale / 100.0 / kTwipsPerPixel)
+                                  : (pic > 0 ? pic * scale / 100 : natural);
+        return int(std::clamp<qint64>(v, 1, kMaxPicturePx));
+    };
+    const int w = size(goalW_, picw_, scaleX_, img.width());
+    const int h = size(goalH_, pich_, scaleY_, img.height());
+    if (w != img.width()) f.setWidth(w);
+    if (h != img.height()) f.setHeight(h);
     para_.runs.push_back({QString(QChar::ObjectReplacementCharacter), f, data});
 }
 
@@ -424,6 +467,11 @@ void Reader::endCell() {
 void Reader::endRow() {
     flushBytes();
     if (!para_.empty() || !cellParas_.empty()) endCell();
+    storedCells_ += qint64(std::max(row_.defs.size(), row_.cells.size()));
+    if (tableCells_ + storedCells_ > kMaxTableCells) {
+        refusal_ = QStringLiteral("RTF table is too large");
+        return;
+    }
     tableRows_.push_back(row_);
     tableOpen_ = true;
     row_.cells.clear();
@@ -436,6 +484,14 @@ void Reader::closeTable() {
     it.isTable = true;
     it.rows = tableRows_;
     tableRows_.clear();
+    storedCells_ = 0;
+    int left = 0;
+    const qint64 cols = std::max<qint64>(1, qint64(columnGrid(it.rows, &left).size()));
+    tableCells_ += qint64(it.rows.size()) * cols;
+    if (tableCells_ > kMaxTableCells) {
+        refusal_ = QStringLiteral("RTF table is too large");
+        return;
+    }
     if (!it.rows.empty()) items_.push_back(it);
 }
 
@@ -514,7 +570,13 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
     // Unicode characters and their fallbacks.
     if (w == "u") {
         flushBytes();
-        emitText(QString(QChar(char16_t(n < 0 ? n + 65536 : n))));
+        // A signed 16-bit code unit; NUL is dropped, anything else out of
+        // range is not a character.
+        if (n >= -32768 && n <= 65535) {
+            if (n != 0) emitText(QString(QChar(char16_t(n < 0 ? n + 65536 : n))));
+        } else {
+            emitText(QString(QChar(QChar::ReplacementCharacter)));
+        }
         skipChars_ = g_.uc;
         return;
     }
@@ -524,13 +586,13 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
         return;
     }
     flushBytes();
-    if (w == "uc") { g_.uc = std::max(0, n); return; }
+    if (w == "uc") { g_.uc = std::clamp(n, 0, 16); return; }
     if (w == "ansicpg") { ansiCp_ = codePageForAnsicpg(n); return; }
     if (w == "deff") { deff_ = n; return; }
     // Character formatting.
     if (w == "plain") { g_.ch = CharState(); return; }
     if (w == "f") { g_.ch.font = n; return; }
-    if (w == "fs") { g_.ch.halfPoints = hasParam && n > 0 ? n : 24; return; }
+    if (w == "fs") { g_.ch.halfPoints = halfPoints(hasParam ? n : 0); return; }
     if (w == "b") { g_.ch.bold = !hasParam || n != 0; return; }
     if (w == "i") { g_.ch.italic = !hasParam || n != 0; return; }
     if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") {
@@ -540,7 +602,7 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
     if (w == "ulnone") { g_.ch.underline = false; return; }
     if (w == "cf") { g_.ch.colour = n; return; }
     if (w == "af") { g_.ch.afont = n; return; }
-    if (w == "afs") { g_.ch.afs = n; return; }
+    if (w == "afs") { g_.ch.afs = n > 0 ? halfPoints(n) : 0; return; }
     if (w == "dbch") { g_.ch.dbch = true; return; }
     if (w == "loch" || w == "hich") { g_.ch.dbch = false; return; }
     // Paragraphs.
@@ -550,13 +612,13 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
     if (w == "qc") { g_.pa.align = Qt::AlignHCenter; return; }
     if (w == "qr") { g_.pa.align = Qt::AlignRight; return; }
     if (w == "qj" || w == "qd") { g_.pa.align = Qt::AlignJustify; return; }
-    if (w == "sl") { g_.pa.sl = n; return; }
+    if (w == "sl") { g_.pa.sl = spacing(n); return; }
     if (w == "slmult") { g_.pa.slmult = n != 0; return; }
-    if (w == "sb") { g_.pa.sb = n; return; }
-    if (w == "sa") { g_.pa.sa = n; return; }
-    if (w == "li") { g_.pa.li = n; return; }
-    if (w == "ri") { g_.pa.ri = n; return; }
-    if (w == "fi") { g_.pa.fi = n; return; }
+    if (w == "sb") { g_.pa.sb = spacing(n); return; }
+    if (w == "sa") { g_.pa.sa = spacing(n); return; }
+    if (w == "li") { g_.pa.li = spacing(n); return; }
+    if (w == "ri") { g_.pa.ri = spacing(n); return; }
+    if (w == "fi") { g_.pa.fi = spacing(n); return; }
     if (w == "brdrb") { g_.pa.bottom = Border(); g_.pa.bottom.set = true; g_.border = &g_.pa.bottom; return; }
     if (w == "brdrt" || w == "brdrl" || w == "brdrr" || w == "box") { g_.border = nullptr; return; }
     // Special characters.
@@ -571,10 +633,10 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
     if (w == "bullet") { emitText(QString(QChar(0x2022))); return; }
     // Tables.
     if (w == "trowd") { row_.defs.clear(); row_.left = 0; cellDef_ = CellDef(); return; }
-    if (w == "trleft") { row_.left = n; return; }
+    if (w == "trleft") { row_.left = position(n); return; }
     if (w == "intbl") { g_.pa.intbl = true; return; }
     if (w == "cellx") {
-        cellDef_.right = n;
+        cellDef_.right = position(n);
         row_.defs.push_back(cellDef_);
         cellDef_ = CellDef();
         g_.border = nullptr;
@@ -597,7 +659,7 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
     }
     if (g_.border) {
         if (w == "brdrnone") { g_.border->none = true; return; }
-        if (w == "brdrw") { g_.border->width = std::max(1, twipsToPx(n)); return; }
+        if (w == "brdrw") { g_.border->width = std::clamp(twipsToPx(n), 1, 100); return; }
         if (w == "brdrcf") { g_.border->colour = n; return; }
         if (w.startsWith("brdr")) return;
     }
@@ -618,6 +680,10 @@ bool Reader::parse(QString* error) {
     int depth = 0;
     bool started = false;
     while (i < n) {
+        if (!refusal_.isEmpty()) {
+            if (error) *error = refusal_;
+            return false;
+        }
         const char c = d_[i];
         if (c == '{') {
             if (started) beginGroup();
@@ -712,15 +778,21 @@ bool Reader::parse(QString* error) {
     if (tableOpen_ && para_.empty()) closeTable();
     if (!para_.empty()) endParagraph();
     closeTable();
+    if (!refusal_.isEmpty()) {
+        if (error) *error = refusal_;
+        return false;
+    }
     return true;
 }
 
-void fillParas(QTextCursor& cursor, const std::vector<Para>& paras, bool reuse) {
+void fillParas(QTextCursor& cursor, const std::vector<Para>& paras, bool reuse, bool inCell = false) {
     for (const Para& p : paras) {
         if (reuse) {
             cursor.setBlockFormat(p.fmt);
-            // The first block of a cell shares its format with the cell itself.
-            if (!cursor.currentTable()) cursor.setBlockCharFormat(p.endFmt);
+            // The first block of a cell shares its format with the cell itself
+            // (spans and borders): told by the caller, as inside an edit block
+            // the cursor does not know its table yet.
+            if (!inCell) cursor.setBlockCharFormat(p.endFmt);
         } else {
             cursor.insertBlock(p.fmt, p.endFmt);
         }
@@ -749,17 +821,8 @@ void Reader::build(QTextCursor& cursor) {
             reuse = false;
             continue;
         }
-        // Column grid from every row's cell boundaries.
-        std::set<int> bounds;
-        int left = INT_MAX;
-        for (const Row& r : item.rows) {
-            left = std::min(left, r.left);
-            for (const CellDef& d : r.defs) bounds.insert(d.right);
-        }
-        if (left == INT_MAX) left = 0;
-        std::vector<int> grid(bounds.begin(), bounds.end());
-        grid.erase(std::remove_if(grid.begin(), grid.end(), [&](int b) { return b <= left; }), grid.end());
-        if (grid.size() > 1000) grid.resize(1000);  // a damaged file must not make a giant table
+        int left = 0;
+        const std::vector<int> grid = columnGrid(item.rows, &left);
         const int cols = std::max<int>(1, int(grid.size()));
         const int rows = int(item.rows.size());
         auto colOf = [&](int x) {  // index of the first column boundary >= x
@@ -850,7 +913,7 @@ void Reader::build(QTextCursor& cursor) {
             cell.setFormat(cf);
             if (p.content && !p.content->empty()) {
                 QTextCursor cc = cell.firstCursorPosition();
-                fillParas(cc, *p.content, true);
+                fillParas(cc, *p.content, true, true);
             }
         }
         cursor = t->lastCursorPosition();
@@ -869,7 +932,11 @@ bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error) {
     doc->setUndoRedoEnabled(false);
     clearDocument(doc);
     QTextCursor c(doc);
+    // One edit block: the layout follows once, not after every piece (which
+    // grows with the square of a large table).
+    c.beginEditBlock();
     reader.build(c);
+    c.endEditBlock();
     setBackgroundColour(doc, reader.background);
     mapDocumentFonts(doc);
     doc->setUndoRedoEnabled(undo);

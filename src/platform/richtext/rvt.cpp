@@ -11,6 +11,8 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <algorithm>
+
 namespace richtext {
 
 namespace {
@@ -69,13 +71,41 @@ void writeItems(QDataStream& out, QTextFrame::iterator it, QTextFrame::iterator 
 // Reading: the cursor stands in an empty block that the first block item
 // reuses; every further block item opens a new block. A table or frame leaves
 // the cursor in the block Qt puts after it, which the next block reuses.
-bool readItems(QDataStream& in, QTextCursor& cursor, int depth);
+// Formats come back only as the kind they were written as, without the
+// object index of the document they were saved from, and with pictures of a
+// size that can be laid out. A damaged file fails here instead of handing
+// Qt a format it would crash on.
+enum class Kind { Block, Char, Table, Frame };
+
+bool sanitise(QTextFormat& f, Kind kind) {
+    bool ok = false;
+    switch (kind) {
+    case Kind::Block: ok = f.isBlockFormat(); break;
+    case Kind::Char: ok = f.isCharFormat() && f.objectType() != QTextFormat::TableObject; break;
+    case Kind::Table: ok = f.isTableFormat(); break;
+    case Kind::Frame: ok = f.isFrameFormat() && !f.isTableFormat(); break;
+    }
+    if (!ok) return false;
+    f.clearProperty(QTextFormat::ObjectIndex);
+    for (int p : {int(QTextFormat::ImageWidth), int(QTextFormat::ImageHeight)})
+        if (f.hasProperty(p)) f.setProperty(p, std::clamp(f.doubleProperty(p), 0.0, 16384.0));
+    return true;
+}
+
+// What one document may hold of table cells, all tables together: a damaged
+// header must not make Qt build millions of cells.
+struct Budget {
+    qint64 cells = kMaxTableCells;
+};
+
+bool readItems(QDataStream& in, QTextCursor& cursor, int depth, Budget& budget);
 
 bool readBlockItem(QDataStream& in, QTextCursor& cursor, bool reuse) {
     QTextFormat bf, bcf;
     quint32 n = 0;
     in >> bf >> bcf >> n;
-    if (in.status() != QDataStream::Ok || n > 10'000'000) return false;
+    if (in.status() != QDataStream::Ok || n > 10'000'000 || !sanitise(bf, Kind::Block) || !sanitise(bcf, Kind::Char))
+        return false;
     if (reuse) {
         cursor.setBlockFormat(bf.toBlockFormat());
         cursor.setBlockCharFormat(bcf.toCharFormat());
@@ -86,40 +116,42 @@ bool readBlockItem(QDataStream& in, QTextCursor& cursor, bool reuse) {
         QString text;
         QTextFormat cf;
         in >> text >> cf;
-        if (in.status() != QDataStream::Ok) return false;
+        if (in.status() != QDataStream::Ok || !sanitise(cf, Kind::Char)) return false;
         for (const QString& fam : cf.toCharFormat().fontFamilies().toStringList()) gfx::ensureSubstitution(fam);
         cursor.insertText(text, cf.toCharFormat());
     }
     return true;
 }
 
-bool readTableItem(QDataStream& in, QTextCursor& cursor, int depth) {
+bool readTableItem(QDataStream& in, QTextCursor& cursor, int depth, Budget& budget) {
     QTextFormat tf;
     qint32 rows = 0, cols = 0;
     quint32 n = 0;
     in >> tf >> rows >> cols >> n;
-    if (in.status() != QDataStream::Ok || rows < 1 || cols < 1 || rows > 10000 || cols > 10000 ||
+    if (in.status() != QDataStream::Ok || !sanitise(tf, Kind::Table) || rows < 1 || cols < 1 ||
+        qint64(rows) * cols > budget.cells ||
         n > quint32(rows) * quint32(cols))
         return false;
+    budget.cells -= qint64(rows) * cols;
     QTextTable* t = cursor.insertTable(rows, cols, tf.toTableFormat());
     for (quint32 i = 0; i < n; ++i) {
         qint32 r, c, rs, cs;
         QTextFormat cf;
         in >> r >> c >> rs >> cs >> cf;
-        if (in.status() != QDataStream::Ok || r < 0 || c < 0 || r >= rows || c >= cols || rs < 1 || cs < 1)
+        if (in.status() != QDataStream::Ok || !sanitise(cf, Kind::Char) || r < 0 || c < 0 || r >= rows || c >= cols || rs < 1 || cs < 1)
             return false;
         if (rs > 1 || cs > 1) t->mergeCells(r, c, rs, cs);
         QTextTableCell cell = t->cellAt(r, c);
         cell.setFormat(cf.toCharFormat());
         QTextCursor cc = cell.firstCursorPosition();
-        if (!readItems(in, cc, depth + 1)) return false;
+        if (!readItems(in, cc, depth + 1, budget)) return false;
     }
     cursor = t->lastCursorPosition();
     cursor.movePosition(QTextCursor::NextBlock);
     return true;
 }
 
-bool readItems(QDataStream& in, QTextCursor& cursor, int depth) {
+bool readItems(QDataStream& in, QTextCursor& cursor, int depth, Budget& budget) {
     if (depth > 32) return false;
     bool reuse = true;
     for (;;) {
@@ -133,15 +165,16 @@ bool readItems(QDataStream& in, QTextCursor& cursor, int depth) {
             reuse = false;
             break;
         case TagTable:
-            if (!readTableItem(in, cursor, depth)) return false;
+            if (!readTableItem(in, cursor, depth, budget)) return false;
             reuse = true;
             break;
         case TagFrame: {
             QTextFormat ff;
             in >> ff;
+            if (in.status() != QDataStream::Ok || !sanitise(ff, Kind::Frame)) return false;
             QTextFrame* f = cursor.insertFrame(ff.toFrameFormat());
             QTextCursor fc = f->firstCursorPosition();
-            if (!readItems(in, fc, depth + 1)) return false;
+            if (!readItems(in, fc, depth + 1, budget)) return false;
             cursor = f->lastCursorPosition();
             cursor.movePosition(QTextCursor::NextBlock);
             reuse = true;
@@ -196,7 +229,8 @@ static bool readInto(QTextCursor& cursor, const QByteArray& bytes, bool whole, Q
     QTextFormat root;
     quint32 pictures = 0;
     in >> font >> margin >> root >> pictures;
-    if (in.status() != QDataStream::Ok || pictures > 100000) return fail(error, QStringLiteral("damaged document"));
+    if (in.status() != QDataStream::Ok || pictures > 100000 || !sanitise(root, Kind::Frame))
+        return fail(error, QStringLiteral("damaged document"));
     if (whole) {
         clearDocument(doc);
         QFont f;
@@ -214,7 +248,13 @@ static bool readInto(QTextCursor& cursor, const QByteArray& bytes, bool whole, Q
         if (in.status() != QDataStream::Ok) return fail(error, QStringLiteral("damaged document"));
         addPicture(doc, data);  // the name is the hash of the bytes, so it comes back the same
     }
-    if (!readItems(in, cursor, 0)) return fail(error, QStringLiteral("damaged document"));
+    Budget budget;
+    // One edit block: the layout follows once at the end, not after every
+    // piece (which would grow with the square of a large table).
+    cursor.beginEditBlock();
+    const bool ok = readItems(in, cursor, 0, budget);
+    cursor.endEditBlock();
+    if (!ok) return fail(error, QStringLiteral("damaged document"));
     return true;
 }
 

@@ -1,0 +1,139 @@
+// Damaged and hostile documents: every reader must come back (true or false)
+// in bounded time and memory, and a refusal leaves the document as it was.
+#include "platform/gfx/canvas.h"
+#include "platform/richtext/document.h"
+#include "platform/richtext/paginator.h"
+#include "platform/richtext/rtf.h"
+#include "platform/richtext/rvt.h"
+
+#include "test_support.h"
+
+#include <QDataStream>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <gtest/gtest.h>
+
+using namespace richtext;
+
+namespace {
+
+// Reads, then lays out and draws what was read, as the renderer would.
+void readAndDraw(const QByteArray& rtf) {
+    QTextDocument doc;
+    setupDocument(&doc);
+    if (!readRtf(&doc, rtf)) return;
+    characterWalk(&doc);
+    Paginator p(&doc, 64);
+    const int pages = p.paginate(32);
+    gfx::Bitmap page(64, 32);
+    p.drawPage(pages - 1, page);
+}
+
+int tableCells(const QTextDocument& doc) {
+    int cells = 0;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+        if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) cells += t->rows() * t->columns();
+    return cells;
+}
+
+}  // namespace
+
+TEST(RtfReader, SurvivesEveryCutOfRealFiles) {
+    for (const char* name : {"richtext/lo_mixed.rtf", "richtext/wordpad_gbk.rtf"}) {
+        const QByteArray whole = testsupport::readFile(testsupport::fixture(QString::fromLatin1(name)));
+        ASSERT_FALSE(whole.isEmpty()) << name;
+        for (int n = 0; n < whole.size(); n += 13) readAndDraw(whole.left(n));
+    }
+}
+
+TEST(RtfReader, HostileControlWordsNeitherCrashNorHang) {
+    const QByteArray deep = QByteArray(200000, '{') + "x" + QByteArray(200000, '}');
+    QByteArray manyRows = "{\\rtf1\\trowd";
+    for (int c = 1; c <= 2000; ++c) manyRows += "\\cellx" + QByteArray::number(c * 10);
+    manyRows += "\\intbl a\\cell";
+    for (int r = 0; r < 200000; ++r) manyRows += "\\row";
+    manyRows += "}";
+    const QByteArray cases[] = {
+        "{\\rtf1 " + deep + "}",
+        "{\\rtf1 " + QByteArray(300000, '{'),  // never closed
+        "{\\rtf1{\\pict\\pngblip\\bin99999999999999 abc}}",
+        "{\\rtf1{\\pict\\pngblip\\bin-5 abc}}",
+        "{\\rtf1 a\\u-99999999999 b\\u99999999999 c\\u0 d\\u55357 e\\u-1\\'ff}",
+        "{\\rtf1\\uc99999999 \\u20013 lost\\par}",
+        "{\\rtf1\\uc-3 \\u20013 kept\\par}",
+        "{\\rtf1\\ansicpg99999\\'81\\'30\\'d6}",
+        "{\\rtf1{\\fonttbl{\\f0\\fcharset134 \\'ff\\'ff;}{\\f99999999999\\fcharset-1 x}}\\f99999999999 abc}",
+        "{\\rtf1{\\colortbl;\\red999\\green-5\\blue99999999999;}\\cf1 a\\cf99999 b\\cf-3 c}",
+        "{\\rtf1\\fs-10 a\\fs99999999 b\\fs0 c\\sl-99999999 d\\par\\sb99999999 e\\par}",
+        "{\\rtf1{\\pict\\pngblip\\picwgoal2147483647\\pichgoal2147483647\\picscalex2147483647 "
+        "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c4944415408d763f8"
+        "cfc000000301010018dd8db00000000049454e44ae426082}}",
+        manyRows,
+        "{\\rtf1\\trowd\\clvmrg\\clmrg\\cellx-5\\clmrg\\cellx-9\\cell\\row\\trowd\\clvmrg\\cellx5\\cell\\row}",
+        "{\\rtf1\\" + QByteArray(100000, 'a') + "99999999999999999999 x}",
+        "{\\rtf1 \\'" ,
+        "{\\rtf1 \\",
+    };
+    for (const QByteArray& rtf : cases) {
+        SCOPED_TRACE(rtf.left(60).toStdString());
+        readAndDraw(rtf);
+    }
+}
+
+TEST(RtfReader, TablesBeyondTheLimitsAreRefused) {
+    QByteArray rtf = "{\\rtf1\\trowd";
+    for (int c = 1; c <= 500; ++c) rtf += "\\cellx" + QByteArray::number(c * 10);
+    rtf += "\\intbl a\\cell";
+    for (int r = 0; r < 2000; ++r) rtf += "\\row";
+    rtf += "}";
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("keep"));
+    QString error;
+    EXPECT_FALSE(readRtf(&doc, rtf, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("keep"));
+    EXPECT_EQ(tableCells(doc), 0);
+}
+
+TEST(RvtFormat, DamagedFilesAreRefusedInBoundedTime) {
+    QTextDocument sample;
+    setupDocument(&sample);
+    QTextCursor c(&sample);
+    c.insertText(QStringLiteral("汉字"));
+    insertEditorTable(c, 2, 2, -90);
+    const QByteArray good = saveRvt(&sample);
+
+    // Headers that promise a giant table, or many large ones, and stop.
+    auto tablesOf = [](int count, int rows, int cols) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out.writeRawData("LEDRVT\r\n", 8);
+        out << quint16(1) << QString() << 0.0 << QTextFormat(QTextFrameFormat()) << quint32(0);
+        for (int i = 0; i < count; ++i)
+            out << quint8(2) << QTextFormat(QTextTableFormat()) << qint32(rows) << qint32(cols) << quint32(0);
+        return bytes;
+    };
+    std::vector<QByteArray> cases = {tablesOf(1, 10000, 10000), tablesOf(1000, 400, 400)};
+    // Every cut of a good file, and single flipped bytes.
+    for (int n = 8; n < good.size(); n += 5) cases.push_back(good.left(n));
+    for (int i = 10; i < good.size(); i += 3) {
+        QByteArray b = good;
+        b[i] = char(b[i] ^ 0xFF);
+        cases.push_back(b);
+    }
+    for (const QByteArray& bytes : cases) {
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("keep"));
+        QString error;
+
+        if (!loadRvt(&doc, bytes, &error)) {
+            EXPECT_EQ(doc.toPlainText(), QStringLiteral("keep"));
+            continue;
+        }
+        Paginator p(&doc, 64);
+        gfx::Bitmap page(64, 32);
+        p.drawPage(p.paginate(32) - 1, page);
+    }
+}

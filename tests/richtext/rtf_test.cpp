@@ -217,6 +217,9 @@ void buildSample(QTextDocument* doc) {
         img.save(&b, "PNG");
     }
     insertPicture(c, png);
+    QTextCharFormat big = green;
+    big.setFontPointSize(20);
+    c.insertBlock(QTextBlockFormat(), big);  // an empty line of 20 pt
     c.insertBlock(QTextBlockFormat(), red);
     insertHorizontalLine(c, 0x00FF00, 2);
     QTextTable* t = insertEditorTable(c, 2, 3, -90);
@@ -265,6 +268,11 @@ void expectSameContent(const QTextDocument& a, const QTextDocument& b) {
                   y.blockFormat().alignment() & Qt::AlignHorizontal_Mask)
             << x.text().toStdString();
         EXPECT_EQ(lineSpacing(x.blockFormat()), lineSpacing(y.blockFormat()));
+        if (x.length() == 1) {  // an empty paragraph's font sets its height
+            const CharInfo ex = charInfo(&a, x.charFormat(), 0), ey = charInfo(&b, y.charFormat(), 0);
+            EXPECT_EQ(ex.size, ey.size);
+            EXPECT_EQ(ex.fontName, ey.fontName);
+        }
         int lx = 0, ly = 0;
         for (auto it = x.begin(); !it.atEnd(); ++it) lx += isHorizontalLine(it.fragment().charFormat());
         for (auto it = y.begin(); !it.atEnd(); ++it) ly += isHorizontalLine(it.fragment().charFormat());

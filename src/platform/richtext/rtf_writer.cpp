@@ -194,6 +194,8 @@ void Writer::block(const QTextBlock& b, bool inTable, bool lastInCell) {
         body_ += "\\brdrb\\brdrs\\brdrw" + num(std::max(1, lineFormat.intProperty(LineWidth)) * kTwips) + "\\brdrcf" +
                  num(colourIndex(c)) + " ";
     } else {
+        // An empty paragraph keeps its font: it sets the height of its line.
+        if (pieces == 0) body_ += charProps(b.charFormat());
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid()) continue;

@@ -71,11 +71,12 @@ void writeItems(QDataStream& out, QTextFrame::iterator it, QTextFrame::iterator 
 // Reading: the cursor stands in an empty block that the first block item
 // reuses; every further block item opens a new block. A table or frame leaves
 // the cursor in the block Qt puts after it, which the next block reuses.
-// Formats come back only as the kind they were written as, without the
-// object index of the document they were saved from, and with pictures of a
-// size that can be laid out. A damaged file fails here instead of handing
-// Qt a format it would crash on.
+// Formats come back only as the kind they were written as and without the
+// object index of the document they were saved from: a damaged file fails
+// here instead of handing Qt a format it would crash on.
 enum class Kind { Block, Char, Table, Frame };
+
+double bounded(double v, double lo, double hi) { return v >= lo ? std::min(v, hi) : lo; }  // NaN -> lo
 
 bool sanitise(QTextFormat& f, Kind kind) {
     bool ok = false;
@@ -87,8 +88,25 @@ bool sanitise(QTextFormat& f, Kind kind) {
     }
     if (!ok) return false;
     f.clearProperty(QTextFormat::ObjectIndex);
-    for (int p : {int(QTextFormat::ImageWidth), int(QTextFormat::ImageHeight)})
-        if (f.hasProperty(p)) f.setProperty(p, std::clamp(f.doubleProperty(p), 0.0, 16384.0));
+    // Pictures of a size that can be laid out; font sizes within what the
+    // editor and RTF allow (1638 pt). Values in range stay untouched.
+    const struct {
+        int property;
+        double lo, hi;
+    } limits[] = {{QTextFormat::ImageWidth, 0, 16384},
+                  {QTextFormat::ImageHeight, 0, 16384},
+                  {QTextFormat::FontPointSize, 1, 1638},
+                  {QTextFormat::FontPixelSize, 1, 2184}};
+    for (const auto& l : limits) {
+        if (!f.hasProperty(l.property)) continue;
+        const double v = f.doubleProperty(l.property), b = bounded(v, l.lo, l.hi);
+        if (l.property == QTextFormat::FontPixelSize) {
+            const int px = f.intProperty(l.property);
+            if (px < l.lo || px > l.hi) f.setProperty(l.property, int(bounded(px, l.lo, l.hi)));
+        } else if (b != v || v != v) {
+            f.setProperty(l.property, b);
+        }
+    }
     return true;
 }
 

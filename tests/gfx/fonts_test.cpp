@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 using gfx::Bitmap;
@@ -98,6 +99,33 @@ TEST(Fonts, SixteenPixelChineseGlyphIsCrispAndTheSameEveryRun) {
 
 TEST(Fonts, EscapementSwapsTheCellAndKeepsGlyphsInsideIt) {
     const QString text = QStringLiteral("汉字");
+    QSize upCell;
+    const Bitmap upright = drawGlyph(text, 12, 0, &upCell);
+    const int tw = upCell.width(), th = upCell.height();
+    // Where pixel (u, v) of the upright cell lands for each escapement: the
+    // glyphs are the upright ones turned exactly, counter-clockwise.
+    const struct {
+        int esc;
+        std::function<QPoint(int, int)> at;
+    } turns[] = {{0, [](int u, int v) { return QPoint(u, v); }},
+                 {900, [&](int u, int v) { return QPoint(v, tw - 1 - u); }},
+                 {1800, [&](int u, int v) { return QPoint(tw - 1 - u, th - 1 - v); }},
+                 {2700, [&](int u, int v) { return QPoint(th - 1 - v, u); }}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.esc);
+        const Bitmap b = drawGlyph(text, 12, turn.esc);
+        int litUpright = 0, litTurned = 0, moved = 0;
+        for (int v = 0; v < th; ++v)
+            for (int u = 0; u < tw; ++u) {
+                litUpright += upright.pixel(u, v) != 0;
+                const QPoint p = turn.at(u, v);
+                moved += b.pixel(p.x(), p.y()) != upright.pixel(u, v);
+            }
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x) litTurned += b.pixel(x, y) != 0;
+        EXPECT_EQ(moved, 0) << picture(b);
+        EXPECT_EQ(litTurned, litUpright);
+    }
     for (int esc : {0, 900, 1800, 2700}) {
         SCOPED_TRACE(esc);
         QSize cell;

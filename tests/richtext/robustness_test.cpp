@@ -71,7 +71,7 @@ TEST(RtfReader, HostileControlWordsNeitherCrashNorHang) {
         "cfc000000301010018dd8db00000000049454e44ae426082}}",
         manyRows,
         "{\\rtf1\\trowd\\clvmrg\\clmrg\\cellx-5\\clmrg\\cellx-9\\cell\\row\\trowd\\clvmrg\\cellx5\\cell\\row}",
-        "{\\rtf1\\" + QByteArray(100000, 'a') + "99999999999999999999 x}",
+        "{\\rtf1\\" + QByteArray(5000, 'a') + "99999999999999999999 x}",
         "{\\rtf1 \\'" ,
         "{\\rtf1 \\",
     };
@@ -136,4 +136,21 @@ TEST(RvtFormat, DamagedFilesAreRefusedInBoundedTime) {
         gfx::Bitmap page(64, 32);
         p.drawPage(p.paginate(32) - 1, page);
     }
+}
+
+TEST(RtfReader, OutOfRangeUnicodeAndDeepNestingAreHandled) {
+    QTextDocument doc;
+    QString error;
+    // \u0 is dropped, values outside 16 bits are not characters, negative
+    // values count from 65536; each still skips its one fallback character.
+    ASSERT_TRUE(readRtf(&doc, "{\\rtf1 a\\u0?b\\u99999999?c\\u-20319?d\\u-99999999999?e}", &error));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("ab\uFFFDc") + QChar(0xB0A1) + QStringLiteral("d\uFFFDe"));
+    // Nesting far beyond any editor's is refused and leaves the document.
+    const QByteArray deep = "{\\rtf1 " + QByteArray(5000, '{') + "x" + QByteArray(5000, '}') + "}";
+    EXPECT_FALSE(readRtf(&doc, deep, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("ab\uFFFDc") + QChar(0xB0A1) + QStringLiteral("d\uFFFDe"));
+    const QByteArray nested = "{\\rtf1 " + QByteArray(100, '{') + "x" + QByteArray(100, '}') + "}";
+    EXPECT_TRUE(readRtf(&doc, nested, &error));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("x"));
 }

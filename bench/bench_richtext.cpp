@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -63,6 +64,29 @@ void BM_RtfRoundTrip(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RtfRoundTrip)->Unit(benchmark::kMillisecond);
+
+// The editor's table of 100 rows and 10 columns with text in every cell,
+// written as RTF, read back and laid out: each step once per document, not
+// once per cell.
+void BM_TableInsertRtfAndLayOut(benchmark::State& state) {
+    int pages = 0;
+    for (auto _ : state) {
+        QTextDocument doc;
+        richtext::setupDocument(&doc);
+        QTextCursor c(&doc);
+        QTextTable* t = richtext::insertEditorTable(c, 100, 10, -100);
+        c.beginEditBlock();  // as the spreadsheet import fills a table
+        for (int r = 0; r < t->rows(); ++r)
+            for (int k = 0; k < t->columns(); ++k) t->cellAt(r, k).firstCursorPosition().insertText(QStringLiteral("表"));
+        c.endEditBlock();
+        QTextDocument back;
+        richtext::readRtf(&back, richtext::writeRtf(&doc));
+        richtext::Paginator p(&back, kWidth);
+        pages = p.paginate(kHeight);
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_TableInsertRtfAndLayOut)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

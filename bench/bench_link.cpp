@@ -5,7 +5,6 @@
 // costs nothing beyond its pauses.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -89,11 +88,3 @@ void BM_BuildBlockFrame(benchmark::State& state) {
 BENCHMARK(BM_BuildBlockFrame);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,7 +3,6 @@
 // decoded, scaled to a region and evened out, and the two pixel steps alone.
 #include "model/picture/picture.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QFile>
 #include <QImageWriter>
@@ -59,12 +58,3 @@ void BM_ResampleAndLight(benchmark::State& state) {
 BENCHMARK(BM_ResampleAndLight)->Args({256, 128})->Args({1024, 512})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

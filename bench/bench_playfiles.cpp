@@ -76,5 +76,3 @@ void BM_WriteScreenBundles(benchmark::State& state)
 BENCHMARK(BM_WriteScreenBundles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

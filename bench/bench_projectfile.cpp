@@ -6,7 +6,6 @@
 #include "model/services.h"
 #include "platform/apppaths.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -75,12 +74,3 @@ void BM_OpenProject(benchmark::State& state) {
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    destroy_media_edt();
-    return 0;
-}

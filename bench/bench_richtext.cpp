@@ -6,7 +6,6 @@
 #include "platform/richtext/paginator.h"
 #include "platform/richtext/rtf.h"
 
-#include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -89,12 +88,3 @@ void BM_TableInsertRtfAndLayOut(benchmark::State& state) {
 BENCHMARK(BM_TableInsertRtfAndLayOut)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

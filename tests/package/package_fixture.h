@@ -16,30 +16,15 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-class PackageTest : public ::testing::Test {
+class PackageTest : public ModelServicesTest {
 protected:
-    QTemporaryDir dir;
-    RecordingLog log;
-    RecordingNotifier notifier;
-    std::unique_ptr<FakeWorkspace> ws;
-
     void SetUp() override {
-        plat::setProgramFolder(dir.path() + "/");
+        ModelServicesTest::SetUp();
         fresh_model();
-    }
-    void TearDown() override {
-        destroy_media_edt();
-        reset_services();
-        plat::setProgramFolder(QString());
     }
     // A new run of the program: empty model, work folder as the main window makes it.
     void fresh_model() {
-        destroy_media_edt();
-        reset_services();
-        ws = std::make_unique<FakeWorkspace>();
-        services().log = &log;
-        services().notifier = &notifier;
-        services().workspace = ws.get();
+        reset_model();
         services().prj_tmp_path = work();
         QDir().mkpath(work() + "doc");
         QDir().mkpath(work() + "txt");
@@ -47,8 +32,6 @@ protected:
         screen()->max_regions = 8;
     }
 
-    screen_struct* screen() { return current_screen(); }
-    control_card_struct& card() { return screen()->play_list->card; }
     QString work() const { return dir.path() + "/prj_tmp/"; }
     QString path(const QString& name) const { return dir.path() + "/" + name; }
 };

@@ -16,15 +16,10 @@
 
 // A fresh model with the doubles in place, program folder in a temporary
 // folder, and fixed regional formats.
-class ProjectFileTest : public ::testing::Test {
+class ProjectFileTest : public ModelServicesTest {
 protected:
-    QTemporaryDir dir;
-    RecordingLog log;
-    RecordingNotifier notifier;
-    std::unique_ptr<FakeWorkspace> ws;
-
     void SetUp() override {
-        plat::setProgramFolder(dir.path() + "/");
+        ModelServicesTest::SetUp();
         RegionalFormats rf;
         rf.locale = QLocale(QLocale::Chinese, QLocale::China);
         rf.short_date = QStringLiteral("yyyy/M/d");
@@ -32,27 +27,13 @@ protected:
         set_regional_formats(rf);
         fresh_model();
     }
-    void TearDown() override {
-        destroy_media_edt();
-        reset_services();
-        plat::setProgramFolder(QString());
-    }
 
     // Throws the model away and starts again (as a new run of the program).
     void fresh_model() {
-        destroy_media_edt();
-        reset_services();
-        ws = std::make_unique<FakeWorkspace>();
-        notifier.boxes.clear();
-        log.lines.clear();
-        services().log = &log;
-        services().notifier = &notifier;
-        services().workspace = ws.get();
+        reset_model();
         ensure_media_edt();
     }
 
-    screen_struct* screen() { return current_screen(); }
-    control_card_struct& card() { return screen()->play_list->card; }
     program_struct* program(int i) {
         program_struct* p = screen()->play_list->first_program;
         while (i-- > 0) p = p->next;
@@ -63,7 +44,6 @@ protected:
         while (i-- > 0) w = w->next;
         return w;
     }
-    QString path(const QString& name) const { return dir.path() + "/" + name; }
 };
 
 // The document text without its comment line, for comparisons.

@@ -9,6 +9,7 @@
 #include "workspace/gui_notifier.h"
 #include "workspace/hostlink.h"
 #include "workspace/mainform.h"
+#include "workspace/stop_signals.h"
 #include "workspace/windows.h"
 
 // The program's file version, read back by the about box.
@@ -28,7 +29,10 @@ int main(int argc, char** argv) {
         register_workspace_windows();
         create_registered_windows();
         notifier.set_owner(Form1);
-        if (Form1) Form1->show();
+        if (Form1) {
+            close_window_on_stop_signals(Form1);
+            Form1->show();
+        }
         rc = app.exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QString(), QString::fromLocal8Bit(e.what()));

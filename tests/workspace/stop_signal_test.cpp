@@ -1,0 +1,46 @@
+// The program itself, stopped by the system, saves its project on the way out.
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+
+#include "fixture.h"
+#include "platform/profile.h"
+
+TEST_F(WorkspaceTest, StopSignalClosesTheProgramWithTheShutdownSave) {
+    install_led_ctl();
+    install_weather();
+    const QString exe = folder() + "led_editor";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/led_editor"), exe));
+
+    for (int sig : {SIGTERM, SIGINT}) {
+        QFile::remove(folder() + "prj/led_0.led");
+        QFile::remove(folder() + "config.cfg");
+        QDir(folder() + "tmp").removeRecursively();
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(folder());
+        program.start(exe, {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+
+        // Started when its work folders exist; then give it time to show.
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo(folder() + "tmp").isDir() && t.elapsed() < 20000) QThread::msleep(50);
+        ASSERT_TRUE(QFileInfo(folder() + "tmp").isDir()) << "program did not start";
+        QThread::msleep(1500);
+
+        ASSERT_EQ(::kill(program.processId(), sig), 0);
+        ASSERT_TRUE(program.waitForFinished(20000)) << "signal " << sig;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "signal " << sig;
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(QFileInfo(folder() + "prj/led_0.led").isFile()) << "signal " << sig;
+        const QString last = plat::IniFile(folder() + "config.cfg").readString("setting", "last_prj", QString());
+        EXPECT_TRUE(last.endsWith("prj/led_0.led")) << last.toStdString();
+    }
+}

@@ -3,8 +3,8 @@
 // decoded, scaled to a region and evened out, and the two pixel steps alone.
 #include "model/picture/picture.h"
 
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -13,8 +13,7 @@
 
 namespace {
 
-void build_screen()
-{
+void build_screen() {
     destroy_media_edt();
     ensure_media_edt();
     screen_struct* screen = current_screen();
@@ -51,8 +50,7 @@ void build_screen()
     }
 }
 
-void BM_WriteScreenBundles(benchmark::State& state)
-{
+void BM_WriteScreenBundles(benchmark::State& state) {
     QTemporaryDir dir;
     plat::setProgramFolder(dir.path() + "/");
     reset_services();
@@ -66,8 +64,7 @@ void BM_WriteScreenBundles(benchmark::State& state)
             break;
         }
         bytes = 0;
-        for (const auto& r : rows)
-            bytes += r.size;
+        for (const auto& r : rows) bytes += r.size;
     }
     state.counters["bundle_bytes"] = double(bytes);
     destroy_media_edt();

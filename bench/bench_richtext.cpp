@@ -76,7 +76,8 @@ void BM_TableInsertRtfAndLayOut(benchmark::State& state) {
         QTextTable* t = richtext::insertEditorTable(c, 100, 10, -100);
         c.beginEditBlock();  // as the spreadsheet import fills a table
         for (int r = 0; r < t->rows(); ++r)
-            for (int k = 0; k < t->columns(); ++k) t->cellAt(r, k).firstCursorPosition().insertText(QStringLiteral("表"));
+            for (int k = 0; k < t->columns(); ++k)
+                t->cellAt(r, k).firstCursorPosition().insertText(QStringLiteral("表"));
         c.endEditBlock();
         QTextDocument back;
         richtext::readRtf(&back, richtext::writeRtf(&doc));

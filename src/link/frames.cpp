@@ -25,8 +25,7 @@ int build_frame(std::uint8_t* buf, const command_bytes& cmd, const std::uint8_t*
 QByteArray make_frame(const command_bytes& cmd, const QByteArray& data) {
     QByteArray out(data.size() + frame_overhead, '\0');
     const int n = build_frame(reinterpret_cast<std::uint8_t*>(out.data()), cmd,
-                              reinterpret_cast<const std::uint8_t*>(data.constData()),
-                              int(data.size()));
+                              reinterpret_cast<const std::uint8_t*>(data.constData()), int(data.size()));
     if (n < 0) return QByteArray();
     return out;
 }

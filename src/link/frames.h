@@ -15,10 +15,10 @@ namespace ledlink {
 
 using command_bytes = std::array<std::uint8_t, 4>;
 
-constexpr int frame_overhead = 9;            // lead-in, command, length, check
+constexpr int frame_overhead = 9;  // lead-in, command, length, check
 constexpr int max_frame_data = 0xFFFF;
-constexpr int program_block_size = 512;      // data of one bundle block
-constexpr int max_bundle_size = 131072;      // larger bundles are not sent
+constexpr int program_block_size = 512;  // data of one bundle block
+constexpr int max_bundle_size = 131072;  // larger bundles are not sent
 
 // The command table.
 constexpr command_bytes cmd_query_info{0x90, 0x09, 0x00, 0x00};
@@ -90,17 +90,17 @@ QByteArray make_set_if(const QString& controller_address, const QString& mask,
                        const QString& gateway = QStringLiteral("192.168.1.1"));
 
 struct adapter_entry {
-    int type = 0;       // 6 Ethernet, 71 wireless, others skipped
-    QString address;    // first IPv4 address, dotted
+    int type = 0;     // 6 Ethernet, 71 wireless, others skipped
+    QString address;  // first IPv4 address, dotted
     QString mask;
 };
 
 struct direct_link_plan {
-    QString pc_address;        // the adapter's address chosen
+    QString pc_address;  // the adapter's address chosen
     QString mask;
     QString controller_address;
-    QString broadcast;         // (address AND mask) OR NOT mask
-    bool valid = false;        // false: address or mask not a dotted address
+    QString broadcast;   // (address AND mask) OR NOT mask
+    bool valid = false;  // false: address or mask not a dotted address
 };
 
 // Walks the adapters as the direct link does: an Ethernet adapter always

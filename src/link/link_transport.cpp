@@ -42,9 +42,15 @@ std::optional<QList<adapter_entry>> system_adapters() {
     for (const QNetworkInterface& itf : interfaces) {
         adapter_entry a;
         switch (itf.type()) {
-        case QNetworkInterface::Ethernet: a.type = 6; break;
-        case QNetworkInterface::Wifi: a.type = 71; break;
-        default: a.type = 0; break;
+        case QNetworkInterface::Ethernet:
+            a.type = 6;
+            break;
+        case QNetworkInterface::Wifi:
+            a.type = 71;
+            break;
+        default:
+            a.type = 0;
+            break;
         }
         a.address = QStringLiteral("0.0.0.0");
         a.mask = QStringLiteral("0.0.0.0");
@@ -69,8 +75,10 @@ QList<serial_port_entry> system_serial_ports() {
 int port_number(const QString& name) {
     QString digits;
     for (QChar c : name) {
-        if (c.isDigit()) digits += c;
-        else if (!digits.isEmpty()) break;
+        if (c.isDigit())
+            digits += c;
+        else if (!digits.isEmpty())
+            break;
     }
     return digits.toInt();
 }
@@ -213,9 +221,12 @@ int link_send(link_context& dialog, const std::uint8_t* buffer, int length) {
     control_card_struct* card = dialog.card ? dialog.card() : nullptr;
     if (!card) return 0;
     int r = 0;
-    if (card->Screen_Mode == 0) r = serial_send(dialog, buffer, length);
-    else if (card->Screen_Mode == 1) r = network_send(dialog, buffer, length);
-    else return 0;
+    if (card->Screen_Mode == 0)
+        r = serial_send(dialog, buffer, length);
+    else if (card->Screen_Mode == 1)
+        r = network_send(dialog, buffer, length);
+    else
+        return 0;
     if (r == 0) dialog.exchange_failed = true;
     return r;
 }

@@ -32,15 +32,15 @@ struct serial_port_entry {
 // Every wait of the link and of the sending dialog, in milliseconds. Tests
 // scale them down; the defaults are the controller's timing.
 struct link_timing {
-    int ack_wait_ms = 100;        // wait for a character between acknowledgement polls
+    int ack_wait_ms = 100;  // wait for a character between acknowledgement polls
     int ack_polls = 50;
-    int attempts = 2;             // serial frame attempts
+    int attempts = 2;  // serial frame attempts
     int connect_timeout_ms = 1000;
     int tcp_reply_wait_ms = 100;  // after each TCP write
     int disconnect_timeout_ms = 1000;
-    int before_blocks_ms = 50;    // sending dialog: before the first block
-    int after_blocks_ms = 500;    // after the last block
-    int after_close_ms = 1000;    // after closing the link at the end
+    int before_blocks_ms = 50;  // sending dialog: before the first block
+    int after_blocks_ms = 500;  // after the last block
+    int after_close_ms = 1000;  // after closing the link at the end
 
     // Every wait multiplied by factor (at least 1 ms where it was nonzero).
     link_timing scaled(double factor) const;

@@ -44,8 +44,8 @@ int send_frame(link_context& link, const command_bytes& cmd, const QByteArray& d
 
 }  // namespace
 
-transfer_result run_program_transfer(link_context& link, const QList<send_row>& rows,
-                                     const transfer_options& options, send_view& view) {
+transfer_result run_program_transfer(link_context& link, const QList<send_row>& rows, const transfer_options& options,
+                                     send_view& view) {
     view.set_send_enabled(false);
     const int opened = link_open(link);
     if (opened != 1) {
@@ -61,7 +61,8 @@ transfer_result run_program_transfer(link_context& link, const QList<send_row>& 
     };
 
     if (options.auto_clear) {
-        const int r = send_frame(link, cmd_program_control(program_control_all), QByteArray(1, char(program_control_delete)));
+        const int r =
+            send_frame(link, cmd_program_control(program_control_all), QByteArray(1, char(program_control_delete)));
         if (r != 1) return fail(r);
     }
 

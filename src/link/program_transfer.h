@@ -48,5 +48,5 @@ QString send_row_text(const QString& program_name, qint64 size);
 QString bundle_path(const QString& work_folder, int row);
 QString default_work_folder();
 
-transfer_result run_program_transfer(link_context& link, const QList<send_row>& rows,
-                                     const transfer_options& options, send_view& view);
+transfer_result run_program_transfer(link_context& link, const QList<send_row>& rows, const transfer_options& options,
+                                     send_view& view);

@@ -9,8 +9,8 @@
 // (UTF-16, N code units including the terminator, cut to fit on assignment);
 // the one narrow text, a file's path, is narrow_path<200> in the system code
 // page.
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,8 +26,7 @@ using i32 = std::int32_t;
 
 // A fixed NUL-terminated UTF-16 array of N code units (terminator included).
 // Assignment cuts longer text to N - 1 units, never splitting a surrogate pair.
-template <std::size_t N>
-struct wide_text {
+template <std::size_t N> struct wide_text {
     static constexpr std::size_t capacity = N;
     char16_t chars[N] = {};
 
@@ -49,15 +48,17 @@ struct wide_text {
     }
     bool empty() const { return chars[0] == 0; }
     void clear() { chars[0] = 0; }
-    wide_text& operator=(const QString& s) { set(s); return *this; }
+    wide_text& operator=(const QString& s) {
+        set(s);
+        return *this;
+    }
     bool operator==(const QString& s) const { return str() == s; }
 };
 
 // A file's path: NUL-terminated bytes in the system code page, N bytes with
 // the terminator. Unlike the wide arrays it is never cut: a cut path names
 // another file, so set() refuses what does not fit.
-template <std::size_t N>
-struct narrow_path {
+template <std::size_t N> struct narrow_path {
     static constexpr std::size_t capacity = N;
     char bytes[N] = {};
 
@@ -84,14 +85,12 @@ struct narrow_path {
 bool narrow_path_encode(const QString& text, QByteArray* out);
 QString narrow_path_decode(const QByteArray& bytes);
 
-template <std::size_t N>
-bool narrow_path<N>::set(const QString& text) {
+template <std::size_t N> bool narrow_path<N>::set(const QString& text) {
     QByteArray b;
     if (!narrow_path_encode(text, &b)) return false;
     return set_bytes(b);
 }
-template <std::size_t N>
-QString narrow_path<N>::str() const { return narrow_path_decode(raw()); }
+template <std::size_t N> QString narrow_path<N>::str() const { return narrow_path_decode(raw()); }
 
 // ---------------------------------------------------------------------------
 // Constants
@@ -127,8 +126,8 @@ enum name_counter_slot : int {
 };
 int name_counter_slot_of(int type);  // -1 outside 0..10
 
-constexpr plat::WinColor LOG_RED = 0x0000FF;     // refusals
-constexpr plat::WinColor LOG_BLUE = 0xFF0000;    // notices
+constexpr plat::WinColor LOG_RED = 0x0000FF;   // refusals
+constexpr plat::WinColor LOG_BLUE = 0xFF0000;  // notices
 constexpr plat::WinColor LOG_YELLOW = 0x00FFFF;
 
 // Effect numbers beyond the table.
@@ -158,8 +157,8 @@ public:
 
 // Timer-switch slot as sent to the controller: 16 bytes, numbers little-endian.
 struct timer_switch_slot {
-    u16 marker = 0;       // 85 = slot in use
-    u16 on_minute = 0;    // minute of the day
+    u16 marker = 0;     // 85 = slot in use
+    u16 on_minute = 0;  // minute of the day
     u16 off_minute = 0;
     u16 check_word = 0;   // marker ^ on_minute ^ off_minute, written when sent
     u8 reserved[8] = {};  // travel with the slot, nothing sets them
@@ -205,7 +204,7 @@ struct control_card_struct {
     u8 Screen_Da = 2;
     u8 Screen_Oe = 2;
     u8 Screen_B_Mode = 0;
-    u8 brightness[16] = {};    // Screen_B_1..Screen_B_4, four bytes each
+    u8 brightness[16] = {};  // Screen_B_1..Screen_B_4, four bytes each
 
     // Names other parts of the system use for the same fields.
     QString& Screen_Name() { return controller_name; }
@@ -296,9 +295,9 @@ struct window_struct {
     i32 Panel_Top = 0, Panel_Left = 0, Panel_Width = 0, Panel_Height = 0;
     struct rect_fields {
         i32 top = 0, left = 0, width = 0, height = 0;
-    } content_rect;   // written by the play-file writer
+    } content_rect;       // written by the play-file writer
     i32 total_pages = 0;  // written by the page and subtitle item writers
-    u8 Panel_Frame = 0;       // border width 0..8, 0 none
+    u8 Panel_Frame = 0;   // border width 0..8, 0 none
     u8 Panel_Frame_Color = 0;
     u8 Panel_Frame_Mode = 1;
     u8 Panel_Frame_Style = 0;
@@ -317,17 +316,17 @@ struct window_struct {
     // Festival (8) and text-like (1, 3, 4, 5, 6, 7, 9, 10).
     u8 text_rotation = 0;  // 0 upright, 1 270, 2 180, 3 90 degrees
     u8 Font_Size = 12;
-    u8 Font_Para = 0;      // 0x80 left, 0x40 centre, 0x20 right; dynamic font: Align
-    u8 Action = 0;         // bit 7 moving, bits 0..3 speed; dynamic font: Def_Action
-    u8 Font_Color = 0;     // festival
+    u8 Font_Para = 0;   // 0x80 left, 0x40 centre, 0x20 right; dynamic font: Align
+    u8 Action = 0;      // bit 7 moving, bits 0..3 speed; dynamic font: Def_Action
+    u8 Font_Color = 0;  // festival
     i32 festival_selection = 0;
     u8 Def_Action_Speed = 0;
     u16 Def_Stay = 0;
     wide_text<32> Font_Name;
-    QString Text;                   // festival list, one entry per line
-    wide_text<4096> Custom_Com;     // template; dynamic font / drawing: Win_NO
-    wide_text<1024> Custom_Str;     // glyph list; dynamic font: Def_Txt
-    u8 Show_Type = 0;               // dynamic font: Win_Type
+    QString Text;                // festival list, one entry per line
+    wide_text<4096> Custom_Com;  // template; dynamic font / drawing: Win_NO
+    wide_text<1024> Custom_Str;  // glyph list; dynamic font: Def_Txt
+    u8 Show_Type = 0;            // dynamic font: Win_Type
     // time: Date_Show, Week_Show, Time_Show; dial: Text_Show, Date_Show,
     // Week_Show; timer: Show_Info; sensor: Show_Temp, Show_Humi, Show_Noise;
     // multi-function: the three bytes of Show; weather: Title_Show,
@@ -434,8 +433,7 @@ bool delete_file(screen_struct* screen);
 
 // The item at a position of a circular list (counted from 0), or null when the
 // position is outside 0..count-1.
-template <typename T>
-T* list_item_at(T* first, i32 count, i32 index) {
+template <typename T> T* list_item_at(T* first, i32 count, i32 index) {
     if (!first || index < 0 || index >= count) return nullptr;
     T* p = first;
     for (i32 i = 0; i < index; ++i) p = p->next;

@@ -12,7 +12,9 @@
 #include "platform/colour.h"
 
 struct window_struct;
-namespace plat { class IniFile; }
+namespace plat {
+class IniFile;
+}
 
 // The message log window: one time-stamped line in the given colour.
 class MessageLog {

@@ -43,8 +43,7 @@ public:
         };
         thread_local Cache cache;
         auto it = cache.cds.find(Key(to, from));
-        if (it == cache.cds.end())
-            it = cache.cds.emplace(Key(to, from), iconv_open(to.c_str(), from.c_str())).first;
+        if (it == cache.cds.end()) it = cache.cds.emplace(Key(to, from), iconv_open(to.c_str(), from.c_str())).first;
         cd_ = it->second;
         if (cd_ != iconv_t(-1)) iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // reset shift state
     }
@@ -86,9 +85,7 @@ private:
     iconv_t cd_;
 };
 
-QString unknownPage(const QString& codePage) {
-    return QStringLiteral("Unknown code page \"%1\"").arg(codePage);
-}
+QString unknownPage(const QString& codePage) { return QStringLiteral("Unknown code page \"%1\"").arg(codePage); }
 
 bool isAscii(const char* p, qsizetype n) {
     for (qsizetype i = 0; i < n; ++i)
@@ -165,8 +162,7 @@ bool encodeText(const QString& text, const QString& codePage, QByteArray* out, Q
             return false;
         }
         size_t used = 0;
-        auto stop = conv.run(reinterpret_cast<const char*>(text.utf16()), size_t(text.size()) * 2,
-                             &result, &used);
+        auto stop = conv.run(reinterpret_cast<const char*>(text.utf16()), size_t(text.size()) * 2, &result, &used);
         if (stop != Converter::Stop::Done) {
             if (error && qsizetype(used / 2) >= text.size()) {
                 *error = QStringLiteral("Conversion to code page %1 failed").arg(codePage);
@@ -237,9 +233,7 @@ bool toSystem(const QString& text, QByteArray* out, QString* error) {
 bool fromSystem(const QByteArray& bytes, QString* out, QString* error) {
     return decodeText(bytes, systemCodePage(), out, error);
 }
-bool toOem(const QString& text, QByteArray* out, QString* error) {
-    return encodeText(text, oemCodePage(), out, error);
-}
+bool toOem(const QString& text, QByteArray* out, QString* error) { return encodeText(text, oemCodePage(), out, error); }
 bool fromOem(const QByteArray& bytes, QString* out, QString* error) {
     return decodeText(bytes, oemCodePage(), out, error);
 }

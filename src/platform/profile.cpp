@@ -74,13 +74,20 @@ bool validUtf8(const QByteArray& b, qsizetype from) {
     const qsizetype n = b.size();
     for (qsizetype i = from; i < n;) {
         const unsigned c = p[i];
-        if (c < 0x80) { ++i; continue; }
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
         int len;
         unsigned min;
-        if (c >= 0xC2 && c <= 0xDF) len = 2, min = 0x80;
-        else if (c >= 0xE0 && c <= 0xEF) len = 3, min = 0x800;
-        else if (c >= 0xF0 && c <= 0xF4) len = 4, min = 0x10000;
-        else return false;
+        if (c >= 0xC2 && c <= 0xDF)
+            len = 2, min = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF)
+            len = 3, min = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4)
+            len = 4, min = 0x10000;
+        else
+            return false;
         if (i + len > n) return false;
         unsigned cp = c & (0x7F >> len);
         for (int k = 1; k < len; ++k) {
@@ -236,9 +243,8 @@ struct Stamp {
     off_t size = 0;
     timespec mtime{}, ctime{};
     bool operator==(const Stamp& o) const {
-        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
-               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
-               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
     }
 };
 
@@ -330,9 +336,7 @@ const Line* findEntry(const Document& d, const QString& section, const QString& 
     return it == d.entries.constEnd() ? nullptr : &d.lines[*it];
 }
 
-bool hasLineBreak(const QString& s) {
-    return s.contains('\n') || s.contains('\r') || s.contains(QChar(0));
-}
+bool hasLineBreak(const QString& s) { return s.contains('\n') || s.contains('\r') || s.contains(QChar(0)); }
 
 bool validSection(const QString& section) {
     const QString s = trim(section);
@@ -453,13 +457,14 @@ bool commit(const QString& absPath, Editor& editor) {
 }
 
 // Visits the lines of every section named `section` (folded), headers excluded.
-template <typename F>
-void forSectionLines(const Document& d, const QString& foldedSection, F f) {
+template <typename F> void forSectionLines(const Document& d, const QString& foldedSection, F f) {
     bool inside = false;
     for (int i = 0; i < d.lines.size(); ++i) {
         const Line& l = d.lines[i];
-        if (l.kind == Line::Header) inside = l.folded == foldedSection;
-        else if (inside) f(i, l);
+        if (l.kind == Line::Header)
+            inside = l.folded == foldedSection;
+        else if (inside)
+            f(i, l);
     }
 }
 
@@ -494,8 +499,10 @@ bool IniFile::parseInteger(const QString& text, int* value) {
         int d = dv;
         if (base == 16 && d < 0) {
             const char16_t c = t.at(i).unicode();
-            if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
         }
         if (d < 0) break;
         v = v * base + quint64(d);
@@ -566,9 +573,7 @@ bool IniFile::writeBool(const QString& section, const QString& key, bool value) 
     return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool IniFile::sectionExists(const QString& section) const {
-    return load(path_)->headers.contains(fold(trim(section)));
-}
+bool IniFile::sectionExists(const QString& section) const { return load(path_)->headers.contains(fold(trim(section))); }
 
 bool IniFile::valueExists(const QString& section, const QString& key) const {
     return findEntry(*load(path_), section, key) != nullptr;

@@ -8,14 +8,14 @@
 namespace plat {
 
 struct WindowsVersionData {
-    int platformId = 2;         // 2: the NT family
+    int platformId = 2;  // 2: the NT family
     int major = 0, minor = 0, build = 0;
-    QString servicePack;        // "Service Pack 1", or empty
+    QString servicePack;  // "Service Pack 1", or empty
     std::uint32_t suiteMask = 0;
-    int productType = 1;        // 1: workstation
-    int architecture = 0;       // 0 x86, 6 IA-64, 9 x64
+    int productType = 1;                       // 1: workstation
+    int architecture = 0;                      // 0 x86, 6 IA-64, 9 x64
     std::optional<std::uint32_t> productInfo;  // from GetProductInfo, when present
-    int serverR2Metric = 0;     // GetSystemMetrics(89)
+    int serverR2Metric = 0;                    // GetSystemMetrics(89)
 };
 
 enum class VersionTextResult { Text, Unsupported, Unreadable };

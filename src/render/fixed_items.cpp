@@ -11,15 +11,16 @@ namespace render {
 namespace {
 
 // Fixed names of the border and voice items, in GBK.
-const QByteArray kBorderName("\xB1\xDF\xBF\xF2" "1");  // 边框1
-const QByteArray kVoiceName("\xD3\xEF\xD2\xF4" "1");   // 语音1
+const QByteArray kBorderName("\xB1\xDF\xBF\xF2"
+                             "1");  // 边框1
+const QByteArray kVoiceName("\xD3\xEF\xD2\xF4"
+                            "1");  // 语音1
 
 u16 low16(i32 v) { return u16(std::uint32_t(v) & 0xFFFF); }
 
 }  // namespace
 
-QByteArray border_planes(const u32 (&pattern)[8][64])
-{
+QByteArray border_planes(const u32 (&pattern)[8][64]) {
     QByteArray planes(192, '\0');
     for (int row = 0; row < 8; ++row)
         for (int x = 0; x < 64; ++x) {
@@ -33,9 +34,8 @@ QByteArray border_planes(const u32 (&pattern)[8][64])
     return planes;
 }
 
-QByteArray border_block(int width, int height, int border_width, const u8 (&action)[4],
-                        const u8 (&speed)[4], const u32 (&pattern)[8][64])
-{
+QByteArray border_block(int width, int height, int border_width, const u8 (&action)[4], const u8 (&speed)[4],
+                        const u32 (&pattern)[8][64]) {
     ByteWriter w(224);
     w.be16(unsigned(width));
     w.be16(unsigned(height));
@@ -47,8 +47,7 @@ QByteArray border_block(int width, int height, int border_width, const u8 (&acti
     return w.bytes();
 }
 
-QByteArray border_item_bytes(const QByteArray& block)
-{
+QByteArray border_item_bytes(const QByteArray& block) {
     ByteWriter w(kBorderItemSize);
     w.raw(play_file_header(KIND_ITEM, LETTER_BORDER));
     w.field(kBorderName, kNameFieldSize);
@@ -57,8 +56,7 @@ QByteArray border_item_bytes(const QByteArray& block)
     return w.bytes();
 }
 
-QByteArray voice_item_bytes(const program_struct& program)
-{
+QByteArray voice_item_bytes(const program_struct& program) {
     const tts_struct& tts = program.tts;
     const QByteArray text = toAnsiCut(tts.TTS_Text, kVoiceTextMax);
     ByteWriter w(128 + text.size());
@@ -74,13 +72,11 @@ QByteArray voice_item_bytes(const program_struct& program)
     return w.bytes();
 }
 
-QByteArray dyzk_item_bytes(const window_struct& region)
-{
+QByteArray dyzk_item_bytes(const window_struct& region) {
     QString def = region.Custom_Str.str();
     if (def.size() > kDefaultTextMaxChars) {
         qsizetype n = kDefaultTextMaxChars;
-        if (def.at(n - 1).isHighSurrogate())
-            --n;
+        if (def.at(n - 1).isHighSurrogate()) --n;
         def.truncate(n);
     }
     const QByteArray text = toAnsi(def);
@@ -96,10 +92,10 @@ QByteArray dyzk_item_bytes(const window_struct& region)
     w.u8(0);
     w.u8(region.Font_Size);
     w.field(winNo, 3);
-    w.u8(region.Show_Type);   // Win_Type
-    w.u8(region.Font_Para);   // Align
+    w.u8(region.Show_Type);  // Win_Type
+    w.u8(region.Font_Para);  // Align
     w.u8(0);
-    w.u8(region.Action);      // Def_Action
+    w.u8(region.Action);  // Def_Action
     w.u8(region.Def_Action_Speed);
     w.be16(region.Def_Stay);
     w.zeros(12);
@@ -108,8 +104,7 @@ QByteArray dyzk_item_bytes(const window_struct& region)
     return w.bytes();
 }
 
-QByteArray dydraw_item_bytes(const window_struct& region)
-{
+QByteArray dydraw_item_bytes(const window_struct& region) {
     // Sixteen bytes, always NUL-terminated.
     const QByteArray winNo = toAnsiCut(region.Custom_Com.str(), 15);
     ByteWriter w(128);
@@ -122,19 +117,15 @@ QByteArray dydraw_item_bytes(const window_struct& region)
     return w.bytes();
 }
 
-QString play_file_path(const QString& folder, const QString& name, const QString& ext)
-{
+QString play_file_path(const QString& folder, const QString& name, const QString& ext) {
     QString f = folder;
-    if (!f.endsWith(u'/'))
-        f += u'/';
+    if (!f.endsWith(u'/')) f += u'/';
     return f + name + ext;
 }
 
-bool write_whole_file(const QString& path, const QByteArray& bytes)
-{
+bool write_whole_file(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     const bool ok = f.write(bytes) == bytes.size() && f.flush();
     f.close();
     return ok && f.error() == QFileDevice::NoError;
@@ -142,28 +133,23 @@ bool write_whole_file(const QString& path, const QByteArray& bytes)
 
 }  // namespace render
 
-bool write_border_file(const QByteArray& block, const QString& folder, const QString& name)
-{
+bool write_border_file(const QByteArray& block, const QString& folder, const QString& name) {
     return render::write_whole_file(render::play_file_path(folder, name, QStringLiteral(".pnl")),
                                     render::border_item_bytes(block));
 }
 
-qint64 write_voice_file(const program_struct& program, const QString& folder, const QString& name)
-{
+qint64 write_voice_file(const program_struct& program, const QString& folder, const QString& name) {
     const QString path = render::play_file_path(folder, name, QStringLiteral(".pnl"));
-    if (!render::write_whole_file(path, render::voice_item_bytes(program)))
-        return 0;
+    if (!render::write_whole_file(path, render::voice_item_bytes(program))) return 0;
     return QFileInfo(path).size();
 }
 
-bool write_dyzk_item(window_struct& region, QIODevice& file)
-{
+bool write_dyzk_item(window_struct& region, QIODevice& file) {
     const QByteArray b = render::dyzk_item_bytes(region);
     return file.write(b) == b.size();
 }
 
-bool write_dydraw_item(window_struct& region, QIODevice& file)
-{
+bool write_dydraw_item(window_struct& region, QIODevice& file) {
     const QByteArray b = render::dydraw_item_bytes(region);
     return file.write(b) == b.size();
 }

@@ -11,8 +11,8 @@
 namespace render {
 
 constexpr int kBorderItemSize = 320;
-constexpr int kVoiceTextMax = 0xFFFF;       // 16-bit length field
-constexpr int kDefaultTextMaxChars = 255;   // dynamic text: keeps the text within 512 bytes
+constexpr int kVoiceTextMax = 0xFFFF;      // 16-bit length field
+constexpr int kDefaultTextMaxChars = 255;  // dynamic text: keeps the text within 512 bytes
 
 // Three 64-byte planes (red, green, blue) of an 8 x 64 pattern: row-major,
 // leftmost pixel in the low bit; set where the component is above 100.
@@ -20,8 +20,8 @@ QByteArray border_planes(const u32 (&pattern)[8][64]);
 
 // The 32-byte settings block of a border item followed by its planes (224
 // bytes), as the program file writer hands it to write_border_file.
-QByteArray border_block(int width, int height, int border_width, const u8 (&action)[4],
-                        const u8 (&speed)[4], const u32 (&pattern)[8][64]);
+QByteArray border_block(int width, int height, int border_width, const u8 (&action)[4], const u8 (&speed)[4],
+                        const u32 (&pattern)[8][64]);
 
 // Whole items in memory, as they are written.
 QByteArray border_item_bytes(const QByteArray& block);  // check byte stored

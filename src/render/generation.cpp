@@ -13,48 +13,29 @@ namespace render {
 
 namespace {
 
-bool make_folder(const QString& path)
-{
-    if (QDir().mkpath(path))
-        return true;
+bool make_folder(const QString& path) {
+    if (QDir().mkpath(path)) return true;
     show_message(QStringLiteral("生成文件失败!") + path);
     return false;
 }
 
 }  // namespace
 
-QString work_folder()
-{
-    return plat::programFolder() + QStringLiteral("tmp");
-}
+QString work_folder() { return plat::programFolder() + QStringLiteral("tmp"); }
 
-QString program_folder(int k)
-{
-    return work_folder() + QStringLiteral("/prg%1").arg(k);
-}
+QString program_folder(int k) { return work_folder() + QStringLiteral("/prg%1").arg(k); }
 
-QString program_file_path(int k)
-{
-    return program_folder(k) + QStringLiteral("/prg%1.prg").arg(k);
-}
+QString program_file_path(int k) { return program_folder(k) + QStringLiteral("/prg%1.prg").arg(k); }
 
-QString bundle_file_path(int k)
-{
-    return program_folder(k) + QStringLiteral("/prg%1.prz").arg(k);
-}
+QString bundle_file_path(int k) { return program_folder(k) + QStringLiteral("/prg%1.prz").arg(k); }
 
-bool write_screen_bundles(const play_list_struct* list, QList<bundle_row>* rows, int total_gauge_maximum)
-{
-    if (rows)
-        rows->clear();
-    if (!list || check_region_overlap(list))
-        return false;
+bool write_screen_bundles(const play_list_struct* list, QList<bundle_row>* rows, int total_gauge_maximum) {
+    if (rows) rows->clear();
+    if (!list || check_region_overlap(list)) return false;
     const auto programs = programs_of(*list);
     for (const program_struct* p : programs)
-        if (!program_can_be_written(*p))
-            return false;
-    if (!make_folder(work_folder()))
-        return false;
+        if (!program_can_be_written(*p)) return false;
+    if (!make_folder(work_folder())) return false;
 
     GenerationProgress& progress = generation_progress();
     const int count = int(programs.size());
@@ -64,31 +45,22 @@ bool write_screen_bundles(const play_list_struct* list, QList<bundle_row>* rows,
         progress.set_program(k, gauge_maximum, p->Program_Name.str());
         progress.set_item_gauge(2, 1);
         progress.pump();
-        if (!make_folder(program_folder(k)))
-            return false;
-        if (!write_program_file(*p, program_folder(k), QStringLiteral("prg%1").arg(k)))
-            return false;
-        if (!pack_program_bundle(program_file_path(k)))
-            return false;
-        if (rows)
-            rows->append({p->Program_Name.str(), bundle_file_path(k), QFileInfo(bundle_file_path(k)).size()});
+        if (!make_folder(program_folder(k))) return false;
+        if (!write_program_file(*p, program_folder(k), QStringLiteral("prg%1").arg(k))) return false;
+        if (!pack_program_bundle(program_file_path(k))) return false;
+        if (rows) rows->append({p->Program_Name.str(), bundle_file_path(k), QFileInfo(bundle_file_path(k)).size()});
     }
     return true;
 }
 
-bool write_current_program(const play_list_struct* list, QString* play_file)
-{
-    if (play_file)
-        play_file->clear();
-    if (!list || check_region_overlap(list))
-        return false;
+bool write_current_program(const play_list_struct* list, QString* play_file) {
+    if (play_file) play_file->clear();
+    if (!list || check_region_overlap(list)) return false;
     const auto programs = programs_of(*list);
     const int current = list->current_program_index;
     const bool has_current = current >= 0 && current < int(programs.size());
-    if (has_current && !program_can_be_written(*programs[current]))
-        return false;
-    if (!make_folder(work_folder()))
-        return false;
+    if (has_current && !program_can_be_written(*programs[current])) return false;
+    if (!make_folder(work_folder())) return false;
 
     GenerationProgress& progress = generation_progress();
     const int count = int(programs.size());
@@ -96,14 +68,11 @@ bool write_current_program(const play_list_struct* list, QString* play_file)
         program_struct* p = programs[k - 1];
         progress.set_program(k, count + 1, p->Program_Name.str());
         progress.pump();
-        if (!make_folder(program_folder(k)))
-            return false;
+        if (!make_folder(program_folder(k))) return false;
         if (k == current + 1) {
             progress.set_item_gauge(2, 1);
-            if (!write_program_file(*p, program_folder(k), QStringLiteral("prg%1").arg(k)))
-                return false;
-            if (play_file)
-                *play_file = program_file_path(k);
+            if (!write_program_file(*p, program_folder(k), QStringLiteral("prg%1").arg(k))) return false;
+            if (play_file) *play_file = program_file_path(k);
         }
     }
     return has_current;

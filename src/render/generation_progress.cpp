@@ -5,12 +5,6 @@ GenerationProgress silent;
 GenerationProgress* current = &silent;
 }  // namespace
 
-GenerationProgress& generation_progress()
-{
-    return *current;
-}
+GenerationProgress& generation_progress() { return *current; }
 
-void set_generation_progress(GenerationProgress* progress)
-{
-    current = progress ? progress : &silent;
-}
+void set_generation_progress(GenerationProgress* progress) { current = progress ? progress : &silent; }

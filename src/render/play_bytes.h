@@ -13,8 +13,14 @@ public:
     explicit ByteWriter(qsizetype reserve) { bytes_.reserve(reserve); }
 
     void u8(unsigned v) { bytes_.append(char(v & 0xFF)); }
-    void be16(unsigned v) { u8(v >> 8); u8(v); }
-    void be32(std::uint32_t v) { be16(v >> 16); be16(v); }
+    void be16(unsigned v) {
+        u8(v >> 8);
+        u8(v);
+    }
+    void be32(std::uint32_t v) {
+        be16(v >> 16);
+        be16(v);
+    }
     void zeros(qsizetype n) { bytes_.append(n, '\0'); }
     void raw(const QByteArray& b) { bytes_.append(b); }
     void raw(const char* data, qsizetype n) { bytes_.append(data, n); }

@@ -14,21 +14,16 @@ using namespace render;
 
 namespace {
 
-QString bundle_path_of(const QString& prgPath)
-{
+QString bundle_path_of(const QString& prgPath) {
     const QFileInfo fi(prgPath);
     return fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".prz");
 }
 
-QString failed(const QString& path)
-{
-    return QStringLiteral("生成文件失败!") + path;
-}
+QString failed(const QString& path) { return QStringLiteral("生成文件失败!") + path; }
 
 }  // namespace
 
-bool pack_program_bundle(const QString& program_file_path)
-{
+bool pack_program_bundle(const QString& program_file_path) {
     const QString przPath = bundle_path_of(program_file_path);
     QFile::remove(przPath);
 

@@ -21,12 +21,10 @@ struct writer_slot {
     item_writer writer;
 };
 
-std::array<writer_slot, kTypeCount>& writer_table()
-{
+std::array<writer_slot, kTypeCount>& writer_table() {
     static std::array<writer_slot, kTypeCount> table = [] {
         std::array<writer_slot, kTypeCount> t;
-        for (int i = 0; i < kTypeCount; ++i)
-            t[i].needed = i != REGION_FESTIVAL;
+        for (int i = 0; i < kTypeCount; ++i) t[i].needed = i != REGION_FESTIVAL;
         t[REGION_DYNAMIC_FONT].writer = [](window_struct& r, QFile& f, const item_write_context&) {
             return write_dyzk_item(r, f);
         };
@@ -43,8 +41,7 @@ QString program_name(const program_struct& p) { return p.Program_Name.str(); }
 
 u8 mod100(int v) { return u8(v % 100); }
 
-QByteArray schedule_block(const program_struct& p)
-{
+QByteArray schedule_block(const program_struct& p) {
     ByteWriter w(16);
     w.u8(p.Play_Time_Type);
     w.u8(mod100(p.start_date.year));
@@ -64,8 +61,7 @@ QByteArray schedule_block(const program_struct& p)
     return w.bytes();
 }
 
-QByteArray parameter_block(const program_struct& p, const control_card_struct& card)
-{
+QByteArray parameter_block(const program_struct& p, const control_card_struct& card) {
     ByteWriter w(48);
     w.be16(unsigned(card.Screen_Width));
     w.be16(unsigned(card.Screen_Height));
@@ -80,9 +76,7 @@ QByteArray parameter_block(const program_struct& p, const control_card_struct& c
     return w.bytes();
 }
 
-void put_entry(ByteWriter& w, char letter, int x, int y, int width, int height, qint64 size,
-               const QString& file)
-{
+void put_entry(ByteWriter& w, char letter, int x, int y, int width, int height, qint64 size, const QString& file) {
     w.u8(0xAA);
     w.u8(u8(letter));
     w.be16(unsigned(x));
@@ -96,63 +90,57 @@ void put_entry(ByteWriter& w, char letter, int x, int y, int width, int height, 
     w.field(file.toLatin1().left(15), 16);
 }
 
-void remove_stale_play_files(const QString& folder)
-{
+void remove_stale_play_files(const QString& folder) {
     QDir dir(folder);
-    const QStringList stale = dir.entryList({QStringLiteral("*.pnl"), QStringLiteral("*.prg"),
-                                             QStringLiteral("*.prz")},
+    const QStringList stale = dir.entryList({QStringLiteral("*.pnl"), QStringLiteral("*.prg"), QStringLiteral("*.prz")},
                                             QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& f : stale)
-        dir.remove(f);
+    for (const QString& f : stale) dir.remove(f);
 }
 
-QString failed_file_message(const QString& path)
-{
-    return QStringLiteral("生成文件失败!") + path;
-}
+QString failed_file_message(const QString& path) { return QStringLiteral("生成文件失败!") + path; }
 
 }  // namespace
 
-void set_item_writer(int region_type, item_writer writer)
-{
-    if (region_type < 0 || region_type >= kTypeCount)
-        return;
+void set_item_writer(int region_type, item_writer writer) {
+    if (region_type < 0 || region_type >= kTypeCount) return;
     writer_table()[region_type].writer = std::move(writer);
 }
 
-bool region_type_writable(int region_type)
-{
-    if (region_type < 0 || region_type >= kTypeCount)
-        return true;
+bool region_type_writable(int region_type) {
+    if (region_type < 0 || region_type >= kTypeCount) return true;
     const writer_slot& s = writer_table()[region_type];
     return !s.needed || bool(s.writer);
 }
 
-char item_letter_of_type(int region_type)
-{
+char item_letter_of_type(int region_type) {
     switch (region_type) {
-    case REGION_IMAGE_TEXT: return LETTER_PAGE;
+    case REGION_IMAGE_TEXT:
+        return LETTER_PAGE;
     case REGION_TIME:
     case REGION_TIMER:
     case REGION_SENSOR:
     case REGION_MULTIFUNCTION:
-    case REGION_WEATHER: return LETTER_GLYPH;
-    case REGION_SUBTITLE: return LETTER_SUBTITLE;
-    case REGION_DIAL: return LETTER_DIAL;
-    case REGION_DYNAMIC_FONT: return LETTER_DYNAMIC_TEXT;
-    case REGION_DYNAMIC_DRAWING: return LETTER_DYNAMIC_DRAWING;
-    default: return LETTER_EMPTY;
+    case REGION_WEATHER:
+        return LETTER_GLYPH;
+    case REGION_SUBTITLE:
+        return LETTER_SUBTITLE;
+    case REGION_DIAL:
+        return LETTER_DIAL;
+    case REGION_DYNAMIC_FONT:
+        return LETTER_DYNAMIC_TEXT;
+    case REGION_DYNAMIC_DRAWING:
+        return LETTER_DYNAMIC_DRAWING;
+    default:
+        return LETTER_EMPTY;
     }
 }
 
-bool region_border_fits(const window_struct& r)
-{
+bool region_border_fits(const window_struct& r) {
     const int b = r.Panel_Frame;
     return b > 0 && 2 * b < r.Panel_Width && 2 * b < r.Panel_Height;
 }
 
-void store_content_rect(window_struct& r, int program_border)
-{
+void store_content_rect(window_struct& r, int program_border) {
     const int b = region_border_fits(r) ? r.Panel_Frame : 0;
     r.content_rect.left = program_border + r.Panel_Left + b;
     r.content_rect.top = program_border + r.Panel_Top + b;
@@ -163,47 +151,33 @@ void store_content_rect(window_struct& r, int program_border)
 namespace {
 
 // The nodes of a circular list from `first`, each once.
-template <typename Node>
-std::vector<Node*> ring_of(Node* first)
-{
+template <typename Node> std::vector<Node*> ring_of(Node* first) {
     std::vector<Node*> out;
-    for (Node* n = first; n; ) {
+    for (Node* n = first; n;) {
         out.push_back(n);
         n = n->next;
-        if (n == first)
-            break;
+        if (n == first) break;
     }
     return out;
 }
 
 }  // namespace
 
-std::vector<window_struct*> regions_of(const program_struct& program)
-{
-    return ring_of(program.first_region);
-}
+std::vector<window_struct*> regions_of(const program_struct& program) { return ring_of(program.first_region); }
 
-std::vector<program_struct*> programs_of(const play_list_struct& list)
-{
-    return ring_of(list.first_program);
-}
+std::vector<program_struct*> programs_of(const play_list_struct& list) { return ring_of(list.first_program); }
 
-int program_entry_count(const program_struct& program)
-{
+int program_entry_count(const program_struct& program) {
     const auto regions = regions_of(program);
     int n = int(regions.size());
     for (const window_struct* r : regions)
-        if (region_border_fits(*r))
-            ++n;
-    if (program.Frame)
-        ++n;
-    if (program.tts.TTS_Enable)
-        ++n;
+        if (region_border_fits(*r)) ++n;
+    if (program.Frame) ++n;
+    if (program.tts.TTS_Enable) ++n;
     return n;
 }
 
-bool program_can_be_written(const program_struct& program)
-{
+bool program_can_be_written(const program_struct& program) {
     for (const window_struct* r : regions_of(program))
         if (!region_type_writable(r->type)) {
             show_message(QStringLiteral("[ %1 ] 的 [ %2 ] 是暂不能生成节目文件的窗口类型,请删除后重试!")
@@ -224,20 +198,15 @@ bool program_can_be_written(const program_struct& program)
 
 using namespace render;
 
-bool check_region_overlap(const play_list_struct* list)
-{
-    if (!list)
-        return false;
+bool check_region_overlap(const play_list_struct* list) {
+    if (!list) return false;
     for (const program_struct* p : programs_of(*list)) {
         const auto regions = regions_of(*p);
         for (const window_struct* a : regions)
             for (const window_struct* b : regions) {
-                if (a == b)
-                    continue;
-                if (a->Panel_Left < b->Panel_Left + b->Panel_Width
-                    && b->Panel_Left < a->Panel_Left + a->Panel_Width
-                    && a->Panel_Top < b->Panel_Top + b->Panel_Height
-                    && b->Panel_Top < a->Panel_Top + a->Panel_Height) {
+                if (a == b) continue;
+                if (a->Panel_Left < b->Panel_Left + b->Panel_Width && b->Panel_Left < a->Panel_Left + a->Panel_Width &&
+                    a->Panel_Top < b->Panel_Top + b->Panel_Height && b->Panel_Top < a->Panel_Top + a->Panel_Height) {
                     show_message(QStringLiteral("[ %1 ] 的 [ %2 ] 与 [ %3 ] 重叠,请重新修改!")
                                      .arg(p->Program_Name.str(), a->Panel_Name.str(), b->Panel_Name.str()));
                     return true;
@@ -247,8 +216,7 @@ bool check_region_overlap(const play_list_struct* list)
     return false;
 }
 
-qint64 write_item_file(window_struct& region, const item_write_context& ctx)
-{
+qint64 write_item_file(window_struct& region, const item_write_context& ctx) {
     const QString path = play_file_path(ctx.folder, ctx.name, QStringLiteral(".pnl"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -273,13 +241,10 @@ qint64 write_item_file(window_struct& region, const item_write_context& ctx)
     return QFileInfo(path).size();
 }
 
-bool write_program_file(program_struct& program, const QString& folder, const QString& name)
-{
-    if (!program.owner)
-        return false;
+bool write_program_file(program_struct& program, const QString& folder, const QString& name) {
+    if (!program.owner) return false;
     const control_card_struct& card = program.owner->card;
-    if (!program_can_be_written(program))
-        return false;
+    if (!program_can_be_written(program)) return false;
 
     remove_stale_play_files(folder);
 
@@ -308,8 +273,7 @@ bool write_program_file(program_struct& program, const QString& folder, const QS
 
     if (program.Frame) {
         const QByteArray block = border_block(card.Screen_Width, card.Screen_Height, program.Frame_Width,
-                                              program.Frame_Action, program.Frame_Speed,
-                                              program.frame_pattern);
+                                              program.Frame_Action, program.Frame_Speed, program.frame_pattern);
         if (!write_border_file(block, folder, QStringLiteral("pnl0"))) {
             show_message(failed_file_message(play_file_path(folder, QStringLiteral("pnl0"), QStringLiteral(".pnl"))));
             return fail();
@@ -337,21 +301,19 @@ bool write_program_file(program_struct& program, const QString& folder, const QS
         store_content_rect(*r, P);
         item_write_context ctx{&card, &program, folder, QStringLiteral("pnl%1").arg(n)};
         const qint64 size = write_item_file(*r, ctx);
-        if (size < 0)
-            return fail();
-        put_entry(w, item_letter_of_type(r->type), r->content_rect.left, r->content_rect.top,
-                  r->content_rect.width, r->content_rect.height, size, ctx.name + QStringLiteral(".pnl"));
+        if (size < 0) return fail();
+        put_entry(w, item_letter_of_type(r->type), r->content_rect.left, r->content_rect.top, r->content_rect.width,
+                  r->content_rect.height, size, ctx.name + QStringLiteral(".pnl"));
     }
 
     int borderEntries = program.Frame ? 1 : 0;
     for (window_struct* r : regions) {
-        if (!region_border_fits(*r))
-            continue;
+        if (!region_border_fits(*r)) continue;
         ++n;
         ++borderEntries;
         const QString item = QStringLiteral("pnl%1").arg(n);
-        const QByteArray block = border_block(r->Panel_Width, r->Panel_Height, r->Panel_Frame,
-                                              r->Panel_Frame_Action, r->Panel_Frame_Speed, r->frame_pattern);
+        const QByteArray block = border_block(r->Panel_Width, r->Panel_Height, r->Panel_Frame, r->Panel_Frame_Action,
+                                              r->Panel_Frame_Speed, r->frame_pattern);
         if (!write_border_file(block, folder, item)) {
             show_message(failed_file_message(play_file_path(folder, item, QStringLiteral(".pnl"))));
             return fail();

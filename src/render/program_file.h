@@ -11,9 +11,9 @@
 
 namespace render {
 
-constexpr int kProgramHeadSize = 176;   // header .. item table head
+constexpr int kProgramHeadSize = 176;  // header .. item table head
 constexpr int kEntrySize = 32;
-constexpr int kMaxEntries = 96;         // what the bundle's item table holds
+constexpr int kMaxEntries = 96;  // what the bundle's item table holds
 
 // What an item writer gets besides the region and its open file.
 struct item_write_context {

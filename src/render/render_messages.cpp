@@ -4,9 +4,6 @@
 
 namespace render {
 
-void show_message(const QString& text)
-{
-    message_box(text);
-}
+void show_message(const QString& text) { message_box(text); }
 
 }  // namespace render

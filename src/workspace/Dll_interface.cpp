@@ -65,8 +65,7 @@ QStringList lines_of(const std::vector<char16_t>& buffer) {
     return out;
 }
 
-template <typename Call>
-bool list_call(QStringList* out, Call call) {
+template <typename Call> bool list_call(QStringList* out, Call call) {
     if (!weather_bound()) return false;
     std::vector<char16_t> buffer(kWeatherBufferChars + 1, 0);
     if (call(buffer.data()) != 0) return false;
@@ -88,8 +87,7 @@ bool weather_cities(const QString& province, QStringList* out) {
 
 bool weather_counties(const QString& city, QStringList* out) {
     const std::u16string c = wide(city);
-    return list_call(out,
-                     [&](char16_t* b) { return weather().W_GetCounty(u"", c.c_str(), b, kWeatherBufferChars); });
+    return list_call(out, [&](char16_t* b) { return weather().W_GetCounty(u"", c.c_str(), b, kWeatherBufferChars); });
 }
 
 bool weather_fetch(const QString& place) {

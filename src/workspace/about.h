@@ -2,7 +2,9 @@
 // The about box: the configured title and the program file's version.
 #include <QDialog>
 
-namespace Ui { class TForm11; }
+namespace Ui {
+class TForm11;
+}
 
 // The file version "a.b.c.d" recorded in a program file, or "" when the file
 // carries none.

@@ -13,9 +13,7 @@ QString config_path() { return plat::programFile(QStringLiteral("config.cfg")); 
 QString cfg_read_string(const char* key, const QString& def) {
     return plat::IniFile(config_path()).readString(kSetting, key, def);
 }
-int cfg_read_integer(const char* key, int def) {
-    return plat::IniFile(config_path()).readInteger(kSetting, key, def);
-}
+int cfg_read_integer(const char* key, int def) { return plat::IniFile(config_path()).readInteger(kSetting, key, def); }
 bool cfg_read_bool(const char* key, bool def) { return plat::IniFile(config_path()).readBool(kSetting, key, def); }
 bool cfg_write_string(const char* key, const QString& value) {
     return plat::IniFile(config_path()).writeString(kSetting, key, value);
@@ -56,8 +54,10 @@ bool apply_config_code_pages() {
         const QString name = cfg_read_string(key, QString()).trimmed();
         if (name.isEmpty() || name.compare(current(), Qt::CaseInsensitive) == 0) return;
         QByteArray probe;
-        if (plat::encodeText(QStringLiteral("A"), name, &probe)) set(name);
-        else ok = false;
+        if (plat::encodeText(QStringLiteral("A"), name, &probe))
+            set(name);
+        else
+            ok = false;
     };
     apply(kCodePage, &plat::systemCodePage, &plat::setSystemCodePage);
     apply(kOemCodePage, &plat::oemCodePage, &plat::setOemCodePage);

@@ -306,8 +306,7 @@ bool TForm1::FormCloseQuery() {
             QDir().mkpath(folder);
             path = free_project_name(folder);
         }
-        if (project_io().write && project_io().write(path))
-            ws::cfg_write_string(ws::kLastProject, path);
+        if (project_io().write && project_io().write(path)) ws::cfg_write_string(ws::kLastProject, path);
     }
 
     if (services().language_ini == language_ini.get()) services().language_ini = nullptr;
@@ -374,7 +373,8 @@ void TForm1::apply_captions(const LanguageFile& lang) {
             0, lang.readString(QStringLiteral("Text"), QStringLiteral("Screen"), QStringLiteral("Screen")) +
                    QStringLiteral("-1"));
     if (Form11)
-        Form11->setWindowTitle(lang.readString(QStringLiteral("About"), QStringLiteral("About"), QStringLiteral("About")));
+        Form11->setWindowTitle(
+            lang.readString(QStringLiteral("About"), QStringLiteral("About"), QStringLiteral("About")));
 }
 
 // ---------------------------------------------------------------------------

@@ -16,7 +16,9 @@
 #include "link/link_transport.h"
 #include "model/services.h"
 
-namespace Ui { class TForm1; }
+namespace Ui {
+class TForm1;
+}
 
 struct remembered_settings {
     QString server_ip;

@@ -8,7 +8,9 @@
 
 #include "model/services.h"
 
-namespace Ui { class TForm5; }
+namespace Ui {
+class TForm5;
+}
 
 inline constexpr int kLogLineLimit = 500;
 

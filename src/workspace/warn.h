@@ -3,7 +3,9 @@
 // are written. A gauge shows its position as a percentage of its maximum.
 #include <QDialog>
 
-namespace Ui { class TForm6; }
+namespace Ui {
+class TForm6;
+}
 
 class TForm6 : public QDialog {
     Q_OBJECT

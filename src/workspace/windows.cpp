@@ -29,8 +29,9 @@ std::vector<registry_entry>& registry() {
 void register_window(int order, const QString& class_name, std::function<QWidget*()> create,
                      std::function<void(QWidget*)> load_captions) {
     auto& r = registry();
-    r.erase(std::remove_if(r.begin(), r.end(), [&](const registry_entry& e) { return e.entry.class_name == class_name; }),
-            r.end());
+    r.erase(
+        std::remove_if(r.begin(), r.end(), [&](const registry_entry& e) { return e.entry.class_name == class_name; }),
+        r.end());
     registry_entry e;
     e.entry.order = order;
     e.entry.class_name = class_name;

@@ -92,8 +92,10 @@ public:
         if (sel_kind < 0 && screen_node) sel_kind = 0;
         if (!add_program(s)) return;
         int pos;
-        if (sel_kind <= 0) pos = int(programs.size());
-        else pos = sel_program + 1;
+        if (sel_kind <= 0)
+            pos = int(programs.size());
+        else
+            pos = sel_program + 1;
         programs.insert(programs.begin() + pos, ProgramNode{s->play_list->current_program->Program_Name.str(), {}});
         sel_kind = 1;
         sel_program = pos;

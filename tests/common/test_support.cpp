@@ -26,8 +26,6 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
-QString fixture(const QString& relative) {
-    return QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/") + relative;
-}
+QString fixture(const QString& relative) { return QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/") + relative; }
 
 }  // namespace testsupport

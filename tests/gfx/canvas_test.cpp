@@ -20,12 +20,23 @@ std::string row(const Bitmap& b, int y) {
     std::string s;
     for (int x = 0; x < b.width(); ++x) {
         switch (b.pixel(x, y)) {
-        case kBlack: s += '.'; break;
-        case kRed: s += 'R'; break;
-        case kBlue: s += 'B'; break;
-        case kWhite: s += 'W'; break;
-        case kGreen: s += 'G'; break;
-        default: s += '?';
+        case kBlack:
+            s += '.';
+            break;
+        case kRed:
+            s += 'R';
+            break;
+        case kBlue:
+            s += 'B';
+            break;
+        case kWhite:
+            s += 'W';
+            break;
+        case kGreen:
+            s += 'G';
+            break;
+        default:
+            s += '?';
         }
     }
     return s;

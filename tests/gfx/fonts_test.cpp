@@ -52,8 +52,8 @@ Bitmap drawGlyph(const QString& text, int points, int escapement, QSize* cell = 
 }  // namespace
 
 TEST(Fonts, PointSizesBecomePixelsAt96Dpi) {
-    const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {8, 11}, {9, 12}, {10, 13}, {11, 15},
-                                         {12, 16}, {14, 19}, {72, 96}};
+    const std::pair<int, int> cases[] = {{0, 0},   {1, 1},   {8, 11},  {9, 12}, {10, 13},
+                                         {11, 15}, {12, 16}, {14, 19}, {72, 96}};
     for (auto [pt, px] : cases) {
         EXPECT_EQ(gfx::pointsToPixels(pt), px) << pt;
         if (pt > 0) {
@@ -66,8 +66,8 @@ TEST(Fonts, PointSizesBecomePixelsAt96Dpi) {
 
 TEST(Fonts, WindowsAndUnknownFacesGoToTheInstalledCjkFont) {
     const QString cjk = gfx::cjkFamily();
-    ASSERT_TRUE(cjk.startsWith(QStringLiteral("WenQuanYi Zen Hei"))) << cjk.toStdString()
-        << " (fonts-wqy-zenhei is installed by scripts/deps)";
+    ASSERT_TRUE(cjk.startsWith(QStringLiteral("WenQuanYi Zen Hei")))
+        << cjk.toStdString() << " (fonts-wqy-zenhei is installed by scripts/deps)";
     for (const char* name : {"宋体", "Tahoma", "SimSun", "No Such Face 123", ""}) {
         EXPECT_EQ(gfx::resolveFamily(QString::fromUtf8(name)), cjk) << name;
     }

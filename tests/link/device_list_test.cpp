@@ -10,11 +10,11 @@
 #include <QTimer>
 
 #include "link/dialogs/device_list.h"
+#include "link/dialogs/device_list_ui.h"
 #include "link_fixture.h"
 #include "platform/apppaths.h"
 #include "platform/profile.h"
 #include "test_support.h"
-#include "link/dialogs/device_list_ui.h"
 
 using fake::ack_action;
 using namespace linktest;
@@ -150,7 +150,8 @@ TEST_F(SendingDialog, CaptionsFromTheLanguageFile) {
     EXPECT_TRUE(form->serial_link_text().isEmpty());
 
     const QString lang = folder.path() + "/en.ini";
-    ASSERT_TRUE(testsupport::writeFile(lang, "[Send]\r\nCaption=Send program\r\nSend=Go\r\n[Setup]\r\nSerial=RS232\r\n"));
+    ASSERT_TRUE(
+        testsupport::writeFile(lang, "[Send]\r\nCaption=Send program\r\nSend=Go\r\n[Setup]\r\nSerial=RS232\r\n"));
     IniLanguageFile language(lang);
     services().language_ini = &language;
     form->load_captions();

@@ -50,7 +50,8 @@ TEST(FakeController, ReportsFaultyFrames) {
         }
         const QStringList errors = send_raw(bytes);
         ASSERT_FALSE(errors.isEmpty()) << c.name;
-        EXPECT_TRUE(errors.join('\n').contains(QLatin1String(c.error))) << c.name << ": " << errors.join('\n').toStdString();
+        EXPECT_TRUE(errors.join('\n').contains(QLatin1String(c.error)))
+            << c.name << ": " << errors.join('\n').toStdString();
     }
 }
 

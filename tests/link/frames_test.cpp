@@ -91,11 +91,10 @@ TEST(Frames, ReplyParsing) {
 
 TEST(DirectLink, SetIfDatagram) {
     const QByteArray d = make_set_if(QStringLiteral("10.0.0.2"), QStringLiteral("255.0.0.0"));
-    QByteArray want = hex(
-        "73 65 74 5F 69 66 00 00"                          // "set_if"
-        "31 30 2E 30 2E 30 2E 32 00 00 00 00 00 00 00 00"  // "10.0.0.2"
-        "32 35 35 2E 30 2E 30 2E 30 00 00 00 00 00 00 00"  // "255.0.0.0"
-        "31 39 32 2E 31 36 38 2E 31 2E 31 00 00 00 00 00"  // "192.168.1.1"
+    QByteArray want = hex("73 65 74 5F 69 66 00 00"                          // "set_if"
+                          "31 30 2E 30 2E 30 2E 32 00 00 00 00 00 00 00 00"  // "10.0.0.2"
+                          "32 35 35 2E 30 2E 30 2E 30 00 00 00 00 00 00 00"  // "255.0.0.0"
+                          "31 39 32 2E 31 36 38 2E 31 2E 31 00 00 00 00 00"  // "192.168.1.1"
     );
     EXPECT_EQ(d.toHex(' '), want.toHex(' '));
     // A 15-character address still keeps its terminator.

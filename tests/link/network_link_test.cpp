@@ -116,7 +116,8 @@ TEST_F(NetworkLink, DirectLinkSendsSetIfAndConnectsToTheDerivedAddress) {
     link->set_if_target = QHostAddress();
     link->udp_port = udp;  // nothing listens on the broadcast address; only the target is checked
     link->adapters = [] {
-        return std::optional<QList<ledlink::adapter_entry>>(QList<ledlink::adapter_entry>{{6, "127.0.0.5", "255.255.255.0"}});
+        return std::optional<QList<ledlink::adapter_entry>>(
+            QList<ledlink::adapter_entry>{{6, "127.0.0.5", "255.255.255.0"}});
     };
     direct_link_setup(*link, card);
     EXPECT_EQ(link->last_set_if_address, QHostAddress(QStringLiteral("127.0.0.255")));
@@ -133,7 +134,8 @@ TEST_F(NetworkLink, DirectLinkWithoutAdapterInformationKeepsTheLastAddress) {
 
     notifier.boxes.clear();
     link->adapters = [] {
-        return std::optional<QList<ledlink::adapter_entry>>(QList<ledlink::adapter_entry>{{6, "127.0.0.300", "255.0.0.0"}});
+        return std::optional<QList<ledlink::adapter_entry>>(
+            QList<ledlink::adapter_entry>{{6, "127.0.0.300", "255.0.0.0"}});
     };
     EXPECT_EQ(link_open(*link), 1);
     EXPECT_EQ(notifier.boxes, QStringList{"IP地址或子网掩码错误!"});
@@ -148,8 +150,9 @@ TEST_F(NetworkLink, TextsComeFromTheLanguageFile) {
     services().language_ini = &language;
     ASSERT_EQ(link_open(*link), 1);
     link_close(*link);
-    EXPECT_EQ(status.texts, QStringList({"Establish the communication of the Screen...",
-                                         "Connected to the screen (IP 127.0.0.1)Successfully!", "Setup successfully!"}));
+    EXPECT_EQ(status.texts,
+              QStringList({"Establish the communication of the Screen...",
+                           "Connected to the screen (IP 127.0.0.1)Successfully!", "Setup successfully!"}));
     card.Screen_Mode = 0;
     card.Screen_Com = QStringLiteral("COM1");
     EXPECT_EQ(link_open(*link), 0);

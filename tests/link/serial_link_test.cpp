@@ -50,7 +50,7 @@ TEST_F(SerialLink, AcknowledgementTable) {
         const char* name;
         QList<ack_action> script;
         int result;
-        int frames_seen;   // copies of the frame the controller received
+        int frames_seen;  // copies of the frame the controller received
         int boxes;
     } cases[] = {
         {"byte 2 accepts", {ack_action::accept_with(2)}, 1, 1, 0},

@@ -51,8 +51,10 @@ protected:
     void SetUp() override {
         LinkTest::SetUp();
         ASSERT_TRUE(work.isValid());
-        if (std::get<0>(GetParam()) == transport::tcp) use_tcp();
-        else use_serial();
+        if (std::get<0>(GetParam()) == transport::tcp)
+            use_tcp();
+        else
+            use_serial();
         options.work_folder = work.path() + QLatin1Char('/');
         options.auto_clear = std::get<1>(GetParam());
     }
@@ -186,7 +188,8 @@ TEST_F(TransferDetails, MissingBundleIsLoggedAndSkipped) {
     const QByteArray b = put_bundle(1, 20);
     const QList<send_row> rows = {{"a", true}, {"b", true}};
     EXPECT_EQ(run_program_transfer(*link, rows, options, view), transfer_result::done);
-    EXPECT_EQ(view.log, QStringList({"black: 准备发送 a", "red: 节目 1 打开失败", "black: 准备发送 b", "black: b 发送成功!"}));
+    EXPECT_EQ(view.log,
+              QStringList({"black: 准备发送 a", "red: 节目 1 打开失败", "black: 准备发送 b", "black: b 发送成功!"}));
     ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().events().contains("end 1"); }, 5000));
     EXPECT_EQ(host.fake().events_without_blocks(), QStringList({"delete 1", "end 1"}));
     EXPECT_TRUE(notifier.boxes.isEmpty());

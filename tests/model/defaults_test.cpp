@@ -100,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         CtlCase{"keys_missing", "[TYPE]\nc=0\n", u"KT-R5", 162, u"通用P10单红", true},
         CtlCase{"empty_file", "", u"KT-R5", 162, u"通用P10单红", true},
         CtlCase{"type_without_id", "[TYPE]\ndefault=ZX-9\n[ID]\n9=ZX-9\n", u"ZX-9", 162, u"通用P10单红", true},
-        CtlCase{"case_insensitive", "[type]\nDEFAULT=KT-S1\n[id]\nkt-s1=165\n", u"KT-S1", 165, u"通用P10单红",
-                true}),
+        CtlCase{"case_insensitive", "[type]\nDEFAULT=KT-S1\n[id]\nkt-s1=165\n", u"KT-S1", 165, u"通用P10单红", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModelTest, ShippedLedCtlGivesTheDefaultType) {

@@ -54,8 +54,7 @@ protected:
 
 // Checks the circular list discipline of a holder: walking next (and prev)
 // count times returns to the first item and the current item is at the index.
-template <typename T>
-::testing::AssertionResult ListConsistent(T* first, T* current, int index, int count) {
+template <typename T>::testing::AssertionResult ListConsistent(T* first, T* current, int index, int count) {
     if (count == 0) {
         if (first || current) return ::testing::AssertionFailure() << "empty list keeps items";
         return ::testing::AssertionSuccess();
@@ -72,7 +71,6 @@ template <typename T>
     p = first;
     for (int i = 0; i < count; ++i) p = p->prev;
     if (p != first) return ::testing::AssertionFailure() << "prev walk does not return to first";
-    if (currentAt != index)
-        return ::testing::AssertionFailure() << "current at " << currentAt << ", index " << index;
+    if (currentAt != index) return ::testing::AssertionFailure() << "current at " << currentAt << ", index " << index;
     return ::testing::AssertionSuccess();
 }

@@ -187,8 +187,7 @@ TEST_F(ModelTest, NewProgramDefaultsAndSchedule) {
     EXPECT_EQ(p->end_date.month, 12);
     EXPECT_EQ(p->end_date.day, 10);
     EXPECT_EQ(pack_three_bytes(p->start_time.hour, p->start_time.minute, p->start_time.second), 0u);
-    EXPECT_EQ(pack_three_bytes(p->end_time.hour, p->end_time.minute, p->end_time.second),
-              pack_three_bytes(23, 59, 59));
+    EXPECT_EQ(pack_three_bytes(p->end_time.hour, p->end_time.minute, p->end_time.second), pack_three_bytes(23, 59, 59));
 }
 
 TEST_F(ModelTest, EndDateKeepsMonthAndDayOnALeapDay) {
@@ -371,22 +370,31 @@ TEST_F(ModelTest, MixedSequencesKeepTheListsConsistent) {
             p = q;
         }
         switch (op) {
-            case 0: add_program(s); break;
-            case 1: if (rng.bounded(3) == 0) delete_program(s); break;
-            case 2: add_window(s, REGION_IMAGE_TEXT); break;
-            case 3: if (p) delete_window(s); break;
-            case 4:
-            case 5:
-                if (p && p->current_region && p->current_region->type == REGION_IMAGE_TEXT)
-                    add_file(s, QStringLiteral("/f%1").arg(step));
-                break;
-            case 6:
-                if (p && p->current_region) delete_file(s);
-                break;
-            default: break;
+        case 0:
+            add_program(s);
+            break;
+        case 1:
+            if (rng.bounded(3) == 0) delete_program(s);
+            break;
+        case 2:
+            add_window(s, REGION_IMAGE_TEXT);
+            break;
+        case 3:
+            if (p) delete_window(s);
+            break;
+        case 4:
+        case 5:
+            if (p && p->current_region && p->current_region->type == REGION_IMAGE_TEXT)
+                add_file(s, QStringLiteral("/f%1").arg(step));
+            break;
+        case 6:
+            if (p && p->current_region) delete_file(s);
+            break;
+        default:
+            break;
         }
-        ASSERT_TRUE(ListConsistent(pl->first_program, pl->current_program, pl->current_program_index,
-                                   pl->program_count))
+        ASSERT_TRUE(
+            ListConsistent(pl->first_program, pl->current_program, pl->current_program_index, pl->program_count))
             << "step " << step;
         program_struct* q = pl->first_program;
         for (int i = 0; i < pl->program_count; ++i, q = q->next) {

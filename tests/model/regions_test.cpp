@@ -4,10 +4,10 @@
 
 namespace {
 // The texts written out independently of the model's own tables.
-const char16_t* const kList1[30] = {u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9",
-                                    u"-", u":", u".", u" ", u"星期一", u"星期二", u"星期三", u"星期四",
-                                    u"星期五", u"星期六", u"星期日", u"/", u"年", u"月", u"日", u"时",
-                                    u"分", u"秒", u"上午", u"下午"};
+const char16_t* const kList1[30] = {u"0",      u"1",      u"2",      u"3",      u"4",      u"5",   u"6",      u"7",
+                                    u"8",      u"9",      u"-",      u":",      u".",      u" ",   u"星期一", u"星期二",
+                                    u"星期三", u"星期四", u"星期五", u"星期六", u"星期日", u"/",   u"年",     u"月",
+                                    u"日",     u"时",     u"分",     u"秒",     u"上午",   u"下午"};
 
 QString lines(std::initializer_list<const char16_t*> ls, const QString& sep, bool trailing) {
     QStringList l;
@@ -38,9 +38,9 @@ const QString kTemplate1 = QStringLiteral("[D1_2_0][D1_3_0][S11][D1_4_0][D1_5_0]
 const QString kTemplate2 = QStringLiteral("[D8_1_0][D8_2_0][D8_3_0][D8_4_0][D8_5_0][D8_6_0][D8_7_0][S12]");
 const QString kTemplate3 = QStringLiteral("[S14][D5_3_11][D5_4_0][D5_5_0][D5_6_0][S13][D5_7_0][S17]");
 const QString kTemplate4 = QStringLiteral("[S25]\n[D0_4_0][D0_5_0][S23][D0_6_0][D0_7_0][S24]");
-const QString kTemplate5 = QStringLiteral(
-    "[S23]\n[D10_0_59]\n[S16][D10_4_0][D10_5_0][D10_6_0][S14][D11_0_0][D11_1_0][D11_2_0][S20]\n"
-    "[S15][D10_1_0][D10_2_0][D10_3_0]");
+const QString kTemplate5 =
+    QStringLiteral("[S23]\n[D10_0_59]\n[S16][D10_4_0][D10_5_0][D10_6_0][S14][D11_0_0][D11_1_0][D11_2_0][S20]\n"
+                   "[S15][D10_1_0][D10_2_0][D10_3_0]");
 }  // namespace
 
 class RegionTest : public ModelTest {
@@ -72,10 +72,10 @@ TEST_F(RegionTest, TemplatesAndGlyphListsWithoutLanguageFile) {
         int type;
         QString tmpl, glyphs;
     } cases[] = {
-        {REGION_TIME, kTemplate1, list1()},          {REGION_MULTIFUNCTION, kTemplate1, list1()},
-        {REGION_TIMER, kTemplate2, kList2},          {REGION_SENSOR, kTemplate3, kList3},
-        {REGION_DIAL, kTemplate4, list4()},          {REGION_WEATHER, kTemplate5, kList5},
-        {REGION_DYNAMIC_FONT, "0", ""},              {REGION_DYNAMIC_DRAWING, "0", ""},
+        {REGION_TIME, kTemplate1, list1()}, {REGION_MULTIFUNCTION, kTemplate1, list1()},
+        {REGION_TIMER, kTemplate2, kList2}, {REGION_SENSOR, kTemplate3, kList3},
+        {REGION_DIAL, kTemplate4, list4()}, {REGION_WEATHER, kTemplate5, kList5},
+        {REGION_DYNAMIC_FONT, "0", ""},     {REGION_DYNAMIC_DRAWING, "0", ""},
     };
     for (const auto& c : cases) {
         window_struct* w = make(c.type);
@@ -94,21 +94,25 @@ TEST_F(RegionTest, TimerAndSensorGlyphListsWithLanguageFile) {
     language.set("attribute", "Temperature", "Temp");
     // Minutes, Seconds, Humidity and Noise are missing: the key itself.
     const QString crlf = "\r\n";
-    const QString timer = lines({u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u" ", u"", u"Days",
-                                 u"Hrs", u"Minutes", u"Seconds", u"", u""},
+    const QString timer = lines({u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u" ", u"", u"Days", u"Hrs",
+                                 u"Minutes", u"Seconds", u"", u""},
                                 crlf, true);
-    const QString sensor = lines({u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u" ", u"", u"-", u".",
-                                  u"Temp", u"Humidity", u"Noise", u"\u2103", u"%RH", u"db(A)"},
+    const QString sensor = lines({u"0", u"1", u"2", u"3", u"4",    u"5",        u"6",     u"7",      u"8",   u"9",
+                                  u" ", u"",  u"-", u".", u"Temp", u"Humidity", u"Noise", u"\u2103", u"%RH", u"db(A)"},
                                  crlf, true);
     const struct {
         int type;
         QString tmpl, glyphs;
     } cases[] = {
-        {REGION_TIMER, kTemplate2, timer},           {REGION_SENSOR, kTemplate3, sensor},
+        {REGION_TIMER, kTemplate2, timer},
+        {REGION_SENSOR, kTemplate3, sensor},
         // The other lists are not rewritten.
-        {REGION_TIME, kTemplate1, list1()},          {REGION_MULTIFUNCTION, kTemplate1, list1()},
-        {REGION_DIAL, kTemplate4, list4()},          {REGION_WEATHER, kTemplate5, kList5},
-        {REGION_DYNAMIC_FONT, "0", ""},              {REGION_DYNAMIC_DRAWING, "0", ""},
+        {REGION_TIME, kTemplate1, list1()},
+        {REGION_MULTIFUNCTION, kTemplate1, list1()},
+        {REGION_DIAL, kTemplate4, list4()},
+        {REGION_WEATHER, kTemplate5, kList5},
+        {REGION_DYNAMIC_FONT, "0", ""},
+        {REGION_DYNAMIC_DRAWING, "0", ""},
     };
     for (const auto& c : cases) {
         window_struct* w = make(c.type);
@@ -149,12 +153,16 @@ TEST_F(RegionTest, NamesAndCounters) {
         const char16_t* second;
         int slot;
     } cases[] = {
-        {REGION_IMAGE_TEXT, u"Image/Txt-1", u"Image/Txt-2", 0}, {REGION_TIME, u"Time-1", u"Time-2", 1},
-        {REGION_SUBTITLE, u"Subtitle-1", u"Subtitle-2", 2},    {REGION_DIAL, u"Dial-1", u"Dial-2", 3},
-        {REGION_TIMER, u"Timer-1", u"Timer-2", 4},             {REGION_SENSOR, u"Sensor-1", u"Sensor-2", 5},
+        {REGION_IMAGE_TEXT, u"Image/Txt-1", u"Image/Txt-2", 0},
+        {REGION_TIME, u"Time-1", u"Time-2", 1},
+        {REGION_SUBTITLE, u"Subtitle-1", u"Subtitle-2", 2},
+        {REGION_DIAL, u"Dial-1", u"Dial-2", 3},
+        {REGION_TIMER, u"Timer-1", u"Timer-2", 4},
+        {REGION_SENSOR, u"Sensor-1", u"Sensor-2", 5},
         {REGION_DYNAMIC_FONT, u"动态字库-1", u"动态字库-2", 8},
         {REGION_MULTIFUNCTION, u"MultiFunction-1", u"MultiFunction-2", 6},
-        {REGION_FESTIVAL, u"Festival-1", u"Festival-2", 7},    {REGION_DYNAMIC_DRAWING, u"动态绘图-1", u"动态绘图-2", 9},
+        {REGION_FESTIVAL, u"Festival-1", u"Festival-2", 7},
+        {REGION_DYNAMIC_DRAWING, u"动态绘图-1", u"动态绘图-2", 9},
         {REGION_WEATHER, u"天气-1", u"天气-2", 10},
     };
     for (const auto& c : cases) {
@@ -202,9 +210,9 @@ TEST_F(RegionTest, Geometry) {
         u8 frame, frameWidth;
         int w, h, left;
     } cases[] = {
-        {512, 32, 0, 0, 358, 22, 154},   {512, 32, 1, 2, 358, 22, 150}, {512, 32, 0, 5, 358, 22, 154},
-        {100, 10, 0, 0, 70, 7, 30},      {1000, 20, 0, 0, 700, 14, 300}, {33, 17, 0, 0, 23, 11, 10},
-        {10, 10, 1, 8, 7, 7, -13},       {1, 1, 0, 0, 0, 0, 1},
+        {512, 32, 0, 0, 358, 22, 154}, {512, 32, 1, 2, 358, 22, 150},  {512, 32, 0, 5, 358, 22, 154},
+        {100, 10, 0, 0, 70, 7, 30},    {1000, 20, 0, 0, 700, 14, 300}, {33, 17, 0, 0, 23, 11, 10},
+        {10, 10, 1, 8, 7, 7, -13},     {1, 1, 0, 0, 0, 0, 1},
     };
     s->max_regions = 200;
     for (const auto& c : cases) {

@@ -10,9 +10,17 @@ TEST_F(ModelTest, EffectTableGroupsAndNumbers) {
     const struct {
         int number;
         const char16_t* name;
-    } cases[] = {{0, u"立即显示"},  {4, u"下移"},          {5, u"左填充"},     {13, u"两边向中间填充"},
-                 {14, u"中间向两边填充"}, {22, u"四边向中间填充"}, {23, u"中间向四角填充"}, {25, u"360旋转"},
-                 {29, u"飘雪"},      {30, u""},            {-1, u""}};
+    } cases[] = {{0, u"立即显示"},
+                 {4, u"下移"},
+                 {5, u"左填充"},
+                 {13, u"两边向中间填充"},
+                 {14, u"中间向两边填充"},
+                 {22, u"四边向中间填充"},
+                 {23, u"中间向四角填充"},
+                 {25, u"360旋转"},
+                 {29, u"飘雪"},
+                 {30, u""},
+                 {-1, u""}};
     for (const auto& c : cases) EXPECT_EQ(effect_name(c.number), QString::fromUtf16(c.name)) << c.number;
     EXPECT_EQ(tj_name.names[1][0], QStringLiteral(u"左填充"));
     EXPECT_EQ(tj_name.names[3][6], QStringLiteral(u"飘雪"));

@@ -66,7 +66,8 @@ protected:
         card().Prj_File = path("original.led");
     }
     QStringList expected_entries() const {
-        return {"doc/a.bmp", "doc/0_a.bmp", QStringLiteral(u"doc/风景.bmp"), QStringLiteral(u"txt/字幕.rtf"), "media.led"};
+        return {"doc/a.bmp", "doc/0_a.bmp", QStringLiteral(u"doc/风景.bmp"), QStringLiteral(u"txt/字幕.rtf"),
+                "media.led"};
     }
 };
 
@@ -198,8 +199,8 @@ TEST_F(PackageTest, InfoZipPackageImports) {
     ASSERT_TRUE(writeFile(path("made/media.led"), project));
     ASSERT_TRUE(writeFile(path("made/doc/p.bmp"), "picture bytes"));
     ASSERT_TRUE(writeFile(path("made/txt/s.txt"), "subtitle bytes"));
-    const ToolRun run = runTool(zipTool, {"-q", "-r", "-P", "KarMWT", path("made.lez"), "doc", "txt", "media.led"},
-                                path("made"));
+    const ToolRun run =
+        runTool(zipTool, {"-q", "-r", "-P", "KarMWT", path("made.lez"), "doc", "txt", "media.led"}, path("made"));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     fresh_model();
 
@@ -314,8 +315,14 @@ TEST_F(PackageTest, HostileOrBrokenPackagesAreRefusedWholeAndChangeNothing) {
         {"media.led not a document", {{"doc/ok.bmp", "x"}, {"media.led", "<Media"}}, "KarMWT", {}},
         {"media.led another version", {{"doc/ok.bmp", "x"}, {"media.led", "<Media Version=\"1.0\"/>"}}, "KarMWT", {}},
         {"two media.led", {{"media.led", kMedia}, {"MEDIA.LED", kMedia}}, "KarMWT", {}},
-        {"file where a folder goes", {{"doc/ok.bmp", "x"}, {"doc/ok.bmp/inner", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
-        {"file where the work folder has a folder", {{"doc/ok.bmp", "x"}, {"txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
+        {"file where a folder goes",
+         {{"doc/ok.bmp", "x"}, {"doc/ok.bmp/inner", "x"}, {"media.led", kMedia}},
+         "KarMWT",
+         {}},
+        {"file where the work folder has a folder",
+         {{"doc/ok.bmp", "x"}, {"txt", "x"}, {"media.led", kMedia}},
+         "KarMWT",
+         {}},
         {"not a zip", {}, "KarMWT", "PK\x03\x04 but nothing more"},
     };
     int n = 0;
@@ -352,10 +359,10 @@ TEST_F(PackageTest, ProjectThatFailsWhileReadingIsRolledBack) {
     ASSERT_TRUE(add_file(screen(), path("mine.bmp")));
     card().Prj_File = path("mine.led");
     // Well-formed, right version, but a program whose play mode is not a number.
-    const QByteArray broken =
-        "<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen>"
-        "<Program Program_Name=\"new\" Play_Mode=\"often\"/></Screen></Media>";
-    const QString file = make_package(path("broken.lez"), {{"doc/new.bmp", "n"}, {"txt/s.txt", "s"}, {"media.led", broken}});
+    const QByteArray broken = "<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen>"
+                              "<Program Program_Name=\"new\" Play_Mode=\"often\"/></Screen></Media>";
+    const QString file =
+        make_package(path("broken.lez"), {{"doc/new.bmp", "n"}, {"txt/s.txt", "s"}, {"media.led", broken}});
     // Files of an earlier import that the package would replace.
     ASSERT_TRUE(writeFile(work() + "doc/new.bmp", "earlier picture"));
     ASSERT_TRUE(writeFile(work() + "media.led", "earlier project"));

@@ -24,7 +24,6 @@ const QByteArray kPassword = "KarMWT";
 const QByteArray kPictureName = hex("cdbc c6ac") + ".bmp";  // 图片.bmp
 const QByteArray kBackslashTrail = hex("df5c") + ".txt";    // 運.txt
 
-
 class ZipTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;

@@ -22,8 +22,9 @@ QImage quadrants() {
     QImage img(4, 4, QImage::Format_RGB32);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            img.setPixel(x, y, y < 2 ? (x < 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
-                                     : (x < 2 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+            img.setPixel(x, y,
+                         y < 2 ? (x < 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                               : (x < 2 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
     return img;
 }
 
@@ -66,10 +67,10 @@ TEST(PictureKind, ChosenByExtensionWithoutRegardToCase) {
         const char* path;
         PictureKind kind;
     } cases[] = {
-        {"a.gif", PictureKind::Gif},      {"A.GIF", PictureKind::Gif},        {"x/y.Ico", PictureKind::Icon},
-        {"scan.tif", PictureKind::Tiff},  {"scan.TIF", PictureKind::Tiff},    {"photo.jpg", PictureKind::Jpeg},
-        {"PHOTO.JPG", PictureKind::Jpeg}, {"a.b.png", PictureKind::Png},      {"C:\\p\\a.BMP", PictureKind::Bitmap},
-        {"photo.jpeg", PictureKind::None}, {"scan.tiff", PictureKind::None},  {"noextension", PictureKind::None},
+        {"a.gif", PictureKind::Gif},         {"A.GIF", PictureKind::Gif},      {"x/y.Ico", PictureKind::Icon},
+        {"scan.tif", PictureKind::Tiff},     {"scan.TIF", PictureKind::Tiff},  {"photo.jpg", PictureKind::Jpeg},
+        {"PHOTO.JPG", PictureKind::Jpeg},    {"a.b.png", PictureKind::Png},    {"C:\\p\\a.BMP", PictureKind::Bitmap},
+        {"photo.jpeg", PictureKind::None},   {"scan.tiff", PictureKind::None}, {"noextension", PictureKind::None},
         {"dir.png/file", PictureKind::None}, {"a.jpg.txt", PictureKind::None}, {"a.", PictureKind::None},
     };
     for (const Case& c : cases) EXPECT_EQ(picture_kind_for_path(QString::fromUtf8(c.path)), c.kind) << c.path;
@@ -80,8 +81,11 @@ TEST_F(PictureTest, EveryFormatLoadsWithUpperAndLowerCaseExtension) {
         const char* ext;
         const char* qtFormat;
         bool lossless;
-    } formats[] = {{"bmp", "bmp", true}, {"png", "png", true}, {"tif", "tiff", true},
-                   {"ico", "ico", true}, {"jpg", "jpeg", false}};
+    } formats[] = {{"bmp", "bmp", true},
+                   {"png", "png", true},
+                   {"tif", "tiff", true},
+                   {"ico", "ico", true},
+                   {"jpg", "jpeg", false}};
     for (const Format& f : formats) {
         for (const QString& ext : {QString::fromLatin1(f.ext), QString::fromLatin1(f.ext).toUpper()}) {
             SCOPED_TRACE(ext.toStdString());
@@ -226,21 +230,21 @@ TEST(PictureLight, BrightnessAndContrastFormula) {
     // brightness = (128 - mean) / 4 cut toward zero; contrast factor 2.2.
     EXPECT_EQ(picture_brightness_for_mean(128), 0);
     EXPECT_EQ(picture_brightness_for_mean(0), 32);
-    EXPECT_EQ(picture_brightness_for_mean(130), 0);   // -0.5 cuts to 0
-    EXPECT_EQ(picture_brightness_for_mean(255), -31); // -31.75
-    EXPECT_EQ(picture_brightness_for_mean(101), 6);   // 6.75
+    EXPECT_EQ(picture_brightness_for_mean(130), 0);    // -0.5 cuts to 0
+    EXPECT_EQ(picture_brightness_for_mean(255), -31);  // -31.75
+    EXPECT_EQ(picture_brightness_for_mean(101), 6);    // 6.75
     struct Case {
         int v, brightness, expect;
     } cases[] = {
-        {128, 0, 128},   // 128.5
-        {0, 32, 0},      // -121.1
-        {100, 7, 73},    // -61.6 + 135.5 = 73.9
-        {140, -3, 151},  // 26.4 + 125.5 = 151.9
-        {120, 2, 112},   // -17.6 + 130.5 = 112.9
-        {130, 0, 132},   // 4.4 + 128.5 = 132.9
-        {64, 16, 3},     // -140.8 + 144.5 = 3.7
-        {133, 0, 139},   // 11 + 128.5 = 139.5
-        {200, -18, 255}, // 268.9
+        {128, 0, 128},    // 128.5
+        {0, 32, 0},       // -121.1
+        {100, 7, 73},     // -61.6 + 135.5 = 73.9
+        {140, -3, 151},   // 26.4 + 125.5 = 151.9
+        {120, 2, 112},    // -17.6 + 130.5 = 112.9
+        {130, 0, 132},    // 4.4 + 128.5 = 132.9
+        {64, 16, 3},      // -140.8 + 144.5 = 3.7
+        {133, 0, 139},    // 11 + 128.5 = 139.5
+        {200, -18, 255},  // 268.9
         {255, -31, 255},
     };
     for (const Case& c : cases)
@@ -341,19 +345,17 @@ TEST(SunRaster, DecodesMapsRunsAndBitDepths) {
     EXPECT_EQ(rgbText(img.pixel(2, 1)), rgbText(qRgb(0xCC, 0, 0)));
 
     // 6 x 2 grey, byte-run encoded: rows 05 05 05 05 05 80 / 80 80 80 ff 00 07.
-    const QByteArray runs = hex(
-        "59a66a95 00000006 00000002 00000008 0000000b 00000002 00000000 00000000"
-        "80 04 05  80 00  80 02 80  ff 00 07");
+    const QByteArray runs = hex("59a66a95 00000006 00000002 00000008 0000000b 00000002 00000000 00000000"
+                                "80 04 05  80 00  80 02 80  ff 00 07");
     ASSERT_TRUE(decode_sun_raster(runs, &img, &error, 1000, 1000000)) << error.toStdString();
     const int grey[2][6] = {{5, 5, 5, 5, 5, 0x80}, {0x80, 0x80, 0x80, 0xff, 0, 7}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 6; ++x) EXPECT_EQ(img.pixel(x, y), qRgb(grey[y][x], grey[y][x], grey[y][x]));
 
     // 3 x 2 colour in blue-green-red order, rows padded to 16 bits.
-    const QByteArray bgr = hex(
-        "59a66a95 00000003 00000002 00000018 00000014 00000001 00000000 00000000"
-        "10 20 30  40 50 60  70 80 90  00"
-        "00 00 ff  00 ff 00  ff 00 00  00");
+    const QByteArray bgr = hex("59a66a95 00000003 00000002 00000018 00000014 00000001 00000000 00000000"
+                               "10 20 30  40 50 60  70 80 90  00"
+                               "00 00 ff  00 ff 00  ff 00 00  00");
     ASSERT_TRUE(decode_sun_raster(bgr, &img, &error, 1000, 1000000)) << error.toStdString();
     EXPECT_EQ(img.pixel(0, 0), qRgb(0x30, 0x20, 0x10));
     EXPECT_EQ(img.pixel(2, 0), qRgb(0x90, 0x80, 0x70));
@@ -361,9 +363,8 @@ TEST(SunRaster, DecodesMapsRunsAndBitDepths) {
     EXPECT_EQ(img.pixel(2, 1), qRgb(0, 0, 255));
 
     // 10 x 1 mono: set bits are black; the row is padded to four bytes.
-    const QByteArray mono = hex(
-        "59a66a95 0000000a 00000001 00000001 00000004 00000001 00000000 00000000"
-        "a0 40 00 00");
+    const QByteArray mono = hex("59a66a95 0000000a 00000001 00000001 00000004 00000001 00000000 00000000"
+                                "a0 40 00 00");
     ASSERT_TRUE(decode_sun_raster(mono, &img, &error, 1000, 1000000)) << error.toStdString();
     EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(img.pixel(1, 0), qRgb(255, 255, 255));
@@ -381,7 +382,8 @@ TEST(SunRaster, RefusesDamagedAndAbsurdPictures) {
     } cases[] = {
         {"ends early", hex("59a66a95 00000004 00000004 00000018 00000030 00000001 00000000 00000000 1122")},
         {"run ends early", hex("59a66a95 00000004 00000001 00000008 00000003 00000002 00000000 00000000 80 07")},
-        {"runs cannot fill the size", hex("59a66a95 00002710 00002710 00000008 00000003 00000002 00000000 00000000 80ff07")},
+        {"runs cannot fill the size",
+         hex("59a66a95 00002710 00002710 00000008 00000003 00000002 00000000 00000000 80ff07")},
         {"absurd size", hex("59a66a95 00009c40 00009c40 00000018 00000000 00000001 00000000 00000000")},
         {"bad depth", hex("59a66a95 00000001 00000001 00000005 00000002 00000001 00000000 00000000 0000")},
         {"bad map", hex("59a66a95 00000001 00000001 00000008 00000002 00000001 00000001 00000004 0000")},
@@ -410,18 +412,18 @@ TEST_F(PictureTest, PhotoAboveQtsDefaultAllocationLimitLoads) {
 
 TEST_F(PictureTest, AbsurdSizesAreRefusedWithAReason) {
     // A bitmap header that announces 60000 x 60000 pixels.
-    const QByteArray bmp = hex(
-        "424d 36000000 0000 0000 36000000"
-        "28000000 60ea0000 60ea0000 0100 1800 00000000 00000000 130b0000 130b0000 00000000 00000000"
-        "000000");
+    const QByteArray bmp =
+        hex("424d 36000000 0000 0000 36000000"
+            "28000000 60ea0000 60ea0000 0100 1800 00000000 00000000 130b0000 130b0000 00000000 00000000"
+            "000000");
     ASSERT_TRUE(writeFile(path("huge.bmp"), bmp));
     QImage target = canvas();
     EXPECT_EQ(load_image_file(path("huge.bmp"), 0, &target, 8, 8), 0);
     EXPECT_TRUE(untouched(target));
     EXPECT_TRUE(picture_last_error().contains("60000 x 60000")) << picture_last_error().toStdString();
 
-    ASSERT_TRUE(writeFile(path("huge.png"),
-                          hex("59a66a95 0000ea60 0000ea60 00000018 00000000 00000001 00000000 00000000")));
+    ASSERT_TRUE(
+        writeFile(path("huge.png"), hex("59a66a95 0000ea60 0000ea60 00000018 00000000 00000001 00000000 00000000")));
     EXPECT_EQ(load_image_file(path("huge.png"), 0, &target, 8, 8), 0);
     EXPECT_TRUE(picture_last_error().contains("too large")) << picture_last_error().toStdString();
 

@@ -9,7 +9,10 @@ using testsupport::hex;
 namespace {
 
 TEST(CodePage, GbkRoundTrips) {
-    struct Case { const char16_t* text; const char* bytes; };
+    struct Case {
+        const char16_t* text;
+        const char* bytes;
+    };
     const Case cases[] = {
         {u"", ""},
         {u"KT-R5 1", "4B 54 2D 52 35 20 31"},

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 TEST(Colour, WindowsOrderRoundTripsThroughQt) {
-    struct Case { plat::WinColor win; int r, g, b; };
+    struct Case {
+        plat::WinColor win;
+        int r, g, b;
+    };
     const Case cases[] = {
-        {0x000000FF, 255, 0, 0}, {0x0000FF00, 0, 255, 0}, {0x00FF0000, 0, 0, 255},
+        {0x000000FF, 255, 0, 0},   {0x0000FF00, 0, 255, 0},        {0x00FF0000, 0, 0, 255},
         {0x0000FFFF, 255, 255, 0}, {0x00123456, 0x56, 0x34, 0x12}, {0, 0, 0, 0},
     };
     for (const auto& c : cases) {

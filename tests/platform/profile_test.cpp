@@ -27,12 +27,12 @@ struct Word {
     const char* utf16le;
 };
 const Word kWords[] = {
-    {"D3 EF D1 D4", "E8 AF AD E8 A8 80", "ED 8B 00 8A"},                         // {0} 语言
-    {"D6 D0 CE C4", "E4 B8 AD E6 96 87", "2D 4E 87 65"},                         // {1} 中文
+    {"D3 EF D1 D4", "E8 AF AD E8 A8 80", "ED 8B 00 8A"},  // {0} 语言
+    {"D6 D0 CE C4", "E4 B8 AD E6 96 87", "2D 4E 87 65"},  // {1} 中文
     {"CD A8 D3 C3 50 31 30 B5 A5 BA EC", "E9 80 9A E7 94 A8 50 31 30 E5 8D 95 E7 BA A2",
-     "1A 90 28 75 50 00 31 00 30 00 55 53 A2 7E"},                               // {2} 通用P10单红
-    {"C4 E3 BA C3", "E4 BD A0 E5 A5 BD", "60 4F 7D 59"},                         // {3} 你好
-    {"CF D4 CA BE C6 C1", "E6 98 BE E7 A4 BA E5 B1 8F", "3E 66 3A 79 4F 5C"},   // {4} 显示屏
+     "1A 90 28 75 50 00 31 00 30 00 55 53 A2 7E"},                             // {2} 通用P10单红
+    {"C4 E3 BA C3", "E4 BD A0 E5 A5 BD", "60 4F 7D 59"},                       // {3} 你好
+    {"CF D4 CA BE C6 C1", "E6 98 BE E7 A4 BA E5 B1 8F", "3E 66 3A 79 4F 5C"},  // {4} 显示屏
 };
 
 // File bytes from an ASCII template in which {n} stands for word n.
@@ -55,37 +55,40 @@ QByteArray build(const char* tmpl, Enc e) {
 
 const char* encName(Enc e) {
     switch (e) {
-    case Enc::Gbk: return "GBK";
-    case Enc::Utf8: return "UTF-8";
-    case Enc::Utf8Bom: return "UTF-8 with BOM";
-    case Enc::Utf16: return "UTF-16LE";
+    case Enc::Gbk:
+        return "GBK";
+    case Enc::Utf8:
+        return "UTF-8";
+    case Enc::Utf8Bom:
+        return "UTF-8 with BOM";
+    case Enc::Utf16:
+        return "UTF-16LE";
     }
     return "";
 }
 
-const char* kSample =
-    "; {0} file\r\n"
-    "[TYPE]\r\n"
-    "c=2\r\n"
-    "0=KT-R5\r\n"
-    "1 = \"{1}\"\r\n"
-    "  Default moudle =  {2}\t\r\n"
-    "empty=\r\n"
-    "quoted=''\r\n"
-    "no value line\r\n"
-    "\r\n"
-    "[type]\r\n"
-    "C=9\r\n"
-    "extra=yes\r\n"
-    "[Message]\r\n"
-    "hello='  {3}  '\r\n"
-    "hex=0x1F\r\n"
-    "neg=-42\r\n"
-    "junk=12px\r\n"
-    "word=abc\r\n"
-    "; key=commented\r\n"
-    "[ {4} ]\r\n"
-    "{1}=1\r\n";
+const char* kSample = "; {0} file\r\n"
+                      "[TYPE]\r\n"
+                      "c=2\r\n"
+                      "0=KT-R5\r\n"
+                      "1 = \"{1}\"\r\n"
+                      "  Default moudle =  {2}\t\r\n"
+                      "empty=\r\n"
+                      "quoted=''\r\n"
+                      "no value line\r\n"
+                      "\r\n"
+                      "[type]\r\n"
+                      "C=9\r\n"
+                      "extra=yes\r\n"
+                      "[Message]\r\n"
+                      "hello='  {3}  '\r\n"
+                      "hex=0x1F\r\n"
+                      "neg=-42\r\n"
+                      "junk=12px\r\n"
+                      "word=abc\r\n"
+                      "; key=commented\r\n"
+                      "[ {4} ]\r\n"
+                      "{1}=1\r\n";
 
 class Profile : public ::testing::Test {
 protected:
@@ -100,44 +103,49 @@ TEST_F(Profile, ReadsTheSameValuesInEveryEncoding) {
         ASSERT_TRUE(writeFile(file, build(kSample, e)));
         IniFile ini(file);
 
-        struct Case { const char16_t* section; const char16_t* key; const char16_t* expected; };
+        struct Case {
+            const char16_t* section;
+            const char16_t* key;
+            const char16_t* expected;
+        };
         const Case strings[] = {
-            {u"TYPE", u"c", u"2"},               // the first of two same-named sections wins
+            {u"TYPE", u"c", u"2"},  // the first of two same-named sections wins
             {u"type", u"C", u"2"},
-            {u"TYPE", u"extra", u"yes"},         // ... but keys of the second are found
+            {u"TYPE", u"extra", u"yes"},  // ... but keys of the second are found
             {u"TYPE", u"1", u"中文"},
             {u"tYpE", u"default MOUDLE", u"通用P10单红"},
-            {u"TYPE", u"empty", u""},            // present and empty: not the default
+            {u"TYPE", u"empty", u""},  // present and empty: not the default
             {u"TYPE", u"quoted", u""},
             {u"TYPE", u"missing", u"<def>"},
             {u"TYPE", u"no value line", u"<def>"},
             {u"Message", u"hello", u"  你好  "},
-            {u"Message", u"; key", u"<def>"},    // a comment is no entry
+            {u"Message", u"; key", u"<def>"},  // a comment is no entry
             {u"显示屏", u"中文", u"1"},
             {u"nosuch", u"c", u"<def>"},
             {u"", u"c", u"<def>"},
         };
         for (const auto& c : strings) {
             SCOPED_TRACE(QString::fromUtf16(c.key).toStdString());
-            EXPECT_EQ(ini.readString(QString::fromUtf16(c.section), QString::fromUtf16(c.key),
-                                     QStringLiteral("<def>")),
+            EXPECT_EQ(ini.readString(QString::fromUtf16(c.section), QString::fromUtf16(c.key), QStringLiteral("<def>")),
                       QString::fromUtf16(c.expected));
         }
 
-        struct IntCase { const char* section; const char* key; int expected; };
-        const IntCase ints[] = {
-            {"TYPE", "c", 2}, {"Message", "hex", 31}, {"Message", "neg", -42}, {"Message", "junk", 77},
-            {"Message", "word", 77}, {"TYPE", "empty", 77}, {"TYPE", "missing", 77},
+        struct IntCase {
+            const char* section;
+            const char* key;
+            int expected;
         };
-        for (const auto& c : ints)
-            EXPECT_EQ(ini.readInteger(c.section, c.key, 77), c.expected) << c.key;
+        const IntCase ints[] = {
+            {"TYPE", "c", 2},        {"Message", "hex", 31}, {"Message", "neg", -42}, {"Message", "junk", 77},
+            {"Message", "word", 77}, {"TYPE", "empty", 77},  {"TYPE", "missing", 77},
+        };
+        for (const auto& c : ints) EXPECT_EQ(ini.readInteger(c.section, c.key, 77), c.expected) << c.key;
         EXPECT_TRUE(ini.readBool("TYPE", "c", false));
         EXPECT_TRUE(ini.readBool("Message", "word", true));
         EXPECT_FALSE(ini.readBool("Message", "word", false));
 
         EXPECT_EQ(ini.readSections(), QStringList({"TYPE", "Message", "显示屏"}));
-        EXPECT_EQ(ini.readSection("type"),
-                  QStringList({"c", "0", "1", "Default moudle", "empty", "quoted", "extra"}));
+        EXPECT_EQ(ini.readSection("type"), QStringList({"c", "0", "1", "Default moudle", "empty", "quoted", "extra"}));
         EXPECT_TRUE(ini.sectionExists("message"));
         EXPECT_FALSE(ini.sectionExists("nosuch"));
         EXPECT_TRUE(ini.valueExists("Message", "HEX"));
@@ -147,32 +155,31 @@ TEST_F(Profile, ReadsTheSameValuesInEveryEncoding) {
 }
 
 TEST_F(Profile, RewriteKeepsEncodingBomLineBreaksAndOtherLines) {
-    const char* expected =
-        "; {0} file\r\n"
-        "[TYPE]\r\n"
-        "c=2\r\n"
-        "0=KT-R5\r\n"
-        "1 = {3}\r\n"
-        "  Default moudle =  {2}\t\r\n"
-        "empty=\r\n"
-        "quoted=''\r\n"
-        "no value line\r\n"
-        "\r\n"
-        "[type]\r\n"
-        "C=9\r\n"
-        "extra=yes\r\n"
-        "[Message]\r\n"
-        "hello='  {3}  '\r\n"
-        "hex=0x1F\r\n"
-        "neg=-42\r\n"
-        "junk=12px\r\n"
-        "word=abc\r\n"
-        "{4}={2}\r\n"
-        "; key=commented\r\n"
-        "[ {4} ]\r\n"
-        "{1}=1\r\n"
-        "[{1}]\r\n"
-        "k=-5\r\n";
+    const char* expected = "; {0} file\r\n"
+                           "[TYPE]\r\n"
+                           "c=2\r\n"
+                           "0=KT-R5\r\n"
+                           "1 = {3}\r\n"
+                           "  Default moudle =  {2}\t\r\n"
+                           "empty=\r\n"
+                           "quoted=''\r\n"
+                           "no value line\r\n"
+                           "\r\n"
+                           "[type]\r\n"
+                           "C=9\r\n"
+                           "extra=yes\r\n"
+                           "[Message]\r\n"
+                           "hello='  {3}  '\r\n"
+                           "hex=0x1F\r\n"
+                           "neg=-42\r\n"
+                           "junk=12px\r\n"
+                           "word=abc\r\n"
+                           "{4}={2}\r\n"
+                           "; key=commented\r\n"
+                           "[ {4} ]\r\n"
+                           "{1}=1\r\n"
+                           "[{1}]\r\n"
+                           "k=-5\r\n";
     for (Enc e : {Enc::Gbk, Enc::Utf8, Enc::Utf8Bom, Enc::Utf16}) {
         SCOPED_TRACE(encName(e));
         const QString file = path(QStringLiteral("rewrite_%1.ini").arg(int(e)));
@@ -191,12 +198,11 @@ TEST_F(Profile, WritesInPlaceKeepingCommentsOrderAndBlankLines) {
     // Unix line breaks and no line break at the end.
     ASSERT_TRUE(writeFile(path(), "; head\n\n[a]\nx = 1\n; about y\ny=2\n\n[b]\nz=3"));
     IniFile ini(path());
-    EXPECT_TRUE(ini.writeString("A", "X", "10"));       // spacing around '=' kept
-    EXPECT_TRUE(ini.writeString("a", "new", "v"));      // after the section's last key
+    EXPECT_TRUE(ini.writeString("A", "X", "10"));   // spacing around '=' kept
+    EXPECT_TRUE(ini.writeString("a", "new", "v"));  // after the section's last key
     EXPECT_TRUE(ini.writeString("b", "z", ""));
-    EXPECT_TRUE(ini.writeBool("c", "flag", true));      // new section at the end
-    EXPECT_EQ(readFile(path()),
-              QByteArray("; head\n\n[a]\nx = 10\n; about y\ny=2\nnew=v\n\n[b]\nz=\n[c]\nflag=1\n"));
+    EXPECT_TRUE(ini.writeBool("c", "flag", true));  // new section at the end
+    EXPECT_EQ(readFile(path()), QByteArray("; head\n\n[a]\nx = 10\n; about y\ny=2\nnew=v\n\n[b]\nz=\n[c]\nflag=1\n"));
     EXPECT_EQ(ini.readString("b", "z", "def"), "");
 
     EXPECT_TRUE(ini.deleteKey("A", "Y"));
@@ -264,9 +270,12 @@ TEST_F(Profile, MissingFileGivesDefaultsAndIsCreatedByTheFirstWrite) {
 }
 
 TEST_F(Profile, AsciiFileTakesTheSystemCodePageOrUtf8WhenThatIsAmbiguous) {
-    struct Case { const char16_t* value; const char* bytes; };
+    struct Case {
+        const char16_t* value;
+        const char* bytes;
+    };
     const Case cases[] = {
-        {u"中文", "5B 73 5D 0D 0A 6B 3D D6 D0 CE C4 0D 0A"},        // GBK
+        {u"中文", "5B 73 5D 0D 0A 6B 3D D6 D0 CE C4 0D 0A"},  // GBK
         // GBK "C2 A1" would read back as UTF-8 "¡": written in UTF-8 instead.
         {u"隆", "5B 73 5D 0D 0A 6B 3D E9 9A 86 0D 0A"},
         // Beyond GBK: UTF-8.
@@ -323,17 +332,37 @@ TEST_F(Profile, SeesChangesMadeBehindItsBack) {
 }
 
 TEST_F(Profile, IntegersFollowTheProfileRules) {
-    struct Case { const char* text; bool ok; int value; };
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    };
     const Case cases[] = {
-        {"12", true, 12},          {" -7 ", true, -7},       {"+5", true, 5},
-        {"0x1F", true, 31},        {"0X1f", true, 31},       {"$ff", true, 255},
-        {"-0x10", true, -16},      {"12px", false, 0},       {"007", true, 7},
-        {"0xFFFFFFFF", true, -1},  {"4294967295", true, -1}, {"2147483648", true, INT_MIN},
+        {"12", true, 12},
+        {" -7 ", true, -7},
+        {"+5", true, 5},
+        {"0x1F", true, 31},
+        {"0X1f", true, 31},
+        {"$ff", true, 255},
+        {"-0x10", true, -16},
+        {"12px", false, 0},
+        {"007", true, 7},
+        {"0xFFFFFFFF", true, -1},
+        {"4294967295", true, -1},
+        {"2147483648", true, INT_MIN},
         {"-2147483648", true, INT_MIN},
-        {"4294967296", false, 0},  {"-2147483649", false, 0}, {"0x100000000", false, 0},
-        {"abc", false, 0},         {"", false, 0},           {"-", false, 0},
-        {"0x", false, 0},          {"x12", false, 0},        {"１２", false, 0},
-        {"1 2", false, 0},         {"0x1G", false, 0},       {"5 ; five", false, 0},
+        {"4294967296", false, 0},
+        {"-2147483649", false, 0},
+        {"0x100000000", false, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"0x", false, 0},
+        {"x12", false, 0},
+        {"１２", false, 0},
+        {"1 2", false, 0},
+        {"0x1G", false, 0},
+        {"5 ; five", false, 0},
     };
     for (const auto& c : cases) {
         int v = 12345;

@@ -28,7 +28,10 @@ WindowsVersionData withProduct(WindowsVersionData v, std::uint32_t product) {
 TEST(WindowsVersion, TextNamesProductEditionBitnessServicePackAndBuild) {
     WindowsVersionData r2 = nt(5, 2, 3790, 3, 0, 0x2, "Service Pack 2");
     r2.serverR2Metric = 1;
-    struct Case { WindowsVersionData data; const char* text; };
+    struct Case {
+        WindowsVersionData data;
+        const char* text;
+    };
     const Case cases[] = {
         {withProduct(nt(6, 1, 7601, 1, 9, 0, "Service Pack 1"), 1),
          "Microsoft Windows 7 Ultimate Edition, 64-bit Service Pack 1 (build 7601)   "},
@@ -51,7 +54,8 @@ TEST(WindowsVersion, TextNamesProductEditionBitnessServicePackAndBuild) {
         {nt(5, 2, 3790, 2, 9, 0x82), "Microsoft Windows Server 2003, Datacenter x64 Edition (build 3790)   "},
         {nt(5, 2, 3790, 3, 9, 0x2), "Microsoft Windows Server 2003, Enterprise x64 Edition (build 3790)   "},
         {nt(5, 2, 3790, 3, 9), "Microsoft Windows Server 2003, Standard x64 Edition (build 3790)   "},
-        {nt(5, 2, 3790, 3, 6, 0x2), "Microsoft Windows Server 2003, Enterprise Edition for Itanium-based Systems (build 3790)   "},
+        {nt(5, 2, 3790, 3, 6, 0x2),
+         "Microsoft Windows Server 2003, Enterprise Edition for Itanium-based Systems (build 3790)   "},
         {nt(5, 2, 3790, 3, 6), "Microsoft Windows Server 2003,  (build 3790)   "},
         {nt(5, 2, 3790, 3, 0, 0x4080), "Microsoft Windows Server 2003, Compute Cluster Edition (build 3790)   "},
         {nt(5, 2, 3790, 3, 0, 0x400), "Microsoft Windows Server 2003, Web Edition (build 3790)   "},

@@ -63,13 +63,11 @@ TEST(BorderTables, PicturesUseExactlyTheirWidthAndTheirColours) {
 
 TEST(BorderTables, KnownEntries) {
     EXPECT_EQ(row_text(Kind::Single, 0, 0), QString(64, 'R'));
-    EXPECT_EQ(row_text(Kind::Single, 1, 0),
-              ".RRRR....RRRR....RRRR....RRRR....RRRR....RRRR....RRRR....RRRR...");
+    EXPECT_EQ(row_text(Kind::Single, 1, 0), ".RRRR....RRRR....RRRR....RRRR....RRRR....RRRR....RRRR....RRRR...");
     EXPECT_EQ(row_text(Kind::Single, 2, 0), QString(32, 'R') + QString(32, '.'));
     const QString m0 = ".RRRRGGGGRRRR....RRRRGGGGRRRR....RRRRGGGGRRRR....RRRRGGGGRRRR...";
     EXPECT_EQ(row_text(Kind::Multi, 0, 0), m0);
-    EXPECT_EQ(row_text(Kind::Multi, 1, 0),
-              QString(16, 'R') + QString(16, 'G') + QString(16, 'R') + QString(16, '.'));
+    EXPECT_EQ(row_text(Kind::Multi, 1, 0), QString(16, 'R') + QString(16, 'G') + QString(16, 'R') + QString(16, '.'));
     EXPECT_EQ(row_text(Kind::Multi, 2, 0), m0);
     EXPECT_EQ(row_text(Kind::Multi, 2, 1), m0);
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The project-file tests' fixture over the shared recording doubles.
 #include "model/Struct.h"
-#include "model_doubles.h"
-#include "model/services.h"
 #include "model/projectfile/project_file.h"
+#include "model/services.h"
+#include "model_doubles.h"
 #include "platform/apppaths.h"
 #include "test_support.h"
 
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>

@@ -11,7 +11,8 @@ namespace {
 
 QByteArray panel(const char* type, const QByteArray& inner, const QByteArray& extra = QByteArray()) {
     return "<Panel Panel_Name=\"n\" Panel_Left=\"0\" Panel_Top=\"0\" Panel_Width=\"8\" Panel_Height=\"8\" "
-           "Panel_Type=\"" + QByteArray(type) + "\" " + extra + ">" + inner + "</Panel>";
+           "Panel_Type=\"" +
+           QByteArray(type) + "\" " + extra + ">" + inner + "</Panel>";
 }
 
 QByteArray media(const QByteArray& screen_attrs, const QByteArray& programs) {
@@ -24,10 +25,9 @@ QByteArray media(const QByteArray& screen_attrs, const QByteArray& programs) {
 TEST_F(ProjectFileTest, ProgramRefusedByTheLimitFillsNothing) {
     const QString file = path("limit.led");
     ASSERT_TRUE(testsupport::writeFile(
-        file, media("Screen_P_Max=\"1\"",
-                    "<Program Program_Name=\"first\" Play_Mode=\"3\"/>"
-                    "<Program Program_Name=\"second\" Play_Mode=\"2\" Frame=\"1\">" +
-                        panel("67", "<Attribute/>") + "</Program>")));
+        file, media("Screen_P_Max=\"1\"", "<Program Program_Name=\"first\" Play_Mode=\"3\"/>"
+                                          "<Program Program_Name=\"second\" Play_Mode=\"2\" Frame=\"1\">" +
+                                              panel("67", "<Attribute/>") + "</Program>")));
     ASSERT_EQ(open_project_file(file).outcome, OpenOutcome::Opened);
     ASSERT_EQ(screen()->play_list->program_count, 1);
     program_struct* p = program(0);
@@ -42,7 +42,8 @@ TEST_F(ProjectFileTest, RegionLimitSkipsTheFourthPanel) {
     const QString file = path("regions.led");
     QByteArray panels;
     for (int i = 0; i < 4; ++i) panels += panel("87", "<Attribute Win_NO=\"" + QByteArray::number(i) + "\"/>");
-    ASSERT_TRUE(testsupport::writeFile(file, media("Screen_W_Max=\"3\"", "<Program Program_Name=\"p\">" + panels + "</Program>")));
+    ASSERT_TRUE(testsupport::writeFile(
+        file, media("Screen_W_Max=\"3\"", "<Program Program_Name=\"p\">" + panels + "</Program>")));
     ASSERT_EQ(open_project_file(file).outcome, OpenOutcome::Opened);
     EXPECT_EQ(program(0)->region_count, 3);
     EXPECT_EQ(region(0, 2)->Custom_Com.str(), "2");
@@ -53,11 +54,11 @@ TEST_F(ProjectFileTest, LongTextsAreCutToTheirFields) {
     const QByteArray long_name(250, 'N');
     const QByteArray long_font(40, 'F');
     const QString file = path("long.led");
-    ASSERT_TRUE(testsupport::writeFile(
-        file, media("", "<Program Program_Name=\"" + long_name + "\">" +
-                            panel("65", "<Attribute Font_Name=\"" + long_font + "\" County=\"" +
-                                            QByteArray(20, 'C') + "\"/>") +
-                            "</Program>")));
+    ASSERT_TRUE(
+        testsupport::writeFile(file, media("", "<Program Program_Name=\"" + long_name + "\">" +
+                                                   panel("65", "<Attribute Font_Name=\"" + long_font + "\" County=\"" +
+                                                                   QByteArray(20, 'C') + "\"/>") +
+                                                   "</Program>")));
     ASSERT_EQ(open_project_file(file).outcome, OpenOutcome::Opened);
     EXPECT_EQ(program(0)->Program_Name.str(), QString(199, 'N'));
     EXPECT_EQ(region(0, 0)->Font_Name.str(), QString(31, 'F'));
@@ -91,9 +92,9 @@ TEST_F(ProjectFileTest, NamesThatWouldLeaveTheirFolderAreRefused) {
 
 TEST_F(ProjectFileTest, PanelWithoutItsAttributeChildEndsTheRead) {
     const QString file = path("nochild.led");
-    ASSERT_TRUE(testsupport::writeFile(
-        file, media("", "<Program Program_Name=\"p\">" + panel("67", "<!-- no element -->") +
-                            panel("87", "<Attribute/>") + "</Program>")));
+    ASSERT_TRUE(
+        testsupport::writeFile(file, media("", "<Program Program_Name=\"p\">" + panel("67", "<!-- no element -->") +
+                                                   panel("87", "<Attribute/>") + "</Program>")));
     const OpenResult r = open_project_file(file);
     EXPECT_EQ(r.outcome, OpenOutcome::ReadFailed);
     EXPECT_EQ(program(0)->region_count, 1);  // the region made before the error stays
@@ -106,14 +107,14 @@ TEST_F(ProjectFileTest, FileElementsOfImageAndSubtitleRegions) {
     const QString file = folder + "x.led";
     ASSERT_TRUE(testsupport::writeFile(
         file,
-        media("", "<Program Program_Name=\"p\">" +
-                      panel("66",
-                            "<File Name=\"..\\doc\\..\\a.bmp\" Stay=\"9\"/>"
-                            "<File Name=\"/abs/b.png\"/><File Name=\"c.png\"/><File Name=\"d.png\"/>") +
-                      panel("83",
-                            "<File Name=\"s.rtf\" Algin=\"2\" Rotate=\"1\" In_Action=\"30\" In_Speed=\"4\" "
-                            "Stay=\"3\"/><File Name=\"t.rtf\" In_Action=\"1\" In_Speed=\"1\" Stay=\"1\" Rotate=\"0\"/>") +
-                      "</Program>")));
+        media("",
+              "<Program Program_Name=\"p\">" +
+                  panel("66", "<File Name=\"..\\doc\\..\\a.bmp\" Stay=\"9\"/>"
+                              "<File Name=\"/abs/b.png\"/><File Name=\"c.png\"/><File Name=\"d.png\"/>") +
+                  panel("83",
+                        "<File Name=\"s.rtf\" Algin=\"2\" Rotate=\"1\" In_Action=\"30\" In_Speed=\"4\" "
+                        "Stay=\"3\"/><File Name=\"t.rtf\" In_Action=\"1\" In_Speed=\"1\" Stay=\"1\" Rotate=\"0\"/>") +
+                  "</Program>")));
     int previews = 0;
     services().draw_window_preview = [&](window_struct* w) {
         ++previews;
@@ -186,7 +187,8 @@ TEST_F(ProjectFileTest, PackageExportCopiesContentAndWritesRelativeNames) {
     EXPECT_TRUE(xml.contains("<File Name=\"..\\doc\\a.bmp\""));
     EXPECT_TRUE(xml.contains("<File Name=\"..\\doc\\0_a.bmp\""));
     EXPECT_TRUE(xml.contains("<File Name=\"..\\txt\\s.rtf\""));
-    EXPECT_TRUE(xml.contains("<File Name=\"" + path("gone.bmp").toUtf8() + "\" In_Action=\"0\" In_Speed=\"1\" Stay=\"42\""));
+    EXPECT_TRUE(
+        xml.contains("<File Name=\"" + path("gone.bmp").toUtf8() + "\" In_Action=\"0\" In_Speed=\"1\" Stay=\"42\""));
     EXPECT_EQ(region(0, 0)->first_file->path.str(), src1);  // the model keeps its paths
 
     // Opened from the package folder, the names lead to the copies.

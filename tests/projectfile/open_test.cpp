@@ -6,9 +6,8 @@
 
 namespace {
 
-const char* kGood =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Media Version=\"1.0.0\"><Screen Screen_Color=\"2\">"
-    "<Program Program_Name=\"P\"/></Screen></Media>";
+const char* kGood = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Media Version=\"1.0.0\"><Screen Screen_Color=\"2\">"
+                    "<Program Program_Name=\"P\"/></Screen></Media>";
 
 }  // namespace
 
@@ -17,18 +16,19 @@ TEST_F(ProjectFileTest, OpenFailureTable) {
         const char* name;
         const char* content;  // null: no file at all
         OpenOutcome outcome;
-        const char* box;      // message shown by open_project_file, "" none
+        const char* box;  // message shown by open_project_file, "" none
         int programs;
         bool path_kept;
         int refreshes;
     };
     const Case cases[] = {
         {"missing", nullptr, OpenOutcome::LoadFailed, "文件已损坏无法识别的格式", 0, false, 0},
-        {"not well-formed", "<Media Version=\"1.0.0\"><Screen>", OpenOutcome::LoadFailed,
-         "文件已损坏无法识别的格式", 0, false, 0},
+        {"not well-formed", "<Media Version=\"1.0.0\"><Screen>", OpenOutcome::LoadFailed, "文件已损坏无法识别的格式", 0,
+         false, 0},
         {"empty file", "", OpenOutcome::LoadFailed, "文件已损坏无法识别的格式", 0, false, 0},
-        {"other root", "<?xml version=\"1.0\"?><Project Version=\"1.0.0\"><Screen><Program Program_Name=\"x\"/>"
-                       "</Screen></Project>",
+        {"other root",
+         "<?xml version=\"1.0\"?><Project Version=\"1.0.0\"><Screen><Program Program_Name=\"x\"/>"
+         "</Screen></Project>",
          OpenOutcome::NotMedia, "", 0, false, 1},
         {"other version", "<Media Version=\"1.0\"><Screen><Program Program_Name=\"x\"/></Screen></Media>",
          OpenOutcome::BadVersion, "无法识别的版本", 0, false, 0},

@@ -178,11 +178,11 @@ TEST_F(ProjectFileTest, TypedConversionsRefuseWhatDoesNotFit) {
         bool ok;
     };
     const Case cases[] = {
-        {"Font_Size", "255", true},   {"Font_Size", "256", false}, {"Font_Size", "-1", false},
-        {"Font_Size", "1x", false},   {"Font_Size", "", false},    {"Font_Size", " 7 ", true},
-        {"Date_Show", "-128", true},  {"Date_Show", "127", true},  {"Date_Show", "128", false},
-        {"Date_Show", "200", false},  {"Diff", "4294967295", true}, {"Diff", "4294967296", false},
-        {"Diff", "-1", false},        {"Diff", "0x10", false},     {"Action", "+5", true},
+        {"Font_Size", "255", true},  {"Font_Size", "256", false},  {"Font_Size", "-1", false},
+        {"Font_Size", "1x", false},  {"Font_Size", "", false},     {"Font_Size", " 7 ", true},
+        {"Date_Show", "-128", true}, {"Date_Show", "127", true},   {"Date_Show", "128", false},
+        {"Date_Show", "200", false}, {"Diff", "4294967295", true}, {"Diff", "4294967296", false},
+        {"Diff", "-1", false},       {"Diff", "0x10", false},      {"Action", "+5", true},
     };
     for (const Case& c : cases) {
         fresh_model();
@@ -202,8 +202,9 @@ TEST_F(ProjectFileTest, TypedConversionsRefuseWhatDoesNotFit) {
 }
 
 TEST_F(ProjectFileTest, TimerTargetSurvivesUnderSeveralRegionalSettings) {
-    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
-                                  QLocale(QLocale::Chinese, QLocale::China), QLocale::c()}) {
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+          QLocale(QLocale::Chinese, QLocale::China), QLocale::c()}) {
         SCOPED_TRACE(locale.name().toStdString());
         set_regional_formats(regional_formats_for(locale));
         fresh_model();
@@ -259,7 +260,8 @@ TEST_F(ProjectFileTest, BorderColourAndTableFollowTheScreenMode) {
             file, "<Media Version=\"1.0.0\"><Screen Screen_Color=\"" + QByteArray::number(c.screen_colour) +
                       "\"><Program Program_Name=\"p\"" + program_border +
                       "><Panel Panel_Name=\"n\" Panel_Left=\"0\" Panel_Top=\"0\" Panel_Width=\"8\" Panel_Height=\"8\""
-                      " Panel_Type=\"87\"" + panel_border + "><Attribute/></Panel></Program></Screen></Media>"));
+                      " Panel_Type=\"87\"" +
+                      panel_border + "><Attribute/></Panel></Program></Screen></Media>"));
         ASSERT_EQ(open_project_file(file).outcome, OpenOutcome::Opened);
         program_struct* p = program(0);
         window_struct* w = region(0, 0);

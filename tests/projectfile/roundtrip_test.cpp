@@ -101,7 +101,9 @@ void build_project(screen_struct* s) {
                 w->Action = 9, w->Font_Name = QStringLiteral(u"黑体"), w->Font_Size = 40, w->Font_Color = 6;
                 w->Text = QStringLiteral(u"1|?|0x0101|?|新建节日\r\n0|?|1025|?|国庆\r\n");
                 break;
-            case REGION_DYNAMIC_DRAWING: w->Custom_Com = "k"; break;
+            case REGION_DYNAMIC_DRAWING:
+                w->Custom_Com = "k";
+                break;
             case REGION_WEATHER:
                 w->Font_Size = 16, w->Font_Para = 0x40;
                 w->Custom_Com = "", w->Show_Type = 2;

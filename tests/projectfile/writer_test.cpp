@@ -93,7 +93,8 @@ TEST_F(ProjectFileTest, WriterProducesTheDocumentOfTheFormat) {
     const QByteArray expected =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<Media Version=\"1.0.0\">\n"
-        "\t<Screen Screen_Name=\"\xE6\x98\xBE\xE7\xA4\xBA\xE5\xB1\x8F" "1\" Screen_Width=\"512\" Screen_Height=\"32\""
+        "\t<Screen Screen_Name=\"\xE6\x98\xBE\xE7\xA4\xBA\xE5\xB1\x8F"
+        "1\" Screen_Width=\"512\" Screen_Height=\"32\""
         " Screen_Control=\"KT-R5\" Screen_Type=\"\xE9\x80\x9A\xE7\x94\xA8P10\xE5\x8D\x95\xE7\xBA\xA2\""
         " Screen_Mode=\"1\" Screen_Net_Mode=\"1\" Screen_IP=\"192.168.1.229\" Screen_dhcp=\"0\""
         " Screen_Stitic_IP=\"192.168.1.230\" Screen_Stitic_GW=\"192.168.1.1\" Screen_Stitic_NM=\"255.255.255.0\""
@@ -176,7 +177,7 @@ TEST_F(ProjectFileTest, WriterLeavesOutAnOffBorderAndAnImpossibleTarget) {
 // tables: a new region of each type, then the same types with a distinct value
 // in every field so that a swapped or misnamed attribute shows.
 TEST_F(ProjectFileTest, WriterChildElementsOfEveryType) {
-    const int types[] = {REGION_IMAGE_TEXT, REGION_TIME,         REGION_DIAL,     REGION_TIMER,
+    const int types[] = {REGION_IMAGE_TEXT,   REGION_TIME,          REGION_DIAL,     REGION_TIMER,
                          REGION_DYNAMIC_FONT, REGION_MULTIFUNCTION, REGION_FESTIVAL, REGION_DYNAMIC_DRAWING,
                          REGION_WEATHER};
     screen()->max_regions = 16;
@@ -232,7 +233,9 @@ TEST_F(ProjectFileTest, WriterChildElementsOfEveryType) {
                 w->Action = 9, w->Font_Name = QStringLiteral(u"黑体"), w->Font_Size = 40, w->Font_Para = 0x80;
                 w->Font_Color = 6, w->Text = QStringLiteral(u"1|?|0x0101|?|新建节日\r\n");
                 break;
-            case REGION_DYNAMIC_DRAWING: w->Custom_Com = "k"; break;
+            case REGION_DYNAMIC_DRAWING:
+                w->Custom_Com = "k";
+                break;
             case REGION_WEATHER: {
                 w->Action = 5, w->Font_Para = 0x40, w->Show_Type = 2;
                 const u8 flags[7] = {1, 0, 255, 0, 2, 3, 4};  // Title .. UVI

@@ -17,8 +17,7 @@ using namespace rtest;
 namespace {
 
 struct RecordingProgress : GenerationProgress {
-    void set_program(int position, int maximum, const QString& name) override
-    {
+    void set_program(int position, int maximum, const QString& name) override {
         programs << QString("%1/%2 %3").arg(position).arg(maximum).arg(name);
     }
     void set_item_label(const QString& text) override { labels << text; }
@@ -31,16 +30,14 @@ QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir:
 
 class GenerationTest : public PlayFileTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         set_generation_progress(nullptr);
         render::set_item_writer(REGION_IMAGE_TEXT, {});
         PlayFileTest::TearDown();
     }
 };
 
-TEST_F(GenerationTest, SendWritesEveryProgramAndItsBundle)
-{
+TEST_F(GenerationTest, SendWritesEveryProgramAndItsBundle) {
     HandScreen s(64, 32, 0);
     for (const char* name : {"Program-1", "Program-2"}) {
         program_struct* p = s.program(name);
@@ -60,16 +57,15 @@ TEST_F(GenerationTest, SendWritesEveryProgramAndItsBundle)
         EXPECT_EQ(rows[k - 1].bundle_path, folder + QString("/prg%1.prz").arg(k));
         // 240 bytes of program file and 128 + 0 bytes of items.
         EXPECT_EQ(rows[k - 1].size, 368);
-        EXPECT_EQ(filesIn(folder), QStringList({"pnl1.pnl", "pnl2.pnl", QString("prg%1.prg").arg(k),
-                                                QString("prg%1.prz").arg(k)}));
+        EXPECT_EQ(filesIn(folder),
+                  QStringList({"pnl1.pnl", "pnl2.pnl", QString("prg%1.prg").arg(k), QString("prg%1.prz").arg(k)}));
         EXPECT_EQ(xorAll(readFile(folder + QString("/prg%1.prz").arg(k))), 0u);
     }
     EXPECT_EQ(progress.programs, QStringList({"1/3 Program-1", "2/3 Program-2"}));
     EXPECT_EQ(progress.labels, QStringList({"Program-1-W", "Program-1-F", "Program-2-W", "Program-2-F"}));
 }
 
-TEST_F(GenerationTest, StaleFilesOfAnEarlierRunAreRemoved)
-{
+TEST_F(GenerationTest, StaleFilesOfAnEarlierRunAreRemoved) {
     ASSERT_TRUE(testsupport::writeFile(path("tmp/prg1/pnl7.pnl"), "old item"));
     ASSERT_TRUE(testsupport::writeFile(path("tmp/prg1/pnl2.pnl"), "old"));
     ASSERT_TRUE(testsupport::writeFile(path("tmp/prg1/prg1.prz"), "old bundle"));
@@ -83,8 +79,7 @@ TEST_F(GenerationTest, StaleFilesOfAnEarlierRunAreRemoved)
     EXPECT_EQ(rows[0].size, 208 + 128);
 }
 
-TEST_F(GenerationTest, AnItemThatCannotBeWrittenStopsTheRun)
-{
+TEST_F(GenerationTest, AnItemThatCannotBeWrittenStopsTheRun) {
     HandScreen s(64, 32, 0);
     program_struct* p1 = s.program("P1");
     s.region(p1, "W", REGION_DYNAMIC_DRAWING, 0, 0, 32, 32);
@@ -104,11 +99,9 @@ TEST_F(GenerationTest, AnItemThatCannotBeWrittenStopsTheRun)
     EXPECT_FALSE(QFileInfo::exists(path("tmp/prg2")));
 }
 
-TEST_F(GenerationTest, AWriterThatFailsStopsTheRun)
-{
-    render::set_item_writer(REGION_IMAGE_TEXT, [](window_struct&, QFile&, const render::item_write_context&) {
-        return false;
-    });
+TEST_F(GenerationTest, AWriterThatFailsStopsTheRun) {
+    render::set_item_writer(REGION_IMAGE_TEXT,
+                            [](window_struct&, QFile&, const render::item_write_context&) { return false; });
     HandScreen s(64, 32, 0);
     program_struct* p = s.program("P");
     s.region(p, "page", REGION_IMAGE_TEXT, 0, 0, 64, 32);
@@ -117,10 +110,9 @@ TEST_F(GenerationTest, AWriterThatFailsStopsTheRun)
     EXPECT_TRUE(filesIn(path("tmp/prg1")).isEmpty());
 }
 
-TEST_F(GenerationTest, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten)
-{
-    const int waiting[] = {REGION_IMAGE_TEXT, REGION_TIME,         REGION_SUBTITLE, REGION_DIAL,
-                           REGION_TIMER,      REGION_SENSOR,       REGION_MULTIFUNCTION, REGION_WEATHER};
+TEST_F(GenerationTest, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten) {
+    const int waiting[] = {REGION_IMAGE_TEXT, REGION_TIME,   REGION_SUBTITLE,      REGION_DIAL,
+                           REGION_TIMER,      REGION_SENSOR, REGION_MULTIFUNCTION, REGION_WEATHER};
     for (int type : waiting) {
         notifier.messages.clear();
         HandScreen s(64, 32, 0);
@@ -139,15 +131,13 @@ TEST_F(GenerationTest, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten)
         EXPECT_TRUE(render::region_type_writable(type)) << type;
 }
 
-TEST_F(GenerationTest, ASetWriterFillsItsRegionsItem)
-{
-    render::set_item_writer(REGION_IMAGE_TEXT,
-                            [](window_struct& r, QFile& f, const render::item_write_context& ctx) {
-                                EXPECT_EQ(ctx.name, "pnl1");
-                                EXPECT_EQ(ctx.card->Screen_Width, 64);
-                                EXPECT_EQ(r.content_rect.width, 60);  // stored before the writer runs
-                                return f.write("page") == 4;
-                            });
+TEST_F(GenerationTest, ASetWriterFillsItsRegionsItem) {
+    render::set_item_writer(REGION_IMAGE_TEXT, [](window_struct& r, QFile& f, const render::item_write_context& ctx) {
+        EXPECT_EQ(ctx.name, "pnl1");
+        EXPECT_EQ(ctx.card->Screen_Width, 64);
+        EXPECT_EQ(r.content_rect.width, 60);  // stored before the writer runs
+        return f.write("page") == 4;
+    });
     HandScreen s(64, 32, 0);
     program_struct* p = s.program("P");
     s.region(p, "page", REGION_IMAGE_TEXT, 0, 0, 64, 32, 2);
@@ -158,16 +148,14 @@ TEST_F(GenerationTest, ASetWriterFillsItsRegionsItem)
     EXPECT_EQ(readFile(path("tmp/prg1/pnl1.pnl")), QByteArray("page"));
 }
 
-TEST_F(GenerationTest, ItemTableLimit)
-{
+TEST_F(GenerationTest, ItemTableLimit) {
     // 96 entries fit the bundle's table; 97 are refused before anything is written.
     for (int regions : {96, 97}) {
         notifier.messages.clear();
         QDir(path("tmp")).removeRecursively();
         HandScreen s(512, 32, 0);
         program_struct* p = s.program("Big %2");  // a name that looks like a placeholder stays as it is
-        for (int i = 0; i < regions; ++i)
-            s.region(p, QString("F%1").arg(i), REGION_FESTIVAL, i * 5, 0, 5, 8);
+        for (int i = 0; i < regions; ++i) s.region(p, QString("F%1").arg(i), REGION_FESTIVAL, i * 5, 0, 5, 8);
         QList<render::bundle_row> rows;
         const bool ok = render::write_screen_bundles(&s.list, &rows);
         if (regions == 96) {
@@ -185,11 +173,9 @@ TEST_F(GenerationTest, ItemTableLimit)
     }
 }
 
-TEST_F(GenerationTest, PreviewWritesOnlyTheCurrentProgram)
-{
+TEST_F(GenerationTest, PreviewWritesOnlyTheCurrentProgram) {
     HandScreen s(64, 32, 0);
-    for (int k = 1; k <= 5; ++k)
-        s.region(s.program(QString("P%1").arg(k)), "W", REGION_DYNAMIC_DRAWING, 0, 0, 64, 32);
+    for (int k = 1; k <= 5; ++k) s.region(s.program(QString("P%1").arg(k)), "W", REGION_DYNAMIC_DRAWING, 0, 0, 64, 32);
     s.list.current_program_index = 2;
     QString playFile;
     ASSERT_TRUE(render::write_current_program(&s.list, &playFile));
@@ -205,8 +191,7 @@ TEST_F(GenerationTest, PreviewWritesOnlyTheCurrentProgram)
     EXPECT_TRUE(playFile.isEmpty());
 }
 
-TEST_F(GenerationTest, AScreenWithoutProgramsGivesNoRows)
-{
+TEST_F(GenerationTest, AScreenWithoutProgramsGivesNoRows) {
     HandScreen s(64, 32, 0);
     QList<render::bundle_row> rows;
     EXPECT_TRUE(render::write_screen_bundles(&s.list, &rows));

@@ -17,21 +17,24 @@ namespace {
 QByteArray z(int n) { return QByteArray(n, '\0'); }
 
 // "gui_sfpl", 0, check, 0, kind, letter, format, 0 0, then 16 zeros.
-QByteArray header(const char* kindLetterFormat)
-{
+QByteArray header(const char* kindLetterFormat) {
     return hex("67 75 69 5F 73 66 70 6C 00 00 00") + hex(kindLetterFormat) + hex("00 00") + z(16);
 }
 
 }  // namespace
 
-TEST(PlayHeader, TemplateAndKinds)
-{
+TEST(PlayHeader, TemplateAndKinds) {
     const QByteArray& tpl = render::play_header_template();
     ASSERT_EQ(tpl.size(), 256);
     EXPECT_EQ(tpl.left(8), QByteArray("gui_sfpl"));
     EXPECT_EQ(tpl.mid(8), z(248));
 
-    struct Case { std::uint8_t kind; char letter; char format; const char* bytes; };
+    struct Case {
+        std::uint8_t kind;
+        char letter;
+        char format;
+        const char* bytes;
+    };
     const Case cases[] = {
         {2, 0, 'A', "02 00 41"},   {3, 'B', 'A', "03 42 41"}, {3, 'S', 'A', "03 53 41"},
         {3, 'C', 'B', "03 43 42"}, {3, 'D', 'A', "03 44 41"}, {3, 'F', 'A', "03 46 41"},
@@ -41,8 +44,7 @@ TEST(PlayHeader, TemplateAndKinds)
         EXPECT_EQ(render::play_file_header(c.kind, c.letter, c.format), header(c.bytes)) << c.bytes;
 }
 
-TEST_F(PlayFileTest, PatchXorCheckStoresTheXorOfTheOtherBytes)
-{
+TEST_F(PlayFileTest, PatchXorCheckStoresTheXorOfTheOtherBytes) {
     // Bytes other than offset 9 XOR to 0x5A; whatever stands at 9 does not count.
     QByteArray b = hex("10 20 30 40 00 00 00 00 00 77 1A");
     ASSERT_TRUE(testsupport::writeFile(path("a.bin"), b));
@@ -53,8 +55,7 @@ TEST_F(PlayFileTest, PatchXorCheckStoresTheXorOfTheOtherBytes)
 
     // Longer than one 4096-byte block: the same as one pass over the whole.
     QByteArray big(10000, '\0');
-    for (int i = 0; i < big.size(); ++i)
-        big[i] = char((i * 7 + 3) & 0xFF);
+    for (int i = 0; i < big.size(); ++i) big[i] = char((i * 7 + 3) & 0xFF);
     ASSERT_TRUE(testsupport::writeFile(path("big.bin"), big));
     ASSERT_TRUE(patch_xor_check(path("big.bin"), 9));
     QByteArray expected = big;
@@ -63,16 +64,14 @@ TEST_F(PlayFileTest, PatchXorCheckStoresTheXorOfTheOtherBytes)
     EXPECT_TRUE(notifier.messages.empty());
 }
 
-TEST_F(PlayFileTest, PatchXorCheckReportsAFileItCannotOpen)
-{
+TEST_F(PlayFileTest, PatchXorCheckReportsAFileItCannotOpen) {
     EXPECT_FALSE(patch_xor_check(path("missing.prg"), 9));
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], QString("生成文件失败!") + path("missing.prg"));
     EXPECT_FALSE(QFile::exists(path("missing.prg")));
 }
 
-TEST_F(PlayFileTest, BorderItem)
-{
+TEST_F(PlayFileTest, BorderItem) {
     program_struct p;
     const u8 action[4] = {1, 2, 3, 4};
     const u8 speed[4] = {5, 6, 7, 8};
@@ -88,8 +87,8 @@ TEST_F(PlayFileTest, BorderItem)
     red[63] = char(0x80);
     green[1] = char(0x02);
     blue[63] = char(0x80);
-    QByteArray expected = header("03 46 41") + hex("B1 DF BF F2 31") + z(59)
-                          + hex("00 80 00 20 02 01 02 03 04 05 06 07 08") + z(19) + red + green + blue;
+    QByteArray expected = header("03 46 41") + hex("B1 DF BF F2 31") + z(59) +
+                          hex("00 80 00 20 02 01 02 03 04 05 06 07 08") + z(19) + red + green + blue;
     ASSERT_EQ(expected.size(), 320);
     expected[9] = checkByteOf(expected);
 
@@ -100,9 +99,13 @@ TEST_F(PlayFileTest, BorderItem)
     EXPECT_EQ(xorAll(written), 0u);
 }
 
-TEST_F(PlayFileTest, VoiceItem)
-{
-    struct Case { QString text; i32 counts; u8 restart; QByteArray tail; };
+TEST_F(PlayFileTest, VoiceItem) {
+    struct Case {
+        QString text;
+        i32 counts;
+        u8 restart;
+        QByteArray tail;
+    };
     const Case cases[] = {
         // n = 4: "你好" in GBK.
         {"你好", 3, 1, hex("00 00 00 00 00 03 01") + z(9) + hex("00 04") + z(14) + hex("C4 E3 BA C3")},
@@ -123,8 +126,7 @@ TEST_F(PlayFileTest, VoiceItem)
     }
 }
 
-TEST_F(PlayFileTest, VoiceTextLongerThanItsLengthFieldIsCutAtACharacter)
-{
+TEST_F(PlayFileTest, VoiceTextLongerThanItsLengthFieldIsCutAtACharacter) {
     program_struct p;
     p.tts.TTS_Text = QString(40000, QChar(0x4E2D));  // 80000 bytes in GBK
     const QByteArray item = render::voice_item_bytes(p);
@@ -133,8 +135,7 @@ TEST_F(PlayFileTest, VoiceTextLongerThanItsLengthFieldIsCutAtACharacter)
     EXPECT_EQ(item.right(2), hex("D6 D0"));
 }
 
-TEST_F(PlayFileTest, DynamicTextItem)
-{
+TEST_F(PlayFileTest, DynamicTextItem) {
     window_struct r;
     r.type = REGION_DYNAMIC_FONT;
     r.Panel_Name = "K1";
@@ -148,9 +149,9 @@ TEST_F(PlayFileTest, DynamicTextItem)
     r.Def_Action_Speed = 3;
     r.Def_Stay = 5;
     r.Def_Txt() = "AB中";
-    const QByteArray expected = header("03 4B 41") + hex("4B 00 31 00") + z(60)
-                                + hex("00 3A 00 1A  00 00 00 04  00 10  31 32 00  01 02 00 FF 03 00 05") + z(12)
-                                + hex("41 42 D6 D0 00 00");
+    const QByteArray expected = header("03 4B 41") + hex("4B 00 31 00") + z(60) +
+                                hex("00 3A 00 1A  00 00 00 04  00 10  31 32 00  01 02 00 FF 03 00 05") + z(12) +
+                                hex("41 42 D6 D0 00 00");
     QFile f(path("pnl1.pnl"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_TRUE(write_dyzk_item(r, f));
@@ -158,14 +159,16 @@ TEST_F(PlayFileTest, DynamicTextItem)
     EXPECT_EQ(testsupport::readFile(path("pnl1.pnl")), expected);
 }
 
-TEST(DynamicTextItem, TextAndWindowNumberAreCutToTheirFields)
-{
+TEST(DynamicTextItem, TextAndWindowNumberAreCutToTheirFields) {
     window_struct r;
     r.Def_Txt() = QString(300, 'a');
-    struct Case { QString winNo; QByteArray field; };
+    struct Case {
+        QString winNo;
+        QByteArray field;
+    };
     const Case cases[] = {
-        {"1234", hex("31 32 33")},   // three bytes, no room for a terminator
-        {"中文", hex("D6 D0 00")},   // a character is never split
+        {"1234", hex("31 32 33")},  // three bytes, no room for a terminator
+        {"中文", hex("D6 D0 00")},  // a character is never split
         {"7", hex("37 00 00")},
     };
     for (const Case& c : cases) {
@@ -179,8 +182,7 @@ TEST(DynamicTextItem, TextAndWindowNumberAreCutToTheirFields)
     }
 }
 
-TEST_F(PlayFileTest, DynamicDrawingItem)
-{
+TEST_F(PlayFileTest, DynamicDrawingItem) {
     window_struct r;
     r.type = REGION_DYNAMIC_DRAWING;
     r.Panel_Name = "W1";
@@ -201,8 +203,7 @@ TEST_F(PlayFileTest, DynamicDrawingItem)
     EXPECT_EQ(render::dydraw_item_bytes(r).mid(112), QByteArray("123456789012345") + z(1));
 }
 
-TEST(PlayBytes, NameFieldTakesTheFirst32CodeUnits)
-{
+TEST(PlayBytes, NameFieldTakesTheFirst32CodeUnits) {
     const QString name = QString("程序") + QString(40, 'x');
     const QByteArray f = render::utf16NameField(name);
     ASSERT_EQ(f.size(), 64);

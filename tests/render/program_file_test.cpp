@@ -21,24 +21,21 @@ QByteArray z(int n) { return QByteArray(n, '\0'); }
 QByteArray programHeader() { return hex("67 75 69 5F 73 66 70 6C 00 00 00 02 00 41 00 00") + z(16); }
 
 // An item table entry: the first 16 bytes as given, then the name, NUL-padded.
-QByteArray entry(const char* first16, const char* name)
-{
+QByteArray entry(const char* first16, const char* name) {
     QByteArray e = hex(first16) + QByteArray(name);
     return e + z(32 - e.size());
 }
 
 // The same entry as the bundle rewrites it: byte 14 is 2 and bytes 16..19
 // hold the offset; the rest of the name field stays.
-QByteArray bundleEntry(const char* first16, const char* name, const char* offset)
-{
+QByteArray bundleEntry(const char* first16, const char* name, const char* offset) {
     QByteArray e = entry(first16, name);
     e[14] = 2;
     e.replace(16, 4, hex(offset));
     return e;
 }
 
-QByteArray withCheck(QByteArray b)
-{
+QByteArray withCheck(QByteArray b) {
     b[9] = checkByteOf(b);
     return b;
 }
@@ -50,8 +47,7 @@ protected:
     // A 128 x 32 two-colour screen with one program "P1": program border 2,
     // a dynamic-text region with a border that fits, a dynamic-drawing region,
     // a festival region whose border does not fit, and spoken text.
-    program_struct* buildExample(HandScreen& s)
-    {
+    program_struct* buildExample(HandScreen& s) {
         program_struct* p = s.program("P1");
         p->Play_Time_Type = 7;
         p->start_date = {2026, 3, 5};
@@ -81,8 +77,7 @@ protected:
         k->Def_Action_Speed = 3;
         k->Def_Stay = 5;
         k->Def_Txt() = "AB中";
-        for (int x = 0; x < 64; ++x)
-            k->frame_pattern[0][x] = 0xFFFFFF;
+        for (int x = 0; x < 64; ++x) k->frame_pattern[0][x] = 0xFFFFFF;
         const u8 kAction[4] = {9, 9, 9, 9};
         std::memcpy(k->Panel_Frame_Action, kAction, 4);
         k->Panel_Frame_Speed[0] = 1;
@@ -93,41 +88,39 @@ protected:
         return p;
     }
 
-    static QByteArray exampleHead()
-    {
-        return programHeader() + hex("50 00 31 00") + z(60)
+    static QByteArray exampleHead() {
+        return programHeader() + hex("50 00 31 00") +
+               z(60)
                // schedule: type 7; 26-02-05 .. 27-11-31; 08:30:00 .. 23:59:59; week 0x7F
                + hex("07 1A 02 05 1B 0B 1F 08 1E 00 17 3B 3B 7F 00 00")
                // parameters: 128 x 32, two colours, by count, 0x1170 times, 1, border 2, 1
-               + hex("00 80 00 20 01 01 11 70 01 02") + z(6) + hex("01") + z(31)
+               + hex("00 80 00 20 01 01 11 70 01 02") + z(6) + hex("01") +
+               z(31)
                // item table head: 6 entries, 128 x 32
                + hex("EE 06 00 00 00 00 00 80 00 20") + z(6);
     }
 
     // The example's item files, written out from the item tables.
-    static QByteArray itemHeader(const char* kindLetterFormat)
-    {
+    static QByteArray itemHeader(const char* kindLetterFormat) {
         return hex("67 75 69 5F 73 66 70 6C 00 00 00") + hex(kindLetterFormat) + hex("00 00") + z(16);
     }
-    static QByteArray borderItem(const char* block13, const QByteArray& planes)
-    {
+    static QByteArray borderItem(const char* block13, const QByteArray& planes) {
         return withCheck(itemHeader("03 46 41") + hex("B1 DF BF F2 31") + z(59) + hex(block13) + z(19) + planes);
     }
-    static std::vector<std::pair<QString, QByteArray>> exampleItems()
-    {
-        QByteArray redPixel = hex("01") + z(191);             // pattern pixel (0, 0) red
+    static std::vector<std::pair<QString, QByteArray>> exampleItems() {
+        QByteArray redPixel = hex("01") + z(191);                 // pattern pixel (0, 0) red
         QByteArray whiteRow = QByteArray(8, char(0xFF)) + z(56);  // row 0 white, each plane
         return {
             {"pnl0", borderItem("00 80 00 20 02 01 02 03 04 05 06 07 08", redPixel)},
-            {"pnl1", itemHeader("03 4B 41") + hex("4B 00 31 00") + z(60)
-                         + hex("00 3A 00 1A  00 00 00 04  00 10  31 32 00  01 02 00 FF 03 00 05") + z(12)
-                         + hex("41 42 D6 D0 00 00")},
-            {"pnl2", itemHeader("03 57 41") + hex("57 00 31 00") + z(60) + hex("00 20 00 1C") + z(12) + hex("37")
-                         + z(15)},
+            {"pnl1", itemHeader("03 4B 41") + hex("4B 00 31 00") + z(60) +
+                         hex("00 3A 00 1A  00 00 00 04  00 10  31 32 00  01 02 00 FF 03 00 05") + z(12) +
+                         hex("41 42 D6 D0 00 00")},
+            {"pnl2",
+             itemHeader("03 57 41") + hex("57 00 31 00") + z(60) + hex("00 20 00 1C") + z(12) + hex("37") + z(15)},
             {"pnl3", QByteArray()},
             {"pnl4", borderItem("00 3C 00 1C 01 09 09 09 09 01 00 00 00", whiteRow + whiteRow + whiteRow)},
-            {"pnl6", itemHeader("03 4F 41") + hex("D3 EF D2 F4 31") + z(59) + hex("00 00 00 00 00 03 01") + z(9)
-                         + hex("00 04") + z(14) + hex("C4 E3 BA C3")},
+            {"pnl6", itemHeader("03 4F 41") + hex("D3 EF D2 F4 31") + z(59) + hex("00 00 00 00 00 03 01") + z(9) +
+                         hex("00 04") + z(14) + hex("C4 E3 BA C3")},
         };
     }
 
@@ -141,8 +134,7 @@ protected:
     };
 };
 
-TEST_F(ProgramFileTest, ExampleProgramFileAndItemNumbering)
-{
+TEST_F(ProgramFileTest, ExampleProgramFileAndItemNumbering) {
     HandScreen s(128, 32, 1);
     program_struct* p = buildExample(s);
     QDir().mkpath(path("out"));
@@ -150,8 +142,7 @@ TEST_F(ProgramFileTest, ExampleProgramFileAndItemNumbering)
     EXPECT_TRUE(notifier.messages.empty());
 
     QByteArray expected = exampleHead();
-    for (const auto& e : kEntries)
-        expected += entry(e[0], e[1]);
+    for (const auto& e : kEntries) expected += entry(e[0], e[1]);
     expected = withCheck(expected);
     ASSERT_EQ(expected.size(), 176 + 6 * 32);
     const QByteArray written = readFile(path("out/prg1.prg"));
@@ -160,8 +151,7 @@ TEST_F(ProgramFileTest, ExampleProgramFileAndItemNumbering)
 
     // The items the entries name, and nothing else.
     QStringList files = QDir(path("out")).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(files, QStringList({"pnl0.pnl", "pnl1.pnl", "pnl2.pnl", "pnl3.pnl", "pnl4.pnl", "pnl6.pnl",
-                                  "prg1.prg"}));
+    EXPECT_EQ(files, QStringList({"pnl0.pnl", "pnl1.pnl", "pnl2.pnl", "pnl3.pnl", "pnl4.pnl", "pnl6.pnl", "prg1.prg"}));
     for (const auto& [item, bytes] : exampleItems())
         EXPECT_EQ(readFile(path("out/" + item + ".pnl")), bytes) << item.toStdString();
 
@@ -176,8 +166,7 @@ TEST_F(ProgramFileTest, ExampleProgramFileAndItemNumbering)
     }
 }
 
-TEST_F(ProgramFileTest, ExampleBundle)
-{
+TEST_F(ProgramFileTest, ExampleBundle) {
     HandScreen s(128, 32, 1);
     program_struct* p = buildExample(s);
     QDir().mkpath(path("out"));
@@ -187,10 +176,8 @@ TEST_F(ProgramFileTest, ExampleBundle)
     // Items back to back from 368: 320, 134, 128, 0, 320, 132 bytes.
     const char* offsets[6] = {"00000170", "000002B0", "00000336", "000003B6", "000003B6", "000004F6"};
     QByteArray expected = exampleHead();
-    for (int i = 0; i < 6; ++i)
-        expected += bundleEntry(kEntries[i][0], kEntries[i][1], offsets[i]);
-    for (const auto& item : exampleItems())
-        expected += item.second;
+    for (int i = 0; i < 6; ++i) expected += bundleEntry(kEntries[i][0], kEntries[i][1], offsets[i]);
+    for (const auto& item : exampleItems()) expected += item.second;
     expected = withCheck(expected);
     ASSERT_EQ(expected.size(), 1402);
 
@@ -200,8 +187,7 @@ TEST_F(ProgramFileTest, ExampleBundle)
     EXPECT_TRUE(notifier.messages.empty());
 }
 
-TEST_F(ProgramFileTest, AFileThatCannotBeWrittenLeavesNoPlayFiles)
-{
+TEST_F(ProgramFileTest, AFileThatCannotBeWrittenLeavesNoPlayFiles) {
     // Each file of the example in turn blocked by a folder of its name.
     for (const char* blocked : {"prg1.prg", "pnl0.pnl", "pnl1.pnl", "pnl3.pnl", "pnl4.pnl", "pnl6.pnl"}) {
         notifier.messages.clear();
@@ -215,8 +201,7 @@ TEST_F(ProgramFileTest, AFileThatCannotBeWrittenLeavesNoPlayFiles)
     }
 }
 
-TEST_F(ProgramFileTest, TwoRegionsWithoutBorderOrVoice)
-{
+TEST_F(ProgramFileTest, TwoRegionsWithoutBorderOrVoice) {
     HandScreen s(64, 16, 0);
     program_struct* p = s.program("AB");
     p->start_date = {2000, 1, 1};
@@ -228,17 +213,16 @@ TEST_F(ProgramFileTest, TwoRegionsWithoutBorderOrVoice)
     ASSERT_TRUE(write_program_file(*p, path("out"), "prg1"));
 
     const QByteArray expected = withCheck(
-        programHeader() + hex("41 00 42 00") + z(60) + hex("00 00 00 01 63 0B 1F 00 00 00 17 3B 3B FF 00 00")
-        + hex("00 40 00 10 00 03 00 01 01 00") + z(6) + hex("01") + z(31) + hex("EE 02 00 00 00 00 00 40 00 10")
-        + z(6) + entry("AA 57 0000 0000 0020 0010 00000080 01 00", "pnl1.pnl")
-        + entry("AA 55 0020 0000 0020 0010 00000000 01 00", "pnl2.pnl"));
+        programHeader() + hex("41 00 42 00") + z(60) + hex("00 00 00 01 63 0B 1F 00 00 00 17 3B 3B FF 00 00") +
+        hex("00 40 00 10 00 03 00 01 01 00") + z(6) + hex("01") + z(31) + hex("EE 02 00 00 00 00 00 40 00 10") + z(6) +
+        entry("AA 57 0000 0000 0020 0010 00000080 01 00", "pnl1.pnl") +
+        entry("AA 55 0020 0000 0020 0010 00000000 01 00", "pnl2.pnl"));
     const QByteArray written = readFile(path("out/prg1.prg"));
     EXPECT_EQ(written.size(), 240);
     EXPECT_EQ(written, expected);
 }
 
-TEST_F(ProgramFileTest, BorderGeometryUnderAProgramBorder)
-{
+TEST_F(ProgramFileTest, BorderGeometryUnderAProgramBorder) {
     HandScreen s(128, 64, 2);
     program_struct* p = s.program("G");
     p->Frame = 1;
@@ -259,18 +243,15 @@ TEST_F(ProgramFileTest, BorderGeometryUnderAProgramBorder)
     EXPECT_FALSE(QFile::exists(path("out/pnl4.pnl")));
 }
 
-TEST_F(PlayFileTest, BundleOffsetsFollowTheItemSizes)
-{
+TEST_F(PlayFileTest, BundleOffsetsFollowTheItemSizes) {
     // A program file of 240 bytes written by hand, with items of 1000 and 500 bytes.
-    const QByteArray head = hex("67 75 69 5F 73 66 70 6C 00 33 00 02 00 41 00 00") + z(144)
-                            + hex("EE 02 00 00 00 00 00 40 00 10") + z(6);
+    const QByteArray head =
+        hex("67 75 69 5F 73 66 70 6C 00 33 00 02 00 41 00 00") + z(144) + hex("EE 02 00 00 00 00 00 40 00 10") + z(6);
     const QByteArray e1 = entry("AA 57 0000 0000 0020 0010 000003E8 01 00", "pnl1.pnl");
     const QByteArray e2 = entry("AA 55 0020 0000 0020 0010 000001F4 01 00", "pnl2.pnl");
     QByteArray item1(1000, '\0'), item2(500, '\0');
-    for (int i = 0; i < 1000; ++i)
-        item1[i] = char(i * 13);
-    for (int i = 0; i < 500; ++i)
-        item2[i] = char(i * 29 + 1);
+    for (int i = 0; i < 1000; ++i) item1[i] = char(i * 13);
+    for (int i = 0; i < 500; ++i) item2[i] = char(i * 29 + 1);
     ASSERT_TRUE(testsupport::writeFile(path("p/prg1.prg"), head + e1 + e2));
     ASSERT_TRUE(testsupport::writeFile(path("p/pnl1.pnl"), item1));
     ASSERT_TRUE(testsupport::writeFile(path("p/pnl2.pnl"), item2));
@@ -278,44 +259,40 @@ TEST_F(PlayFileTest, BundleOffsetsFollowTheItemSizes)
     ASSERT_TRUE(pack_program_bundle(path("p/prg1.prg")));
     const QByteArray bundle = readFile(path("p/prg1.prz"));
     ASSERT_EQ(bundle.size(), 1740);
-    const QByteArray expected = withCheck(head
-                                          + bundleEntry("AA 57 0000 0000 0020 0010 000003E8 01 00", "pnl1.pnl",
-                                                        "000000F0")
-                                          + bundleEntry("AA 55 0020 0000 0020 0010 000001F4 01 00", "pnl2.pnl",
-                                                        "000004D8")
-                                          + item1 + item2);
+    const QByteArray expected =
+        withCheck(head + bundleEntry("AA 57 0000 0000 0020 0010 000003E8 01 00", "pnl1.pnl", "000000F0") +
+                  bundleEntry("AA 55 0020 0000 0020 0010 000001F4 01 00", "pnl2.pnl", "000004D8") + item1 + item2);
     EXPECT_EQ(bundle, expected);
     EXPECT_EQ(xorAll(bundle), 0u);
 }
 
-TEST_F(PlayFileTest, BundleCopiesAnEntryThatIsNotInAFileOfItsOwn)
-{
+TEST_F(PlayFileTest, BundleCopiesAnEntryThatIsNotInAFileOfItsOwn) {
     const QByteArray head = hex("67 75 69 5F 73 66 70 6C 00 00 00 02 00 41 00 00") + z(144) + hex("EE 03") + z(14);
     const QByteArray inside = hex("AA 42 0000 0000 0010 0010 00000005 02 00 00000123") + QByteArray("xyz");
     const QByteArray insideEntry = inside + z(32 - inside.size());
-    ASSERT_TRUE(testsupport::writeFile(path("p/prg1.prg"),
-                                       head + entry("AA 57 0000 0000 0020 0010 00000003 01 00", "pnl1.pnl")
-                                           + insideEntry
-                                           + entry("AA 55 0020 0000 0020 0010 00000002 01 00", "pnl2.pnl")));
+    ASSERT_TRUE(testsupport::writeFile(
+        path("p/prg1.prg"), head + entry("AA 57 0000 0000 0020 0010 00000003 01 00", "pnl1.pnl") + insideEntry +
+                                entry("AA 55 0020 0000 0020 0010 00000002 01 00", "pnl2.pnl")));
     ASSERT_TRUE(testsupport::writeFile(path("p/pnl1.pnl"), "abc"));
     ASSERT_TRUE(testsupport::writeFile(path("p/pnl2.pnl"), "de"));
     ASSERT_TRUE(pack_program_bundle(path("p/prg1.prg")));
     // Items from 176 + 96 = 272; the middle entry neither moves nor counts.
     EXPECT_EQ(readFile(path("p/prg1.prz")),
-              withCheck(head + bundleEntry("AA 57 0000 0000 0020 0010 00000003 01 00", "pnl1.pnl", "00000110")
-                        + insideEntry
-                        + bundleEntry("AA 55 0020 0000 0020 0010 00000002 01 00", "pnl2.pnl", "00000113")
-                        + "abcde"));
+              withCheck(head + bundleEntry("AA 57 0000 0000 0020 0010 00000003 01 00", "pnl1.pnl", "00000110") +
+                        insideEntry + bundleEntry("AA 55 0020 0000 0020 0010 00000002 01 00", "pnl2.pnl", "00000113") +
+                        "abcde"));
 }
 
-TEST_F(PlayFileTest, BundleRefusesAProgramFileItCannotTrust)
-{
+TEST_F(PlayFileTest, BundleRefusesAProgramFileItCannotTrust) {
     const QByteArray head0 = hex("67 75 69 5F 73 66 70 6C 00 00 00 02 00 41 00 00") + z(144) + hex("EE");
     const QByteArray one = entry("AA 55 0000 0000 0008 0008 00000000 01 00", "pnl1.pnl");
     QByteArray many;
-    for (int i = 0; i < 97; ++i)
-        many += one;
-    struct Case { const char* what; QByteArray file; bool bundleMessage; };
+    for (int i = 0; i < 97; ++i) many += one;
+    struct Case {
+        const char* what;
+        QByteArray file;
+        bool bundleMessage;
+    };
     const Case cases[] = {
         {"missing", QByteArray(), false},
         {"shorter than its head", head0, true},
@@ -333,14 +310,14 @@ TEST_F(PlayFileTest, BundleRefusesAProgramFileItCannotTrust)
         ASSERT_TRUE(testsupport::writeFile(path("p/pnl1.pnl"), ""));
         ASSERT_TRUE(testsupport::writeFile(path("p/prg1.prz"), "stale"));
         EXPECT_FALSE(pack_program_bundle(path("p/prg1.prg"))) << c.what;
-        const QString expected = c.bundleMessage ? "生成文件失败!" + path("p/prg1.prz") : "无法打开 " + path("p/prg1.prg");
+        const QString expected =
+            c.bundleMessage ? "生成文件失败!" + path("p/prg1.prz") : "无法打开 " + path("p/prg1.prg");
         EXPECT_EQ(notifier.messages, std::vector<QString>{expected}) << c.what;
         EXPECT_FALSE(QFile::exists(path("p/prg1.prz"))) << c.what;
     }
 }
 
-TEST_F(PlayFileTest, BundleRefusesAnItemNameOutsideItsFolder)
-{
+TEST_F(PlayFileTest, BundleRefusesAnItemNameOutsideItsFolder) {
     ASSERT_TRUE(testsupport::writeFile(path("secret.pnl"), "not an item"));
     const QByteArray head = hex("67 75 69 5F 73 66 70 6C 00 00 00 02 00 41 00 00") + z(144) + hex("EE 01") + z(14);
     ASSERT_TRUE(testsupport::writeFile(path("p/prg1.prg"),
@@ -350,20 +327,18 @@ TEST_F(PlayFileTest, BundleRefusesAnItemNameOutsideItsFolder)
     EXPECT_FALSE(QFile::exists(path("p/prg1.prz")));
 }
 
-TEST_F(PlayFileTest, BundleOfAnEmptyTableIsTheHeadAlone)
-{
+TEST_F(PlayFileTest, BundleOfAnEmptyTableIsTheHeadAlone) {
     const QByteArray head = hex("67 75 69 5F 73 66 70 6C 00 00 00 02 00 41 00 00") + z(144) + hex("EE 00") + z(14);
     ASSERT_TRUE(testsupport::writeFile(path("p/prg1.prg"), head));
     ASSERT_TRUE(pack_program_bundle(path("p/prg1.prg")));
     EXPECT_EQ(readFile(path("p/prg1.prz")), withCheck(head));
 }
 
-TEST_F(PlayFileTest, BundleRefusesAMissingItem)
-{
+TEST_F(PlayFileTest, BundleRefusesAMissingItem) {
     const QByteArray head = hex("67 75 69 5F 73 66 70 6C 00 00 00 02 00 41 00 00") + z(144) + hex("EE 02") + z(14);
     ASSERT_TRUE(testsupport::writeFile(path("p/prg1.prg"),
-                                       head + entry("AA 57 0000 0000 0020 0010 00000003 01 00", "pnl1.pnl")
-                                           + entry("AA 55 0020 0000 0020 0010 00000003 01 00", "pnl2.pnl")));
+                                       head + entry("AA 57 0000 0000 0020 0010 00000003 01 00", "pnl1.pnl") +
+                                           entry("AA 55 0020 0000 0020 0010 00000003 01 00", "pnl2.pnl")));
     ASSERT_TRUE(testsupport::writeFile(path("p/pnl2.pnl"), "abc"));
     ASSERT_TRUE(testsupport::writeFile(path("p/prg1.prz"), "stale"));
     EXPECT_FALSE(pack_program_bundle(path("p/prg1.prg")));
@@ -372,9 +347,12 @@ TEST_F(PlayFileTest, BundleRefusesAMissingItem)
     EXPECT_FALSE(QFile::exists(path("p/prg1.prz")));
 }
 
-TEST_F(PlayFileTest, OverlapCheck)
-{
-    struct Case { const char* what; int b[4]; bool overlaps; };
+TEST_F(PlayFileTest, OverlapCheck) {
+    struct Case {
+        const char* what;
+        int b[4];
+        bool overlaps;
+    };
     const Case cases[] = {
         {"touching on the right", {32, 0, 10, 10}, false},
         {"touching below", {0, 16, 32, 10}, false},
@@ -402,8 +380,7 @@ TEST_F(PlayFileTest, OverlapCheck)
     }
 }
 
-TEST_F(PlayFileTest, OverlappingRegionsWriteNothing)
-{
+TEST_F(PlayFileTest, OverlappingRegionsWriteNothing) {
     HandScreen s(128, 32, 0);
     program_struct* p = s.program("P");
     s.region(p, "one", REGION_FESTIVAL, 0, 0, 32, 16);

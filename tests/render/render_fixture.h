@@ -23,15 +23,13 @@ public:
 // Programs and regions linked as the model links them, owned here.
 class HandScreen {
 public:
-    HandScreen(int width, int height, u8 colour)
-    {
+    HandScreen(int width, int height, u8 colour) {
         list.card.Screen_Width = width;
         list.card.Screen_Height = height;
         list.card.Screen_Color = colour;
     }
 
-    program_struct* program(const QString& name)
-    {
+    program_struct* program(const QString& name) {
         programs_.push_back(std::make_unique<program_struct>());
         program_struct* p = programs_.back().get();
         p->Program_Name = name;
@@ -51,9 +49,8 @@ public:
         return p;
     }
 
-    window_struct* region(program_struct* p, const QString& name, int type, int left, int top, int width,
-                          int height, u8 border = 0)
-    {
+    window_struct* region(program_struct* p, const QString& name, int type, int left, int top, int width, int height,
+                          u8 border = 0) {
         regions_.push_back(std::make_unique<window_struct>());
         window_struct* r = regions_.back().get();
         r->Panel_Name = name;
@@ -88,15 +85,13 @@ private:
 
 class PlayFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         plat::setProgramFolder(dir.path() + "/");
         reset_services();
         services().notifier = &notifier;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         reset_services();
         plat::setProgramFolder(QString());
     }
@@ -106,17 +101,14 @@ protected:
     RecordingNotifier notifier;
 };
 
-inline unsigned xorAll(const QByteArray& b)
-{
+inline unsigned xorAll(const QByteArray& b) {
     unsigned acc = 0;
-    for (char c : b)
-        acc ^= std::uint8_t(c);
+    for (char c : b) acc ^= std::uint8_t(c);
     return acc;
 }
 
 // The check byte a file must carry: XOR of every byte but the one at 9.
-inline char checkByteOf(QByteArray b)
-{
+inline char checkByteOf(QByteArray b) {
     b[9] = 0;
     return char(xorAll(b));
 }

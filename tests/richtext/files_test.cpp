@@ -14,8 +14,9 @@ TEST(DocumentFiles, ChooseTheFormatByTheExactExtension) {
     const struct {
         const char* name;
         DocumentKind kind;
-    } cases[] = {{"a.rvt", DocumentKind::Rvt}, {"a.rtf", DocumentKind::Rtf}, {"dir.x/a.txt", DocumentKind::Txt},
-                 {"a.RTF", DocumentKind::None}, {"notes.TXT", DocumentKind::None}, {"a", DocumentKind::None},
+    } cases[] = {{"a.rvt", DocumentKind::Rvt},       {"a.rtf", DocumentKind::Rtf},
+                 {"dir.x/a.txt", DocumentKind::Txt}, {"a.RTF", DocumentKind::None},
+                 {"notes.TXT", DocumentKind::None},  {"a", DocumentKind::None},
                  {"dir.rtf/a", DocumentKind::None}};
     for (auto c : cases) EXPECT_EQ(documentKind(QString::fromUtf8(c.name)), c.kind) << c.name;
 

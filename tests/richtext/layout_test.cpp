@@ -7,12 +7,12 @@
 #include "platform/codepage.h"
 #include "test_support.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QTextDocument>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextTable>
 #include <gtest/gtest.h>
 
@@ -137,8 +137,9 @@ TEST(Paginator, KeepsTableRowsWholeAndCutsWhatIsTallerThanAPage) {
     const int pages = p.paginate(40);
     // Every page starts at the top of a row, never inside one.
     std::vector<int> rowTops;
-    for (int r = 0; r < 4; ++r) rowTops.push_back(int(doc.documentLayout()->blockBoundingRect(
-                                                          t->cellAt(r, 0).firstCursorPosition().block()).top()));
+    for (int r = 0; r < 4; ++r)
+        rowTops.push_back(
+            int(doc.documentLayout()->blockBoundingRect(t->cellAt(r, 0).firstCursorPosition().block()).top()));
     EXPECT_EQ(pages, 2);
     EXPECT_EQ(p.pageTop(0), 0);
     EXPECT_GT(p.pageTop(1), rowTops[1]);
@@ -170,7 +171,8 @@ TEST(CharacterWalk, GivesEachCharacterItsFontAndEveryBreakAsCR) {
     c.insertText(QStringLiteral("A"), font(kRed));
     c.insertText(QStringLiteral("B"), bold);
     c.insertBlock();
-    c.insertText(QStringLiteral("C") + QChar(QChar::LineSeparator) + QStringLiteral("D"));  // typing format of the block
+    c.insertText(QStringLiteral("C") + QChar(QChar::LineSeparator) +
+                 QStringLiteral("D"));  // typing format of the block
     insertPicture(c, png(2, 2));
     c.insertText(QStringLiteral("E"), QTextCharFormat());
     const auto w = characterWalk(&doc, 0x123456);
@@ -191,7 +193,7 @@ TEST(CharacterWalk, GivesEachCharacterItsFontAndEveryBreakAsCR) {
 }
 
 TEST(TextFiles, InsertsAnsiUnicodeAndOemText) {
-    const QByteArray gbk = testsupport::hex("BB B6 D3 AD 0D 0A 41 0A 42");   // 欢迎\r\nA\nB
+    const QByteArray gbk = testsupport::hex("BB B6 D3 AD 0D 0A 41 0A 42");             // 欢迎\r\nA\nB
     const QByteArray utf16 = testsupport::hex("FF FE 22 6B CE 8F 0D 00 0A 00 41 00");  // BOM 欢迎\r\nA
     const QByteArray utf16NoBom = testsupport::hex("22 6B CE 8F 41 00");
     QString text, error;

@@ -72,7 +72,7 @@ TEST(RtfReader, HostileControlWordsNeitherCrashNorHang) {
         manyRows,
         "{\\rtf1\\trowd\\clvmrg\\clmrg\\cellx-5\\clmrg\\cellx-9\\cell\\row\\trowd\\clvmrg\\cellx5\\cell\\row}",
         "{\\rtf1\\" + QByteArray(5000, 'a') + "99999999999999999999 x}",
-        "{\\rtf1 \\'" ,
+        "{\\rtf1 \\'",
         "{\\rtf1 \\",
     };
     for (const QByteArray& rtf : cases) {

@@ -89,8 +89,8 @@ TEST_F(WorkspaceTest, MissingKeyShowsTheEnglishDefault) {
     install_led_ctl();
     install_weather();
     QDir().mkpath(folder() + "lang");
-    ASSERT_TRUE(writeFile(folder() + "lang/language.ini",
-                          "[language]\r\ncounts=1\r\n[1]\r\nname=Francais\r\nfile=fr.ini\r\n"));
+    ASSERT_TRUE(
+        writeFile(folder() + "lang/language.ini", "[language]\r\ncounts=1\r\n[1]\r\nname=Francais\r\nfile=fr.ini\r\n"));
     ASSERT_TRUE(writeFile(folder() + "lang/fr.ini", "[menu]\r\nFile=Fichier\r\n"));
     start();
     language_item("Francais")->trigger();
@@ -125,8 +125,10 @@ TEST_F(WorkspaceTest, CaptionLoadersRunInTheirOrderEachTimeALanguageIsApplied) {
     install_english();
     QStringList calls;
     // Stand-ins for two translatable windows, registered out of loader order.
-    register_window(17, "TForm18", [] { return new QWidget(); }, [&](QWidget*) { calls << "TForm18"; });
-    register_window(11, "TForm12", [] { return new QWidget(); }, [&](QWidget*) { calls << "TForm12"; });
+    register_window(
+        17, "TForm18", [] { return new QWidget(); }, [&](QWidget*) { calls << "TForm18"; });
+    register_window(
+        11, "TForm12", [] { return new QWidget(); }, [&](QWidget*) { calls << "TForm12"; });
     start();
     language_item("English")->trigger();
     language_item("English")->trigger();

@@ -1,8 +1,8 @@
 // The weather library binding, the host library calls and the page-fetch thread.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QElapsedTimer>
 
 #include "fixture.h"
 #include "platform/apppaths.h"
@@ -80,9 +80,7 @@ struct host_fixture : WorkspaceTest {
         qunsetenv("DVK_EXEC_LOG");
         WorkspaceTest::TearDown();
     }
-    QStringList calls() const {
-        return QString::fromLatin1(readFile(log)).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList calls() const { return QString::fromLatin1(readFile(log)).split('\n', Qt::SkipEmptyParts); }
 };
 }  // namespace
 
@@ -160,7 +158,8 @@ TEST(PageFetch, FetchesOnceAndStopsPromptlyWhileResting) {
     httpget::start_page_fetch(url, 30000);
     QElapsedTimer clock;
     clock.start();
-    while (!request.contains("\r\n\r\n") && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!request.contains("\r\n\r\n") && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(request.startsWith("GET /portal?tag=led HTTP/1.1"));
     QThread::msleep(200);
     EXPECT_TRUE(httpget::running());  // resting now
@@ -184,9 +183,8 @@ TEST_F(WorkspaceTest, ClosingWhileThePageFetchRestsEndsIt) {
             s->disconnectFromHost();
         });
     });
-    write_config(QStringLiteral("[setting]\r\npage address=http://127.0.0.1:%1/p\r\n")
-                     .arg(server.serverPort())
-                     .toUtf8());
+    write_config(
+        QStringLiteral("[setting]\r\npage address=http://127.0.0.1:%1/p\r\n").arg(server.serverPort()).toUtf8());
     install_led_ctl();
     install_weather();
     start();

@@ -15,9 +15,9 @@
 #include "test_support.h"
 #include "ui_mainform.h"
 #include "workspace/appconfig.h"
+#include "workspace/mainform.h"
 #include "workspace/project_io.h"
 #include "workspace/windows.h"
-#include "workspace/mainform.h"
 
 using testsupport::writeFile;
 
@@ -48,8 +48,8 @@ TEST_F(WorkspaceTest, StartShowsMaximisedWindowWithDocksAndShutdownSavesAndReope
     EXPECT_TRUE(Form1->ui->scrlbx_display->isAncestorOf(canvas));
     EXPECT_TRUE(canvas->isVisible());
     EXPECT_EQ(Form1->ui->scrlbx_display->widget()->size(), canvas->size());
-    EXPECT_EQ(canvas->size(), QSize(current_screen()->play_list->card.Screen_Width,
-                                    current_screen()->play_list->card.Screen_Height));
+    EXPECT_EQ(canvas->size(),
+              QSize(current_screen()->play_list->card.Screen_Width, current_screen()->play_list->card.Screen_Height));
     // Work folders next to the program; nothing reopened, so the USB boxes are ticked.
     EXPECT_TRUE(QFileInfo(folder() + "tmp").isDir());
     EXPECT_TRUE(QFileInfo(folder() + "prj_tmp/txt").isDir());
@@ -268,8 +268,8 @@ TEST_F(WorkspaceTest, MenuAndToolBarCarryEveryItem) {
     const std::pair<const char*, QStringList> menus[] = {
         {"mm_main", {"N1 文件&", "N2 设置&", "N31 编辑&", "N17 视图&", "N15 语言&", "N3 帮助&"}},
         {"N1",
-         {"N7 新建节目文件&", "N8 打开节目文件&", "N9 节目文件另存&", "N10 -", "N50 播放文件导出&",
-          "N51 播放文件导入&", "N49 -", "N4 退出&"}},
+         {"N7 新建节目文件&", "N8 打开节目文件&", "N9 节目文件另存&", "N10 -", "N50 播放文件导出&", "N51 播放文件导入&",
+          "N49 -", "N4 退出&"}},
         {"N2",
          {"N6 设置屏参&", "N16 查找显示屏&", "N13 -", "N12 亮度调整&", "N14 校正时间&", "N18 -", "N19 播放控制&",
           "N20 -", "N45 定时开关屏&", "N52 控制器程序维护&"}},
@@ -277,10 +277,9 @@ TEST_F(WorkspaceTest, MenuAndToolBarCarryEveryItem) {
          {"N21 暂停播放& tag=3", "N23 继续播放& tag=5", "N22 下一节目& tag=1", "N24 进入自测& tag=6",
           "N25 退出自测& tag=7", "-", "N28 开屏& tag=5", "N29 关屏& tag=4", "-", "N26 复位控制器& tag=255"}},
         {"N31",
-         {"N32 添加节目&", "N33 -", "N34 添加字幕区域&", "N35 添加图文区域&", "N36 添加时间区域&",
-          "N37 添加表盘区域&", "N38 添加计时区域& disabled", "N39 添加传感器区域& disabled",
-          "N40 添加万能区域& disabled", "N46 添加动态字库区域&", "N47 添加动态绘图区域&", "N48 添加天气区域&",
-          "N41 -", "N42 删除&"}},
+         {"N32 添加节目&", "N33 -", "N34 添加字幕区域&", "N35 添加图文区域&", "N36 添加时间区域&", "N37 添加表盘区域&",
+          "N38 添加计时区域& disabled", "N39 添加传感器区域& disabled", "N40 添加万能区域& disabled",
+          "N46 添加动态字库区域&", "N47 添加动态绘图区域&", "N48 添加天气区域&", "N41 -", "N42 删除&"}},
         {"N17", {"N43 大图标&", "N44 小图标&"}},
         {"N3", {"N11 关于&"}},
         {"pm_play",
@@ -295,12 +294,29 @@ TEST_F(WorkspaceTest, MenuAndToolBarCarryEveryItem) {
     EXPECT_TRUE(Form1->menu("N15")->actions().isEmpty());  // no language list here
 
     EXPECT_EQ(describe(Form1->ui->tlb_main->actions()).join('\n').toStdString(),
-              QStringList({"btn_new 新建 image=1", "btn_open 打开 image=2", "btn_save_as 另存 image=3", "-",
-                           "btn_program 节目 image=4", "-", "btn_single 字幕 image=5", "btn_image 图文 image=6",
-                           "btn_clock 时间 image=7", "btn_dial 表盘 image=8", "btn_timer 计时 image=17",
-                           "btn_festival 节日 image=14 hidden", "-", "btn_delete 删除 image=9", "-",
-                           "btn_search 搜索 image=19", "btn_light 调亮 image=20", "-", "btn_preview 预览 image=10",
-                           "btn_stop 停止 image=11", "-", "btn_send 发送 image=12", "btn_usb USB image=15",
+              QStringList({"btn_new 新建 image=1",
+                           "btn_open 打开 image=2",
+                           "btn_save_as 另存 image=3",
+                           "-",
+                           "btn_program 节目 image=4",
+                           "-",
+                           "btn_single 字幕 image=5",
+                           "btn_image 图文 image=6",
+                           "btn_clock 时间 image=7",
+                           "btn_dial 表盘 image=8",
+                           "btn_timer 计时 image=17",
+                           "btn_festival 节日 image=14 hidden",
+                           "-",
+                           "btn_delete 删除 image=9",
+                           "-",
+                           "btn_search 搜索 image=19",
+                           "btn_light 调亮 image=20",
+                           "-",
+                           "btn_preview 预览 image=10",
+                           "btn_stop 停止 image=11",
+                           "-",
+                           "btn_send 发送 image=12",
+                           "btn_usb USB image=15",
                            "btn_3gprs 3GPRS image=13 hidden"})
                   .join('\n')
                   .toStdString());

@@ -31,8 +31,8 @@ DVK_API int dvkPrepare(std::uintptr_t window, std::uintptr_t application, int nu
 DVK_API int dvkSendMessage(int number, std::uintptr_t window, const char* text, std::uintptr_t application,
                            const char* text2) {
     char line[512];
-    std::snprintf(line, sizeof line, "dvkSendMessage %d %llu %.64s %llu %.64s", number,
-                  (unsigned long long)window, safe(text), (unsigned long long)application, safe(text2));
+    std::snprintf(line, sizeof line, "dvkSendMessage %d %llu %.64s %llu %.64s", number, (unsigned long long)window,
+                  safe(text), (unsigned long long)application, safe(text2));
     record(line);
     return 1;
 }

@@ -21,9 +21,7 @@ namespace fake {
 
 namespace {
 
-QString hex4(const std::uint8_t c[4]) {
-    return QString::asprintf("%02x%02x%02x%02x", c[0], c[1], c[2], c[3]);
-}
+QString hex4(const std::uint8_t c[4]) { return QString::asprintf("%02x%02x%02x%02x", c[0], c[1], c[2], c[3]); }
 
 // Expected data length of a command; -1 unknown command. *at_most: the
 // length is an upper bound (data blocks).
@@ -40,21 +38,30 @@ int expected_length(const std::uint8_t c[4], bool* at_most, QList<int>* alternat
         if (c[2] == 0x04 && c[3] == 0x00) return 10;
         if (c[2] == 0x10 && c[3] == 0x00) return 288;
         return -1;
-    case 0xA0: *at_most = true; return 512;
-    case 0xA1: return (c[2] == 0 && c[3] == 0) ? 1 : -1;
+    case 0xA0:
+        *at_most = true;
+        return 512;
+    case 0xA1:
+        return (c[2] == 0 && c[3] == 0) ? 1 : -1;
     case 0xA2:
     case 0xA3:
     case 0xA5:
         if (c[1] || c[2] || c[3]) return -1;
         return c[0] == 0xA2 ? 1 : c[0] == 0xA3 ? 17 : 48;
-    case 0xB0: if (c[1] != 0x03) return -1; *at_most = true; return 1024;
+    case 0xB0:
+        if (c[1] != 0x03) return -1;
+        *at_most = true;
+        return 1024;
     case 0xB1:
         if (c[2] || c[3]) return -1;
         if (c[1] == 0x00) return 1;
         if (c[1] == 0x01) return 1024;
         if (c[1] == 0x03) return 256;
         return -1;
-    case 0xB2: if (c[1] != 0x01) return -1; *at_most = true; return 512;
+    case 0xB2:
+        if (c[1] != 0x01) return -1;
+        *at_most = true;
+        return 512;
     case 0xB3:
         if (c[2] || c[3]) return -1;
         if (c[1] == 0x00 || (c[1] >= 0x04 && c[1] <= 0x08)) {
@@ -63,8 +70,12 @@ int expected_length(const std::uint8_t c[4], bool* at_most, QList<int>* alternat
         }
         return -1;
     case 0xC0:
-    case 0xC2: if (c[1] != 0x00) return -1; *at_most = true; return 512;
-    default: return -1;
+    case 0xC2:
+        if (c[1] != 0x00) return -1;
+        *at_most = true;
+        return 512;
+    default:
+        return -1;
     }
 }
 
@@ -354,7 +365,7 @@ void FakeController::handle_frame(const frame_record& f) {
         } else {
             error(QStringLiteral("program control %1 with code %2").arg(row).arg(code));
         }
-        record(row == 0xFF ? QStringLiteral("clear")
+        record(row == 0xFF    ? QStringLiteral("clear")
                : code == 0x00 ? QStringLiteral("delete %1").arg(row)
                : code == 0x03 ? QStringLiteral("end %1").arg(row)
                               : QStringLiteral("cmd %1 %2").arg(cmd, QString::fromLatin1(f.data.toHex())));
@@ -386,8 +397,11 @@ void FakeController::answer_serial() {
     }
     switch (a.kind) {
     case ack_action::accept:
-    case ack_action::fail_byte: write_pty(a.byte); break;
-    case ack_action::silence: break;
+    case ack_action::fail_byte:
+        write_pty(a.byte);
+        break;
+    case ack_action::silence:
+        break;
     case ack_action::late: {
         const std::uint8_t b = a.byte;
         QTimer::singleShot(a.delay_ms, this, [this, b] { write_pty(b); });
@@ -433,7 +447,8 @@ FakeControllerHost::FakeControllerHost() {
 
 FakeControllerHost::~FakeControllerHost() {
     FakeController* f = fake_;
-    QMetaObject::invokeMethod(f, [f] { delete f; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        f, [f] { delete f; }, Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait(5000);
     delete thread_;
@@ -441,24 +456,28 @@ FakeControllerHost::~FakeControllerHost() {
 
 quint16 FakeControllerHost::start_tcp(quint16 port, const QHostAddress& address) {
     quint16 got = 0;
-    QMetaObject::invokeMethod(fake_, [&] { got = fake_->listen_tcp(port, address); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        fake_, [&] { got = fake_->listen_tcp(port, address); }, Qt::BlockingQueuedConnection);
     return got;
 }
 
 quint16 FakeControllerHost::start_udp(quint16 port, const QHostAddress& address) {
     quint16 got = 0;
-    QMetaObject::invokeMethod(fake_, [&] { got = fake_->listen_udp(port, address); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        fake_, [&] { got = fake_->listen_udp(port, address); }, Qt::BlockingQueuedConnection);
     return got;
 }
 
 QString FakeControllerHost::start_pty() {
     QString path;
-    QMetaObject::invokeMethod(fake_, [&] { path = fake_->open_pty(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        fake_, [&] { path = fake_->open_pty(); }, Qt::BlockingQueuedConnection);
     return path;
 }
 
 void FakeControllerHost::write_serial(const QByteArray& bytes) {
-    QMetaObject::invokeMethod(fake_, [&] { fake_->write_serial(bytes); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        fake_, [&] { fake_->write_serial(bytes); }, Qt::BlockingQueuedConnection);
 }
 
 bool FakeControllerHost::wait_until(const std::function<bool()>& done, int timeout_ms) {

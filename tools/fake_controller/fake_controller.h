@@ -64,7 +64,7 @@ public:
     // Thread-safe from here on.
     void script_acks(const QList<ack_action>& actions);  // used before the default
     void set_default_ack(const ack_action& action);
-    void set_tcp_reply(const QByteArray& bytes);          // written after each TCP frame
+    void set_tcp_reply(const QByteArray& bytes);  // written after each TCP frame
 
     QList<frame_record> frames() const;
     // One line per frame: "clear", "delete <row>", "block <row> <n> <bytes>",

@@ -15,11 +15,15 @@ int main(int argc, char** argv) {
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Fake LED controller board"));
     cli.addHelpOption();
-    cli.addOption({QStringLiteral("tcp"), QStringLiteral("TCP port (default 50612)."), QStringLiteral("port"), QStringLiteral("50612")});
-    cli.addOption({QStringLiteral("bind"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("address"), QStringLiteral("127.0.0.1")});
-    cli.addOption({QStringLiteral("udp"), QStringLiteral("UDP port for set_if (0: none)."), QStringLiteral("port"), QStringLiteral("0")});
+    cli.addOption({QStringLiteral("tcp"), QStringLiteral("TCP port (default 50612)."), QStringLiteral("port"),
+                   QStringLiteral("50612")});
+    cli.addOption({QStringLiteral("bind"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                   QStringLiteral("address"), QStringLiteral("127.0.0.1")});
+    cli.addOption({QStringLiteral("udp"), QStringLiteral("UDP port for set_if (0: none)."), QStringLiteral("port"),
+                   QStringLiteral("0")});
     cli.addOption({QStringLiteral("pty"), QStringLiteral("Open a pseudo-terminal as the serial side.")});
-    cli.addOption({QStringLiteral("ack"), QStringLiteral("Serial answer: accept, silence, fail or late:MS."), QStringLiteral("how"), QStringLiteral("accept")});
+    cli.addOption({QStringLiteral("ack"), QStringLiteral("Serial answer: accept, silence, fail or late:MS."),
+                   QStringLiteral("how"), QStringLiteral("accept")});
     cli.addOption({QStringLiteral("out"), QStringLiteral("Folder for completed bundles."), QStringLiteral("folder")});
     cli.process(app);
 
@@ -31,9 +35,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString ack = cli.value(QStringLiteral("ack"));
-    if (ack == QLatin1String("silence")) controller.set_default_ack(fake::ack_action::none());
-    else if (ack == QLatin1String("fail")) controller.set_default_ack(fake::ack_action::failure());
-    else if (ack.startsWith(QLatin1String("late:"))) controller.set_default_ack(fake::ack_action::after(ack.mid(5).toInt()));
+    if (ack == QLatin1String("silence"))
+        controller.set_default_ack(fake::ack_action::none());
+    else if (ack == QLatin1String("fail"))
+        controller.set_default_ack(fake::ack_action::failure());
+    else if (ack.startsWith(QLatin1String("late:")))
+        controller.set_default_ack(fake::ack_action::after(ack.mid(5).toInt()));
 
     const quint16 tcp = controller.listen_tcp(quint16(cli.value(QStringLiteral("tcp")).toUInt()), bind);
     if (!tcp) {

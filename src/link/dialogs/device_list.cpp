@@ -125,11 +125,13 @@ void TForm9::load_captions() {
     }
     const QString send = QStringLiteral("Send");
     setWindowTitle(language_text(send, QStringLiteral("Caption"), QStringLiteral("Send program")));
-    ui_->chk_auto_clear->setText(language_text(send, QStringLiteral("Clear"), QStringLiteral("Clear original program")));
-    ui_->chk_auto_close->setText(language_text(send, QStringLiteral("AutoClose"),
-                                               QStringLiteral("Automatically close on successful send")));
+    ui_->chk_auto_clear->setText(
+        language_text(send, QStringLiteral("Clear"), QStringLiteral("Clear original program")));
+    ui_->chk_auto_close->setText(
+        language_text(send, QStringLiteral("AutoClose"), QStringLiteral("Automatically close on successful send")));
     ui_->sbtn_send_all->setText(language_text(send, QStringLiteral("Send"), QStringLiteral("Send")));
-    ui_->sbtn_cancel->setText(language_text(QStringLiteral("button"), QStringLiteral("Close"), QStringLiteral("Close")));
+    ui_->sbtn_cancel->setText(
+        language_text(QStringLiteral("button"), QStringLiteral("Close"), QStringLiteral("Close")));
     ui_->chklst_prg->setToolTip(QString());
     serial_link_text_ = language_text(QStringLiteral("Setup"), QStringLiteral("Serial"), QStringLiteral("Serial"));
 }
@@ -163,6 +165,8 @@ void TForm9::set_percent(int percent) { ui_->lbl_percent->setText(QStringLiteral
 void TForm9::close_dialog() { close(); }
 
 int link_open(TForm9* dialog) { return link_open(dialog->link()); }
-int link_send(TForm9* dialog, const std::uint8_t* buffer, int length) { return link_send(dialog->link(), buffer, length); }
+int link_send(TForm9* dialog, const std::uint8_t* buffer, int length) {
+    return link_send(dialog->link(), buffer, length);
+}
 int link_send(TForm9* dialog, const QByteArray& frame) { return link_send(dialog->link(), frame); }
 int link_close(TForm9* dialog) { return link_close(dialog->link()); }

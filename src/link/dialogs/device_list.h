@@ -8,7 +8,9 @@
 #include "link/link_transport.h"
 #include "link/program_transfer.h"
 
-namespace Ui { class TForm9; }
+namespace Ui {
+class TForm9;
+}
 
 class TForm9 : public QDialog, public send_view {
     Q_OBJECT

@@ -9,11 +9,10 @@ namespace borders {
 namespace {
 
 // Widths of the entries, as the style lists show them.
-constexpr std::array<int, kSingleCount> kSingleWidths = {
-    1, 1, 1, 2, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 5, 6, 7, 7, 7, 7, 7, 7, 7, 7, 7, 8, 8, 8, 8};
-constexpr std::array<int, kMultiCount> kMultiWidths = {
-    1, 1, 2, 2, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 5, 6,
-    7, 7, 7, 7, 7, 7, 7, 7, 7, 8, 8, 8, 8, 8, 8, 8, 8, 8};
+constexpr std::array<int, kSingleCount> kSingleWidths = {1, 1, 1, 2, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4,
+                                                         5, 6, 7, 7, 7, 7, 7, 7, 7, 7, 7, 8, 8, 8, 8};
+constexpr std::array<int, kMultiCount> kMultiWidths = {1, 1, 2, 2, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 5, 6,
+                                                       7, 7, 7, 7, 7, 7, 7, 7, 7, 8, 8, 8, 8, 8, 8, 8, 8, 8};
 
 // How a row's pixels are laid along the edge. Each picture walks a colour
 // sequence ('R' red, 'G' green, 'Y' yellow, '-' dark) in steps of `step`
@@ -40,34 +39,36 @@ struct Design {
 // operators know: a full line, a dashed line offset by one pixel, a half line;
 // red-green-red dashes, long red-green-red runs, and the dashes on two rows.
 constexpr std::array<Design, kSingleCount> kSingle = {{
-    {Flat, 64, "R"},       {Shift1, 4, "R-"},     {Flat, 32, "R-"},      {Flat, 8, "R-"},
-    {Flat, 64, "R"},       {Flat, 4, "R-"},       {DiagUp, 3, "R-"},     {DiagDown, 3, "R-"},
-    {Chevron, 4, "R-"},    {Rails, 4, "R-"},      {Brick, 4, "R-"},      {Flat, 64, "R"},
-    {Flat, 8, "R-"},       {DiagUp, 4, "R-"},     {Chevron, 4, "R-"},    {Checker, 4, "R-"},
-    {Chevron, 5, "R-"},    {DiagUp, 6, "R-"},     {Flat, 64, "R"},       {Flat, 8, "R-"},
-    {DiagUp, 7, "R-"},     {DiagDown, 7, "R-"},   {Chevron, 6, "R-"},    {ChevronBack, 6, "R-"},
-    {Rails, 8, "R-"},      {Checker, 8, "R-"},    {Brick, 8, "R-"},      {Flat, 64, "R"},
-    {Flat, 16, "R-"},      {DiagUp, 8, "R-"},     {Chevron, 8, "R-"},
+    {Flat, 64, "R"},    {Shift1, 4, "R-"},   {Flat, 32, "R-"},    {Flat, 8, "R-"},        {Flat, 64, "R"},
+    {Flat, 4, "R-"},    {DiagUp, 3, "R-"},   {DiagDown, 3, "R-"}, {Chevron, 4, "R-"},     {Rails, 4, "R-"},
+    {Brick, 4, "R-"},   {Flat, 64, "R"},     {Flat, 8, "R-"},     {DiagUp, 4, "R-"},      {Chevron, 4, "R-"},
+    {Checker, 4, "R-"}, {Chevron, 5, "R-"},  {DiagUp, 6, "R-"},   {Flat, 64, "R"},        {Flat, 8, "R-"},
+    {DiagUp, 7, "R-"},  {DiagDown, 7, "R-"}, {Chevron, 6, "R-"},  {ChevronBack, 6, "R-"}, {Rails, 8, "R-"},
+    {Checker, 8, "R-"}, {Brick, 8, "R-"},    {Flat, 64, "R"},     {Flat, 16, "R-"},       {DiagUp, 8, "R-"},
+    {Chevron, 8, "R-"},
 }};
 
 constexpr std::array<Design, kMultiCount> kMulti = {{
-    {Shift1, 4, "RGR-"},   {Flat, 16, "RGR-"},    {Shift1, 4, "RGR-"},   {Flat, 8, "RG"},
-    {Flat, 4, "RGY-"},     {DiagUp, 3, "RG"},     {DiagDown, 3, "GY"},   {Chevron, 4, "RG"},
-    {Rails, 4, "RG"},      {Brick, 4, "YR"},      {Flat, 64, "Y"},       {Flat, 8, "RG"},
-    {DiagUp, 4, "RGY"},    {Chevron, 4, "RY"},    {Checker, 4, "RG"},    {Rails, 8, "YG"},
-    {Chevron, 5, "RGY"},   {DiagUp, 6, "GR"},     {Flat, 8, "RG"},       {Flat, 8, "RGY-"},
-    {DiagUp, 7, "RG"},     {DiagDown, 7, "RY"},   {Chevron, 6, "RG"},    {ChevronBack, 6, "GY"},
-    {Rails, 8, "RG"},      {Checker, 8, "RG"},    {Brick, 8, "RY"},      {Flat, 8, "RG"},
-    {Flat, 16, "RGY-"},    {DiagUp, 8, "RG"},     {DiagDown, 8, "GY"},   {Chevron, 8, "RG"},
-    {ChevronBack, 8, "RY"}, {Rails, 8, "YR"},     {Checker, 8, "RG"},    {Brick, 8, "RGY"},
+    {Shift1, 4, "RGR-"}, {Flat, 16, "RGR-"},  {Shift1, 4, "RGR-"},    {Flat, 8, "RG"},        {Flat, 4, "RGY-"},
+    {DiagUp, 3, "RG"},   {DiagDown, 3, "GY"}, {Chevron, 4, "RG"},     {Rails, 4, "RG"},       {Brick, 4, "YR"},
+    {Flat, 64, "Y"},     {Flat, 8, "RG"},     {DiagUp, 4, "RGY"},     {Chevron, 4, "RY"},     {Checker, 4, "RG"},
+    {Rails, 8, "YG"},    {Chevron, 5, "RGY"}, {DiagUp, 6, "GR"},      {Flat, 8, "RG"},        {Flat, 8, "RGY-"},
+    {DiagUp, 7, "RG"},   {DiagDown, 7, "RY"}, {Chevron, 6, "RG"},     {ChevronBack, 6, "GY"}, {Rails, 8, "RG"},
+    {Checker, 8, "RG"},  {Brick, 8, "RY"},    {Flat, 8, "RG"},        {Flat, 16, "RGY-"},     {DiagUp, 8, "RG"},
+    {DiagDown, 8, "GY"}, {Chevron, 8, "RG"},  {ChevronBack, 8, "RY"}, {Rails, 8, "YR"},       {Checker, 8, "RG"},
+    {Brick, 8, "RGY"},
 }};
 
 std::uint32_t colour_of(char c) {
     switch (c) {
-    case 'R': return plat::winRgb(0xFF, 0, 0);
-    case 'G': return plat::winRgb(0, 0xFF, 0);
-    case 'Y': return plat::winRgb(0xFF, 0xFF, 0);
-    default: return 0;
+    case 'R':
+        return plat::winRgb(0xFF, 0, 0);
+    case 'G':
+        return plat::winRgb(0, 0xFF, 0);
+    case 'Y':
+        return plat::winRgb(0xFF, 0xFF, 0);
+    default:
+        return 0;
     }
 }
 
@@ -83,17 +84,30 @@ std::uint32_t design_pixel(const Design& d, int w, int x, int r) {
     const int half = std::abs(2 * r - (w - 1)) / 2;  // distance from the middle row
     int u = x;
     switch (d.shape) {
-    case Flat: break;
+    case Flat:
+        break;
     case Shift1:
         if (x == 0) return 0;
         u = x - 1;
         break;
-    case DiagUp: u = x + r; break;
-    case DiagDown: u = x + (w - 1 - r); break;
-    case Chevron: u = x + half; break;
-    case ChevronBack: u = x + (w - half); break;
-    case Brick: u = x + (r % 2) * step; break;
-    case Checker: u = x + ((2 * r) / w) * step; break;
+    case DiagUp:
+        u = x + r;
+        break;
+    case DiagDown:
+        u = x + (w - 1 - r);
+        break;
+    case Chevron:
+        u = x + half;
+        break;
+    case ChevronBack:
+        u = x + (w - half);
+        break;
+    case Brick:
+        u = x + (r % 2) * step;
+        break;
+    case Checker:
+        u = x + ((2 * r) / w) * step;
+        break;
     case Rails:
         if (r == 0 || r == w - 1) return colour_of(d.seq[0]);
         if (x % step != 0) return 0;

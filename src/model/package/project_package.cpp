@@ -16,9 +16,9 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
-#include <pugixml.hpp>
 #include <algorithm>
 #include <cstring>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -79,7 +79,8 @@ bool acceptable_project(const QByteArray& bytes, QString* why) {
     const pugi::xml_parse_result parsed =
         doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration);
     if (parsed.status != pugi::status_ok) {
-        *why = QStringLiteral("media.led is not a well-formed document: %1").arg(QString::fromUtf8(parsed.description()));
+        *why =
+            QStringLiteral("media.led is not a well-formed document: %1").arg(QString::fromUtf8(parsed.description()));
         return false;
     }
     const pugi::xml_node root = doc.document_element();
@@ -277,7 +278,8 @@ PackageResult import_project_package(const QString& archivePath) {
     if (media < 0) return failure(QStringLiteral("the package holds no media.led"));
     // A file entry may not stand where another entry needs a folder.
     for (const Planned& f : files) {
-        if (folders.contains(f.relative)) return failure(QStringLiteral("%1 is both a file and a folder").arg(f.relative));
+        if (folders.contains(f.relative))
+            return failure(QStringLiteral("%1 is both a file and a folder").arg(f.relative));
         for (const Planned& g : files)
             if (g.relative.startsWith(f.relative + QLatin1Char('/')))
                 return failure(QStringLiteral("%1 is both a file and a folder").arg(f.relative));

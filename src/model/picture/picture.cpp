@@ -48,13 +48,20 @@ QString tooLarge(const QSize& s) {
 
 QByteArray qtFormat(PictureKind kind) {
     switch (kind) {
-    case PictureKind::Gif: return "gif";
-    case PictureKind::Icon: return "ico";
-    case PictureKind::Tiff: return "tiff";
-    case PictureKind::Jpeg: return "jpeg";
-    case PictureKind::Png: return "png";
-    case PictureKind::Bitmap: return "bmp";
-    case PictureKind::None: break;
+    case PictureKind::Gif:
+        return "gif";
+    case PictureKind::Icon:
+        return "ico";
+    case PictureKind::Tiff:
+        return "tiff";
+    case PictureKind::Jpeg:
+        return "jpeg";
+    case PictureKind::Png:
+        return "png";
+    case PictureKind::Bitmap:
+        return "bmp";
+    case PictureKind::None:
+        break;
     }
     return {};
 }
@@ -70,8 +77,7 @@ QSize bitmapHeaderSize(const QString& path) {
     if (h.size() < 26 || !h.startsWith("BM")) return {};
     const uchar* p = reinterpret_cast<const uchar*>(h.constData());
     const quint32 headerSize = qFromLittleEndian<quint32>(p + 14);
-    if (headerSize == 12)
-        return QSize(qFromLittleEndian<quint16>(p + 18), qFromLittleEndian<quint16>(p + 20));
+    if (headerSize == 12) return QSize(qFromLittleEndian<quint16>(p + 18), qFromLittleEndian<quint16>(p + 20));
     const qint64 w = qFromLittleEndian<qint32>(p + 18), hgt = qFromLittleEndian<qint32>(p + 22);
     return QSize(int(qMin<qint64>(qAbs(w), INT_MAX)), int(qMin<qint64>(qAbs(hgt), INT_MAX)));
 }
@@ -155,9 +161,13 @@ bool decode_picture_file(const QString& path, PictureKind kind, int frame, Decod
     const QByteArray format = qtFormat(kind);
     if (!format.isEmpty()) {
         switch (readWithQt(path, format, frame, out, &refusal)) {
-        case QtResult::Decoded: return true;
-        case QtResult::Refused: fail(error, refusal); return false;
-        case QtResult::NotReadable: break;
+        case QtResult::Decoded:
+            return true;
+        case QtResult::Refused:
+            fail(error, refusal);
+            return false;
+        case QtResult::NotReadable:
+            break;
         }
     }
     // The content does not match: try every other decoder.
@@ -187,9 +197,13 @@ bool decode_picture_file(const QString& path, PictureKind kind, int frame, Decod
     }
     file.close();
     switch (readWithQt(path, QByteArray(), frame, out, &refusal)) {
-    case QtResult::Decoded: return true;
-    case QtResult::Refused: fail(error, refusal); return false;
-    case QtResult::NotReadable: break;
+    case QtResult::Decoded:
+        return true;
+    case QtResult::Refused:
+        fail(error, refusal);
+        return false;
+    case QtResult::NotReadable:
+        break;
     }
     fail(error, refusal.isEmpty() ? QStringLiteral("%1 is not a picture that can be read").arg(path) : refusal);
     return false;
@@ -266,8 +280,7 @@ int loadAndPrepare(const QString& path, int frame, int width, int height, QImage
     if (!decode_picture_file(path, kind, frame, &decoded, &g_lastError)) return 0;
     const int result = kind == PictureKind::Gif ? decoded.frameCount : 0;
     if (width <= 0 || height <= 0) return result;
-    if (width > max_picture_side() || height > max_picture_side() ||
-        qint64(width) * height > max_picture_pixels()) {
+    if (width > max_picture_side() || height > max_picture_side() || qint64(width) * height > max_picture_pixels()) {
         g_lastError = QStringLiteral("target size %1 x %2 is too large").arg(width).arg(height);
         return result;
     }

@@ -12,7 +12,10 @@
 #include <QString>
 #include <QTime>
 
-namespace pugi { class xml_node; class xml_document; }
+namespace pugi {
+class xml_node;
+class xml_document;
+}  // namespace pugi
 
 // ---- Writing --------------------------------------------------------------
 
@@ -32,11 +35,11 @@ QByteArray project_file_bytes();
 // ---- Reading --------------------------------------------------------------
 
 enum class OpenOutcome {
-    Opened,       // read completely
-    LoadFailed,   // "文件已损坏无法识别的格式"
-    NotMedia,     // no root element or not "Media": nothing read, no message
-    BadVersion,   // "无法识别的版本"
-    ReadFailed,   // a value did not convert; `error` holds its text
+    Opened,      // read completely
+    LoadFailed,  // "文件已损坏无法识别的格式"
+    NotMedia,    // no root element or not "Media": nothing read, no message
+    BadVersion,  // "无法识别的版本"
+    ReadFailed,  // a value did not convert; `error` holds its text
 };
 
 struct OpenResult {

@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <pugixml.hpp>
 #include <cstring>
+#include <pugixml.hpp>
 
 namespace {
 

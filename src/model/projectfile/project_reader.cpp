@@ -16,25 +16,25 @@ namespace {
 
 // ---- element walks: only element children count ---------------------------
 
-template <typename F>
-void for_each_element(const pugi::xml_node& parent, F f) {
+template <typename F> void for_each_element(const pugi::xml_node& parent, F f) {
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element) f(c);
 }
 
 void refuse_name(const char* attribute, const QString& value) {
-    log_message(LOG_RED, QStringLiteral(u"工程文件中的名称无效,已忽略: %1=\"%2\"")
-                             .arg(QString::fromLatin1(attribute), value));
+    log_message(LOG_RED,
+                QStringLiteral(u"工程文件中的名称无效,已忽略: %1=\"%2\"").arg(QString::fromLatin1(attribute), value));
 }
 
 // A name that later names a file is taken only when it is a plain file name.
-template <std::size_t N>
-void take_plain_name(const pugi::xml_node& n, const char* name, wide_text<N>& field) {
+template <std::size_t N> void take_plain_name(const pugi::xml_node& n, const char* name, wide_text<N>& field) {
     const pugi::xml_attribute a = n.attribute(name);
     if (!a) return;
     const QString v = to_text(a);
-    if (is_plain_file_name(v)) field = v;
-    else refuse_name(name, v);
+    if (is_plain_file_name(v))
+        field = v;
+    else
+        refuse_name(name, v);
 }
 
 // ---- Screen ----------------------------------------------------------------
@@ -65,8 +65,10 @@ void read_screen_attributes(const pugi::xml_node& s, screen_struct* screen) {
     if (const pugi::xml_attribute a = s.attribute("Screen_Type")) {
         // The module type also names the scan configuration file.
         const QString v = to_text(a);
-        if (is_plain_file_name(v)) c.Screen_Type = v;
-        else refuse_name("Screen_Type", v);
+        if (is_plain_file_name(v))
+            c.Screen_Type = v;
+        else
+            refuse_name("Screen_Type", v);
     }
     take(s, "Screen_Com", c.Screen_Com, to_text);
     take(s, "Screen_ComB", c.Screen_ComB, to_text);
@@ -207,8 +209,7 @@ void read_file_children(const pugi::xml_node& panel, screen_struct* screen, bool
 
 // ---- Attribute children ----------------------------------------------------
 
-template <std::size_t N>
-void take_wide(const pugi::xml_node& n, const char* name, wide_text<N>& field) {
+template <std::size_t N> void take_wide(const pugi::xml_node& n, const char* name, wide_text<N>& field) {
     if (const pugi::xml_attribute a = n.attribute(name)) field = to_text(a);  // cut to the field
 }
 
@@ -389,18 +390,30 @@ void read_weather_attributes(const pugi::xml_node& a, window_struct* w) {
 
 int type_of_letter(int letter) {
     switch (letter) {
-    case 'B': return REGION_IMAGE_TEXT;
-    case 'C': return REGION_TIME;
-    case 'S': return REGION_SUBTITLE;
-    case 'D': return REGION_DIAL;
-    case 'T': return REGION_TIMER;
-    case 'R': return REGION_SENSOR;
-    case 'K': return REGION_DYNAMIC_FONT;
-    case 'M': return REGION_MULTIFUNCTION;
-    case 'E': return REGION_FESTIVAL;
-    case 'W': return REGION_DYNAMIC_DRAWING;
-    case 'A': return REGION_WEATHER;
-    default: return -1;
+    case 'B':
+        return REGION_IMAGE_TEXT;
+    case 'C':
+        return REGION_TIME;
+    case 'S':
+        return REGION_SUBTITLE;
+    case 'D':
+        return REGION_DIAL;
+    case 'T':
+        return REGION_TIMER;
+    case 'R':
+        return REGION_SENSOR;
+    case 'K':
+        return REGION_DYNAMIC_FONT;
+    case 'M':
+        return REGION_MULTIFUNCTION;
+    case 'E':
+        return REGION_FESTIVAL;
+    case 'W':
+        return REGION_DYNAMIC_DRAWING;
+    case 'A':
+        return REGION_WEATHER;
+    default:
+        return -1;
     }
 }
 
@@ -426,17 +439,39 @@ void read_panel(const pugi::xml_node& p, screen_struct* screen) {
     w->Panel_Height = to_s32(need(p, "Panel_Height"));
     w->Panel_Width = to_s32(need(p, "Panel_Width"));
     switch (type) {
-    case REGION_IMAGE_TEXT: read_file_children(p, screen, false); break;
-    case REGION_SUBTITLE: read_file_children(p, screen, true); break;
-    case REGION_TIME: read_time_attributes(first_element(p), w); break;
-    case REGION_DIAL: read_dial_attributes(first_element(p), w); break;
-    case REGION_TIMER: read_timer_attributes(first_element(p), w); break;
-    case REGION_SENSOR: read_sensor_attributes(first_element(p), w); break;
-    case REGION_DYNAMIC_FONT: read_dyzk_attributes(first_element(p), w); break;
-    case REGION_MULTIFUNCTION: read_multifunction_attributes(first_element(p), w); break;
-    case REGION_FESTIVAL: read_festival_attributes(first_element(p), w); break;
-    case REGION_DYNAMIC_DRAWING: read_dydraw_attributes(first_element(p), w); break;
-    case REGION_WEATHER: read_weather_attributes(first_element(p), w); break;
+    case REGION_IMAGE_TEXT:
+        read_file_children(p, screen, false);
+        break;
+    case REGION_SUBTITLE:
+        read_file_children(p, screen, true);
+        break;
+    case REGION_TIME:
+        read_time_attributes(first_element(p), w);
+        break;
+    case REGION_DIAL:
+        read_dial_attributes(first_element(p), w);
+        break;
+    case REGION_TIMER:
+        read_timer_attributes(first_element(p), w);
+        break;
+    case REGION_SENSOR:
+        read_sensor_attributes(first_element(p), w);
+        break;
+    case REGION_DYNAMIC_FONT:
+        read_dyzk_attributes(first_element(p), w);
+        break;
+    case REGION_MULTIFUNCTION:
+        read_multifunction_attributes(first_element(p), w);
+        break;
+    case REGION_FESTIVAL:
+        read_festival_attributes(first_element(p), w);
+        break;
+    case REGION_DYNAMIC_DRAWING:
+        read_dydraw_attributes(first_element(p), w);
+        break;
+    case REGION_WEATHER:
+        read_weather_attributes(first_element(p), w);
+        break;
     }
     take(p, "Panel_Frame", w->Panel_Frame, to_u8);
     take(p, "Panel_Frame_Name", w->Panel_Frame_Name, to_text);
@@ -458,8 +493,10 @@ void read_panel(const pugi::xml_node& p, screen_struct* screen) {
 void read_program(const pugi::xml_node& p, screen_struct* screen) {
     play_list_struct* list = screen->play_list;
     const i32 before = list->program_count;
-    if (WorkspaceCommands* ws = services().workspace) ws->sbtn_programClick();
-    else add_program(screen);
+    if (WorkspaceCommands* ws = services().workspace)
+        ws->sbtn_programClick();
+    else
+        add_program(screen);
     // Refused by the program limit: nothing of this element may land in the
     // program that was current before.
     if (list->program_count == before || !list->current_program) return;

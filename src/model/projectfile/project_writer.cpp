@@ -100,8 +100,8 @@ void write_program_attributes(pugi::xml_node p, const program_struct* prg) {
 
 // The name part of a path: after the last separator or drive colon.
 QString file_name_part(const QString& path) {
-    const int cut = std::max({path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')),
-                              path.lastIndexOf(QLatin1Char(':'))});
+    const int cut = std::max(
+        {path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char(':'))});
     return path.mid(cut + 1);
 }
 
@@ -130,8 +130,9 @@ void write_file_children(pugi::xml_node panel, const window_struct* w, bool subt
                 copied = QFile::copy(source, chosen);
             }
             if (copied) {
-                put_text(e, "Name", (subtitle ? QStringLiteral("..\\txt\\") : QStringLiteral("..\\doc\\")) +
-                                        file_name_part(chosen));
+                put_text(e, "Name",
+                         (subtitle ? QStringLiteral("..\\txt\\") : QStringLiteral("..\\doc\\")) +
+                             file_name_part(chosen));
                 if (sv.package_files) sv.package_files->append(chosen);
             } else {
                 // The content could not be copied: keep the file's own path so
@@ -218,7 +219,9 @@ void write_sensor_attributes(pugi::xml_node a, const window_struct* w) {
     put_s8(a, "Show_Temp", w->show_flags[0]);
     put_s8(a, "Show_Humi", w->show_flags[1]);
     put_s8(a, "Show_Noise", w->show_flags[2]);
-    auto pair = [&](int k) { return i32(std::int8_t(w->colour_bytes[k])) * 256 + i32(std::int8_t(w->colour_bytes[k + 1])); };
+    auto pair = [&](int k) {
+        return i32(std::int8_t(w->colour_bytes[k])) * 256 + i32(std::int8_t(w->colour_bytes[k + 1]));
+    };
     put_s32(a, "Temp_Color", pair(0));
     put_s32(a, "Humi_Color", pair(2));
     put_s32(a, "Noise_Color", pair(4));
@@ -302,17 +305,39 @@ void write_panel(pugi::xml_node p, const window_struct* w) {
     put_s8(p, "Panel_Type", known ? u8(kTypeLetters[w->type]) : u8(0));
     if (known) {
         switch (w->type) {
-        case REGION_IMAGE_TEXT: write_file_children(p, w, false); break;
-        case REGION_SUBTITLE: write_file_children(p, w, true); break;
-        case REGION_TIME: write_time_attributes(p.append_child("Attribute"), w); break;
-        case REGION_DIAL: write_dial_attributes(p.append_child("Attribute"), w); break;
-        case REGION_TIMER: write_timer_attributes(p.append_child("Attribute"), w); break;
-        case REGION_SENSOR: write_sensor_attributes(p.append_child("Attribute"), w); break;
-        case REGION_DYNAMIC_FONT: write_dyzk_attributes(p.append_child("Attribute"), w); break;
-        case REGION_MULTIFUNCTION: write_multifunction_attributes(p.append_child("Attribute"), w); break;
-        case REGION_FESTIVAL: write_festival_attributes(p.append_child("Attribute"), w); break;
-        case REGION_DYNAMIC_DRAWING: write_dydraw_attributes(p.append_child("Attribute"), w); break;
-        case REGION_WEATHER: write_weather_attributes(p.append_child("Attribute"), w); break;
+        case REGION_IMAGE_TEXT:
+            write_file_children(p, w, false);
+            break;
+        case REGION_SUBTITLE:
+            write_file_children(p, w, true);
+            break;
+        case REGION_TIME:
+            write_time_attributes(p.append_child("Attribute"), w);
+            break;
+        case REGION_DIAL:
+            write_dial_attributes(p.append_child("Attribute"), w);
+            break;
+        case REGION_TIMER:
+            write_timer_attributes(p.append_child("Attribute"), w);
+            break;
+        case REGION_SENSOR:
+            write_sensor_attributes(p.append_child("Attribute"), w);
+            break;
+        case REGION_DYNAMIC_FONT:
+            write_dyzk_attributes(p.append_child("Attribute"), w);
+            break;
+        case REGION_MULTIFUNCTION:
+            write_multifunction_attributes(p.append_child("Attribute"), w);
+            break;
+        case REGION_FESTIVAL:
+            write_festival_attributes(p.append_child("Attribute"), w);
+            break;
+        case REGION_DYNAMIC_DRAWING:
+            write_dydraw_attributes(p.append_child("Attribute"), w);
+            break;
+        case REGION_WEATHER:
+            write_weather_attributes(p.append_child("Attribute"), w);
+            break;
         }
     }
     put_u8(p, "Panel_Frame", w->Panel_Frame);
@@ -377,12 +402,14 @@ SaveResult write_project_file(const QString& path) {
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
         r.ok = false;
-        r.error = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        r.error =
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
         return r;
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         r.ok = false;
-        r.error = QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        r.error =
+            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
         file.cancelWriting();
     }
     return r;

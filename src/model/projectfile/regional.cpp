@@ -18,7 +18,8 @@ RegionalFormats regional_formats_for(const QLocale& locale) {
     f.locale = locale;
     QString date = f.locale.dateFormat(QLocale::ShortFormat);
     // A two-digit year would lose the century on the way back.
-    if (!date.contains(QLatin1String("yyyy"))) date.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
+    if (!date.contains(QLatin1String("yyyy")))
+        date.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
     if (!date.contains(QLatin1String("yyyy"))) date += QStringLiteral(" yyyy");
     QString time = f.locale.timeFormat(QLocale::LongFormat);
     // Qt's long format carries the time zone, which Windows' does not.
@@ -35,7 +36,8 @@ void set_regional_formats(const RegionalFormats& formats) { formats_store() = fo
 
 QString regional_date_time_text(const QDateTime& when) {
     const RegionalFormats& f = regional_formats();
-    return f.locale.toString(when.date(), f.short_date) + QLatin1Char(' ') + f.locale.toString(when.time(), f.long_time);
+    return f.locale.toString(when.date(), f.short_date) + QLatin1Char(' ') +
+           f.locale.toString(when.time(), f.long_time);
 }
 
 bool is_plain_file_name(const QString& name) {

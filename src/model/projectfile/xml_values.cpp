@@ -49,7 +49,8 @@ std::int8_t to_s8(const pugi::xml_attribute& a) { return std::int8_t(ranged(a, -
 std::uint8_t to_u8(const pugi::xml_attribute& a) { return std::uint8_t(ranged(a, 0, 255)); }
 std::uint16_t to_u16(const pugi::xml_attribute& a) { return std::uint16_t(ranged(a, 0, 65535)); }
 std::uint32_t to_bits32(const pugi::xml_attribute& a) {
-    return std::uint32_t(ranged(a, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::uint32_t>::max()));
+    return std::uint32_t(
+        ranged(a, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::uint32_t>::max()));
 }
 
 bool to_bool(const pugi::xml_attribute& a) {
@@ -81,9 +82,7 @@ void put_u8(pugi::xml_node n, const char* name, std::uint8_t v) {
 void put_u16(pugi::xml_node n, const char* name, std::uint16_t v) {
     n.append_attribute(name).set_value(QByteArray::number(int(v)).constData());
 }
-void put_bool(pugi::xml_node n, const char* name, bool v) {
-    n.append_attribute(name).set_value(v ? "true" : "false");
-}
+void put_bool(pugi::xml_node n, const char* name, bool v) { n.append_attribute(name).set_value(v ? "true" : "false"); }
 
 pugi::xml_attribute need(const pugi::xml_node& n, const char* name) {
     const pugi::xml_attribute a = n.attribute(name);

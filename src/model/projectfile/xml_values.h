@@ -50,8 +50,7 @@ void put_bool(pugi::xml_node n, const char* name, bool v);
 // the converted value only when the attribute is present.
 pugi::xml_attribute need(const pugi::xml_node& n, const char* name);
 
-template <typename T, typename Conv>
-bool take(const pugi::xml_node& n, const char* name, T& field, Conv conv) {
+template <typename T, typename Conv> bool take(const pugi::xml_node& n, const char* name, T& field, Conv conv) {
     const pugi::xml_attribute a = n.attribute(name);
     if (!a) return false;
     field = static_cast<T>(conv(a));

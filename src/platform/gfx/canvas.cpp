@@ -22,14 +22,18 @@ QImage blankImage(int w, int h) {
 
 // On/off run lengths of the styled cosmetic pens, starting with "on".
 const std::vector<int>& stylePattern(PenStyle s) {
-    static const std::vector<int> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6},
-        dashDotDot{9, 3, 3, 3, 3, 3}, solid{};
+    static const std::vector<int> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3}, solid{};
     switch (s) {
-    case PenStyle::Dash: return dash;
-    case PenStyle::Dot: return dot;
-    case PenStyle::DashDot: return dashDot;
-    case PenStyle::DashDotDot: return dashDotDot;
-    default: return solid;
+    case PenStyle::Dash:
+        return dash;
+    case PenStyle::Dot:
+        return dot;
+    case PenStyle::DashDot:
+        return dashDot;
+    case PenStyle::DashDotDot:
+        return dashDotDot;
+    default:
+        return solid;
     }
 }
 
@@ -81,8 +85,8 @@ void Bitmap::copyFrom(const Bitmap& src, const QRect& srcRect, const QPoint& des
     if (target.isEmpty()) return;
     s = QRect(s.topLeft() + (target.topLeft() - d), target.size());
     for (int row = 0; row < target.height(); ++row)
-        std::memmove(scanLine(target.top() + row) + target.left() * 3,
-                     src.scanLine(s.top() + row) + s.left() * 3, size_t(target.width()) * 3);
+        std::memmove(scanLine(target.top() + row) + target.left() * 3, src.scanLine(s.top() + row) + s.left() * 3,
+                     size_t(target.width()) * 3);
 }
 
 // ---------------------------------------------------------------- Canvas
@@ -255,10 +259,18 @@ void Canvas::textOut(int x, int y, const QString& text) {
             const int u = i - m;
             int dx, dy;
             switch (esc) {
-            case 900: dx = x + v, dy = y - u - 1; break;
-            case 1800: dx = x - u - 1, dy = y - v - 1; break;
-            case 2700: dx = x - v - 1, dy = y + u; break;
-            default: dx = x + u, dy = y + v; break;
+            case 900:
+                dx = x + v, dy = y - u - 1;
+                break;
+            case 1800:
+                dx = x - u - 1, dy = y - v - 1;
+                break;
+            case 2700:
+                dx = x - v - 1, dy = y + u;
+                break;
+            default:
+                dx = x + u, dy = y + v;
+                break;
             }
             if (dx < 0 || dy < 0 || dx >= bw || dy >= bh) continue;
             uchar* d = bmp_->scanLine(dy) + dx * 3;

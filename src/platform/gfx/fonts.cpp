@@ -13,7 +13,7 @@ namespace {
 // name happens to be installed: the screens were designed with their metrics.
 const QStringList& forcedNames() {
     static const QStringList names = {
-        QStringLiteral("宋体"),   QStringLiteral("新宋体"), QStringLiteral("SimSun"),
+        QStringLiteral("宋体"),    QStringLiteral("新宋体"), QStringLiteral("SimSun"),
         QStringLiteral("NSimSun"), QStringLiteral("Tahoma"),
     };
     return names;
@@ -34,8 +34,7 @@ QHash<QString, QString>& resolvedCache() {
 
 QString cjkFamily() {
     static const QString family = [] {
-        const QStringList candidates = {QStringLiteral("WenQuanYi Zen Hei Sharp"),
-                                        QStringLiteral("WenQuanYi Zen Hei"),
+        const QStringList candidates = {QStringLiteral("WenQuanYi Zen Hei Sharp"), QStringLiteral("WenQuanYi Zen Hei"),
                                         QStringLiteral("WenQuanYi Zen Hei Mono")};
         for (const QString& c : candidates)
             if (QFontDatabase::hasFamily(c)) return c;
@@ -89,8 +88,7 @@ QFont LogFont::toQFont() const {
     f.setItalic(italic);
     f.setUnderline(underline);
     f.setKerning(false);
-    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias |
-                                            QFont::PreferBitmap));
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias | QFont::PreferBitmap));
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }

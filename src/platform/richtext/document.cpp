@@ -116,7 +116,8 @@ std::optional<plat::WinColor> backgroundColour(const QTextDocument* doc) {
 QString addPicture(QTextDocument* doc, const QByteArray& encoded) {
     const QImage img = decode(encoded);
     if (img.isNull()) return QString();
-    const QString name = QStringLiteral("rvpic:") +
+    const QString name =
+        QStringLiteral("rvpic:") +
         QString::fromLatin1(QCryptographicHash::hash(encoded, QCryptographicHash::Sha1).toHex().left(20));
     QVariantMap pics = doc->property(kPictures).toMap();
     pics.insert(name, encoded);
@@ -242,10 +243,18 @@ plat::WinColor cellBorderColour(const QTextTableCell& cell) {
 void setCellVAlign(QTextTableCell& cell, VAlign align) {
     QTextCharFormat f = cell.format();
     switch (align) {
-    case VAlign::Top: f.setVerticalAlignment(QTextCharFormat::AlignTop); break;
-    case VAlign::Middle: f.setVerticalAlignment(QTextCharFormat::AlignMiddle); break;
-    case VAlign::Bottom: f.setVerticalAlignment(QTextCharFormat::AlignBottom); break;
-    default: f.clearProperty(QTextFormat::TextVerticalAlignment); break;
+    case VAlign::Top:
+        f.setVerticalAlignment(QTextCharFormat::AlignTop);
+        break;
+    case VAlign::Middle:
+        f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        break;
+    case VAlign::Bottom:
+        f.setVerticalAlignment(QTextCharFormat::AlignBottom);
+        break;
+    default:
+        f.clearProperty(QTextFormat::TextVerticalAlignment);
+        break;
     }
     cell.setFormat(f);
 }
@@ -254,10 +263,14 @@ VAlign cellVAlign(const QTextTableCell& cell) {
     const QTextCharFormat f = cell.format();
     if (!f.hasProperty(QTextFormat::TextVerticalAlignment)) return VAlign::Default;
     switch (f.verticalAlignment()) {
-    case QTextCharFormat::AlignTop: return VAlign::Top;
-    case QTextCharFormat::AlignMiddle: return VAlign::Middle;
-    case QTextCharFormat::AlignBottom: return VAlign::Bottom;
-    default: return VAlign::Default;
+    case QTextCharFormat::AlignTop:
+        return VAlign::Top;
+    case QTextCharFormat::AlignMiddle:
+        return VAlign::Middle;
+    case QTextCharFormat::AlignBottom:
+        return VAlign::Bottom;
+    default:
+        return VAlign::Default;
     }
 }
 

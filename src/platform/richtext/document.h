@@ -24,8 +24,8 @@ enum Property : int {
     LineWidth,                                   // its pen width in pixels
     CellBestWidth,                               // editor's best width/height of a cell (pixels)
     CellBestHeight,
-    CellBorderColour,                            // WinColor, the border colour of a cell
-    TableBestWidth,                              // negative: percent of the available width
+    CellBorderColour,  // WinColor, the border colour of a cell
+    TableBestWidth,    // negative: percent of the available width
     TableBorderColour,
     TableBorderLightColour,
     CellBorderLightColour,

@@ -24,8 +24,10 @@ DocumentKind documentKind(const QString& path) {
 
 bool loadDocumentFile(QTextDocument* doc, const QString& path, QString* error) {
     switch (documentKind(path)) {
-    case DocumentKind::Rvt: return loadRvtFile(doc, path, error);
-    case DocumentKind::Rtf: return loadRtfFile(doc, path, error);
+    case DocumentKind::Rvt:
+        return loadRvtFile(doc, path, error);
+    case DocumentKind::Rtf:
+        return loadRtfFile(doc, path, error);
     case DocumentKind::Txt: {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
@@ -43,7 +45,8 @@ bool loadDocumentFile(QTextDocument* doc, const QString& path, QString* error) {
         doc->setModified(false);
         return true;
     }
-    case DocumentKind::None: break;
+    case DocumentKind::None:
+        break;
     }
     if (error) *error = QStringLiteral("not a text document");
     return false;
@@ -51,9 +54,12 @@ bool loadDocumentFile(QTextDocument* doc, const QString& path, QString* error) {
 
 bool saveDocumentFile(const QTextDocument* doc, const QString& path, QString* error) {
     switch (documentKind(path)) {
-    case DocumentKind::Rvt: return saveRvtFile(doc, path, error);
-    case DocumentKind::Rtf: return saveRtfFile(doc, path, error);
-    default: break;
+    case DocumentKind::Rvt:
+        return saveRvtFile(doc, path, error);
+    case DocumentKind::Rtf:
+        return saveRtfFile(doc, path, error);
+    default:
+        break;
     }
     if (error) *error = QStringLiteral("documents are saved as .rvt or .rtf");
     return false;

@@ -12,8 +12,8 @@
 #include <QTextTable>
 #include <algorithm>
 #include <climits>
-#include <functional>
 #include <cmath>
+#include <functional>
 
 namespace richtext {
 
@@ -70,8 +70,7 @@ void Paginator::removeLeading() {
     cursor.beginEditBlock();  // one layout pass afterwards, not one per block
     for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat bf = b.blockFormat();
-        if (bf.hasProperty(QTextFormat::LineHeightType) &&
-            bf.lineHeightType() != QTextBlockFormat::LineDistanceHeight)
+        if (bf.hasProperty(QTextFormat::LineHeightType) && bf.lineHeightType() != QTextBlockFormat::LineDistanceHeight)
             continue;
         int leading = QFontMetrics(layoutFont(doc_, b.charFormat())).leading();
         for (auto it = b.begin(); !it.atEnd(); ++it)

@@ -17,37 +17,62 @@ namespace richtext {
 
 QString codePageForAnsicpg(int cp) {
     switch (cp) {
-    case 936: return QStringLiteral("GBK");
-    case 950: return QStringLiteral("BIG5");
-    case 932: return QStringLiteral("CP932");
-    case 949: return QStringLiteral("CP949");
-    case 0: return QString();
-    default: return QStringLiteral("CP%1").arg(cp);
+    case 936:
+        return QStringLiteral("GBK");
+    case 950:
+        return QStringLiteral("BIG5");
+    case 932:
+        return QStringLiteral("CP932");
+    case 949:
+        return QStringLiteral("CP949");
+    case 0:
+        return QString();
+    default:
+        return QStringLiteral("CP%1").arg(cp);
     }
 }
 
 QString codePageForCharset(int charset, const QString& ansi) {
     switch (charset) {
     case 0:
-    case 1: return ansi;
-    case 2: return QStringLiteral("CP1252");  // symbol fonts: bytes as they are
-    case 77: return QStringLiteral("MACINTOSH");
-    case 128: return QStringLiteral("CP932");
-    case 129: return QStringLiteral("CP949");
-    case 130: return QStringLiteral("JOHAB");
-    case 134: return QStringLiteral("GBK");
-    case 136: return QStringLiteral("BIG5");
-    case 161: return QStringLiteral("CP1253");
-    case 162: return QStringLiteral("CP1254");
-    case 163: return QStringLiteral("CP1258");
-    case 177: return QStringLiteral("CP1255");
-    case 178: return QStringLiteral("CP1256");
-    case 186: return QStringLiteral("CP1257");
-    case 204: return QStringLiteral("CP1251");
-    case 222: return QStringLiteral("CP874");
-    case 238: return QStringLiteral("CP1250");
-    case 255: return QStringLiteral("CP437");
-    default: return ansi;
+    case 1:
+        return ansi;
+    case 2:
+        return QStringLiteral("CP1252");  // symbol fonts: bytes as they are
+    case 77:
+        return QStringLiteral("MACINTOSH");
+    case 128:
+        return QStringLiteral("CP932");
+    case 129:
+        return QStringLiteral("CP949");
+    case 130:
+        return QStringLiteral("JOHAB");
+    case 134:
+        return QStringLiteral("GBK");
+    case 136:
+        return QStringLiteral("BIG5");
+    case 161:
+        return QStringLiteral("CP1253");
+    case 162:
+        return QStringLiteral("CP1254");
+    case 163:
+        return QStringLiteral("CP1258");
+    case 177:
+        return QStringLiteral("CP1255");
+    case 178:
+        return QStringLiteral("CP1256");
+    case 186:
+        return QStringLiteral("CP1257");
+    case 204:
+        return QStringLiteral("CP1251");
+    case 222:
+        return QStringLiteral("CP874");
+    case 238:
+        return QStringLiteral("CP1250");
+    case 255:
+        return QStringLiteral("CP437");
+    default:
+        return ansi;
     }
 }
 
@@ -124,7 +149,7 @@ struct ParaState {
 struct CellDef {
     int right = 0;
     bool hFirst = false, hMerge = false, vFirst = false, vMerge = false;
-    int valign = 0;  // 0 default, 1 top, 2 middle, 3 bottom
+    int valign = 0;   // 0 default, 1 top, 2 middle, 3 bottom
     Border sides[4];  // top, left, bottom, right
     int shading = -1;
 };
@@ -284,7 +309,8 @@ void Reader::endGroup() {
         if (ended == Dest::FontEntry) fontEntry_ = -1;
     }
     if (ended == Dest::Pict && depth == pictDepth_) finishPicture();
-    if (ended == Dest::ShapeValue && inBackground_ && shapeName_.compare(QLatin1String("fillColor"), Qt::CaseInsensitive) == 0) {
+    if (ended == Dest::ShapeValue && inBackground_ &&
+        shapeName_.compare(QLatin1String("fillColor"), Qt::CaseInsensitive) == 0) {
         bool ok = false;
         const uint v = shapeValue_.trimmed().toUInt(&ok);
         if (ok) background = plat::WinColor(v & 0xFFFFFF);
@@ -339,10 +365,16 @@ void Reader::flushBytes() {
 void Reader::emitText(const QString& s) {
     if (s.isEmpty()) return;
     switch (g_.dest) {
-    case Dest::Normal: break;
-    case Dest::ShapeName: shapeName_ += s; return;
-    case Dest::ShapeValue: shapeValue_ += s; return;
-    default: return;
+    case Dest::Normal:
+        break;
+    case Dest::ShapeName:
+        shapeName_ += s;
+        return;
+    case Dest::ShapeValue:
+        shapeValue_ += s;
+        return;
+    default:
+        return;
     }
     for (QChar ch : s) {
         const QTextCharFormat f = charFormat(ch.unicode() >= 0x2E80);
@@ -357,7 +389,8 @@ void Reader::emitText(const QString& s) {
 
 void Reader::text(const QByteArray& bytes) {
     switch (g_.dest) {
-    case Dest::Skip: return;
+    case Dest::Skip:
+        return;
     case Dest::ColourTable:
         for (char c : bytes)
             if (c == ';') {
@@ -385,7 +418,8 @@ void Reader::text(const QByteArray& bytes) {
         for (char c : bytes)
             if (std::isxdigit(uchar(c))) pictHex_ += c;
         return;
-    default: break;
+    default:
+        break;
     }
     for (char c : bytes) {
         if (skipChars_ > 0) {
@@ -408,8 +442,8 @@ void Reader::finishPicture() {
     QTextImageFormat f;
     f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
     auto size = [](qint64 goal, qint64 pic, qint64 scale, int natural) {
-        const qint64 v = goal > 0 ? std::llround(goal * scale / 100.0 / kTwipsPerPixel)
-                                  : (pic > 0 ? pic * scale / 100 : natural);
+        const qint64 v =
+            goal > 0 ? std::llround(goal * scale / 100.0 / kTwipsPerPixel) : (pic > 0 ? pic * scale / 100 : natural);
         return int(std::clamp<qint64>(v, 1, kMaxPicturePx));
     };
     const int w = size(goalW_, picw_, scaleX_, img.width());
@@ -444,7 +478,8 @@ void Reader::endParagraph() {
     if (p.runs.empty() && g_.pa.bottom.set && !g_.pa.bottom.none) {
         const QColor c = colourAt(g_.pa.bottom.colour);
         p.runs.push_back({QString(QChar::ObjectReplacementCharacter),
-                          horizontalLineFormat(c.isValid() ? plat::fromQColor(c) : 0, g_.pa.bottom.width), {}});
+                          horizontalLineFormat(c.isValid() ? plat::fromQColor(c) : 0, g_.pa.bottom.width),
+                          {}});
     }
     if (g_.pa.intbl) {
         cellParas_.push_back(p);
@@ -499,8 +534,15 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
     const bool star = starPending_;
     starPending_ = false;
     // Destinations first.
-    if (w == "fonttbl") { g_.dest = Dest::FontTable; return; }
-    if (w == "colortbl") { g_.dest = Dest::ColourTable; colours_.clear(); return; }
+    if (w == "fonttbl") {
+        g_.dest = Dest::FontTable;
+        return;
+    }
+    if (w == "colortbl") {
+        g_.dest = Dest::ColourTable;
+        colours_.clear();
+        return;
+    }
     if (w == "pict") {
         g_.dest = Dest::Pict;
         pictDepth_ = int(stack_.size());
@@ -518,16 +560,60 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
         return;
     }
     if (inBackground_) {
-        if (w == "sn") { g_.dest = Dest::ShapeName; shapeName_.clear(); return; }
-        if (w == "sv") { g_.dest = Dest::ShapeValue; shapeValue_.clear(); return; }
+        if (w == "sn") {
+            g_.dest = Dest::ShapeName;
+            shapeName_.clear();
+            return;
+        }
+        if (w == "sv") {
+            g_.dest = Dest::ShapeValue;
+            shapeValue_.clear();
+            return;
+        }
         if (w == "shp" || w == "shpinst" || w == "sp") return;
     }
-    static const std::set<QByteArray> skipped = {
-        "stylesheet", "info", "header", "footer", "headerl", "headerr", "headerf", "footerl", "footerr",
-        "footerf", "footnote", "nonshppict", "listtable", "listoverridetable", "revtbl", "rsidtbl",
-        "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore", "fldinst", "object",
-        "txe", "xe", "tc", "panose", "falt", "pgdsctbl", "generator", "userprops", "filetbl", "annotation",
-        "atnid", "atnauthor", "bkmkstart", "bkmkend", "pn", "mmathPr", "ftnsep", "ftnsepc", "aftnsep"};
+    static const std::set<QByteArray> skipped = {"stylesheet",
+                                                 "info",
+                                                 "header",
+                                                 "footer",
+                                                 "headerl",
+                                                 "headerr",
+                                                 "headerf",
+                                                 "footerl",
+                                                 "footerr",
+                                                 "footerf",
+                                                 "footnote",
+                                                 "nonshppict",
+                                                 "listtable",
+                                                 "listoverridetable",
+                                                 "revtbl",
+                                                 "rsidtbl",
+                                                 "xmlnstbl",
+                                                 "themedata",
+                                                 "colorschememapping",
+                                                 "latentstyles",
+                                                 "datastore",
+                                                 "fldinst",
+                                                 "object",
+                                                 "txe",
+                                                 "xe",
+                                                 "tc",
+                                                 "panose",
+                                                 "falt",
+                                                 "pgdsctbl",
+                                                 "generator",
+                                                 "userprops",
+                                                 "filetbl",
+                                                 "annotation",
+                                                 "atnid",
+                                                 "atnauthor",
+                                                 "bkmkstart",
+                                                 "bkmkend",
+                                                 "pn",
+                                                 "mmathPr",
+                                                 "ftnsep",
+                                                 "ftnsepc",
+                                                 "aftnsep"};
     if (star || skipped.count(w)) {
         g_.dest = Dest::Skip;
         return;
@@ -535,7 +621,8 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
     switch (g_.dest) {
     case Dest::Skip:
     case Dest::ShapeName:
-    case Dest::ShapeValue: return;
+    case Dest::ShapeValue:
+        return;
     case Dest::FontTable:
     case Dest::FontEntry:
         if (w == "f") {
@@ -550,21 +637,33 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
         }
         return;
     case Dest::ColourTable:
-        if (w == "red") red_ = n, colourHasValue_ = true;
-        else if (w == "green") green_ = n, colourHasValue_ = true;
-        else if (w == "blue") blue_ = n, colourHasValue_ = true;
+        if (w == "red")
+            red_ = n, colourHasValue_ = true;
+        else if (w == "green")
+            green_ = n, colourHasValue_ = true;
+        else if (w == "blue")
+            blue_ = n, colourHasValue_ = true;
         return;
     case Dest::Pict:
-        if (w == "pngblip") pictKind_ = 1;
-        else if (w == "jpegblip") pictKind_ = 2;
-        else if (w == "picw") picw_ = n;
-        else if (w == "pich") pich_ = n;
-        else if (w == "picwgoal") goalW_ = n;
-        else if (w == "pichgoal") goalH_ = n;
-        else if (w == "picscalex") scaleX_ = n > 0 ? n : 100;
-        else if (w == "picscaley") scaleY_ = n > 0 ? n : 100;
+        if (w == "pngblip")
+            pictKind_ = 1;
+        else if (w == "jpegblip")
+            pictKind_ = 2;
+        else if (w == "picw")
+            picw_ = n;
+        else if (w == "pich")
+            pich_ = n;
+        else if (w == "picwgoal")
+            goalW_ = n;
+        else if (w == "pichgoal")
+            goalH_ = n;
+        else if (w == "picscalex")
+            scaleX_ = n > 0 ? n : 100;
+        else if (w == "picscaley")
+            scaleY_ = n > 0 ? n : 100;
         return;
-    case Dest::Normal: break;
+    case Dest::Normal:
+        break;
     }
 
     // Unicode characters and their fallbacks.
@@ -586,55 +685,183 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
         return;
     }
     flushBytes();
-    if (w == "uc") { g_.uc = std::clamp(n, 0, 16); return; }
-    if (w == "ansicpg") { ansiCp_ = codePageForAnsicpg(n); return; }
-    if (w == "deff") { deff_ = n; return; }
+    if (w == "uc") {
+        g_.uc = std::clamp(n, 0, 16);
+        return;
+    }
+    if (w == "ansicpg") {
+        ansiCp_ = codePageForAnsicpg(n);
+        return;
+    }
+    if (w == "deff") {
+        deff_ = n;
+        return;
+    }
     // Character formatting.
-    if (w == "plain") { g_.ch = CharState(); return; }
-    if (w == "f") { g_.ch.font = n; return; }
-    if (w == "fs") { g_.ch.halfPoints = halfPoints(hasParam ? n : 0); return; }
-    if (w == "b") { g_.ch.bold = !hasParam || n != 0; return; }
-    if (w == "i") { g_.ch.italic = !hasParam || n != 0; return; }
+    if (w == "plain") {
+        g_.ch = CharState();
+        return;
+    }
+    if (w == "f") {
+        g_.ch.font = n;
+        return;
+    }
+    if (w == "fs") {
+        g_.ch.halfPoints = halfPoints(hasParam ? n : 0);
+        return;
+    }
+    if (w == "b") {
+        g_.ch.bold = !hasParam || n != 0;
+        return;
+    }
+    if (w == "i") {
+        g_.ch.italic = !hasParam || n != 0;
+        return;
+    }
     if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") {
         g_.ch.underline = !hasParam || n != 0;
         return;
     }
-    if (w == "ulnone") { g_.ch.underline = false; return; }
-    if (w == "cf") { g_.ch.colour = n; return; }
-    if (w == "af") { g_.ch.afont = n; return; }
-    if (w == "afs") { g_.ch.afs = n > 0 ? halfPoints(n) : 0; return; }
-    if (w == "dbch") { g_.ch.dbch = true; return; }
-    if (w == "loch" || w == "hich") { g_.ch.dbch = false; return; }
+    if (w == "ulnone") {
+        g_.ch.underline = false;
+        return;
+    }
+    if (w == "cf") {
+        g_.ch.colour = n;
+        return;
+    }
+    if (w == "af") {
+        g_.ch.afont = n;
+        return;
+    }
+    if (w == "afs") {
+        g_.ch.afs = n > 0 ? halfPoints(n) : 0;
+        return;
+    }
+    if (w == "dbch") {
+        g_.ch.dbch = true;
+        return;
+    }
+    if (w == "loch" || w == "hich") {
+        g_.ch.dbch = false;
+        return;
+    }
     // Paragraphs.
-    if (w == "pard") { g_.pa = ParaState(); g_.border = nullptr; return; }
-    if (w == "par") { endParagraph(); return; }
-    if (w == "ql") { g_.pa.align = Qt::AlignLeft; return; }
-    if (w == "qc") { g_.pa.align = Qt::AlignHCenter; return; }
-    if (w == "qr") { g_.pa.align = Qt::AlignRight; return; }
-    if (w == "qj" || w == "qd") { g_.pa.align = Qt::AlignJustify; return; }
-    if (w == "sl") { g_.pa.sl = spacing(n); return; }
-    if (w == "slmult") { g_.pa.slmult = n != 0; return; }
-    if (w == "sb") { g_.pa.sb = spacing(n); return; }
-    if (w == "sa") { g_.pa.sa = spacing(n); return; }
-    if (w == "li") { g_.pa.li = spacing(n); return; }
-    if (w == "ri") { g_.pa.ri = spacing(n); return; }
-    if (w == "fi") { g_.pa.fi = spacing(n); return; }
-    if (w == "brdrb") { g_.pa.bottom = Border(); g_.pa.bottom.set = true; g_.border = &g_.pa.bottom; return; }
-    if (w == "brdrt" || w == "brdrl" || w == "brdrr" || w == "box") { g_.border = nullptr; return; }
+    if (w == "pard") {
+        g_.pa = ParaState();
+        g_.border = nullptr;
+        return;
+    }
+    if (w == "par") {
+        endParagraph();
+        return;
+    }
+    if (w == "ql") {
+        g_.pa.align = Qt::AlignLeft;
+        return;
+    }
+    if (w == "qc") {
+        g_.pa.align = Qt::AlignHCenter;
+        return;
+    }
+    if (w == "qr") {
+        g_.pa.align = Qt::AlignRight;
+        return;
+    }
+    if (w == "qj" || w == "qd") {
+        g_.pa.align = Qt::AlignJustify;
+        return;
+    }
+    if (w == "sl") {
+        g_.pa.sl = spacing(n);
+        return;
+    }
+    if (w == "slmult") {
+        g_.pa.slmult = n != 0;
+        return;
+    }
+    if (w == "sb") {
+        g_.pa.sb = spacing(n);
+        return;
+    }
+    if (w == "sa") {
+        g_.pa.sa = spacing(n);
+        return;
+    }
+    if (w == "li") {
+        g_.pa.li = spacing(n);
+        return;
+    }
+    if (w == "ri") {
+        g_.pa.ri = spacing(n);
+        return;
+    }
+    if (w == "fi") {
+        g_.pa.fi = spacing(n);
+        return;
+    }
+    if (w == "brdrb") {
+        g_.pa.bottom = Border();
+        g_.pa.bottom.set = true;
+        g_.border = &g_.pa.bottom;
+        return;
+    }
+    if (w == "brdrt" || w == "brdrl" || w == "brdrr" || w == "box") {
+        g_.border = nullptr;
+        return;
+    }
     // Special characters.
-    if (w == "line") { emitText(QString(QChar::LineSeparator)); return; }
-    if (w == "tab") { emitText(QStringLiteral("\t")); return; }
-    if (w == "emdash") { emitText(QString(QChar(0x2014))); return; }
-    if (w == "endash") { emitText(QString(QChar(0x2013))); return; }
-    if (w == "lquote") { emitText(QString(QChar(0x2018))); return; }
-    if (w == "rquote") { emitText(QString(QChar(0x2019))); return; }
-    if (w == "ldblquote") { emitText(QString(QChar(0x201C))); return; }
-    if (w == "rdblquote") { emitText(QString(QChar(0x201D))); return; }
-    if (w == "bullet") { emitText(QString(QChar(0x2022))); return; }
+    if (w == "line") {
+        emitText(QString(QChar::LineSeparator));
+        return;
+    }
+    if (w == "tab") {
+        emitText(QStringLiteral("\t"));
+        return;
+    }
+    if (w == "emdash") {
+        emitText(QString(QChar(0x2014)));
+        return;
+    }
+    if (w == "endash") {
+        emitText(QString(QChar(0x2013)));
+        return;
+    }
+    if (w == "lquote") {
+        emitText(QString(QChar(0x2018)));
+        return;
+    }
+    if (w == "rquote") {
+        emitText(QString(QChar(0x2019)));
+        return;
+    }
+    if (w == "ldblquote") {
+        emitText(QString(QChar(0x201C)));
+        return;
+    }
+    if (w == "rdblquote") {
+        emitText(QString(QChar(0x201D)));
+        return;
+    }
+    if (w == "bullet") {
+        emitText(QString(QChar(0x2022)));
+        return;
+    }
     // Tables.
-    if (w == "trowd") { row_.defs.clear(); row_.left = 0; cellDef_ = CellDef(); return; }
-    if (w == "trleft") { row_.left = position(n); return; }
-    if (w == "intbl") { g_.pa.intbl = true; return; }
+    if (w == "trowd") {
+        row_.defs.clear();
+        row_.left = 0;
+        cellDef_ = CellDef();
+        return;
+    }
+    if (w == "trleft") {
+        row_.left = position(n);
+        return;
+    }
+    if (w == "intbl") {
+        g_.pa.intbl = true;
+        return;
+    }
     if (w == "cellx") {
         cellDef_.right = position(n);
         row_.defs.push_back(cellDef_);
@@ -642,14 +869,38 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
         g_.border = nullptr;
         return;
     }
-    if (w == "clmgf") { cellDef_.hFirst = true; return; }
-    if (w == "clmrg") { cellDef_.hMerge = true; return; }
-    if (w == "clvmgf") { cellDef_.vFirst = true; return; }
-    if (w == "clvmrg") { cellDef_.vMerge = true; return; }
-    if (w == "clvertalt") { cellDef_.valign = 1; return; }
-    if (w == "clvertalc") { cellDef_.valign = 2; return; }
-    if (w == "clvertalb") { cellDef_.valign = 3; return; }
-    if (w == "clcbpat") { cellDef_.shading = n; return; }
+    if (w == "clmgf") {
+        cellDef_.hFirst = true;
+        return;
+    }
+    if (w == "clmrg") {
+        cellDef_.hMerge = true;
+        return;
+    }
+    if (w == "clvmgf") {
+        cellDef_.vFirst = true;
+        return;
+    }
+    if (w == "clvmrg") {
+        cellDef_.vMerge = true;
+        return;
+    }
+    if (w == "clvertalt") {
+        cellDef_.valign = 1;
+        return;
+    }
+    if (w == "clvertalc") {
+        cellDef_.valign = 2;
+        return;
+    }
+    if (w == "clvertalb") {
+        cellDef_.valign = 3;
+        return;
+    }
+    if (w == "clcbpat") {
+        cellDef_.shading = n;
+        return;
+    }
     if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") {
         const int side = w == "clbrdrt" ? 0 : w == "clbrdrl" ? 1 : w == "clbrdrb" ? 2 : 3;
         cellDef_.sides[side] = Border();
@@ -658,14 +909,32 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
         return;
     }
     if (g_.border) {
-        if (w == "brdrnone") { g_.border->none = true; return; }
-        if (w == "brdrw") { g_.border->width = std::clamp(twipsToPx(n), 1, 100); return; }
-        if (w == "brdrcf") { g_.border->colour = n; return; }
+        if (w == "brdrnone") {
+            g_.border->none = true;
+            return;
+        }
+        if (w == "brdrw") {
+            g_.border->width = std::clamp(twipsToPx(n), 1, 100);
+            return;
+        }
+        if (w == "brdrcf") {
+            g_.border->colour = n;
+            return;
+        }
         if (w.startsWith("brdr")) return;
     }
-    if (w == "cell") { endCell(); return; }
-    if (w == "row") { endRow(); return; }
-    if (w == "nestcell") { emitText(QStringLiteral("\t")); return; }
+    if (w == "cell") {
+        endCell();
+        return;
+    }
+    if (w == "row") {
+        endRow();
+        return;
+    }
+    if (w == "nestcell") {
+        emitText(QStringLiteral("\t"));
+        return;
+    }
     // Everything else (page set-up, languages, ...) does not change the text.
 }
 
@@ -752,16 +1021,35 @@ bool Reader::parse(QString* error) {
                     pendingBytes_ += char(v);
                 break;
             }
-            case '*': starPending_ = true; break;
-            case '\\': text("\\"); break;
-            case '{': text("{"); break;
-            case '}': text("}"); break;
-            case '~': flushBytes(); emitText(QString(QChar(0xA0))); break;
-            case '_': flushBytes(); emitText(QStringLiteral("-")); break;
-            case '-': break;
+            case '*':
+                starPending_ = true;
+                break;
+            case '\\':
+                text("\\");
+                break;
+            case '{':
+                text("{");
+                break;
+            case '}':
+                text("}");
+                break;
+            case '~':
+                flushBytes();
+                emitText(QString(QChar(0xA0)));
+                break;
+            case '_':
+                flushBytes();
+                emitText(QStringLiteral("-"));
+                break;
+            case '-':
+                break;
             case '\r':
-            case '\n': flushBytes(); controlWord("par", false, 0); break;
-            default: break;
+            case '\n':
+                flushBytes();
+                controlWord("par", false, 0);
+                break;
+            default:
+                break;
             }
             continue;
         }
@@ -877,14 +1165,16 @@ void Reader::build(QTextCursor& cursor) {
         QTextTable* t = cursor.insertTable(rows, cols, tf);
         for (const Placed& p : placed) {
             // Merged spans must not overlap what Qt already merged.
-            if (p.rowSpan > 1 || p.colSpan > 1) t->mergeCells(p.row, p.col, p.rowSpan, std::min(p.colSpan, cols - p.col));
+            if (p.rowSpan > 1 || p.colSpan > 1)
+                t->mergeCells(p.row, p.col, p.rowSpan, std::min(p.colSpan, cols - p.col));
         }
         for (const Placed& p : placed) {
             QTextTableCell cell = t->cellAt(p.row, p.col);
             QTextTableCellFormat cf = cell.format().toTableCellFormat();
             const CellDef& d = *p.def;
-            const QTextFormat::Property widthProp[4] = {QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder,
-                                                        QTextFormat::TableCellBottomBorder, QTextFormat::TableCellRightBorder};
+            const QTextFormat::Property widthProp[4] = {
+                QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder, QTextFormat::TableCellBottomBorder,
+                QTextFormat::TableCellRightBorder};
             const QTextFormat::Property brushProp[4] = {
                 QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellLeftBorderBrush,
                 QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellRightBorderBrush};
@@ -899,15 +1189,23 @@ void Reader::build(QTextCursor& cursor) {
                 const QColor use = col.isValid() ? col : QColor(Qt::black);
                 cf.setProperty(widthProp[s], qreal(b.none ? 0 : b.width));
                 cf.setProperty(brushProp[s], QBrush(use));
-                cf.setProperty(styleProp[s], int(b.none ? QTextFrameFormat::BorderStyle_None : QTextFrameFormat::BorderStyle_Solid));
+                cf.setProperty(styleProp[s],
+                               int(b.none ? QTextFrameFormat::BorderStyle_None : QTextFrameFormat::BorderStyle_Solid));
                 sideColours.insert(plat::fromQColor(use));
             }
             if (sideColours.size() == 1) cf.setProperty(CellBorderColour, uint(*sideColours.begin()));
             switch (d.valign) {
-            case 1: cf.setVerticalAlignment(QTextCharFormat::AlignTop); break;
-            case 2: cf.setVerticalAlignment(QTextCharFormat::AlignMiddle); break;
-            case 3: cf.setVerticalAlignment(QTextCharFormat::AlignBottom); break;
-            default: break;
+            case 1:
+                cf.setVerticalAlignment(QTextCharFormat::AlignTop);
+                break;
+            case 2:
+                cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+                break;
+            case 3:
+                cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
+                break;
+            default:
+                break;
             }
             if (d.shading > 0 && colourAt(d.shading).isValid()) cf.setBackground(colourAt(d.shading));
             cell.setFormat(cf);

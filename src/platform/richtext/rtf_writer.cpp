@@ -88,18 +88,27 @@ QByteArray Writer::charProps(const QTextCharFormat& f) {
 QByteArray Writer::paraProps(const QTextBlockFormat& bf, bool inTable) {
     QByteArray s = "\\pard\\plain";
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
-    if (a & Qt::AlignHCenter) s += "\\qc";
-    else if (a & Qt::AlignRight) s += "\\qr";
-    else if (a & Qt::AlignJustify) s += "\\qj";
-    else s += "\\ql";
+    if (a & Qt::AlignHCenter)
+        s += "\\qc";
+    else if (a & Qt::AlignRight)
+        s += "\\qr";
+    else if (a & Qt::AlignJustify)
+        s += "\\qj";
+    else
+        s += "\\ql";
     if (bf.hasProperty(QTextFormat::LineHeightType)) {
         switch (bf.lineHeightType()) {
         case QTextBlockFormat::ProportionalHeight:
             s += "\\sl" + num(int(std::lround(bf.lineHeight() * 240 / 100))) + "\\slmult1";
             break;
-        case QTextBlockFormat::FixedHeight: s += "\\sl-" + num(int(bf.lineHeight() * kTwips)) + "\\slmult0"; break;
-        case QTextBlockFormat::MinimumHeight: s += "\\sl" + num(int(bf.lineHeight() * kTwips)) + "\\slmult0"; break;
-        default: break;
+        case QTextBlockFormat::FixedHeight:
+            s += "\\sl-" + num(int(bf.lineHeight() * kTwips)) + "\\slmult0";
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            s += "\\sl" + num(int(bf.lineHeight() * kTwips)) + "\\slmult0";
+            break;
+        default:
+            break;
         }
     }
     if (bf.topMargin() > 0) s += "\\sb" + num(int(std::lround(bf.topMargin() * kTwips)));
@@ -130,7 +139,8 @@ void Writer::runText(const QString& s) {
         } else {
             // \uN with the GBK bytes as the fallback for readers without Unicode.
             QByteArray fallback;
-            if (c.isSurrogate() || !plat::encodeText(QString(c), QStringLiteral("GBK"), &fallback) || fallback.isEmpty())
+            if (c.isSurrogate() || !plat::encodeText(QString(c), QStringLiteral("GBK"), &fallback) ||
+                fallback.isEmpty())
                 fallback = "?";
             if (int(fallback.size()) != uc_) {
                 uc_ = int(fallback.size());
@@ -229,8 +239,9 @@ void Writer::table(QTextTable* t) {
     static const char* sides[4] = {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"};
     const QTextFormat::Property widthProp[4] = {QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder,
                                                 QTextFormat::TableCellBottomBorder, QTextFormat::TableCellRightBorder};
-    const QTextFormat::Property brushProp[4] = {QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellLeftBorderBrush,
-                                                QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellRightBorderBrush};
+    const QTextFormat::Property brushProp[4] = {
+        QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellLeftBorderBrush,
+        QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellRightBorderBrush};
     for (int r = 0; r < rows; ++r) {
         body_ += "\\trowd\\trgaph0\\trleft0";
         std::vector<QTextTableCell> cells;
@@ -242,10 +253,17 @@ void Writer::table(QTextTable* t) {
                 if (cell.row() == r && cell.rowSpan() > 1) body_ += "\\clvmgf";
                 if (cell.row() < r) body_ += "\\clvmrg";
                 switch (cellVAlign(cell)) {
-                case VAlign::Top: body_ += "\\clvertalt"; break;
-                case VAlign::Middle: body_ += "\\clvertalc"; break;
-                case VAlign::Bottom: body_ += "\\clvertalb"; break;
-                default: break;
+                case VAlign::Top:
+                    body_ += "\\clvertalt";
+                    break;
+                case VAlign::Middle:
+                    body_ += "\\clvertalc";
+                    break;
+                case VAlign::Bottom:
+                    body_ += "\\clvertalb";
+                    break;
+                default:
+                    break;
                 }
                 for (int s = 0; s < 4; ++s) {
                     if (!cf.hasProperty(widthProp[s])) continue;

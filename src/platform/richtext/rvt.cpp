@@ -81,10 +81,18 @@ double bounded(double v, double lo, double hi) { return v >= lo ? std::min(v, hi
 bool sanitise(QTextFormat& f, Kind kind) {
     bool ok = false;
     switch (kind) {
-    case Kind::Block: ok = f.isBlockFormat(); break;
-    case Kind::Char: ok = f.isCharFormat() && f.objectType() != QTextFormat::TableObject; break;
-    case Kind::Table: ok = f.isTableFormat(); break;
-    case Kind::Frame: ok = f.isFrameFormat() && !f.isTableFormat(); break;
+    case Kind::Block:
+        ok = f.isBlockFormat();
+        break;
+    case Kind::Char:
+        ok = f.isCharFormat() && f.objectType() != QTextFormat::TableObject;
+        break;
+    case Kind::Table:
+        ok = f.isTableFormat();
+        break;
+    case Kind::Frame:
+        ok = f.isFrameFormat() && !f.isTableFormat();
+        break;
     }
     if (!ok) return false;
     f.clearProperty(QTextFormat::ObjectIndex);
@@ -147,8 +155,7 @@ bool readTableItem(QDataStream& in, QTextCursor& cursor, int depth, Budget& budg
     quint32 n = 0;
     in >> tf >> rows >> cols >> n;
     if (in.status() != QDataStream::Ok || !sanitise(tf, Kind::Table) || rows < 1 || cols < 1 ||
-        qint64(rows) * cols > budget.cells ||
-        n > quint32(rows) * quint32(cols))
+        qint64(rows) * cols > budget.cells || n > quint32(rows) * quint32(cols))
         return false;
     budget.cells -= qint64(rows) * cols;
     QTextTable* t = cursor.insertTable(rows, cols, tf.toTableFormat());
@@ -156,7 +163,8 @@ bool readTableItem(QDataStream& in, QTextCursor& cursor, int depth, Budget& budg
         qint32 r, c, rs, cs;
         QTextFormat cf;
         in >> r >> c >> rs >> cs >> cf;
-        if (in.status() != QDataStream::Ok || !sanitise(cf, Kind::Char) || r < 0 || c < 0 || r >= rows || c >= cols || rs < 1 || cs < 1)
+        if (in.status() != QDataStream::Ok || !sanitise(cf, Kind::Char) || r < 0 || c < 0 || r >= rows || c >= cols ||
+            rs < 1 || cs < 1)
             return false;
         if (rs > 1 || cs > 1) t->mergeCells(r, c, rs, cs);
         QTextTableCell cell = t->cellAt(r, c);
@@ -177,7 +185,8 @@ bool readItems(QDataStream& in, QTextCursor& cursor, int depth, Budget& budget) 
         in >> tag;
         if (in.status() != QDataStream::Ok) return false;
         switch (tag) {
-        case TagEnd: return true;
+        case TagEnd:
+            return true;
         case TagBlock:
             if (!readBlockItem(in, cursor, reuse)) return false;
             reuse = false;
@@ -198,7 +207,8 @@ bool readItems(QDataStream& in, QTextCursor& cursor, int depth, Budget& budget) 
             reuse = true;
             break;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
 }
@@ -216,8 +226,7 @@ QByteArray saveRvt(const QTextDocument* doc) {
     out.setVersion(kStreamVersion);
     out.writeRawData(kMagic.constData(), kMagic.size());
     out << quint16(kRvtVersion);
-    out << doc->defaultFont().toString() << doc->documentMargin()
-        << QTextFormat(doc->rootFrame()->frameFormat());
+    out << doc->defaultFont().toString() << doc->documentMargin() << QTextFormat(doc->rootFrame()->frameFormat());
     // Pictures the text refers to, by name.
     QStringList names;
     for (const QTextFormat& f : doc->allFormats())

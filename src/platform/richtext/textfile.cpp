@@ -25,21 +25,21 @@ bool looksLikeUtf16(const QByteArray& bytes) {
 }
 
 bool decodeTextFile(const QByteArray& bytes, TextEncoding encoding, QString* text, QString* error) {
-    if (encoding == TextEncoding::Detect)
-        encoding = looksLikeUtf16(bytes) ? TextEncoding::Unicode : TextEncoding::Ansi;
+    if (encoding == TextEncoding::Detect) encoding = looksLikeUtf16(bytes) ? TextEncoding::Unicode : TextEncoding::Ansi;
     switch (encoding) {
     case TextEncoding::Unicode: {
         const bool bigEndian = bytes.size() >= 2 && uchar(bytes[0]) == 0xFE && uchar(bytes[1]) == 0xFF;
         QStringDecoder dec(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
                            QStringConverter::Flag::ConvertInvalidToNull);
         QByteArray body = bytes;
-        if (body.size() >= 2 && ((uchar(body[0]) == 0xFF && uchar(body[1]) == 0xFE) ||
-                                 (uchar(body[0]) == 0xFE && uchar(body[1]) == 0xFF)))
+        if (body.size() >= 2 &&
+            ((uchar(body[0]) == 0xFF && uchar(body[1]) == 0xFE) || (uchar(body[0]) == 0xFE && uchar(body[1]) == 0xFF)))
             body.remove(0, 2);
         *text = dec.decode(body);
         return true;
     }
-    case TextEncoding::Oem: return plat::fromOem(bytes, text, error);
+    case TextEncoding::Oem:
+        return plat::fromOem(bytes, text, error);
     default: {
         // A UTF-8 BOM is honoured; otherwise the system code page.
         if (bytes.startsWith("\xEF\xBB\xBF")) {

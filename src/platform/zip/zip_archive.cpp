@@ -262,15 +262,14 @@ void ZipReader::close() {
 
 void ZipReader::setPassword(const QByteArray& password) { password_ = password; }
 
-template <typename Sink>
-bool ZipReader::stream(int index, Sink&& sink, QString* error) {
+template <typename Sink> bool ZipReader::stream(int index, Sink&& sink, QString* error) {
     if (!za_ || index < 0 || index >= entries_.size()) {
         fail(error, QStringLiteral("no such entry"));
         return false;
     }
     const ZipEntry& e = entries_[index];
-    zip_file_t* f = zip_fopen_index_encrypted(za_, zip_uint64_t(index), 0,
-                                              password_.isEmpty() ? nullptr : password_.constData());
+    zip_file_t* f =
+        zip_fopen_index_encrypted(za_, zip_uint64_t(index), 0, password_.isEmpty() ? nullptr : password_.constData());
     if (!f) {
         fail(error, QStringLiteral("%1: %2").arg(nameText(e.rawName), archiveError(za_)));
         return false;
@@ -281,7 +280,8 @@ bool ZipReader::stream(int index, Sink&& sink, QString* error) {
     for (;;) {
         const zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
         if (n < 0) {
-            fail(error, QStringLiteral("%1: %2").arg(nameText(e.rawName), QString::fromLocal8Bit(zip_file_strerror(f))));
+            fail(error,
+                 QStringLiteral("%1: %2").arg(nameText(e.rawName), QString::fromLocal8Bit(zip_file_strerror(f))));
             ok = false;
             break;
         }
@@ -311,12 +311,20 @@ bool ZipReader::read(int index, QByteArray* out, QString* error, qint64 maxSize)
         fail(error, QStringLiteral("%1 is too large").arg(nameText(entries_[index].rawName)));
         return false;
     }
-    return stream(index, [&](const char* p, qint64 n) { out->append(p, n); return true; }, error);
+    return stream(
+        index,
+        [&](const char* p, qint64 n) {
+            out->append(p, n);
+            return true;
+        },
+        error);
 }
 
 bool ZipReader::test(QString* error) {
     for (int i = 0; i < entries_.size(); ++i)
-        if (!stream(i, [](const char*, qint64) { return true; }, error)) return false;
+        if (!stream(
+                i, [](const char*, qint64) { return true; }, error))
+            return false;
     return true;
 }
 

@@ -87,8 +87,7 @@ public:
     bool extract(int index, const QString& destination, QString* error = nullptr);
 
 private:
-    template <typename Sink>
-    bool stream(int index, Sink&& sink, QString* error);
+    template <typename Sink> bool stream(int index, Sink&& sink, QString* error);
 
     zip* za_ = nullptr;
     QByteArray password_;

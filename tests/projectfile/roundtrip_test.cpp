@@ -153,3 +153,17 @@ TEST_F(ProjectFileTest, EveryRegionTypeSurvivesSaveOpenSave) {
     EXPECT_EQ(program(1)->Frame_Width, 7);
     EXPECT_EQ(program(1)->frame_pattern[0][0] & 0xFF, 0xFFu);  // multi entry 20 starts red
 }
+
+// The document written for a rich model (two programs, every region kind) is
+// the one kept in the fixture, byte for byte apart from the comment line: a
+// change to the writer that alters saved projects shows here.
+TEST_F(ProjectFileTest, RichModelSavesAsTheKeptDocument) {
+    build_project(screen());
+    card().Prj_File = QStringLiteral("D:\\projects\\rich.led");
+    const QString file = path("rich.led");
+    ASSERT_TRUE(write_project_file(file).ok);
+    const QByteArray kept =
+        testsupport::readFile(QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/projectfile/rich_model.led"));
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_EQ(without_comment(testsupport::readFile(file)).toStdString(), without_comment(kept).toStdString());
+}

@@ -1,0 +1,232 @@
+#include "list_ops.h"
+
+#include "effects_colours.h"
+#include "region_defaults.h"
+#include "screen_defaults.h"
+#include "services.h"
+
+namespace {
+
+// After the current item of a list was unlinked: its successor becomes
+// current (and first when the first item went); the index stays, or goes to 0
+// when the last position was deleted.
+template <typename T>
+void after_delete(T*& first, T*& current, i32& index, i32 countAfter, T* successor, bool wasFirst) {
+    if (countAfter <= 0) {
+        first = current = nullptr;
+        index = -1;
+        return;
+    }
+    current = successor;
+    if (wasFirst) first = successor;
+    if (index >= countAfter) index = 0;
+}
+
+template <typename T> void insert_after_current(T*& first, T*& current, i32& index, i32& count, T* item) {
+    if (count <= 0 || !current) {
+        item->prev = item->next = item;
+        first = current = item;
+        index = 0;
+        count = 1;
+        return;
+    }
+    item->prev = current;
+    item->next = current->next;
+    current->next->prev = item;
+    current->next = item;
+    current = item;
+    ++index;
+    ++count;
+}
+
+// Unlinks the current item, frees it and moves the current mark on.
+template <typename T> void delete_current(T*& first, T*& current, i32& index, i32& count) {
+    T* item = current;
+    T* successor = item->next;
+    const bool wasFirst = item == first;
+    --count;
+    item->prev->next = item->next;
+    item->next->prev = item->prev;
+    delete item;
+    after_delete(first, current, index, count, successor, wasFirst);
+}
+
+bool refuse(const QString& text) {
+    if (!text.isEmpty()) log_message(LOG_RED, text);
+    return false;
+}
+
+void free_files(window_struct* w) {
+    file_struct* f = w->first_file;
+    for (i32 i = 0; i < w->file_count && f; ++i) {
+        file_struct* next = f->next;
+        delete f;
+        f = next;
+    }
+    w->first_file = w->current_file = nullptr;
+    w->file_count = 0;
+}
+
+}  // namespace
+
+bool current_or_refuse(screen_struct* screen, current_level needed, current_items* out, const QString& missing,
+                       current_level missing_from) {
+    auto text = [&](current_level level, const char16_t* standard) {
+        return !missing.isEmpty() && level >= missing_from ? missing : QString::fromUtf16(standard);
+    };
+    *out = current_items();
+    out->list = screen ? screen->play_list : nullptr;
+    if (!out->list) return refuse(QStringLiteral(u"请先创建显示屏!"));
+    if (needed == current_level::screen) return true;
+    play_list_struct* pl = out->list;
+    if (pl->program_count <= 0 || !pl->current_program) return refuse(text(current_level::program, u"请先创建节目!"));
+    out->program = pl->current_program;
+    if (needed == current_level::program) return true;
+    if (out->program->region_count <= 0 || !out->program->current_region)
+        return refuse(text(current_level::region, u"请先创建窗口!"));
+    out->region = out->program->current_region;
+    if (needed == current_level::region) return true;
+    if (out->region->file_count <= 0 || !out->region->current_file) return refuse(text(current_level::file, u""));
+    out->file = out->region->current_file;
+    return true;
+}
+
+void free_program_regions(program_struct* p, bool hide_panels) {
+    window_struct* w = p->first_region;
+    for (i32 i = 0; i < p->region_count && w; ++i) {
+        window_struct* next = w->next;
+        free_files(w);
+        if (hide_panels && w->region_panel) w->region_panel->hide();
+        delete w;
+        w = next;
+    }
+    p->first_region = p->current_region = nullptr;
+    p->region_count = 0;
+}
+
+bool add_program(screen_struct* screen, int) {
+    current_items at;
+    if (!current_or_refuse(screen, current_level::screen, &at)) return false;
+    play_list_struct* pl = at.list;
+    if (pl->program_count >= screen->max_programs) return refuse(QStringLiteral(u"节目数量已满!"));
+    const QString prefix = has_language_file() ? language_text(QStringLiteral("button"), QStringLiteral("Program"),
+                                                               QStringLiteral("Program"))
+                                               : QStringLiteral("Program");
+    const QString name = prefix + QLatin1Char('-') + QString::number(pl->next_program_number);
+    ++pl->next_program_number;
+
+    auto* p = new program_struct();
+    const bool hadPrograms = pl->program_count > 0 && pl->current_program;
+    insert_after_current(pl->first_program, pl->current_program, pl->current_program_index, pl->program_count, p);
+    if (hadPrograms) log_message(LOG_BLUE, QStringLiteral(u"在当前节目后添加新节目!"));
+    p->owner = pl;
+    init_program(p, name, local_now().date());
+    return true;
+}
+
+bool delete_program(screen_struct* screen, int) {
+    current_items at;
+    if (!current_or_refuse(screen, current_level::program, &at, QStringLiteral(u"无节目可删!"))) return false;
+    play_list_struct* pl = at.list;
+    free_program_regions(at.program, true);
+    delete_current(pl->first_program, pl->current_program, pl->current_program_index, pl->program_count);
+    return true;
+}
+
+void clear_project(screen_struct* screen) {
+    if (!screen || !screen->play_list) return;
+    play_list_struct* pl = screen->play_list;
+    pl->next_program_number = 1;
+    pl->current_program = pl->first_program;
+    pl->current_program_index = pl->first_program ? 0 : -1;
+    for (i32 n = pl->program_count; n > 0; --n) delete_program(screen);
+    pl->card.Prj_File.clear();
+}
+
+bool add_window(screen_struct* screen, i32 type) {
+    current_items at;
+    if (!current_or_refuse(screen, current_level::program, &at)) return false;
+    program_struct* p = at.program;
+    if (p->region_count >= screen->max_regions) {
+        message_box(has_language_file() ? language_text(QStringLiteral("Message"), QStringLiteral("MaxmumRegion"),
+                                                        QStringLiteral("Number of region has reached its maxmum!"))
+                                        : QStringLiteral(u"窗口数量已满!"));
+        return false;
+    }
+    const QString name = next_region_name(p, type);
+    auto* w = new window_struct();
+    insert_after_current(p->first_region, p->current_region, p->current_region_index, p->region_count, w);
+    w->Panel_Name = name;
+    w->type = type;
+    w->owner = p;
+    init_region(w, at.list->card, *p);
+    return true;
+}
+
+bool delete_window(screen_struct* screen, int) {
+    current_items at;
+    if (!current_or_refuse(screen, current_level::region, &at, QStringLiteral(u"无窗口可删!"))) return false;
+    program_struct* p = at.program;
+    window_struct* w = at.region;
+    if (w->region_panel) {
+        w->region_panel->setDesignMode(false);
+        w->region_panel->hide();
+    }
+    free_files(w);
+    delete_current(p->first_region, p->current_region, p->current_region_index, p->region_count);
+    if (p->region_count == 0)
+        for (int slot = COUNTER_IMAGE_TEXT; slot <= COUNTER_DIAL; ++slot) p->name_counters[slot] = 1;
+    return true;
+}
+
+bool add_file(screen_struct* screen, const QString& path) {
+    current_items at;
+    if (!current_or_refuse(screen, current_level::region, &at)) return false;
+    window_struct* w = at.region;
+    if (w->file_count >= screen->max_files) return refuse(QStringLiteral(u"文件数已满!"));
+    // A path that the system code page cannot hold, or that does not fit,
+    // would name another file: refuse it rather than store a broken one.
+    QByteArray bytes;
+    if (!narrow_path_encode(path, &bytes) || bytes.contains('\0'))
+        return refuse(QStringLiteral(u"文件路径含有无法识别的字符!"));
+    if (bytes.size() > qsizetype(decltype(file_struct::path)::capacity - 1))
+        return refuse(QStringLiteral(u"文件路径过长!"));
+    auto* f = new file_struct();
+    f->path.set_bytes(bytes);
+    insert_after_current(w->first_file, w->current_file, w->current_file_index, w->file_count, f);
+    return true;
+}
+
+bool delete_file(screen_struct* screen) {
+    current_items at;
+    if (!current_or_refuse(screen, current_level::file, &at, QStringLiteral(u"无文件可删!"), current_level::file))
+        return false;
+    window_struct* w = at.region;
+    delete_current(w->first_file, w->current_file, w->current_file_index, w->file_count);
+    return true;
+}
+
+namespace {
+template <typename T> bool select_item(T* first, i32 count, i32 index, T*& current, i32& currentIndex) {
+    T* item = list_item_at(first, count, index);
+    if (!item) return false;
+    current = item;
+    currentIndex = index;
+    return true;
+}
+}  // namespace
+
+bool select_program(play_list_struct* list, i32 index) {
+    return list && select_item(list->first_program, list->program_count, index, list->current_program,
+                               list->current_program_index);
+}
+
+bool select_region(program_struct* program, i32 index) {
+    return program && select_item(program->first_region, program->region_count, index, program->current_region,
+                                  program->current_region_index);
+}
+
+bool select_file(window_struct* region, i32 index) {
+    return region &&
+           select_item(region->first_file, region->file_count, index, region->current_file, region->current_file_index);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The text fields of the model's records. Growable wide strings are QString;
+// fixed wide arrays are wide_text<N> (UTF-16, N code units including the
+// terminator, cut to fit on assignment, never inside a surrogate pair); the
+// one narrow text, a file's path, is narrow_path<N> in the system code page
+// and is refused rather than cut when it does not fit.
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+using i32 = std::int32_t;
+
+// A fixed NUL-terminated UTF-16 array of N code units (terminator included).
+// Assignment cuts longer text to N - 1 units, never splitting a surrogate pair.
+template <std::size_t N> struct wide_text {
+    static constexpr std::size_t capacity = N;
+    char16_t chars[N] = {};
+
+    void set(const QString& s) {
+        qsizetype n = s.size();
+        if (n > qsizetype(N - 1)) {
+            n = qsizetype(N - 1);
+            if (n > 0 && s.at(n - 1).isHighSurrogate()) --n;
+        }
+        const char16_t* src = reinterpret_cast<const char16_t*>(s.utf16());
+        for (qsizetype i = 0; i < n; ++i) chars[i] = src[i];
+        chars[n] = 0;
+    }
+    QString str() const { return QString::fromUtf16(chars, length()); }
+    qsizetype length() const {
+        qsizetype n = 0;
+        while (n < qsizetype(N) && chars[n]) ++n;
+        return n;
+    }
+    bool empty() const { return chars[0] == 0; }
+    void clear() { chars[0] = 0; }
+    wide_text& operator=(const QString& s) {
+        set(s);
+        return *this;
+    }
+    bool operator==(const QString& s) const { return str() == s; }
+};
+
+// A file's path: NUL-terminated bytes in the system code page, N bytes with
+// the terminator. Unlike the wide arrays it is never cut: a cut path names
+// another file, so set() refuses what does not fit.
+template <std::size_t N> struct narrow_path {
+    static constexpr std::size_t capacity = N;
+    char bytes[N] = {};
+
+    // False (and unchanged) when the text has characters the system code page
+    // cannot hold or its bytes do not fit.
+    bool set(const QString& text);
+    bool set_bytes(const QByteArray& b) {
+        if (b.size() > qsizetype(N - 1) || b.contains('\0')) return false;
+        for (qsizetype i = 0; i < b.size(); ++i) bytes[i] = b.at(i);
+        bytes[b.size()] = 0;
+        return true;
+    }
+    QByteArray raw() const { return QByteArray(bytes, qsizetype(length())); }
+    QString str() const;  // decoded from the system code page
+    std::size_t length() const {
+        std::size_t n = 0;
+        while (n < N && bytes[n]) ++n;
+        return n;
+    }
+    bool empty() const { return bytes[0] == 0; }
+};
+
+// Converts with plat::toSystem; defined in text_fields.cpp.
+bool narrow_path_encode(const QString& text, QByteArray* out);
+QString narrow_path_decode(const QByteArray& bytes);
+
+template <std::size_t N> bool narrow_path<N>::set(const QString& text) {
+    QByteArray b;
+    if (!narrow_path_encode(text, &b)) return false;
+    return set_bytes(b);
+}
+template <std::size_t N> QString narrow_path<N>::str() const { return narrow_path_decode(raw()); }

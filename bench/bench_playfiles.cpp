@@ -55,11 +55,11 @@ void BM_WriteScreenBundles(benchmark::State& state) {
     plat::setProgramFolder(dir.path() + "/");
     reset_services();
     build_screen();
-    const play_list_struct* list = current_screen()->play_list;
+    const screen_struct& screen = *current_screen();
     qint64 bytes = 0;
     for (auto _ : state) {
         QList<render::bundle_row> rows;
-        if (!render::write_screen_bundles(list, &rows) || rows.size() != 12) {
+        if (!render::write_screen_bundles(screen, &rows) || rows.size() != 12) {
             state.SkipWithError("generation failed");
             break;
         }

@@ -41,7 +41,7 @@ struct Fixture {
         plat::setProgramFolder(dir.path() + "/");
         file = dir.path() + "/bench.led";
         build_project();
-        write_project_file(file);
+        write_project_file(*current_screen(), file);
     }
 };
 
@@ -55,7 +55,7 @@ void BM_SaveProject(benchmark::State& state) {
     build_project();
     const QString out = f.dir.path() + "/save.led";
     for (auto _ : state) {
-        const SaveResult r = write_project_file(out);
+        const SaveResult r = write_project_file(*current_screen(), out);
         if (!r.ok) state.SkipWithError(r.error.toStdString().c_str());
     }
 }
@@ -64,7 +64,7 @@ BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
 void BM_OpenProject(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        const OpenResult r = open_project_file(f.file);
+        const OpenResult r = open_project_file(*current_screen(), f.file);
         if (r.outcome != OpenOutcome::Opened) state.SkipWithError(r.error.toStdString().c_str());
     }
     screen_struct* s = current_screen();

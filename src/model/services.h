@@ -85,10 +85,7 @@ struct ModelServices {
 
     int project_loading = 0;  // 85 while a project file is read
 
-    // Package export state used by the project writers.
-    unsigned char exporting_package = 0;
-    QStringList* package_files = nullptr;  // exists only during an export
-    QString prj_tmp_path;                  // "prj_tmp" folder, with a trailing separator
+    QString prj_tmp_path;  // "prj_tmp" folder, with a trailing separator
 
     // Redraws a region's preview and stores the current file's page count.
     // Empty: the default stores page_count 1 and brings a current_page beyond

@@ -1,5 +1,7 @@
 #include "profile.h"
 
+#include "atomic_file.h"
+
 #include "codepage.h"
 
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QVector>
 
 #include <memory>
@@ -445,13 +446,7 @@ private:
 bool commit(const QString& absPath, Editor& editor) {
     QByteArray bytes;
     if (!editor.finish(&bytes)) return false;
-    QSaveFile f(absPath);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) return false;
+    if (!write_file_atomically(absPath, bytes)) return false;
     Cache::instance().put(absPath, stampOf(absPath), editor.result(), bytes);
     return true;
 }

@@ -1,8 +1,8 @@
 #include "render/fixed_items.h"
 
-#include <QFile>
 #include <QFileInfo>
 
+#include "platform/atomic_file.h"
 #include "render/play_bytes.h"
 #include "render/play_file_header.h"
 
@@ -123,33 +123,25 @@ QString play_file_path(const QString& folder, const QString& name, const QString
     return f + name + ext;
 }
 
-bool write_whole_file(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool ok = f.write(bytes) == bytes.size() && f.flush();
-    f.close();
-    return ok && f.error() == QFileDevice::NoError;
-}
-
 }  // namespace render
 
 bool write_border_file(const QByteArray& block, const QString& folder, const QString& name) {
-    return render::write_whole_file(render::play_file_path(folder, name, QStringLiteral(".pnl")),
-                                    render::border_item_bytes(block));
+    return plat::write_file_atomically(render::play_file_path(folder, name, QStringLiteral(".pnl")),
+                                       render::border_item_bytes(block));
 }
 
 qint64 write_voice_file(const program_struct& program, const QString& folder, const QString& name) {
     const QString path = render::play_file_path(folder, name, QStringLiteral(".pnl"));
-    if (!render::write_whole_file(path, render::voice_item_bytes(program))) return 0;
+    if (!plat::write_file_atomically(path, render::voice_item_bytes(program))) return 0;
     return QFileInfo(path).size();
 }
 
-bool write_dyzk_item(window_struct& region, QIODevice& file) {
-    const QByteArray b = render::dyzk_item_bytes(region);
-    return file.write(b) == b.size();
+bool write_dyzk_item(window_struct& region, QByteArray& out) {
+    out = render::dyzk_item_bytes(region);
+    return true;
 }
 
-bool write_dydraw_item(window_struct& region, QIODevice& file) {
-    const QByteArray b = render::dydraw_item_bytes(region);
-    return file.write(b) == b.size();
+bool write_dydraw_item(window_struct& region, QByteArray& out) {
+    out = render::dydraw_item_bytes(region);
+    return true;
 }

@@ -3,7 +3,6 @@
 // voice ('O'), dynamic text ('K'), dynamic drawing ('W'); and the empty item
 // of a festival region, which is a file of 0 bytes.
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 
 #include "model/Struct.h"
@@ -32,21 +31,17 @@ QByteArray dydraw_item_bytes(const window_struct& region);
 // folder + "/" + name + ext
 QString play_file_path(const QString& folder, const QString& name, const QString& ext);
 
-// Writes `bytes` as the whole file; false when it cannot be created or
-// written completely.
-bool write_whole_file(const QString& path, const QByteArray& bytes);
-
 }  // namespace render
 
-// Writes folder/name.pnl with the check byte stored. False (without a
-// message; the caller reports) when the file cannot be written.
+// Saves folder/name.pnl (atomically) with the check byte stored. False
+// (without a message; the caller reports) when the file cannot be written.
 bool write_border_file(const QByteArray& block, const QString& folder, const QString& name);
 
-// Writes folder/name.pnl and returns its size as the file system reports it;
-// 0 when it cannot be written.
+// Saves folder/name.pnl (atomically) and returns its size as the file system
+// reports it; 0 when it cannot be written.
 qint64 write_voice_file(const program_struct& program, const QString& folder, const QString& name);
 
-// Write their item into the file that write_item_file opened; false when the
-// bytes could not all be written.
-bool write_dyzk_item(window_struct& region, QIODevice& file);
-bool write_dydraw_item(window_struct& region, QIODevice& file);
+// The item writers of the dynamic text and dynamic drawing regions: fill
+// `out` with the whole item.
+bool write_dyzk_item(window_struct& region, QByteArray& out);
+bool write_dydraw_item(window_struct& region, QByteArray& out);

@@ -29,8 +29,9 @@ QString program_file_path(int k) { return program_folder(k) + QStringLiteral("/p
 
 QString bundle_file_path(int k) { return program_folder(k) + QStringLiteral("/prg%1.prz").arg(k); }
 
-bool write_screen_bundles(const play_list_struct* list, QList<bundle_row>* rows, int total_gauge_maximum) {
+bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, int total_gauge_maximum) {
     if (rows) rows->clear();
+    const play_list_struct* list = screen.play_list;
     if (!list || check_region_overlap(list)) return false;
     const auto programs = programs_of(*list);
     for (const program_struct* p : programs)
@@ -46,15 +47,16 @@ bool write_screen_bundles(const play_list_struct* list, QList<bundle_row>* rows,
         progress.set_item_gauge(2, 1);
         progress.pump();
         if (!make_folder(program_folder(k))) return false;
-        if (!write_program_file(*p, program_folder(k), QStringLiteral("prg%1").arg(k))) return false;
+        if (!write_program_file(screen, *p, program_folder(k), QStringLiteral("prg%1").arg(k))) return false;
         if (!pack_program_bundle(program_file_path(k))) return false;
         if (rows) rows->append({p->Program_Name.str(), bundle_file_path(k), QFileInfo(bundle_file_path(k)).size()});
     }
     return true;
 }
 
-bool write_current_program(const play_list_struct* list, QString* play_file) {
+bool write_current_program(const screen_struct& screen, QString* play_file) {
     if (play_file) play_file->clear();
+    const play_list_struct* list = screen.play_list;
     if (!list || check_region_overlap(list)) return false;
     const auto programs = programs_of(*list);
     const int current = list->current_program_index;
@@ -71,7 +73,7 @@ bool write_current_program(const play_list_struct* list, QString* play_file) {
         if (!make_folder(program_folder(k))) return false;
         if (k == current + 1) {
             progress.set_item_gauge(2, 1);
-            if (!write_program_file(*p, program_folder(k), QStringLiteral("prg%1").arg(k))) return false;
+            if (!write_program_file(screen, *p, program_folder(k), QStringLiteral("prg%1").arg(k))) return false;
             if (play_file) *play_file = program_file_path(k);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The work folder and the runs that write a screen's play files: every
-// program with its bundle (Send, USB) or the current program alone (Preview).
+// The work folder and the runs that write the play files of the screen they
+// are given: every program with its bundle (Send, USB) or the current program
+// alone (Preview).
 #include <QList>
 #include <QString>
 
@@ -27,12 +28,12 @@ struct bundle_row {
 // after the message, at the first failure; rows then hold the programs
 // finished before it. The total gauge gets positions 1..count out of
 // `total_gauge_maximum` (count + 1 when not given).
-bool write_screen_bundles(const play_list_struct* list, QList<bundle_row>* rows, int total_gauge_maximum = -1);
+bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, int total_gauge_maximum = -1);
 
 // Preview: the same checks for the current program; makes every program's
 // folder and writes only the current program's play files. True with
 // *play_file set when they were written; false without a current program or
 // after a refusal or failure (reported).
-bool write_current_program(const play_list_struct* list, QString* play_file);
+bool write_current_program(const screen_struct& screen, QString* play_file);
 
 }  // namespace render

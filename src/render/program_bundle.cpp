@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "render/fixed_items.h"
 #include "render/play_bytes.h"
 #include "render/play_file_header.h"
@@ -89,8 +90,7 @@ bool pack_program_bundle(const QString& program_file_path) {
     }
 
     bundle[kCheckOffset] = char(xorOf(bundle, kCheckOffset));
-    if (!write_whole_file(przPath, bundle)) {
-        QFile::remove(przPath);
+    if (!plat::write_file_atomically(przPath, bundle)) {
         show_message(failed(przPath));
         return false;
     }

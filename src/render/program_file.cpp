@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <array>
 
+#include "platform/atomic_file.h"
 #include "render/fixed_items.h"
 #include "render/generation_progress.h"
 #include "render/play_bytes.h"
@@ -25,11 +26,11 @@ std::array<writer_slot, kTypeCount>& writer_table() {
     static std::array<writer_slot, kTypeCount> table = [] {
         std::array<writer_slot, kTypeCount> t;
         for (int i = 0; i < kTypeCount; ++i) t[i].needed = i != REGION_FESTIVAL;
-        t[REGION_DYNAMIC_FONT].writer = [](window_struct& r, QFile& f, const item_write_context&) {
-            return write_dyzk_item(r, f);
+        t[REGION_DYNAMIC_FONT].writer = [](window_struct& r, QByteArray& out, const item_write_context&) {
+            return write_dyzk_item(r, out);
         };
-        t[REGION_DYNAMIC_DRAWING].writer = [](window_struct& r, QFile& f, const item_write_context&) {
-            return write_dydraw_item(r, f);
+        t[REGION_DYNAMIC_DRAWING].writer = [](window_struct& r, QByteArray& out, const item_write_context&) {
+            return write_dydraw_item(r, out);
         };
         return t;
     }();
@@ -218,45 +219,31 @@ bool check_region_overlap(const play_list_struct* list) {
 
 qint64 write_item_file(window_struct& region, const item_write_context& ctx) {
     const QString path = play_file_path(ctx.folder, ctx.name, QStringLiteral(".pnl"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        show_message(failed_file_message(path));
-        return -1;
-    }
+    QByteArray bytes;
     bool ok = true;
     if (region.type >= 0 && region.type < 11) {
         const item_writer& w = writer_table()[region.type].writer;
         if (w)
-            ok = w(region, f, ctx);
+            ok = w(region, bytes, ctx);
         else if (writer_table()[region.type].needed)
             ok = false;  // refused before anything is written; never reached then
     }
-    ok = ok && f.flush();
-    f.close();
-    if (!ok || f.error() != QFileDevice::NoError) {
-        QFile::remove(path);
+    if (!ok || !plat::write_file_atomically(path, bytes)) {
         show_message(failed_file_message(path));
         return -1;
     }
     return QFileInfo(path).size();
 }
 
-bool write_program_file(program_struct& program, const QString& folder, const QString& name) {
-    if (!program.owner) return false;
-    const control_card_struct& card = program.owner->card;
+bool write_program_file(const screen_struct& screen, program_struct& program, const QString& folder,
+                        const QString& name) {
+    if (!screen.play_list) return false;
+    const control_card_struct& card = screen.play_list->card;
     if (!program_can_be_written(program)) return false;
 
     remove_stale_play_files(folder);
-
-    const QString prgPath = play_file_path(folder, name, QStringLiteral(".prg"));
-    QFile prg(prgPath);
-    if (!prg.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        show_message(failed_file_message(prgPath));
-        return false;
-    }
     // Nothing half-made may stay behind to be bundled or sent.
     auto fail = [&] {
-        prg.close();
         remove_stale_play_files(folder);
         return false;
     };
@@ -335,12 +322,10 @@ bool write_program_file(program_struct& program, const QString& folder, const QS
     }
 
     w.bytes()[kCheckOffset] = char(xorOf(w.bytes(), kCheckOffset));
-    const bool ok = prg.write(w.bytes()) == w.size() && prg.flush();
-    prg.close();
-    if (!ok || prg.error() != QFileDevice::NoError) {
+    const QString prgPath = play_file_path(folder, name, QStringLiteral(".prg"));
+    if (!plat::write_file_atomically(prgPath, w.bytes())) {
         show_message(failed_file_message(prgPath));
-        remove_stale_play_files(folder);
-        return false;
+        return fail();
     }
     return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The program file: schedule, screen parameters and the table of its items,
 // written with every item file into the program's work folder; the dispatch
-// of a region to the writer of its item; the overlap check.
-#include <QFile>
+// of a region to the writer of its item; the overlap check. Every file is
+// saved through the atomic save, so a file that failed is never left half
+// written for the bundle.
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -15,7 +17,7 @@ constexpr int kProgramHeadSize = 176;  // header .. item table head
 constexpr int kEntrySize = 32;
 constexpr int kMaxEntries = 96;  // what the bundle's item table holds
 
-// What an item writer gets besides the region and its open file.
+// What an item writer gets besides the region and the bytes it fills.
 struct item_write_context {
     const control_card_struct* card = nullptr;  // the screen's parameters
     program_struct* program = nullptr;
@@ -23,9 +25,10 @@ struct item_write_context {
     QString name;    // the item's base name, e.g. "pnl3"
 };
 
-// Fills the open item file of a region; false when it could not (it has then
-// told the operator, or the caller reports the file).
-using item_writer = std::function<bool(window_struct& region, QFile& file, const item_write_context& ctx)>;
+// Fills `out` (empty on entry) with the whole item of a region; false when it
+// could not (it has then told the operator, or the caller reports the file).
+// Nothing is saved for an item whose writer failed.
+using item_writer = std::function<bool(window_struct& region, QByteArray& out, const item_write_context& ctx)>;
 
 // The writer table by region type. Dynamic font (6) and dynamic drawing (9)
 // are built in; festival (8) and unknown types need none (their item is
@@ -62,13 +65,15 @@ bool program_can_be_written(const program_struct& program);
 // been shown and nothing must be written.
 bool check_region_overlap(const play_list_struct* list);
 
-// Creates folder/name.pnl, lets the writer of the region's type fill it and
-// returns its size as the file system reports it; -1 when it could not be
-// written (reported). A region type without a writer gets an empty file.
+// Lets the writer of the region's type fill the item and saves it as
+// folder/name.pnl; returns its size as the file system reports it, -1 when it
+// could not be written (reported; no file is left). A region type without a
+// writer gets an empty file.
 qint64 write_item_file(window_struct& region, const render::item_write_context& ctx);
 
-// Writes folder/name.prg and its item files into the existing folder, after
-// removing the play files an earlier run left there. False (with a message,
-// and no program file left behind) when the program is refused or a file
-// cannot be written.
-bool write_program_file(program_struct& program, const QString& folder, const QString& name);
+// Writes folder/name.prg of a program of the screen, and its item files, into
+// the existing folder, after removing the play files an earlier run left
+// there. False (with a message, and no play file left behind) when the
+// program is refused or a file cannot be written.
+bool write_program_file(const screen_struct& screen, program_struct& program, const QString& folder,
+                        const QString& name);

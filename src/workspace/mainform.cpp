@@ -23,8 +23,8 @@
 #include "link/dialogs/device_list.h"
 #include "link/dialogs/device_list_ui.h"
 #include "model/Struct.h"
+#include "model/projectfile/project_file.h"
 #include "platform/apppaths.h"
-#include "project_io.h"
 #include "ui_mainform.h"
 #include "windows.h"
 
@@ -249,8 +249,8 @@ void TForm1::FormShow() {
     for (QAction* a : ui->pm_play->actions()) a->setChecked(a->property("tag").toInt() == pm_play_tag);
 
     const QString last = ws::config_last_project();
-    if (!last.isEmpty() && QFileInfo(last).isFile() && project_io().open) {
-        project_io().open(last);
+    if (!last.isEmpty() && QFileInfo(last).isFile()) {
+        open_project_command(last);
     } else {
         remembered.usb_tick_param_scan = true;
     }
@@ -300,13 +300,8 @@ bool TForm1::FormCloseQuery() {
     // A start that failed its checks has no project of the operator's to keep.
     screen_struct* screen = current_screen();
     if (!start_failed_ && first_shown_ && screen && screen->play_list) {
-        QString& path = screen->play_list->card.Prj_File;
-        if (path.isEmpty()) {
-            const QString folder = plat::programFile(QStringLiteral("prj/"));
-            QDir().mkpath(folder);
-            path = free_project_name(folder);
-        }
-        if (project_io().write && project_io().write(path)) ws::cfg_write_string(ws::kLastProject, path);
+        const QString path = shutdown_project_path(*screen);
+        if (save_project_at_shutdown(*screen)) ws::cfg_write_string(ws::kLastProject, path);
     }
 
     if (services().language_ini == language_ini.get()) services().language_ini = nullptr;
@@ -423,19 +418,12 @@ void TForm1::N5Click() {
 void TForm1::sbtn_newClick() {
     screen_struct* screen = current_screen();
     if (!screen || !screen->play_list) return;
-    play_list_struct* list = screen->play_list;
-    list->next_program_number = 1;
-    if (list->program_count > 0) {
-        const int n = list->program_count;
-        list->current_program = list->first_program;
-        list->current_program_index = 0;
-        for (int i = 0; i < n; ++i) delete_program(screen, 0);
-        if (QTreeWidget* tv = tree_view()) {
-            tv->clear();
-            tv->addTopLevelItem(new QTreeWidgetItem(QStringList(QStringLiteral("显示屏1"))));
-        }
+    const bool had_programs = screen->play_list->program_count > 0;
+    clear_project(screen);
+    if (QTreeWidget* tv = tree_view(); tv && had_programs) {
+        tv->clear();
+        tv->addTopLevelItem(new QTreeWidgetItem(QStringList(QStringLiteral("显示屏1"))));
     }
-    list->card.Prj_File.clear();
 }
 
 void TForm1::sbtn_programClick() {

@@ -76,13 +76,11 @@ public:
     void sbtn_newClick() override {
         ++new_calls;
         screen_struct* s = current_screen();
-        s->play_list->next_program_number = 1;
         if (s->play_list->program_count > 0) {
-            for (i32 n = s->play_list->program_count; n > 0; --n) delete_program(s);
             programs.clear();
             sel_kind = 0;  // the tree holds only the screen's node again
         }
-        s->play_list->card.Prj_File.clear();
+        clear_project(s);
     }
 
     void sbtn_programClick() override {

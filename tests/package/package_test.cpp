@@ -76,14 +76,12 @@ protected:
 TEST_F(PackageRoundTrip, ExportedPackageOpensWithInfoZipAndPython) {
     build_project();
     const QString archive = path("out.lez");
-    const PackageResult r = export_project_package(archive);
+    const PackageResult r = export_project_package(*screen(), archive);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.entries, expected_entries());
-    // The model is untouched and the export state put back.
+    // The model is untouched and the work folder as it was.
     EXPECT_EQ(file_paths(region_at(screen(), 0)).first(), path("one/a.bmp"));
     EXPECT_EQ(card().Prj_File, path("original.led"));
-    EXPECT_EQ(services().exporting_package, 0);
-    EXPECT_EQ(services().package_files, nullptr);
     EXPECT_EQ(services().prj_tmp_path, work());
     EXPECT_EQ(count_export_folders(work()), 0);
 
@@ -138,7 +136,7 @@ print(json.dumps(out))
     }
 
     // A second export starts from a fresh folder: the same names, no pile of copies.
-    const PackageResult again = export_project_package(path("again.lez"));
+    const PackageResult again = export_project_package(*screen(), path("again.lez"));
     ASSERT_TRUE(again.ok) << again.error.toStdString();
     EXPECT_EQ(again.entries, expected_entries());
     EXPECT_EQ(count_export_folders(work()), 0);
@@ -146,12 +144,12 @@ print(json.dumps(out))
 
 TEST_F(PackageRoundTrip, ExportedPackageImportsIntoAnotherRun) {
     build_project();
-    ASSERT_TRUE(export_project_package(path("out.lez")).ok);
+    ASSERT_TRUE(export_project_package(*screen(), path("out.lez")).ok);
     // The originals go away: the imported project must use its own copies.
     ASSERT_TRUE(QDir(path("one")).removeRecursively());
     fresh_model();
 
-    const PackageResult r = import_project_package(path("out.lez"));
+    const PackageResult r = import_project_package(*screen(), path("out.lez"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(card().Prj_File, work() + "media.led");
     ASSERT_EQ(screen()->play_list->program_count, 1);
@@ -178,10 +176,10 @@ TEST_F(PackageRoundTrip, ExportedPackageImportsIntoAnotherRun) {
 
     // Imported once more over its own files, then exported again from the work
     // folder: the copies' own names come back.
-    ASSERT_TRUE(import_project_package(path("out.lez")).ok);
+    ASSERT_TRUE(import_project_package(*screen(), path("out.lez")).ok);
     EXPECT_EQ(readFile(work() + "doc/0_a.bmp"), kImages[1].bytes);
     EXPECT_TRUE(QDir(work()).entryList({"import-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
-    const PackageResult again = export_project_package(path("again.lez"));
+    const PackageResult again = export_project_package(*screen(), path("again.lez"));
     ASSERT_TRUE(again.ok) << again.error.toStdString();
     EXPECT_EQ(again.entries, expected_entries());
 }
@@ -195,7 +193,7 @@ TEST_F(PackageTest, InfoZipPackageImports) {
     ASSERT_TRUE(add_file(screen(), "..\\doc\\p.bmp"));
     ASSERT_TRUE(add_window(screen(), REGION_SUBTITLE));
     ASSERT_TRUE(add_file(screen(), "..\\txt\\s.txt"));
-    const QByteArray project = project_file_bytes();
+    const QByteArray project = project_file_bytes(*screen());
     ASSERT_TRUE(writeFile(path("made/media.led"), project));
     ASSERT_TRUE(writeFile(path("made/doc/p.bmp"), "picture bytes"));
     ASSERT_TRUE(writeFile(path("made/txt/s.txt"), "subtitle bytes"));
@@ -204,7 +202,7 @@ TEST_F(PackageTest, InfoZipPackageImports) {
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     fresh_model();
 
-    const PackageResult r = import_project_package(path("made.lez"));
+    const PackageResult r = import_project_package(*screen(), path("made.lez"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(file_paths(region_at(screen(), 0)), QStringList({work() + "doc/p.bmp"}));
     EXPECT_EQ(file_paths(region_at(screen(), 1)), QStringList({work() + "txt/s.txt"}));
@@ -214,7 +212,7 @@ TEST_F(PackageTest, InfoZipPackageImports) {
 TEST_F(PackageTest, ProjectWithoutFilesGivesOneEntry) {
     ASSERT_TRUE(add_program(screen()));
     ASSERT_TRUE(add_window(screen(), REGION_TIME));
-    const PackageResult r = export_project_package(path("time.lez"));
+    const PackageResult r = export_project_package(*screen(), path("time.lez"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.entries, QStringList({"media.led"}));
     plat::ZipReader z;
@@ -228,7 +226,7 @@ TEST_F(PackageTest, PasswordComesFromTheSettings) {
     ASSERT_TRUE(writeFile(path("config.cfg"), "[setting]\r\npackage_password=Other1\r\n"));
     EXPECT_EQ(package_password(), QByteArray("Other1"));
     ASSERT_TRUE(add_program(screen()));
-    ASSERT_TRUE(export_project_package(path("other.lez")).ok);
+    ASSERT_TRUE(export_project_package(*screen(), path("other.lez")).ok);
     plat::ZipReader z;
     ASSERT_TRUE(z.open(path("other.lez")));
     z.setPassword("KarMWT");
@@ -236,7 +234,7 @@ TEST_F(PackageTest, PasswordComesFromTheSettings) {
     z.setPassword("Other1");
     EXPECT_TRUE(z.test());
     ASSERT_TRUE(QDir(work()).removeRecursively());  // made again by the import
-    EXPECT_TRUE(import_project_package(path("other.lez")).ok);
+    EXPECT_TRUE(import_project_package(*screen(), path("other.lez")).ok);
 }
 
 TEST_F(PackageTest, FailedExportLeavesNoArchive) {
@@ -256,7 +254,7 @@ TEST_F(PackageTest, FailedExportLeavesNoArchive) {
 
     // An archive that cannot be written: nothing half-made remains.
     ASSERT_TRUE(delete_file(screen()));
-    const PackageResult r = export_project_package(path("no/such/folder/x.lez"));
+    const PackageResult r = export_project_package(*screen(), path("no/such/folder/x.lez"));
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(QFileInfo::exists(path("no")));
     EXPECT_EQ(count_export_folders(work()), 0);

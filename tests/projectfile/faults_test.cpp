@@ -28,7 +28,7 @@ TEST_F(ProjectFileTest, ProgramRefusedByTheLimitFillsNothing) {
         file, media("Screen_P_Max=\"1\"", "<Program Program_Name=\"first\" Play_Mode=\"3\"/>"
                                           "<Program Program_Name=\"second\" Play_Mode=\"2\" Frame=\"1\">" +
                                               panel("67", "<Attribute/>") + "</Program>")));
-    ASSERT_EQ(open_project_file(file).outcome, OpenOutcome::Opened);
+    ASSERT_EQ(open_project_file(*screen(), file).outcome, OpenOutcome::Opened);
     ASSERT_EQ(screen()->play_list->program_count, 1);
     program_struct* p = program(0);
     EXPECT_EQ(p->Program_Name.str(), "first");
@@ -44,7 +44,7 @@ TEST_F(ProjectFileTest, RegionLimitSkipsTheFourthPanel) {
     for (int i = 0; i < 4; ++i) panels += panel("87", "<Attribute Win_NO=\"" + QByteArray::number(i) + "\"/>");
     ASSERT_TRUE(testsupport::writeFile(
         file, media("Screen_W_Max=\"3\"", "<Program Program_Name=\"p\">" + panels + "</Program>")));
-    ASSERT_EQ(open_project_file(file).outcome, OpenOutcome::Opened);
+    ASSERT_EQ(open_project_file(*screen(), file).outcome, OpenOutcome::Opened);
     EXPECT_EQ(program(0)->region_count, 3);
     EXPECT_EQ(region(0, 2)->Custom_Com.str(), "2");
     EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"窗口数量已满!")});
@@ -59,7 +59,7 @@ TEST_F(ProjectFileTest, LongTextsAreCutToTheirFields) {
                                                    panel("65", "<Attribute Font_Name=\"" + long_font + "\" County=\"" +
                                                                    QByteArray(20, 'C') + "\"/>") +
                                                    "</Program>")));
-    ASSERT_EQ(open_project_file(file).outcome, OpenOutcome::Opened);
+    ASSERT_EQ(open_project_file(*screen(), file).outcome, OpenOutcome::Opened);
     EXPECT_EQ(program(0)->Program_Name.str(), QString(199, 'N'));
     EXPECT_EQ(region(0, 0)->Font_Name.str(), QString(31, 'F'));
     EXPECT_EQ(region(0, 0)->County.str(), QString(15, 'C'));
@@ -77,7 +77,7 @@ TEST_F(ProjectFileTest, NamesThatWouldLeaveTheirFolderAreRefused) {
                         "<Program Program_Name=\"p\">" +
                             panel("65", "<Attribute Province=\"ok\" City=\"" + attr + "\" County=\"" + attr + "\"/>") +
                             "</Program>")));
-        ASSERT_EQ(open_project_file(file).outcome, OpenOutcome::Opened);
+        ASSERT_EQ(open_project_file(*screen(), file).outcome, OpenOutcome::Opened);
         EXPECT_EQ(card().Screen_Type, "P10");
         EXPECT_EQ(region(0, 0)->Province.str(), "ok");
         EXPECT_EQ(region(0, 0)->City.str(), QStringLiteral(u"北京"));
@@ -95,7 +95,7 @@ TEST_F(ProjectFileTest, PanelWithoutItsAttributeChildEndsTheRead) {
     ASSERT_TRUE(
         testsupport::writeFile(file, media("", "<Program Program_Name=\"p\">" + panel("67", "<!-- no element -->") +
                                                    panel("87", "<Attribute/>") + "</Program>")));
-    const OpenResult r = open_project_file(file);
+    const OpenResult r = open_project_file(*screen(), file);
     EXPECT_EQ(r.outcome, OpenOutcome::ReadFailed);
     EXPECT_EQ(program(0)->region_count, 1);  // the region made before the error stays
     EXPECT_TRUE(card().Prj_File.isEmpty());
@@ -120,7 +120,7 @@ TEST_F(ProjectFileTest, FileElementsOfImageAndSubtitleRegions) {
         ++previews;
         w->current_file->page_count = 7;
     };
-    const OpenResult r = open_project_file(file);
+    const OpenResult r = open_project_file(*screen(), file);
     // The second subtitle file lacks Algin: the read ends there.
     EXPECT_EQ(r.outcome, OpenOutcome::ReadFailed);
     EXPECT_TRUE(r.error.contains("Algin")) << r.error.toStdString();
@@ -154,7 +154,7 @@ TEST_F(ProjectFileTest, RelativeNamesKeepBackslashesUnderABackslashFolder) {
     const QByteArray xml = "<Media><Screen><Program Program_Name=\"p\">" +
                            panel("66", "<File Name=\"..\\doc\\a.bmp\"/>") + "</Program></Screen></Media>";
     ASSERT_TRUE(doc.load_buffer(xml.constData(), size_t(xml.size())));
-    read_project_xml(doc.document_element());
+    read_project_xml(*screen(), doc.document_element());
     EXPECT_EQ(region(1, 0)->first_file->path.str(), "D:\\p\\doc\\a.bmp");
 }
 
@@ -173,15 +173,10 @@ TEST_F(ProjectFileTest, PackageExportCopiesContentAndWritesRelativeNames) {
     ASSERT_TRUE(add_file(screen(), sub));
 
     const QString pkg = path("prj_tmp") + "/";
-    QStringList files;
-    services().exporting_package = 1;
-    services().package_files = &files;
-    services().prj_tmp_path = pkg;
-    ASSERT_TRUE(write_project_file(pkg + "media.led").ok);
-    services().exporting_package = 0;
-    services().package_files = nullptr;
+    content_export exporting{pkg, {}};
+    ASSERT_TRUE(write_project_file(*screen(), pkg + "media.led", &exporting).ok);
 
-    EXPECT_EQ(files, (QStringList{pkg + "doc/a.bmp", pkg + "doc/0_a.bmp", pkg + "txt/s.rtf"}));
+    EXPECT_EQ(exporting.copied, (QStringList{pkg + "doc/a.bmp", pkg + "doc/0_a.bmp", pkg + "txt/s.rtf"}));
     EXPECT_EQ(testsupport::readFile(pkg + "doc/0_a.bmp"), "2");
     const QByteArray xml = testsupport::readFile(pkg + "media.led");
     EXPECT_TRUE(xml.contains("<File Name=\"..\\doc\\a.bmp\""));
@@ -193,7 +188,7 @@ TEST_F(ProjectFileTest, PackageExportCopiesContentAndWritesRelativeNames) {
 
     // Opened from the package folder, the names lead to the copies.
     fresh_model();
-    ASSERT_EQ(open_project_file(pkg + "media.led").outcome, OpenOutcome::Opened);
+    ASSERT_EQ(open_project_file(*screen(), pkg + "media.led").outcome, OpenOutcome::Opened);
     EXPECT_EQ(region(0, 0)->first_file->path.str(), pkg + "doc/a.bmp");
     EXPECT_EQ(region(0, 0)->first_file->next->path.str(), pkg + "doc/0_a.bmp");
     EXPECT_EQ(region(0, 1)->first_file->path.str(), pkg + "txt/s.rtf");
@@ -202,14 +197,9 @@ TEST_F(ProjectFileTest, PackageExportCopiesContentAndWritesRelativeNames) {
     // names; a file that is its own copy but has gone is not copied, and its
     // name and path are still recorded.
     ASSERT_TRUE(QFile::remove(pkg + "txt/s.rtf"));
-    files.clear();
-    services().exporting_package = 1;
-    services().package_files = &files;
-    services().prj_tmp_path = pkg;
-    ASSERT_TRUE(write_project_file(pkg + "media.led").ok);
-    services().exporting_package = 0;
-    services().package_files = nullptr;
-    EXPECT_EQ(files, (QStringList{pkg + "doc/1_a.bmp", pkg + "doc/0_0_a.bmp", pkg + "txt/s.rtf"}));
+    exporting.copied.clear();
+    ASSERT_TRUE(write_project_file(*screen(), pkg + "media.led", &exporting).ok);
+    EXPECT_EQ(exporting.copied, (QStringList{pkg + "doc/1_a.bmp", pkg + "doc/0_0_a.bmp", pkg + "txt/s.rtf"}));
     EXPECT_EQ(testsupport::readFile(pkg + "doc/1_a.bmp"), "1");
     EXPECT_EQ(testsupport::readFile(pkg + "doc/0_0_a.bmp"), "2");
     EXPECT_FALSE(QFile::exists(pkg + "txt/s.rtf"));

@@ -53,7 +53,7 @@ TEST_F(ProjectFileTest, OpenFailureTable) {
             ASSERT_TRUE(testsupport::writeFile(file, c.content));
         }
 
-        const OpenResult r = open_project_file(file);
+        const OpenResult r = open_project_file(*screen(), file);
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(notifier.boxes.join('|').toStdString(), std::string(c.box));
         EXPECT_EQ(screen()->play_list->program_count, c.programs);
@@ -103,16 +103,23 @@ TEST_F(ProjectFileTest, SaveCommandWritesWithoutTakingThePath) {
 }
 
 TEST_F(ProjectFileTest, ShutdownSaveChoosesAFreeNameAndLogsAFailure) {
-    EXPECT_EQ(shutdown_project_path(), plat::programFolder() + "prj/led_0.led");
-    EXPECT_TRUE(save_project_at_shutdown());
+    EXPECT_EQ(shutdown_project_path(*screen()), plat::programFolder() + "prj/led_0.led");
+    EXPECT_TRUE(save_project_at_shutdown(*screen()));
     EXPECT_TRUE(QFile::exists(plat::programFolder() + "prj/led_0.led"));
     card().Prj_File.clear();
-    EXPECT_EQ(shutdown_project_path(), plat::programFolder() + "prj/led_1.led");
+    EXPECT_EQ(shutdown_project_path(*screen()), plat::programFolder() + "prj/led_1.led");
     card().Prj_File = "/kept.led";
-    EXPECT_EQ(shutdown_project_path(), "/kept.led");
+    EXPECT_EQ(shutdown_project_path(*screen()), "/kept.led");
+
+    // The counting never stops at an existing project, not even past 1000.
+    const QString prj = path("many/");
+    QDir().mkpath(prj);
+    for (int i = 0; i <= 1000; ++i) ASSERT_TRUE(testsupport::writeFile(prj + QStringLiteral("led_%1.led").arg(i), "x"));
+    card().Prj_File.clear();
+    EXPECT_EQ(shutdown_project_path(*screen(), prj), prj + "led_1001.led");
 
     card().Prj_File = path("no/such/folder/p.led");
-    EXPECT_FALSE(save_project_at_shutdown());
+    EXPECT_FALSE(save_project_at_shutdown(*screen()));
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.back().colour, LOG_RED);
     EXPECT_TRUE(notifier.boxes.isEmpty());

@@ -8,7 +8,7 @@ TEST_F(ProjectFileTest, ReadsTheExamplesFixture) {
     card().Screen_Width = 640;  // absent from the file: kept
     card().Screen_Type = "before";
     const QString file = testsupport::fixture("projectfile/examples.led");
-    const OpenResult r = open_project_file(file);
+    const OpenResult r = open_project_file(*screen(), file);
     ASSERT_EQ(r.outcome, OpenOutcome::Opened) << r.error.toStdString();
     EXPECT_EQ(card().Prj_File, file);
     EXPECT_EQ(services().project_loading, 0);
@@ -193,7 +193,7 @@ TEST_F(ProjectFileTest, TypedConversionsRefuseWhatDoesNotFit) {
                                           "<Attribute ") +
                                c.attribute + "=\"" + c.text + "\"/></Panel></Program></Screen></Media>";
         ASSERT_TRUE(testsupport::writeFile(file, xml));
-        const OpenResult r = open_project_file(file);
+        const OpenResult r = open_project_file(*screen(), file);
         EXPECT_EQ(r.outcome == OpenOutcome::Opened, c.ok) << c.attribute << "=" << c.text;
         if (!c.ok) {
             EXPECT_TRUE(r.error.contains(c.attribute)) << r.error.toStdString();
@@ -212,9 +212,9 @@ TEST_F(ProjectFileTest, TimerTargetSurvivesUnderSeveralRegionalSettings) {
         ASSERT_TRUE(add_window(screen(), REGION_TIMER));
         program(0)->current_region->target = {1905, 11, 30, 21, 5, 9};
         const QString file = path("timer.led");
-        ASSERT_TRUE(write_project_file(file).ok);
+        ASSERT_TRUE(write_project_file(*screen(), file).ok);
         fresh_model();
-        ASSERT_EQ(open_project_file(file).outcome, OpenOutcome::Opened);
+        ASSERT_EQ(open_project_file(*screen(), file).outcome, OpenOutcome::Opened);
         const auto& t = region(0, 0)->target;
         EXPECT_EQ(t.year, 1905);
         EXPECT_EQ(t.month, 11);
@@ -262,7 +262,7 @@ TEST_F(ProjectFileTest, BorderColourAndTableFollowTheScreenMode) {
                       "><Panel Panel_Name=\"n\" Panel_Left=\"0\" Panel_Top=\"0\" Panel_Width=\"8\" Panel_Height=\"8\""
                       " Panel_Type=\"87\"" +
                       panel_border + "><Attribute/></Panel></Program></Screen></Media>"));
-        ASSERT_EQ(open_project_file(file).outcome, OpenOutcome::Opened);
+        ASSERT_EQ(open_project_file(*screen(), file).outcome, OpenOutcome::Opened);
         program_struct* p = program(0);
         window_struct* w = region(0, 0);
         EXPECT_EQ(p->frame_pattern[0][0], c.first_pixel);

@@ -123,18 +123,18 @@ TEST_F(ProjectFileTest, EveryRegionTypeSurvivesSaveOpenSave) {
     build_project(screen());
     const QString file = path("all.led");
     card().Prj_File = file;  // the second save names the opened file
-    ASSERT_TRUE(write_project_file(file).ok);
+    ASSERT_TRUE(write_project_file(*screen(), file).ok);
     const QByteArray first = testsupport::readFile(file);
 
     fresh_model();
-    const OpenResult r = open_project_file(file);
+    const OpenResult r = open_project_file(*screen(), file);
     ASSERT_EQ(r.outcome, OpenOutcome::Opened) << r.error.toStdString();
     ASSERT_EQ(screen()->play_list->program_count, 2);
     EXPECT_EQ(program(1)->region_count, 11);
     EXPECT_TRUE(notifier.boxes.isEmpty()) << notifier.boxes.join("|").toStdString();
 
     const QString again = path("again.led");
-    ASSERT_TRUE(write_project_file(again).ok);
+    ASSERT_TRUE(write_project_file(*screen(), again).ok);
     const QByteArray second = testsupport::readFile(again);
     EXPECT_EQ(without_comment(second).toStdString(), without_comment(first).toStdString());
 
@@ -161,7 +161,7 @@ TEST_F(ProjectFileTest, RichModelSavesAsTheKeptDocument) {
     build_project(screen());
     card().Prj_File = QStringLiteral("D:\\projects\\rich.led");
     const QString file = path("rich.led");
-    ASSERT_TRUE(write_project_file(file).ok);
+    ASSERT_TRUE(write_project_file(*screen(), file).ok);
     const QByteArray kept =
         testsupport::readFile(QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/projectfile/rich_model.led"));
     ASSERT_FALSE(kept.isEmpty());

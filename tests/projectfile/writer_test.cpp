@@ -127,12 +127,12 @@ TEST_F(ProjectFileTest, WriterProducesTheDocumentOfTheFormat) {
         "\t\t</Program>\n"
         "\t</Screen>\n"
         "</Media>\n";
-    const QByteArray got = project_file_bytes();
+    const QByteArray got = project_file_bytes(*screen());
     EXPECT_EQ(without_comment(got).toStdString(), expected.toStdString());
 
     // The comment: the version text directly followed by the local date and time.
     services().now = [] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)); };
-    const QByteArray again = project_file_bytes();
+    const QByteArray again = project_file_bytes(*screen());
     const qsizetype a = again.indexOf("<!--"), b = again.indexOf("-->");
     ASSERT_GT(b, a);
     EXPECT_TRUE(again.mid(a + 4, b - a - 4).endsWith("2026/1/2 3:04:05")) << again.mid(a, b - a).constData();
@@ -144,7 +144,7 @@ TEST_F(ProjectFileTest, WriterProducesTheDocumentOfTheFormat) {
     rf.short_date = QStringLiteral("yyyy--MM--dd-");
     rf.long_time = QStringLiteral("HH-mm-ss-");
     set_regional_formats(rf);
-    const QByteArray dashed = project_file_bytes();
+    const QByteArray dashed = project_file_bytes(*screen());
     pugi::xml_document doc;
     EXPECT_EQ(doc.load_buffer(dashed.constData(), size_t(dashed.size())).status, pugi::status_ok);
 }
@@ -155,7 +155,7 @@ TEST_F(ProjectFileTest, WriterLeavesOutAnOffBorderAndAnImpossibleTarget) {
     window_struct* t = program(0)->current_region;
     auto attribute_of = [&](const char* name) {
         pugi::xml_document doc;
-        const QByteArray bytes = project_file_bytes();
+        const QByteArray bytes = project_file_bytes(*screen());
         doc.load_buffer(bytes.constData(), size_t(bytes.size()));
         pugi::xml_node prg = doc.child("Media").child("Screen").child("Program");
         EXPECT_FALSE(prg.attribute("Frame"));
@@ -296,7 +296,7 @@ TEST_F(ProjectFileTest, WriterChildElementsOfEveryType) {
         " Show_Day3=\"-1\" Color=\"6\" Province=\"广东\" City=\"深圳\" County=\"\" />",
     };
     std::vector<std::string> got;
-    for (const QByteArray& line : project_file_bytes().split('\n')) {
+    for (const QByteArray& line : project_file_bytes(*screen()).split('\n')) {
         const QByteArray t = line.trimmed();
         if (t.startsWith("<Attribute") || t.startsWith("<File")) got.push_back(t.toStdString());
     }

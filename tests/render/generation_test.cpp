@@ -48,7 +48,7 @@ TEST_F(GenerationTest, SendWritesEveryProgramAndItsBundle) {
     set_generation_progress(&progress);
 
     QList<render::bundle_row> rows;
-    ASSERT_TRUE(render::write_screen_bundles(&s.list, &rows));
+    ASSERT_TRUE(render::write_screen_bundles(s.screen, &rows));
     EXPECT_TRUE(notifier.messages.empty());
     ASSERT_EQ(rows.size(), 2);
     for (int k = 1; k <= 2; ++k) {
@@ -74,7 +74,7 @@ TEST_F(GenerationTest, StaleFilesOfAnEarlierRunAreRemoved) {
     s.region(p, "W", REGION_DYNAMIC_DRAWING, 0, 0, 64, 32);
 
     QList<render::bundle_row> rows;
-    ASSERT_TRUE(render::write_screen_bundles(&s.list, &rows));
+    ASSERT_TRUE(render::write_screen_bundles(s.screen, &rows));
     EXPECT_EQ(filesIn(path("tmp/prg1")), QStringList({"pnl1.pnl", "prg1.prg", "prg1.prz"}));
     EXPECT_EQ(rows[0].size, 208 + 128);
 }
@@ -91,7 +91,7 @@ TEST_F(GenerationTest, AnItemThatCannotBeWrittenStopsTheRun) {
     ASSERT_TRUE(testsupport::writeFile(path("tmp/prg1/prg1.prz"), "old bundle"));
 
     QList<render::bundle_row> rows;
-    EXPECT_FALSE(render::write_screen_bundles(&s.list, &rows));
+    EXPECT_FALSE(render::write_screen_bundles(s.screen, &rows));
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_EQ(notifier.messages, std::vector<QString>{"生成文件失败!" + path("tmp/prg1/pnl2.pnl")});
     // No program file, no bundle, nothing of the next program.
@@ -101,11 +101,11 @@ TEST_F(GenerationTest, AnItemThatCannotBeWrittenStopsTheRun) {
 
 TEST_F(GenerationTest, AWriterThatFailsStopsTheRun) {
     render::set_item_writer(REGION_IMAGE_TEXT,
-                            [](window_struct&, QFile&, const render::item_write_context&) { return false; });
+                            [](window_struct&, QByteArray&, const render::item_write_context&) { return false; });
     HandScreen s(64, 32, 0);
     program_struct* p = s.program("P");
     s.region(p, "page", REGION_IMAGE_TEXT, 0, 0, 64, 32);
-    EXPECT_FALSE(render::write_screen_bundles(&s.list, nullptr));
+    EXPECT_FALSE(render::write_screen_bundles(s.screen, nullptr));
     EXPECT_EQ(notifier.messages, std::vector<QString>{"生成文件失败!" + path("tmp/prg1/pnl1.pnl")});
     EXPECT_TRUE(filesIn(path("tmp/prg1")).isEmpty());
 }
@@ -121,7 +121,7 @@ TEST_F(GenerationTest, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten) {
         s.region(p, "ok", REGION_DYNAMIC_DRAWING, 0, 0, 8, 8);
         s.region(p, "R", type, 8, 0, 8, 8);
         EXPECT_FALSE(render::region_type_writable(type)) << type;
-        EXPECT_FALSE(render::write_screen_bundles(&s.list, nullptr)) << type;
+        EXPECT_FALSE(render::write_screen_bundles(s.screen, nullptr)) << type;
         EXPECT_EQ(notifier.messages,
                   std::vector<QString>{"[ P2 ] 的 [ R ] 是暂不能生成节目文件的窗口类型,请删除后重试!"})
             << type;
@@ -132,17 +132,19 @@ TEST_F(GenerationTest, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(GenerationTest, ASetWriterFillsItsRegionsItem) {
-    render::set_item_writer(REGION_IMAGE_TEXT, [](window_struct& r, QFile& f, const render::item_write_context& ctx) {
-        EXPECT_EQ(ctx.name, "pnl1");
-        EXPECT_EQ(ctx.card->Screen_Width, 64);
-        EXPECT_EQ(r.content_rect.width, 60);  // stored before the writer runs
-        return f.write("page") == 4;
-    });
+    render::set_item_writer(REGION_IMAGE_TEXT,
+                            [](window_struct& r, QByteArray& out, const render::item_write_context& ctx) {
+                                EXPECT_EQ(ctx.name, "pnl1");
+                                EXPECT_EQ(ctx.card->Screen_Width, 64);
+                                EXPECT_EQ(r.content_rect.width, 60);  // stored before the writer runs
+                                out = "page";
+                                return true;
+                            });
     HandScreen s(64, 32, 0);
     program_struct* p = s.program("P");
     s.region(p, "page", REGION_IMAGE_TEXT, 0, 0, 64, 32, 2);
     QList<render::bundle_row> rows;
-    ASSERT_TRUE(render::write_screen_bundles(&s.list, &rows));
+    ASSERT_TRUE(render::write_screen_bundles(s.screen, &rows));
     const QByteArray prg = readFile(path("tmp/prg1/prg1.prg"));
     EXPECT_EQ(prg.mid(176, 14), testsupport::hex("AA 42 0002 0002 003C 001C 00000004"));
     EXPECT_EQ(readFile(path("tmp/prg1/pnl1.pnl")), QByteArray("page"));
@@ -157,7 +159,7 @@ TEST_F(GenerationTest, ItemTableLimit) {
         program_struct* p = s.program("Big %2");  // a name that looks like a placeholder stays as it is
         for (int i = 0; i < regions; ++i) s.region(p, QString("F%1").arg(i), REGION_FESTIVAL, i * 5, 0, 5, 8);
         QList<render::bundle_row> rows;
-        const bool ok = render::write_screen_bundles(&s.list, &rows);
+        const bool ok = render::write_screen_bundles(s.screen, &rows);
         if (regions == 96) {
             ASSERT_TRUE(ok);
             const QByteArray bundle = readFile(path("tmp/prg1/prg1.prz"));
@@ -178,7 +180,7 @@ TEST_F(GenerationTest, PreviewWritesOnlyTheCurrentProgram) {
     for (int k = 1; k <= 5; ++k) s.region(s.program(QString("P%1").arg(k)), "W", REGION_DYNAMIC_DRAWING, 0, 0, 64, 32);
     s.list.current_program_index = 2;
     QString playFile;
-    ASSERT_TRUE(render::write_current_program(&s.list, &playFile));
+    ASSERT_TRUE(render::write_current_program(s.screen, &playFile));
     EXPECT_EQ(playFile, path("tmp/prg3/prg3.prg"));
     for (int k = 1; k <= 5; ++k) {
         EXPECT_TRUE(QFileInfo(path(QString("tmp/prg%1").arg(k))).isDir()) << k;
@@ -187,14 +189,14 @@ TEST_F(GenerationTest, PreviewWritesOnlyTheCurrentProgram) {
     EXPECT_EQ(filesIn(path("tmp/prg3")), QStringList({"pnl1.pnl", "prg3.prg"}));
 
     s.list.current_program_index = -1;
-    EXPECT_FALSE(render::write_current_program(&s.list, &playFile));
+    EXPECT_FALSE(render::write_current_program(s.screen, &playFile));
     EXPECT_TRUE(playFile.isEmpty());
 }
 
 TEST_F(GenerationTest, AScreenWithoutProgramsGivesNoRows) {
     HandScreen s(64, 32, 0);
     QList<render::bundle_row> rows;
-    EXPECT_TRUE(render::write_screen_bundles(&s.list, &rows));
+    EXPECT_TRUE(render::write_screen_bundles(s.screen, &rows));
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_TRUE(notifier.messages.empty());
 }

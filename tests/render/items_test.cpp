@@ -152,11 +152,9 @@ TEST_F(PlayFileTest, DynamicTextItem) {
     const QByteArray expected = header("03 4B 41") + hex("4B 00 31 00") + z(60) +
                                 hex("00 3A 00 1A  00 00 00 04  00 10  31 32 00  01 02 00 FF 03 00 05") + z(12) +
                                 hex("41 42 D6 D0 00 00");
-    QFile f(path("pnl1.pnl"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(write_dyzk_item(r, f));
-    f.close();
-    EXPECT_EQ(testsupport::readFile(path("pnl1.pnl")), expected);
+    QByteArray item;
+    ASSERT_TRUE(write_dyzk_item(r, item));
+    EXPECT_EQ(item, expected);
 }
 
 TEST(DynamicTextItem, TextAndWindowNumberAreCutToTheirFields) {
@@ -191,11 +189,9 @@ TEST_F(PlayFileTest, DynamicDrawingItem) {
     r.Win_NO() = "12";
     const QByteArray expected =
         header("03 57 41") + hex("57 00 31 00") + z(60) + hex("00 20 00 1C") + z(12) + hex("31 32") + z(14);
-    QFile f(path("pnl2.pnl"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(write_dydraw_item(r, f));
-    f.close();
-    EXPECT_EQ(testsupport::readFile(path("pnl2.pnl")), expected);
+    QByteArray item;
+    ASSERT_TRUE(write_dydraw_item(r, item));
+    EXPECT_EQ(item, expected);
     ASSERT_EQ(expected.size(), 128);
 
     // Longer than the field: 15 bytes and the terminator.

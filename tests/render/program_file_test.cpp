@@ -138,7 +138,7 @@ TEST_F(ProgramFileTest, ExampleProgramFileAndItemNumbering) {
     HandScreen s(128, 32, 1);
     program_struct* p = buildExample(s);
     QDir().mkpath(path("out"));
-    ASSERT_TRUE(write_program_file(*p, path("out"), "prg1"));
+    ASSERT_TRUE(write_program_file(s.screen, *p, path("out"), "prg1"));
     EXPECT_TRUE(notifier.messages.empty());
 
     QByteArray expected = exampleHead();
@@ -170,7 +170,7 @@ TEST_F(ProgramFileTest, ExampleBundle) {
     HandScreen s(128, 32, 1);
     program_struct* p = buildExample(s);
     QDir().mkpath(path("out"));
-    ASSERT_TRUE(write_program_file(*p, path("out"), "prg1"));
+    ASSERT_TRUE(write_program_file(s.screen, *p, path("out"), "prg1"));
     ASSERT_TRUE(pack_program_bundle(path("out/prg1.prg")));
 
     // Items back to back from 368: 320, 134, 128, 0, 320, 132 bytes.
@@ -195,7 +195,7 @@ TEST_F(ProgramFileTest, AFileThatCannotBeWrittenLeavesNoPlayFiles) {
         ASSERT_TRUE(QDir().mkpath(path("out/") + blocked));
         ASSERT_TRUE(testsupport::writeFile(path("out/prg1.prz"), "old bundle"));
         HandScreen s(128, 32, 1);
-        EXPECT_FALSE(write_program_file(*buildExample(s), path("out"), "prg1")) << blocked;
+        EXPECT_FALSE(write_program_file(s.screen, *buildExample(s), path("out"), "prg1")) << blocked;
         EXPECT_EQ(notifier.messages, std::vector<QString>{"生成文件失败!" + path("out/") + blocked}) << blocked;
         EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files).isEmpty()) << blocked;
     }
@@ -210,7 +210,7 @@ TEST_F(ProgramFileTest, TwoRegionsWithoutBorderOrVoice) {
     s.region(p, "W", REGION_DYNAMIC_DRAWING, 0, 0, 32, 16, 8);  // 16 is not below 16
     s.region(p, "F", REGION_FESTIVAL, 32, 0, 32, 16);
     QDir().mkpath(path("out"));
-    ASSERT_TRUE(write_program_file(*p, path("out"), "prg1"));
+    ASSERT_TRUE(write_program_file(s.screen, *p, path("out"), "prg1"));
 
     const QByteArray expected = withCheck(
         programHeader() + hex("41 00 42 00") + z(60) + hex("00 00 00 01 63 0B 1F 00 00 00 17 3B 3B FF 00 00") +
@@ -230,7 +230,7 @@ TEST_F(ProgramFileTest, BorderGeometryUnderAProgramBorder) {
     window_struct* a = s.region(p, "A", REGION_FESTIVAL, 10, 4, 64, 32, 2);
     window_struct* b = s.region(p, "B", REGION_FESTIVAL, 80, 0, 20, 6, 3);
     QDir().mkpath(path("out"));
-    ASSERT_TRUE(write_program_file(*p, path("out"), "prg1"));
+    ASSERT_TRUE(write_program_file(s.screen, *p, path("out"), "prg1"));
 
     EXPECT_EQ((std::array{a->content_rect.left, a->content_rect.top, a->content_rect.width, a->content_rect.height}),
               (std::array{15, 9, 60, 28}));
@@ -386,7 +386,7 @@ TEST_F(PlayFileTest, OverlappingRegionsWriteNothing) {
     s.region(p, "one", REGION_FESTIVAL, 0, 0, 32, 16);
     s.region(p, "two", REGION_DYNAMIC_DRAWING, 16, 8, 32, 16);
     QList<render::bundle_row> rows;
-    EXPECT_FALSE(render::write_screen_bundles(&s.list, &rows));
+    EXPECT_FALSE(render::write_screen_bundles(s.screen, &rows));
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_EQ(notifier.messages, std::vector<QString>{"[ P ] 的 [ one ] 与 [ two ] 重叠,请重新修改!"});
     EXPECT_FALSE(QFileInfo::exists(path("tmp")));

@@ -27,6 +27,7 @@ public:
         list.card.Screen_Width = width;
         list.card.Screen_Height = height;
         list.card.Screen_Color = colour;
+        screen.play_list = &list;
     }
 
     program_struct* program(const QString& name) {
@@ -77,6 +78,7 @@ public:
     }
 
     play_list_struct list;
+    screen_struct screen;  // holds `list`
 
 private:
     std::vector<std::unique_ptr<program_struct>> programs_;

@@ -10,7 +10,6 @@
 #include "workspace/hostlink.h"
 #include "workspace/inputbox.h"
 #include "workspace/mainform.h"
-#include "workspace/project_io.h"
 #include "workspace/windows.h"
 
 void WorkspaceTest::SetUp() {
@@ -18,7 +17,6 @@ void WorkspaceTest::SetUp() {
     plat::setProgramFolder(dir_.path());
     reset_services();
     services().notifier = &notifier_;
-    project_io() = default_project_io();
     host_args() = host_arguments();
     language_path().clear();
     TForm1::reset_page_fetch_flag();
@@ -29,7 +27,6 @@ void WorkspaceTest::TearDown() {
     destroy_media_edt();
     unbind_weather_library();
     reset_services();
-    project_io() = default_project_io();
     host_args() = host_arguments();
     language_path().clear();
     plat::setProgramFolder(QString());

@@ -16,7 +16,6 @@
 #include "ui_mainform.h"
 #include "workspace/appconfig.h"
 #include "workspace/mainform.h"
-#include "workspace/project_io.h"
 #include "workspace/windows.h"
 
 using testsupport::writeFile;
@@ -126,23 +125,16 @@ TEST_F(WorkspaceTest, MissingWeatherLibraryGivesOneMessage) {
     EXPECT_FALSE(QFileInfo::exists(folder() + "prj"));
 }
 
-TEST_F(WorkspaceTest, ShutdownNameNeverReplacesAnExistingProject) {
-    const QString prj = folder() + "prj/";
-    QDir().mkpath(prj);
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(writeFile(prj + QStringLiteral("led_%1.led").arg(i), "x"));
-    EXPECT_EQ(free_project_name(prj), prj + "led_5.led");
-    for (int i = 5; i <= 1000; ++i) ASSERT_TRUE(writeFile(prj + QStringLiteral("led_%1.led").arg(i), "x"));
-    EXPECT_EQ(free_project_name(prj), prj + "led_1001.led");
-}
-
 TEST_F(WorkspaceTest, ShutdownSaveThatFailsLeavesLastProjectAlone) {
     install_led_ctl();
     install_weather();
     write_config("[setting]\r\nlast_prj=\r\n");
-    project_io().write = [](const QString&) { return false; };
+    // A file where the projects' folder belongs: the save cannot be made.
+    ASSERT_TRUE(writeFile(folder() + "prj", "x"));
     start();
     stop();
     EXPECT_EQ(last_prj(), "");
+    EXPECT_EQ(testsupport::readFile(folder() + "prj"), "x");
 }
 
 TEST_F(WorkspaceTest, ConfigInGbkAndUtf16ReadsAlike) {

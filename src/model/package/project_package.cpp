@@ -30,10 +30,10 @@ PackageResult failure(const QString& why) {
     return r;
 }
 
-// Every content file of the current screen's image/text and subtitle regions.
-QStringList content_files(screen_struct* s) {
+// Every content file of the screen's image/text and subtitle regions.
+QStringList content_files(const screen_struct* s) {
     QStringList out;
-    if (!s || !s->play_list) return out;
+    if (!s->play_list) return out;
     program_struct* p = s->play_list->first_program;
     for (i32 i = 0; i < s->play_list->program_count && p; ++i, p = p->next) {
         window_struct* w = p->first_region;
@@ -46,32 +46,6 @@ QStringList content_files(screen_struct* s) {
     return out;
 }
 
-// The project writers copy content files while exporting_package is 1; this
-// points them at the export folder and puts everything back afterwards.
-class ExportState {
-public:
-    ExportState(const QString& folder, QStringList* files) {
-        ModelServices& sv = services();
-        savedFolder_ = sv.prj_tmp_path;
-        sv.prj_tmp_path = folder;
-        sv.package_files = files;
-        sv.exporting_package = 1;
-    }
-    ~ExportState() { restore(); }
-    void restore() {
-        if (done_) return;
-        done_ = true;
-        ModelServices& sv = services();
-        sv.exporting_package = 0;
-        sv.package_files = nullptr;
-        sv.prj_tmp_path = savedFolder_;
-    }
-
-private:
-    QString savedFolder_;
-    bool done_ = false;
-};
-
 // What open_project_file needs of the document before it empties the current
 // project: well-formed XML, root "Media", Version "1.0.0".
 bool acceptable_project(const QByteArray& bytes, QString* why) {
@@ -83,17 +57,16 @@ bool acceptable_project(const QByteArray& bytes, QString* why) {
             QStringLiteral("media.led is not a well-formed document: %1").arg(QString::fromUtf8(parsed.description()));
         return false;
     }
-    const pugi::xml_node root = doc.document_element();
-    if (!root || std::strcmp(root.name(), "Media") != 0) {
+    switch (check_project_root(doc)) {
+    case OpenOutcome::NotMedia:
         *why = QStringLiteral("media.led holds no project");
         return false;
-    }
-    const pugi::xml_attribute version = root.attribute("Version");
-    if (!version || std::strcmp(version.value(), "1.0.0") != 0) {
+    case OpenOutcome::BadVersion:
         *why = QStringLiteral("media.led has a version that cannot be read");
         return false;
+    default:
+        return true;
     }
-    return true;
 }
 
 // The files an import replaces wait in a folder of their own until the new
@@ -131,14 +104,15 @@ private:
 };
 
 // Reopens the project as it was before a failed import, with its old path.
-void restore_project(const QByteArray& snapshot, const QString& oldPath, const QString& workFolder) {
+void restore_project(screen_struct& screen, const QByteArray& snapshot, const QString& oldPath,
+                     const QString& workFolder) {
     QTemporaryFile file(workFolder + QStringLiteral("restore-XXXXXX.led"));
     bool restored = false;
     if (file.open() && file.write(snapshot) == snapshot.size() && file.flush()) {
         file.close();
-        restored = open_project_file(file.fileName()).outcome == OpenOutcome::Opened;
+        restored = open_project_file(screen, file.fileName()).outcome == OpenOutcome::Opened;
     }
-    if (screen_struct* s = current_screen(); s && s->play_list) s->play_list->card.Prj_File = oldPath;
+    if (screen.play_list) screen.play_list->card.Prj_File = oldPath;
     if (!restored) log_message(LOG_RED, QStringLiteral("the project before the import could not be restored"));
 }
 
@@ -183,10 +157,9 @@ bool safe_entry_path(const QString& name, QString* relative) {
     return true;
 }
 
-PackageResult export_project_package(const QString& archivePath) {
-    screen_struct* s = current_screen();
-    if (!s || !s->play_list) return failure(QStringLiteral("there is no project to export"));
-    const QStringList sources = content_files(s);
+PackageResult export_project_package(const screen_struct& screen, const QString& archivePath) {
+    if (!screen.play_list) return failure(QStringLiteral("there is no project to export"));
+    const QStringList sources = content_files(&screen);
     for (const QString& src : sources) {
         const QFileInfo fi(src);
         if (!fi.isFile() || !fi.isReadable())
@@ -202,12 +175,9 @@ PackageResult export_project_package(const QString& archivePath) {
     if (!QDir().mkpath(folder + QStringLiteral("doc")) || !QDir().mkpath(folder + QStringLiteral("txt")))
         return failure(QStringLiteral("cannot make an export folder in %1").arg(work));
 
-    QStringList files;
-    SaveResult saved;
-    {
-        ExportState state(folder, &files);
-        saved = write_project_file(folder + QLatin1String(kMediaName));
-    }
+    content_export exporting{folder, {}};
+    const SaveResult saved = write_project_file(screen, folder + QLatin1String(kMediaName), &exporting);
+    QStringList& files = exporting.copied;
     if (!saved.ok) return failure(QStringLiteral("the project could not be written: %1").arg(saved.error));
     if (files.size() != sources.size())
         return failure(QStringLiteral("%1 of %2 content files could not be copied")
@@ -238,7 +208,7 @@ PackageResult export_project_package(const QString& archivePath) {
     return result;
 }
 
-PackageResult import_project_package(const QString& archivePath) {
+PackageResult import_project_package(screen_struct& screen, const QString& archivePath) {
     plat::ZipReader zip;
     QString error;
     if (!zip.open(archivePath, &error)) return failure(error);
@@ -320,13 +290,12 @@ PackageResult import_project_package(const QString& archivePath) {
     }
     zip.close();
 
-    screen_struct* s = current_screen();
-    const QString oldPath = s && s->play_list ? s->play_list->card.Prj_File : QString();
-    const QByteArray snapshot = project_file_bytes();
-    const OpenResult opened = open_project_file(work + QLatin1String(kMediaName));
+    const QString oldPath = screen.play_list ? screen.play_list->card.Prj_File : QString();
+    const QByteArray snapshot = project_file_bytes(screen);
+    const OpenResult opened = open_project_file(screen, work + QLatin1String(kMediaName));
     if (opened.outcome != OpenOutcome::Opened) {
         replaced.undo();
-        restore_project(snapshot, oldPath, work);
+        restore_project(screen, snapshot, oldPath, work);
         return failure(opened.error.isEmpty() ? QStringLiteral("media.led could not be opened")
                                               : QStringLiteral("media.led could not be read: %1").arg(opened.error));
     }
@@ -337,16 +306,18 @@ PackageResult import_project_package(const QString& archivePath) {
 }
 
 void export_package_command(const QString& chosen) {
-    if (chosen.isEmpty()) return;
-    const PackageResult r = export_project_package(chosen);
+    screen_struct* screen = current_screen();
+    if (chosen.isEmpty() || !screen) return;
+    const PackageResult r = export_project_package(*screen, chosen);
     if (r.ok) return;
     log_message(LOG_RED, r.error);
     message_box(QStringLiteral(u"播放文件导出失败!"));
 }
 
 void import_package_command(const QString& chosen) {
-    if (chosen.isEmpty()) return;
-    const PackageResult r = import_project_package(chosen);
+    screen_struct* screen = current_screen();
+    if (chosen.isEmpty() || !screen) return;
+    const PackageResult r = import_project_package(*screen, chosen);
     if (r.ok) return;
     log_message(LOG_RED, r.error);
     message_box(package_import_error_text());

@@ -1,11 +1,13 @@
 #pragma once
-// The project package (".lez"): the current project as "media.led" together
+// The project package (".lez"): a screen's project as "media.led" together
 // with copies of the content files of its image/text ("doc") and subtitle
 // ("txt") regions, in a zip archive with traditional PKWARE encryption,
 // deflate at the fastest level and names in the OEM code page.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+struct screen_struct;
 
 // The password every package is written and read with: the "package_password"
 // of section "setting" in "config.cfg" next to the program, "KarMWT" when the
@@ -27,19 +29,21 @@ struct PackageResult {
 // and everything packed into the archive at archivePath, "media.led" last.
 // The folder is removed afterwards. Nothing is left at archivePath when the
 // export fails (an earlier file there stays as it was).
-PackageResult export_project_package(const QString& archivePath);
+PackageResult export_project_package(const screen_struct& screen, const QString& archivePath);
 
 // Import without the dialog. Every entry is checked before anything is
 // written: a name that is absolute, carries a drive or climbs out with "..",
 // an entry without encryption, a wrong password, damaged data, a missing or
 // unreadable "media.led" refuse the whole package. Then the entries are
-// extracted into the work folder ("media.led" last) and "media.led" opened.
-// Files the package replaces are kept aside until the new project has opened:
-// on failure the current project, its path and the work folder are as they were.
-PackageResult import_project_package(const QString& archivePath);
+// extracted into the work folder ("media.led" last) and "media.led" opened
+// into the screen. Files the package replaces are kept aside until the new
+// project has opened: on failure the screen's project, its path and the work
+// folder are as they were.
+PackageResult import_project_package(screen_struct& screen, const QString& archivePath);
 
 // The File-menu commands (TForm1::N50Click, TForm1::N51Click) after their
-// dialogs: `chosen` is the dialog's file, empty when it was cancelled.
+// dialogs, on the current screen: `chosen` is the dialog's file, empty when it
+// was cancelled.
 // Failures are shown in a message box and their reasons logged in red.
 void export_package_command(const QString& chosen);
 void import_package_command(const QString& chosen);

@@ -1,16 +1,22 @@
 #pragma once
-// The project file (".led"): an XML document holding the current screen with
-// its programs, regions and content files, and the Open and Save commands
+// The project file (".led"): an XML document holding one screen with its
+// programs, regions and content files; the Open, Save and shutdown routines
 // without their dialogs.
 //
-// Message boxes go through the Notifier of services(), log lines through its
+// The reader fills the screen it is given and the writer takes it const; only
+// the commands at the end act on the application's current screen. Message
+// boxes go through the Notifier of services(), log lines through its
 // MessageLog, and the reader builds programs and regions through its
-// WorkspaceCommands (so that tree nodes and canvas panels come with them).
+// WorkspaceCommands (so that tree nodes and canvas panels come with them;
+// they act on the current screen, which is the one the commands pass in).
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QTime>
+
+struct screen_struct;
 
 namespace pugi {
 class xml_node;
@@ -24,13 +30,21 @@ struct SaveResult {
     QString error;  // the failure's own text when !ok
 };
 
-// Builds the document from the current screen and saves it at path: written
-// to a temporary file beside it and renamed, so a failed save leaves an
-// existing file as it was.
-SaveResult write_project_file(const QString& path);
+// Where a package export puts copies of the content files: "doc/" (image/text
+// regions) and "txt/" (subtitle regions) inside `folder`; each copy made is
+// listed in `copied`, and the document names the copy instead of the original.
+struct content_export {
+    QString folder;  // ends with a separator
+    QStringList copied;
+};
 
-// The same document as text (UTF-8), for tests and the package export.
-QByteArray project_file_bytes();
+// The document of a screen as text (UTF-8). With `exporting`, the content
+// files are copied as it says.
+QByteArray project_file_bytes(const screen_struct& screen, content_export* exporting = nullptr);
+
+// Saves the document at path through the atomic save: a failed save leaves an
+// existing file as it was.
+SaveResult write_project_file(const screen_struct& screen, const QString& path, content_export* exporting = nullptr);
 
 // ---- Reading --------------------------------------------------------------
 
@@ -47,19 +61,39 @@ struct OpenResult {
     QString error;  // ReadFailed: the text to show
 };
 
-// Empties the current screen through the new-project command, loads the file,
-// checks root and version, sets the project path and reads the document.
+// The root check of a loaded document: Opened when its root is "Media" with
+// Version "1.0.0", else NotMedia or BadVersion.
+OpenOutcome check_project_root(const pugi::xml_document& doc);
+
+// Empties the screen through the new-project command, loads the file, checks
+// root and version, sets the project path and reads the document.
 // project_loading is 85 while it runs and 0 on every way out. The two fixed
 // messages are shown here; a read error is returned for the caller to show.
 // A read that fails part-way leaves what was read but clears the project
 // path, so that no later save overwrites the file with the partial project.
-OpenResult open_project_file(const QString& path);
+OpenResult open_project_file(screen_struct& screen, const QString& path);
 
-// Reads the children of a loaded root element into the current screen;
-// throws pf::ReadError (xml_values.h) when a value does not convert.
-void read_project_xml(const pugi::xml_node& root);
+// Reads the children of a loaded root element into the screen; throws
+// pf::ReadError (xml_values.h) when a value does not convert.
+void read_project_xml(screen_struct& screen, const pugi::xml_node& root);
 
-// ---- Commands -------------------------------------------------------------
+// ---- New project ----------------------------------------------------------
+
+// The new-project command: the workspace's (tree and panels too) when one is
+// registered, else the model's clear_project.
+void new_project(screen_struct& screen);
+
+// ---- Shutdown ---------------------------------------------------------------
+
+// The project path the shutdown save writes to. A project without one first
+// gets the first "<folder>led_<n>.led" (n = 0, 1, ...) that does not exist,
+// stored as its path; the counting never stops at an existing project.
+// `folder` defaults to "prj/" next to the program, made when missing.
+QString shutdown_project_path(screen_struct& screen, const QString& folder = QString());
+// Writes the project to its path; a failure is logged in red, not shown.
+bool save_project_at_shutdown(const screen_struct& screen);
+
+// ---- Commands on the current screen ------------------------------------------
 
 // Save command: `chosen` is the file of the save dialog, empty when it was
 // cancelled. The project path is not changed. A failure is shown in a
@@ -68,14 +102,6 @@ bool save_project_command(const QString& chosen);
 
 // Open command: `chosen` as above. A read error is shown in a message box.
 void open_project_command(const QString& chosen);
-
-// Shutdown save: a project without a path first gets the first free
-// "prj/led_<n>.led" next to the program (n from 0; at 1000 the name is taken
-// anyway), stored as its project path. Returns that path; the caller records
-// it as last_prj and then calls save_project_at_shutdown().
-QString shutdown_project_path();
-// Writes the project to its path; a failure is logged in red, not shown.
-bool save_project_at_shutdown();
 
 // ---- Regional date and time formats -----------------------------------------
 

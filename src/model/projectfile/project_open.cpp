@@ -22,19 +22,6 @@ struct LoadingFlag {
     ~LoadingFlag() { services().project_loading = 0; }
 };
 
-// The new-project command; without a workspace the model is emptied directly.
-void new_project(screen_struct* screen) {
-    if (WorkspaceCommands* ws = services().workspace) {
-        ws->sbtn_newClick();
-        return;
-    }
-    if (!screen || !screen->play_list) return;
-    play_list_struct* list = screen->play_list;
-    list->next_program_number = 1;
-    for (i32 n = list->program_count; n > 0; --n) delete_program(screen);
-    list->card.Prj_File.clear();
-}
-
 void refresh_tree() {
     WorkspaceCommands* ws = services().workspace;
     if (ws && ws->tree_has_selection()) ws->select_first_nodes();
@@ -42,10 +29,24 @@ void refresh_tree() {
 
 }  // namespace
 
-OpenResult open_project_file(const QString& path) {
+void new_project(screen_struct& screen) {
+    if (WorkspaceCommands* ws = services().workspace)
+        ws->sbtn_newClick();
+    else
+        clear_project(&screen);
+}
+
+OpenOutcome check_project_root(const pugi::xml_document& doc) {
+    const pugi::xml_node root = doc.document_element();
+    if (!root || std::strcmp(root.name(), "Media") != 0) return OpenOutcome::NotMedia;
+    const pugi::xml_attribute version = root.attribute("Version");
+    if (!version || std::strcmp(version.value(), "1.0.0") != 0) return OpenOutcome::BadVersion;
+    return OpenOutcome::Opened;
+}
+
+OpenResult open_project_file(screen_struct& screen, const QString& path) {
     OpenResult result;
     LoadingFlag loading;
-    screen_struct* screen = current_screen();
     new_project(screen);
 
     pugi::xml_document doc;
@@ -63,24 +64,21 @@ OpenResult open_project_file(const QString& path) {
         return result;
     }
 
-    const pugi::xml_node root = doc.document_element();
-    if (!root || std::strcmp(root.name(), "Media") != 0) {
+    result.outcome = check_project_root(doc);
+    if (result.outcome == OpenOutcome::NotMedia) {
         refresh_tree();
-        result.outcome = OpenOutcome::NotMedia;
         return result;
     }
-    const pugi::xml_attribute version = root.attribute("Version");
-    if (!version || std::strcmp(version.value(), "1.0.0") != 0) {
+    if (result.outcome == OpenOutcome::BadVersion) {
         message_box(QStringLiteral(u"无法识别的版本"));
-        result.outcome = OpenOutcome::BadVersion;
         return result;
     }
 
-    if (!screen || !screen->play_list) return result;
-    control_card_struct& card = screen->play_list->card;
+    if (!screen.play_list) return result;
+    control_card_struct& card = screen.play_list->card;
     card.Prj_File = path;
     try {
-        read_project_xml(root);
+        read_project_xml(screen, doc.document_element());
     } catch (const pf::ReadError& e) {
         // The partial project must not be saved over the file it came from.
         card.Prj_File.clear();
@@ -97,29 +95,15 @@ OpenResult open_project_file(const QString& path) {
     return result;
 }
 
-bool save_project_command(const QString& chosen) {
-    if (chosen.isEmpty()) return false;
-    const SaveResult r = write_project_file(chosen);
-    if (!r.ok) message_box(r.error);
-    return r.ok;
-}
-
-void open_project_command(const QString& chosen) {
-    if (chosen.isEmpty()) return;
-    const OpenResult r = open_project_file(chosen);
-    if (r.outcome == OpenOutcome::ReadFailed) message_box(r.error);
-}
-
-QString shutdown_project_path() {
-    screen_struct* screen = current_screen();
-    if (!screen || !screen->play_list) return QString();
-    control_card_struct& card = screen->play_list->card;
+QString shutdown_project_path(screen_struct& screen, const QString& folder) {
+    if (!screen.play_list) return QString();
+    control_card_struct& card = screen.play_list->card;
     if (card.Prj_File.isEmpty()) {
-        const QString folder = plat::programFolder() + QStringLiteral("prj/");
-        QDir().mkpath(folder);
-        for (int n = 0;; ++n) {
-            const QString candidate = folder + QStringLiteral("led_%1.led").arg(n);
-            if (n >= 1000 || !QFileInfo::exists(candidate)) {
+        const QString prj = folder.isEmpty() ? plat::programFolder() + QStringLiteral("prj/") : folder;
+        QDir().mkpath(prj);
+        for (qint64 n = 0;; ++n) {
+            const QString candidate = prj + QStringLiteral("led_%1.led").arg(n);
+            if (!QFileInfo::exists(candidate)) {
                 card.Prj_File = candidate;
                 break;
             }
@@ -128,10 +112,24 @@ QString shutdown_project_path() {
     return card.Prj_File;
 }
 
-bool save_project_at_shutdown() {
-    screen_struct* screen = current_screen();
-    if (!screen || !screen->play_list) return false;
-    const SaveResult r = write_project_file(screen->play_list->card.Prj_File);
+bool save_project_at_shutdown(const screen_struct& screen) {
+    if (!screen.play_list) return false;
+    const SaveResult r = write_project_file(screen, screen.play_list->card.Prj_File);
     if (!r.ok) log_message(LOG_RED, QStringLiteral(u"保存工程失败: %1").arg(r.error));
     return r.ok;
+}
+
+bool save_project_command(const QString& chosen) {
+    screen_struct* screen = current_screen();
+    if (chosen.isEmpty() || !screen) return false;
+    const SaveResult r = write_project_file(*screen, chosen);
+    if (!r.ok) message_box(r.error);
+    return r.ok;
+}
+
+void open_project_command(const QString& chosen) {
+    screen_struct* screen = current_screen();
+    if (chosen.isEmpty() || !screen) return;
+    const OpenResult r = open_project_file(*screen, chosen);
+    if (r.outcome == OpenOutcome::ReadFailed) message_box(r.error);
 }

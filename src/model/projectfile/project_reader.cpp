@@ -506,9 +506,9 @@ void read_program(const pugi::xml_node& p, screen_struct* screen) {
 
 }  // namespace
 
-void read_project_xml(const pugi::xml_node& root) {
-    screen_struct* screen = current_screen();
-    if (!screen || !screen->play_list) return;
+void read_project_xml(screen_struct& target, const pugi::xml_node& root) {
+    screen_struct* screen = &target;
+    if (!screen->play_list) return;
     for_each_element(root, [&](const pugi::xml_node& s) {
         read_screen_attributes(s, screen);
         for_each_element(s, [&](const pugi::xml_node& p) { read_program(p, screen); });

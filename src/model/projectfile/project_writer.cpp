@@ -1,16 +1,16 @@
-// Writing the project file: the current screen with its programs, regions and
-// content files.
+// Writing the project file: a screen with its programs, regions and content
+// files.
 #include "project_file.h"
 #include "xml_values.h"
 
 #include "model/Struct.h"
 #include "model/services.h"
+#include "platform/atomic_file.h"
 #include "platform/winver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 #include <sstream>
@@ -114,14 +114,13 @@ QString choose_copy_path(const QString& folder, const QString& name) {
     return candidate;
 }
 
-void write_file_children(pugi::xml_node panel, const window_struct* w, bool subtitle) {
-    ModelServices& sv = services();
+void write_file_children(pugi::xml_node panel, const window_struct* w, bool subtitle, content_export* exporting) {
     const file_struct* f = w->first_file;
     for (int i = 0; i < w->file_count && f; ++i, f = f->next) {
         pugi::xml_node e = panel.append_child("File");
         const QString source = f->path.str();
-        if (sv.exporting_package == 1) {
-            const QString folder = sv.prj_tmp_path + (subtitle ? QStringLiteral("txt/") : QStringLiteral("doc/"));
+        if (exporting) {
+            const QString folder = exporting->folder + (subtitle ? QStringLiteral("txt/") : QStringLiteral("doc/"));
             const QString chosen = choose_copy_path(folder, file_name_part(source));
             bool copied = chosen == source;
             if (!copied) {
@@ -133,7 +132,7 @@ void write_file_children(pugi::xml_node panel, const window_struct* w, bool subt
                 put_text(e, "Name",
                          (subtitle ? QStringLiteral("..\\txt\\") : QStringLiteral("..\\doc\\")) +
                              file_name_part(chosen));
-                if (sv.package_files) sv.package_files->append(chosen);
+                exporting->copied.append(chosen);
             } else {
                 // The content could not be copied: keep the file's own path so
                 // that the element still reads back with its settings.
@@ -293,7 +292,7 @@ void write_weather_attributes(pugi::xml_node a, const window_struct* w) {
     put_text(a, "County", w->County.str());
 }
 
-void write_panel(pugi::xml_node p, const window_struct* w) {
+void write_panel(pugi::xml_node p, const window_struct* w, content_export* exporting) {
     put_text(p, "Panel_Name", w->Panel_Name.str());
     put_s32(p, "Panel_Left", w->Panel_Left);
     put_s32(p, "Panel_Top", w->Panel_Top);
@@ -306,10 +305,10 @@ void write_panel(pugi::xml_node p, const window_struct* w) {
     if (known) {
         switch (w->type) {
         case REGION_IMAGE_TEXT:
-            write_file_children(p, w, false);
+            write_file_children(p, w, false, exporting);
             break;
         case REGION_SUBTITLE:
-            write_file_children(p, w, true);
+            write_file_children(p, w, true, exporting);
             break;
         case REGION_TIME:
             write_time_attributes(p.append_child("Attribute"), w);
@@ -360,7 +359,7 @@ QString comment_text() {
     return text;
 }
 
-void build_document(pugi::xml_document& doc) {
+void build_document(pugi::xml_document& doc, const screen_struct& screen, content_export* exporting) {
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
     decl.append_attribute("encoding") = "UTF-8";
@@ -368,49 +367,33 @@ void build_document(pugi::xml_document& doc) {
     pugi::xml_node media = doc.append_child("Media");
     media.append_attribute("Version") = "1.0.0";
 
-    screen_struct* screen = current_screen();
-    if (!screen || !screen->play_list) return;
+    if (!screen.play_list) return;
     pugi::xml_node s = media.append_child("Screen");
-    write_screen_attributes(s, screen);
-    const play_list_struct* list = screen->play_list;
+    write_screen_attributes(s, &screen);
+    const play_list_struct* list = screen.play_list;
     const program_struct* prg = list->first_program;
     for (int i = 0; i < list->program_count && prg; ++i, prg = prg->next) {
         pugi::xml_node p = s.append_child("Program");
         write_program_attributes(p, prg);
         const window_struct* w = prg->first_region;
-        for (int k = 0; k < prg->region_count && w; ++k, w = w->next) write_panel(p.append_child("Panel"), w);
+        for (int k = 0; k < prg->region_count && w; ++k, w = w->next)
+            write_panel(p.append_child("Panel"), w, exporting);
     }
 }
 
 }  // namespace
 
-QByteArray project_file_bytes() {
+QByteArray project_file_bytes(const screen_struct& screen, content_export* exporting) {
     pugi::xml_document doc;
-    build_document(doc);
+    build_document(doc, screen, exporting);
     std::ostringstream out;
     doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
     const std::string s = out.str();
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-SaveResult write_project_file(const QString& path) {
+SaveResult write_project_file(const screen_struct& screen, const QString& path, content_export* exporting) {
     SaveResult r;
-    const QByteArray bytes = project_file_bytes();
-    QSaveFile file(path);
-    // Without direct-write fallback: a folder where no temporary file can be
-    // made fails rather than truncating the project in place.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        r.ok = false;
-        r.error =
-            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return r;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        r.ok = false;
-        r.error =
-            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        file.cancelWriting();
-    }
+    r.ok = plat::write_file_atomically(path, project_file_bytes(screen, exporting), &r.error);
     return r;
 }

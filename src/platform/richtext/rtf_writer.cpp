@@ -1,11 +1,11 @@
 #include "platform/richtext/document.h"
 #include "platform/richtext/rtf.h"
 
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextTable>
@@ -371,17 +371,7 @@ QByteArray Writer::write() {
 QByteArray writeRtf(const QTextDocument* doc) { return Writer(doc).write(); }
 
 bool saveRtfFile(const QTextDocument* doc, const QString& path, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    f.write(writeRtf(doc));
-    if (!f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    return plat::write_file_atomically(path, writeRtf(doc), error);
 }
 
 }  // namespace richtext

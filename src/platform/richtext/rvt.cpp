@@ -1,11 +1,11 @@
 #include "platform/richtext/rvt.h"
 
+#include "platform/atomic_file.h"
 #include "platform/gfx/fonts.h"
 #include "platform/richtext/document.h"
 
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
@@ -315,11 +315,7 @@ bool insertRvt(QTextCursor& cursor, const QByteArray& bytes, QString* error) {
 }
 
 bool saveRvtFile(const QTextDocument* doc, const QString& path, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return fail(error, f.errorString());
-    f.write(saveRvt(doc));
-    if (!f.commit()) return fail(error, f.errorString());
-    return true;
+    return plat::write_file_atomically(path, saveRvt(doc), error);
 }
 
 bool loadRvtFile(QTextDocument* doc, const QString& path, QString* error) {

@@ -1,8 +1,9 @@
 #include "zip_archive.h"
 
+#include "platform/atomic_file.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -81,6 +82,32 @@ bool clearUtf8NameFlags(const QString& path, QString* error) {
     }
     if (!f.seek(cdOffset) || f.write(cd) != cd.size() || !f.flush()) {
         fail(error, QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+        return false;
+    }
+    return true;
+}
+
+// Streams a finished file into an atomic save of `target`.
+bool copyIntoPlace(const QString& finished, const QString& target, QString* error) {
+    QFile in(finished);
+    if (!in.open(QIODevice::ReadOnly)) {
+        fail(error, QStringLiteral("cannot write %1: %2").arg(target, in.errorString()));
+        return false;
+    }
+    AtomicFile out(target);
+    if (!out.open()) {
+        fail(error, out.error());
+        return false;
+    }
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 16)).isEmpty())
+        if (out.device()->write(chunk) != chunk.size()) break;
+    if (in.error() != QFileDevice::NoError) {
+        fail(error, QStringLiteral("cannot write %1: %2").arg(target, in.errorString()));
+        return false;
+    }
+    if (!out.commit()) {
+        fail(error, out.error());
         return false;
     }
     return true;
@@ -201,12 +228,11 @@ bool ZipWriter::close(QString* error) {
         QFile::remove(tempPath_);
         return false;
     }
-    if (::rename(QFile::encodeName(tempPath_).constData(), QFile::encodeName(path_).constData()) != 0) {
-        fail(error, QStringLiteral("cannot write %1: %2").arg(path_, QString::fromLocal8Bit(strerror(errno))));
-        QFile::remove(tempPath_);
-        return false;
-    }
-    return true;
+    // The finished archive goes into place through the program's one atomic
+    // save, so that it reaches the disk before it replaces an earlier file.
+    const bool placed = copyIntoPlace(tempPath_, path_, error);
+    QFile::remove(tempPath_);
+    return placed;
 }
 
 void ZipWriter::discard() {
@@ -329,27 +355,27 @@ bool ZipReader::test(QString* error) {
 }
 
 bool ZipReader::extract(int index, const QString& destination, QString* error) {
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly)) {
-        fail(error, QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+    AtomicFile out(destination);
+    if (!out.open()) {
+        fail(error, out.error());
         return false;
     }
     QString writeError;
     const bool ok = stream(
         index,
         [&](const char* p, qint64 n) {
-            if (out.write(p, n) == n) return true;
-            writeError = QStringLiteral("cannot write %1: %2").arg(destination, out.errorString());
+            if (out.device()->write(p, n) == n) return true;
+            writeError = QStringLiteral("cannot write %1: %2").arg(destination, out.device()->errorString());
             return false;
         },
         error);
     if (!ok) {
         if (!writeError.isEmpty()) fail(error, writeError);
-        out.cancelWriting();
+        out.discard();
         return false;
     }
     if (!out.commit()) {
-        fail(error, QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+        fail(error, out.error());
         return false;
     }
     return true;

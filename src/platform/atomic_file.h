@@ -1,0 +1,47 @@
+#pragma once
+// Saving a file so that it is either wholly replaced or left as it was: the
+// bytes go to a temporary file in the target's folder, are flushed to the
+// disk, and the temporary file is then renamed over the target. Any failure
+// (no folder, no space, a write or rename error) is reported with its text
+// and leaves the old file, or no file, in place; the temporary file is
+// removed. Every writer of the program saves through this.
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <memory>
+
+class QSaveFile;
+
+namespace plat {
+
+// Writes `bytes` as the whole file at `path`. False with *error set when the
+// file could not be written; the target is then unchanged.
+bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// For writers that stream: open(), write to device(), then commit(). A file
+// that is destroyed or discarded without a successful commit leaves the
+// target unchanged.
+class AtomicFile {
+public:
+    explicit AtomicFile(const QString& path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool open();
+    QIODevice* device();
+    // Flushes, syncs and renames over the target; false when any write
+    // before it or the commit itself failed.
+    bool commit();
+    void discard();
+    // The failure's text ("cannot write <path>: <reason>"), empty before one.
+    QString error() const { return error_; }
+    QString path() const { return path_; }
+
+private:
+    QString path_;
+    QString error_;
+    std::unique_ptr<QSaveFile> file_;
+};
+
+}  // namespace plat

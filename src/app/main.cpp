@@ -10,7 +10,7 @@
 #include "workspace/hostlink.h"
 #include "workspace/mainform.h"
 #include "workspace/stop_signals.h"
-#include "workspace/windows.h"
+#include "workspace/window_table.h"
 
 // The program's file version, read back by the about box.
 extern "C" __attribute__((used)) const char led_file_version[] = "FILEVERSION\x01=1.0.0.1\x02";

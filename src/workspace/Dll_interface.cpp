@@ -1,3 +1,4 @@
+// The weather library "Weather.dll": binding by full path and the calls into it.
 #include "Dll_interface.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// TForm17, the hint window shown while a region panel is resized.
 #include "ShowHint.h"
 
 #include <QFont>

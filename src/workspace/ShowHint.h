@@ -1,5 +1,5 @@
 #pragma once
-// The hint window: an empty, sky-blue, slightly transparent box that the
+// TForm17, the hint window: an empty, sky-blue, slightly transparent box that the
 // canvas shows with a region panel's size while the panel is resized.
 #include <QWidget>
 

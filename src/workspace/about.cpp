@@ -1,3 +1,4 @@
+// TForm11, the about box.
 #include "about.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #pragma once
-// The about box: the configured title and the program file's version.
+// TForm11, the about box: the configured title and the program file's version.
 #include <QDialog>
 
 namespace Ui {
@@ -16,10 +16,11 @@ public:
     explicit TForm11(QWidget* parent = nullptr);
     ~TForm11() override;
 
-    Ui::TForm11* ui;
-
 public slots:
     void FormCreate();
+
+private:
+    Ui::TForm11* ui;
 };
 
 extern TForm11* Form11;

@@ -1,3 +1,4 @@
+// The host program's library "dvkExec.dll" and the start-up arguments it passes.
 #include "hostlink.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// The one-shot page fetch at start.
 #include "httpget.h"
 
 #include <QElapsedTimer>

@@ -1,3 +1,4 @@
+// The tool bar's and screen tree's pictures.
 #include "imagelist.h"
 
 #include <QPainter>

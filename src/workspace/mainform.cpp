@@ -1,3 +1,4 @@
+// TForm1, the main window.
 #include "mainform.h"
 
 #include <QApplication>
@@ -6,7 +7,6 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
@@ -21,12 +21,11 @@
 #include "inputbox.h"
 #include "language.h"
 #include "link/dialogs/device_list.h"
-#include "link/dialogs/device_list_ui.h"
 #include "model/Struct.h"
 #include "model/projectfile/project_file.h"
 #include "platform/apppaths.h"
 #include "ui_mainform.h"
-#include "windows.h"
+#include "window_table.h"
 
 TForm1* Form1 = nullptr;
 
@@ -128,8 +127,8 @@ QWidget* TForm1::attribute_window() const { return created_window(QStringLiteral
 QWidget* TForm1::canvas_window() const { return created_window(QStringLiteral("TForm4")); }
 
 QTreeWidget* TForm1::tree_view() const {
-    QWidget* t = tree_window();
-    return t ? t->findChild<QTreeWidget*>(QStringLiteral("tv1")) : nullptr;
+    auto* tree = created_window_as<screen_tree_role>(QStringLiteral("TForm2"));
+    return tree ? tree->screen_tree() : nullptr;
 }
 
 bool TForm1::page_fetch_started() { return g_page_fetch_started; }
@@ -209,10 +208,8 @@ void TForm1::FormShow() {
     }
     ui->pnl_right->hide();
 
-    if (QWidget* attr = attribute_window(); attr && card) {
-        if (auto* w = attr->findChild<QSpinBox*>(QStringLiteral("ud_win_w"))) w->setValue(card->Screen_Width);
-        if (auto* h = attr->findChild<QSpinBox*>(QStringLiteral("ud_win_h"))) h->setValue(card->Screen_Height);
-    }
+    if (auto* attr = created_window_as<attribute_panel_role>(QStringLiteral("TForm3")); attr && card)
+        attr->show_screen_size(card->Screen_Width, card->Screen_Height);
 
     if (QWidget* canvas = canvas_window()) {
         canvas->setParent(ui->scrlbx_display_contents);
@@ -241,9 +238,8 @@ void TForm1::FormShow() {
     use_large_icons(ws::config_large_icons());
     remembered.auto_clear = ws::config_auto_clear();
     remembered.auto_close = ws::config_auto_close();
-    if (auto* send = qobject_cast<TForm9*>(created_window(QStringLiteral("TForm9")))) {
-        send->ui()->chk_auto_clear->setChecked(remembered.auto_clear);
-        send->ui()->chk_auto_close->setChecked(remembered.auto_close);
+    if (auto* send = created_window_as<TForm9>(QStringLiteral("TForm9"))) {
+        send->set_sending_options(remembered.auto_clear, remembered.auto_close);
         send->link().status = this;
     }
     for (QAction* a : ui->pm_play->actions()) a->setChecked(a->property("tag").toInt() == pm_play_tag);

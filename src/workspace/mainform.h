@@ -1,5 +1,5 @@
 #pragma once
-// The main window: creation, first show (checks, docking, language, remembered
+// TForm1, the main window: creation, first show (checks, docking, language, remembered
 // settings, reopening the last project), the page-fetch timer and the
 // shutdown save. The menus and the tool bar carry every command item; the
 // commands themselves are bound where the windows they open are built.
@@ -15,6 +15,7 @@
 
 #include "link/link_transport.h"
 #include "model/services.h"
+#include "window_roles.h"
 
 namespace Ui {
 class TForm1;
@@ -38,8 +39,6 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    Ui::TForm1* ui;
-
     // Hidden work components (used by the renderer and the attribute panel).
     QImage img1, img2, img3;
     QTextEdit* redt_1 = nullptr;
@@ -58,13 +57,14 @@ public:
     // A menu item, menu or tool button by its name.
     QAction* item(const QString& name) const;
     QMenu* menu(const QString& name) const;
+    // The docked windows, by their roles.
     QWidget* tree_window() const;
     QWidget* attribute_window() const;
     QWidget* canvas_window() const;
 
     // The link's state goes into the second panel of the status bar.
     void set_link_status(const QString& text) override;
-    QTreeWidget* tree_view() const;  // the tree window's tv1, when it has one
+    QTreeWidget* tree_view() const;  // the screen tree's view, when there is one
 
     bool start_failed() const { return start_failed_; }
     bool first_shown() const { return first_shown_; }
@@ -110,6 +110,7 @@ private:
     void dock_window(QDockWidget* site, QWidget* window, int tag, Qt::Orientation along);
     void fail_start();
 
+    Ui::TForm1* ui;
     bool first_shown_ = false;
     bool start_failed_ = false;
     bool closed_ = false;

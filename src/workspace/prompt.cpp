@@ -1,3 +1,4 @@
+// TForm5, the message log window.
 #include "prompt.h"
 
 #include <QLocale>

@@ -1,5 +1,5 @@
 #pragma once
-// The message log window: time-stamped coloured lines, created hidden and
+// TForm5, the message log window: time-stamped coloured lines, created hidden and
 // never shown by a command; cleared when it holds more than 500 lines.
 #include <QDateTime>
 #include <QMenu>
@@ -28,7 +28,6 @@ public:
     QString line_text(int i) const;
     plat::WinColor line_colour(int i) const;
 
-    Ui::TForm5* ui;
     QMenu* pm1 = nullptr;
     QAction* N1 = nullptr;  // "清除&"
 
@@ -36,6 +35,7 @@ public slots:
     void N1Click();
 
 private:
+    Ui::TForm5* ui;
     bool empty_ = true;
 };
 

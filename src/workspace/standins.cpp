@@ -1,3 +1,4 @@
+// Stand-ins for the screen tree, attribute panel and canvas windows.
 #include "standins.h"
 
 #include <QLabel>

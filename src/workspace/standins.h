@@ -5,17 +5,24 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-class standin_tree_window : public QWidget {
+#include "window_roles.h"
+
+class standin_tree_window : public QWidget, public screen_tree_role {
     Q_OBJECT
 public:
     explicit standin_tree_window(QWidget* parent = nullptr);
+    QTreeWidget* screen_tree() override { return tv1; }
+
+private:
     QTreeWidget* tv1;
 };
 
-class standin_attribute_window : public QWidget {
+class standin_attribute_window : public QWidget, public attribute_panel_role {
     Q_OBJECT
 public:
     explicit standin_attribute_window(QWidget* parent = nullptr);
+    // The stand-in has no size boxes yet.
+    void show_screen_size(int, int) override {}
 };
 
 class standin_canvas_window : public QWidget {

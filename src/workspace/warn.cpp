@@ -1,3 +1,4 @@
+// TForm6, the progress window of play-file generation.
 #include "warn.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #pragma once
-// The progress window: two gauges shown (without modality) while play files
+// TForm6, the progress window: two gauges shown (without modality) while play files
 // are written. A gauge shows its position as a percentage of its maximum.
 #include <QDialog>
 
@@ -19,6 +19,7 @@ public:
     // Shown centred on the main window, hidden at the end of a command.
     void show_progress(QWidget* over);
 
+private:
     Ui::TForm6* ui;
 };
 

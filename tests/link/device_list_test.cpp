@@ -1,5 +1,6 @@
 // The sending dialog's widgets: rows, double-click, closing while busy, the
 // two settings in config.cfg, captions and a transfer through the button.
+#include "controls.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -10,11 +11,12 @@
 #include <QTimer>
 
 #include "link/dialogs/device_list.h"
-#include "link/dialogs/device_list_ui.h"
 #include "link_fixture.h"
 #include "platform/apppaths.h"
 #include "platform/profile.h"
 #include "test_support.h"
+
+using testsupport::control;
 
 using fake::ack_action;
 using namespace linktest;
@@ -56,15 +58,16 @@ TEST_F(SendingDialog, RegistersItsLinkAndListsRows) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("节目发送"));
     form->add_row(QStringLiteral("Program-1"), 1234);
     form->add_row(QStringLiteral("Program-2"), 99);
-    EXPECT_EQ(form->ui()->chklst_prg->item(0)->text(), QStringLiteral("Program-1   ( 1234 B )"));
+    EXPECT_EQ(control<QListWidget>(form.get(), "chklst_prg")->item(0)->text(),
+              QStringLiteral("Program-1   ( 1234 B )"));
     EXPECT_EQ(ticks(), QStringList({"x", "x"}));
     form->clear_rows();
-    EXPECT_EQ(form->ui()->chklst_prg->count(), 0);
+    EXPECT_EQ(control<QListWidget>(form.get(), "chklst_prg")->count(), 0);
 }
 
 TEST_F(SendingDialog, DoubleClickTicksAllOrNone) {
     for (int i = 0; i < 3; ++i) form->add_row(QStringLiteral("P%1").arg(i), 10);
-    form->ui()->chklst_prg->item(1)->setCheckState(Qt::Unchecked);
+    control<QListWidget>(form.get(), "chklst_prg")->item(1)->setCheckState(Qt::Unchecked);
     form->chklst_prgDblClick();
     EXPECT_EQ(ticks(), QStringList({"x", "x", "x"}));
     form->chklst_prgDblClick();
@@ -77,11 +80,11 @@ TEST_F(SendingDialog, SettingsRoundTripThroughConfig) {
     const QString cfg = plat::programFile(QStringLiteral("config.cfg"));
     ASSERT_TRUE(testsupport::writeFile(cfg, "[setting]\r\ntitle=Demo\r\nauto clear=1\r\nauto close=0\r\n"));
     form->load_settings();
-    EXPECT_TRUE(form->ui()->chk_auto_clear->isChecked());
-    EXPECT_FALSE(form->ui()->chk_auto_close->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(form.get(), "chk_auto_clear")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(form.get(), "chk_auto_close")->isChecked());
 
-    form->ui()->chk_auto_clear->setChecked(false);
-    form->ui()->chk_auto_close->setChecked(true);
+    control<QCheckBox>(form.get(), "chk_auto_clear")->setChecked(false);
+    control<QCheckBox>(form.get(), "chk_auto_close")->setChecked(true);
     form->show();
     EXPECT_TRUE(form->close());
     plat::IniFile ini(cfg);
@@ -113,19 +116,19 @@ TEST_F(SendingDialog, SendButtonRunsTheTransfer) {
     const QByteArray bundle(1300, '\x42');
     ASSERT_TRUE(testsupport::writeFile(folder.path() + "/tmp/prg1/prg1.prz", bundle));
     form->add_row(QStringLiteral("Program-1"), bundle.size());
-    form->ui()->chk_auto_close->setChecked(true);
+    control<QCheckBox>(form.get(), "chk_auto_close")->setChecked(true);
     form->show();
     form->add_send_log(QStringLiteral("old line"), 0);
     form->hide();
     form->show();  // showing again starts with an empty log
-    EXPECT_TRUE(form->ui()->redt_log->toPlainText().isEmpty());
+    EXPECT_TRUE(control<QTextEdit>(form.get(), "redt_log")->toPlainText().isEmpty());
 
-    form->ui()->sbtn_send_all->click();
-    EXPECT_EQ(form->ui()->lbl_percent->text(), QStringLiteral("100%"));
-    EXPECT_EQ(form->ui()->pb1->value(), 1300);
-    EXPECT_EQ(form->ui()->pb1->maximum(), 1300);
-    EXPECT_TRUE(form->ui()->sbtn_send_all->isEnabled());
-    const QString log = form->ui()->redt_log->toPlainText();
+    control<QPushButton>(form.get(), "sbtn_send_all")->click();
+    EXPECT_EQ(control<QLabel>(form.get(), "lbl_percent")->text(), QStringLiteral("100%"));
+    EXPECT_EQ(control<QProgressBar>(form.get(), "pb1")->value(), 1300);
+    EXPECT_EQ(control<QProgressBar>(form.get(), "pb1")->maximum(), 1300);
+    EXPECT_TRUE(control<QPushButton>(form.get(), "sbtn_send_all")->isEnabled());
+    const QString log = control<QTextEdit>(form.get(), "redt_log")->toPlainText();
     EXPECT_TRUE(log.contains(QStringLiteral("  准备发送 Program-1   ( 1300 B )"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("  Program-1   ( 1300 B ) 发送成功!")));
     EXPECT_FALSE(form->isVisible());  // closed itself
@@ -137,16 +140,16 @@ TEST_F(SendingDialog, ProgressPastTheEndFillsTheBar) {
     send_view& view = *form;
     view.set_progress_maximum(1300);
     view.set_progress(1);
-    EXPECT_EQ(form->ui()->pb1->value(), 1);
+    EXPECT_EQ(control<QProgressBar>(form.get(), "pb1")->value(), 1);
     view.set_progress(1025);
-    EXPECT_EQ(form->ui()->pb1->value(), 1025);
+    EXPECT_EQ(control<QProgressBar>(form.get(), "pb1")->value(), 1025);
     view.set_progress(1301);  // total + 1 after the last block
-    EXPECT_EQ(form->ui()->pb1->value(), 1300);
+    EXPECT_EQ(control<QProgressBar>(form.get(), "pb1")->value(), 1300);
 }
 
 TEST_F(SendingDialog, CaptionsFromTheLanguageFile) {
     form->load_captions();
-    EXPECT_EQ(form->ui()->chk_auto_clear->text(), QStringLiteral("发送前清空控制卡中原有节目"));
+    EXPECT_EQ(control<QCheckBox>(form.get(), "chk_auto_clear")->text(), QStringLiteral("发送前清空控制卡中原有节目"));
     EXPECT_TRUE(form->serial_link_text().isEmpty());
 
     const QString lang = folder.path() + "/en.ini";
@@ -156,11 +159,12 @@ TEST_F(SendingDialog, CaptionsFromTheLanguageFile) {
     services().language_ini = &language;
     form->load_captions();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Send program"));
-    EXPECT_EQ(form->ui()->sbtn_send_all->text(), QStringLiteral("Go"));
-    EXPECT_EQ(form->ui()->chk_auto_clear->text(), QStringLiteral("Clear original program"));
-    EXPECT_EQ(form->ui()->chk_auto_close->text(), QStringLiteral("Automatically close on successful send"));
-    EXPECT_EQ(form->ui()->sbtn_cancel->text(), QStringLiteral("Close"));
-    EXPECT_TRUE(form->ui()->chklst_prg->toolTip().isEmpty());
+    EXPECT_EQ(control<QPushButton>(form.get(), "sbtn_send_all")->text(), QStringLiteral("Go"));
+    EXPECT_EQ(control<QCheckBox>(form.get(), "chk_auto_clear")->text(), QStringLiteral("Clear original program"));
+    EXPECT_EQ(control<QCheckBox>(form.get(), "chk_auto_close")->text(),
+              QStringLiteral("Automatically close on successful send"));
+    EXPECT_EQ(control<QPushButton>(form.get(), "sbtn_cancel")->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(control<QListWidget>(form.get(), "chklst_prg")->toolTip().isEmpty());
     EXPECT_EQ(form->serial_link_text(), QStringLiteral("RS232"));
     services().language_ini = nullptr;
 }

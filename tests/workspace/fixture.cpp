@@ -10,7 +10,7 @@
 #include "workspace/hostlink.h"
 #include "workspace/inputbox.h"
 #include "workspace/mainform.h"
-#include "workspace/windows.h"
+#include "workspace/window_table.h"
 
 void WorkspaceTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());

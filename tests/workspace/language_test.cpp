@@ -1,17 +1,17 @@
 // Language list, applying a language file, and its survival across a restart.
 #include <QFileInfo>
+#include <QMenu>
 #include <QTreeWidget>
 
 #include "fixture.h"
 #include "platform/apppaths.h"
 #include "test_support.h"
-#include "ui_mainform.h"
 #include "workspace/about.h"
 #include "workspace/appconfig.h"
 #include "workspace/inputbox.h"
 #include "workspace/language.h"
 #include "workspace/mainform.h"
-#include "workspace/windows.h"
+#include "workspace/window_table.h"
 
 using testsupport::writeFile;
 

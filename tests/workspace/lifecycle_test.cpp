@@ -1,22 +1,27 @@
 // Start-up, first show, shutdown save and the configuration file.
+#include "controls.h"
+#include <QAction>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QScrollArea>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "fixture.h"
 #include "link/dialogs/device_list.h"
-#include "link/dialogs/device_list_ui.h"
 #include "model/Struct.h"
 #include "platform/apppaths.h"
 #include "platform/codepage.h"
 #include "platform/profile.h"
 #include "test_support.h"
-#include "ui_mainform.h"
 #include "workspace/appconfig.h"
 #include "workspace/mainform.h"
-#include "workspace/windows.h"
+#include "workspace/window_table.h"
+
+using testsupport::control;
 
 using testsupport::writeFile;
 
@@ -33,20 +38,20 @@ TEST_F(WorkspaceTest, StartShowsMaximisedWindowWithDocksAndShutdownSavesAndReope
     ASSERT_TRUE(Form1->isVisible());
     EXPECT_TRUE(Form1->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(Form1->windowTitle(), "BrivaneLED 2013");
-    EXPECT_EQ(Form1->ui->pnl_left->widget(), created_window("TForm2"));
-    EXPECT_EQ(Form1->ui->pnl_bottom->widget(), created_window("TForm3"));
-    EXPECT_TRUE(Form1->ui->pnl_left->isVisible());
-    EXPECT_TRUE(Form1->ui->pnl_bottom->isVisible());
-    EXPECT_FALSE(Form1->ui->pnl_right->isVisible());
-    EXPECT_EQ(Form1->dockWidgetArea(Form1->ui->pnl_left), Qt::LeftDockWidgetArea);
-    EXPECT_EQ(Form1->dockWidgetArea(Form1->ui->pnl_bottom), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(control<QDockWidget>(Form1, "pnl_left")->widget(), created_window("TForm2"));
+    EXPECT_EQ(control<QDockWidget>(Form1, "pnl_bottom")->widget(), created_window("TForm3"));
+    EXPECT_TRUE(control<QDockWidget>(Form1, "pnl_left")->isVisible());
+    EXPECT_TRUE(control<QDockWidget>(Form1, "pnl_bottom")->isVisible());
+    EXPECT_FALSE(control<QDockWidget>(Form1, "pnl_right")->isVisible());
+    EXPECT_EQ(Form1->dockWidgetArea(control<QDockWidget>(Form1, "pnl_left")), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(Form1->dockWidgetArea(control<QDockWidget>(Form1, "pnl_bottom")), Qt::BottomDockWidgetArea);
     EXPECT_EQ(created_window("TForm3")->height(), 224);
     // The canvas sits in the scroll box with the screen's size.
     QWidget* canvas = created_window("TForm4");
     ASSERT_NE(canvas, nullptr);
-    EXPECT_TRUE(Form1->ui->scrlbx_display->isAncestorOf(canvas));
+    EXPECT_TRUE(control<QScrollArea>(Form1, "scrlbx_display")->isAncestorOf(canvas));
     EXPECT_TRUE(canvas->isVisible());
-    EXPECT_EQ(Form1->ui->scrlbx_display->widget()->size(), canvas->size());
+    EXPECT_EQ(control<QScrollArea>(Form1, "scrlbx_display")->widget()->size(), canvas->size());
     EXPECT_EQ(canvas->size(),
               QSize(current_screen()->play_list->card.Screen_Width, current_screen()->play_list->card.Screen_Height));
     // Work folders next to the program; nothing reopened, so the USB boxes are ticked.
@@ -57,10 +62,10 @@ TEST_F(WorkspaceTest, StartShowsMaximisedWindowWithDocksAndShutdownSavesAndReope
     // No config.cfg: no language, rotation 0, small icons, sending boxes unticked.
     EXPECT_EQ(services().language_ini, nullptr);
     EXPECT_EQ(Form1->menu("N1")->title(), "文件&");
-    EXPECT_TRUE(Form1->ui->N5->isChecked());
-    EXPECT_FALSE(Form1->ui->N901->isChecked());
-    EXPECT_TRUE(Form1->ui->N44->isChecked());
-    EXPECT_FALSE(Form1->ui->N43->isChecked());
+    EXPECT_TRUE(control<QAction>(Form1, "N5")->isChecked());
+    EXPECT_FALSE(control<QAction>(Form1, "N901")->isChecked());
+    EXPECT_TRUE(control<QAction>(Form1, "N44")->isChecked());
+    EXPECT_FALSE(control<QAction>(Form1, "N43")->isChecked());
     EXPECT_FALSE(Form1->remembered.auto_clear);
     EXPECT_FALSE(Form1->remembered.auto_close);
     EXPECT_EQ(Form1->remembered.server_port, "50615");
@@ -195,18 +200,18 @@ TEST_F(WorkspaceTest, RememberedSettingsAreRestoredAtFirstShow) {
     EXPECT_EQ(card.Screen_Server_Name, "relay-user");
     EXPECT_EQ(card.Screen_Server_Password, builtin_server_defaults().password);
     EXPECT_EQ(Form1->pm_play_tag, 2);
-    EXPECT_FALSE(Form1->ui->N5->isChecked());
-    EXPECT_TRUE(Form1->ui->N1801->isChecked());
-    EXPECT_TRUE(Form1->ui->N43->isChecked());
-    EXPECT_FALSE(Form1->ui->N44->isChecked());
-    EXPECT_EQ(Form1->ui->tlb_main->iconSize(), QSize(24, 24));
+    EXPECT_FALSE(control<QAction>(Form1, "N5")->isChecked());
+    EXPECT_TRUE(control<QAction>(Form1, "N1801")->isChecked());
+    EXPECT_TRUE(control<QAction>(Form1, "N43")->isChecked());
+    EXPECT_FALSE(control<QAction>(Form1, "N44")->isChecked());
+    EXPECT_EQ(control<QToolBar>(Form1, "tlb_main")->iconSize(), QSize(24, 24));
     EXPECT_FALSE(Form1->remembered.auto_clear);
     EXPECT_TRUE(Form1->remembered.auto_close);
     auto* send = qobject_cast<TForm9*>(created_window("TForm9"));
     ASSERT_NE(send, nullptr);
     EXPECT_FALSE(send->isVisible());
-    EXPECT_FALSE(send->ui()->chk_auto_clear->isChecked());
-    EXPECT_TRUE(send->ui()->chk_auto_close->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(send, "chk_auto_clear")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(send, "chk_auto_close")->isChecked());
     // The link reports its state in the status bar's second panel.
     ASSERT_EQ(send->link().status, static_cast<LinkStatusPanel*>(Form1));
     send->link().set_status(QStringLiteral("正在连接..."));
@@ -217,13 +222,13 @@ TEST_F(WorkspaceTest, RememberedSettingsAreRestoredAtFirstShow) {
     EXPECT_EQ(ws::cfg_read_integer(ws::kIconsSize, -1), 2);
 
     // The icon and rotation commands write their keys back.
-    Form1->ui->N44->trigger();
+    control<QAction>(Form1, "N44")->trigger();
     EXPECT_EQ(ws::cfg_read_integer(ws::kIconsSize, -1), 0);
-    EXPECT_EQ(Form1->ui->tlb_main->iconSize(), QSize(16, 16));
-    Form1->ui->N2701->trigger();
+    EXPECT_EQ(control<QToolBar>(Form1, "tlb_main")->iconSize(), QSize(16, 16));
+    control<QAction>(Form1, "N2701")->trigger();
     EXPECT_EQ(ws::cfg_read_string(ws::kPreviewMode, ""), "3");
-    EXPECT_TRUE(Form1->ui->N2701->isChecked());
-    EXPECT_FALSE(Form1->ui->N1801->isChecked());
+    EXPECT_TRUE(control<QAction>(Form1, "N2701")->isChecked());
+    EXPECT_FALSE(control<QAction>(Form1, "N1801")->isChecked());
     stop();
 }
 
@@ -285,7 +290,7 @@ TEST_F(WorkspaceTest, MenuAndToolBarCarryEveryItem) {
     }
     EXPECT_TRUE(Form1->menu("N15")->actions().isEmpty());  // no language list here
 
-    EXPECT_EQ(describe(Form1->ui->tlb_main->actions()).join('\n').toStdString(),
+    EXPECT_EQ(describe(control<QToolBar>(Form1, "tlb_main")->actions()).join('\n').toStdString(),
               QStringList({"btn_new 新建 image=1",
                            "btn_open 打开 image=2",
                            "btn_save_as 另存 image=3",
@@ -312,14 +317,15 @@ TEST_F(WorkspaceTest, MenuAndToolBarCarryEveryItem) {
                            "btn_3gprs 3GPRS image=13 hidden"})
                   .join('\n')
                   .toStdString());
-    for (QAction* a : Form1->ui->tlb_main->actions())
+    for (QAction* a : control<QToolBar>(Form1, "tlb_main")->actions())
         if (!a->isSeparator()) {
             EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
         }
     // The preview button drops the rotation menu down.
-    auto* preview = qobject_cast<QToolButton*>(Form1->ui->tlb_main->widgetForAction(Form1->ui->btn_preview));
+    auto* preview = qobject_cast<QToolButton*>(
+        control<QToolBar>(Form1, "tlb_main")->widgetForAction(control<QAction>(Form1, "btn_preview")));
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->menu(), Form1->ui->pm_play);
-    EXPECT_EQ(Form1->ui->tlb_main->height(), 30);
+    EXPECT_EQ(preview->menu(), control<QMenu>(Form1, "pm_play"));
+    EXPECT_EQ(control<QToolBar>(Form1, "tlb_main")->height(), 30);
     stop();
 }

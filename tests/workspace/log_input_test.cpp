@@ -1,21 +1,23 @@
 // The message log, the progress window and the input box.
+#include "controls.h"
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <functional>
 
 #include "fixture.h"
 #include "test_support.h"
-#include "ui_about.h"
-#include "ui_prompt.h"
-#include "ui_warn.h"
 #include "workspace/about.h"
 #include "workspace/inputbox.h"
 #include "workspace/prompt.h"
 #include "workspace/warn.h"
+
+using testsupport::control;
 
 using testsupport::writeFile;
 
@@ -51,13 +53,13 @@ TEST(ProgressWindow, GaugesShowPercentages) {
     TForm6 w;
     EXPECT_EQ(w.windowTitle(), "正在处理...");
     w.set_total(4, 1, "节目1");
-    EXPECT_EQ(w.ui->sg_total->text(), "25%");
-    EXPECT_EQ(w.ui->lbl_total->text(), "节目1");
+    EXPECT_EQ(control<QProgressBar>(&w, "sg_total")->text(), "25%");
+    EXPECT_EQ(control<QLabel>(&w, "lbl_total")->text(), "节目1");
     w.set_single(0, 0, QString());
-    EXPECT_EQ(w.ui->sg_single->text(), "0%");
-    EXPECT_EQ(w.ui->lbl_single->text(), "窗口");
+    EXPECT_EQ(control<QProgressBar>(&w, "sg_single")->text(), "0%");
+    EXPECT_EQ(control<QLabel>(&w, "lbl_single")->text(), "窗口");
     w.set_single(10, 10, "pnl1");
-    EXPECT_EQ(w.ui->sg_single->text(), "100%");
+    EXPECT_EQ(control<QProgressBar>(&w, "sg_single")->text(), "100%");
 }
 
 namespace {
@@ -163,7 +165,7 @@ TEST_F(WorkspaceTest, AboutBoxShowsTheConfiguredTitle) {
     write_config("[setting]\r\ntitle=Screens 2026\r\n");
     TForm11 about;
     EXPECT_EQ(about.windowTitle(), "关于");
-    EXPECT_EQ(about.ui->lbl_about->text(), "Screens 2026");
-    EXPECT_EQ(about.ui->lbl_ver->text(), "");  // the test program records no version
-    EXPECT_TRUE(about.ui->redt_about->isHidden());
+    EXPECT_EQ(control<QLabel>(&about, "lbl_about")->text(), "Screens 2026");
+    EXPECT_EQ(control<QLabel>(&about, "lbl_ver")->text(), "");  // the test program records no version
+    EXPECT_TRUE(control<QTextEdit>(&about, "redt_about")->isHidden());
 }

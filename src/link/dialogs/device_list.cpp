@@ -1,3 +1,4 @@
+// TForm9, the sending dialog.
 #include "link/dialogs/device_list.h"
 
 #include <QCloseEvent>
@@ -114,8 +115,13 @@ void TForm9::reject() { close(); }
 
 void TForm9::load_settings() {
     const plat::IniFile config = config_file();
-    ui_->chk_auto_clear->setChecked(config.readBool(QStringLiteral("setting"), QStringLiteral("auto clear"), false));
-    ui_->chk_auto_close->setChecked(config.readBool(QStringLiteral("setting"), QStringLiteral("auto close"), false));
+    set_sending_options(config.readBool(QStringLiteral("setting"), QStringLiteral("auto clear"), false),
+                        config.readBool(QStringLiteral("setting"), QStringLiteral("auto close"), false));
+}
+
+void TForm9::set_sending_options(bool auto_clear, bool auto_close) {
+    ui_->chk_auto_clear->setChecked(auto_clear);
+    ui_->chk_auto_close->setChecked(auto_close);
 }
 
 void TForm9::load_captions() {

@@ -1,5 +1,5 @@
 #pragma once
-// The sending dialog: lists the current screen's programs with their bundle
+// TForm9, the sending dialog: lists the current screen's programs with their bundle
 // sizes and sends the ticked ones to the controller. It owns the link that
 // every controller exchange of the program uses.
 #include <QDialog>
@@ -19,7 +19,6 @@ public:
     ~TForm9() override;
 
     link_context& link() { return link_; }
-    Ui::TForm9* ui() { return ui_.get(); }
 
     // The list, as the main window's Send command fills it.
     void clear_rows();
@@ -31,6 +30,8 @@ public:
 
     // "auto clear" / "auto close" from config.cfg, as read at first show.
     void load_settings();
+    // Ticks the "auto clear" and "auto close" boxes.
+    void set_sending_options(bool auto_clear, bool auto_close);
     void load_captions();
     // Link-mode text of a controller found on a serial port (search dialog).
     QString serial_link_text() const { return serial_link_text_; }

@@ -1,4 +1,5 @@
-#include "windows.h"
+// The window creation table.
+#include "window_table.h"
 
 #include <QLabel>
 #include <QPointer>

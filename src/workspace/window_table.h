@@ -31,6 +31,11 @@ void register_window(int order, const QString& class_name, std::function<QWidget
 void create_registered_windows();
 // The created window of a class, or null.
 QWidget* created_window(const QString& class_name);
+// The same window as the type a caller needs (a window class or one of the
+// roles in window_roles.h); null when none was created or it is not of W.
+template <class W> W* created_window_as(const QString& class_name) {
+    return dynamic_cast<W*>(created_window(class_name));
+}
 const window_entry* find_window_entry(const QString& class_name);
 // Destroys the created windows in reverse order and forgets them (end of run,
 // tests); the registrations stay.

@@ -22,19 +22,20 @@ enum region_type : i32 {
     REGION_WEATHER = 10,
 };
 
-// Slots of program_struct::name_counters (not the order of the type codes).
+// Slots of program_struct::name_counters, from 0: the first six follow the
+// type codes, the rest do not.
 enum name_counter_slot : int {
-    COUNTER_IMAGE_TEXT = 0,
-    COUNTER_TIME = 1,
-    COUNTER_SUBTITLE = 2,
-    COUNTER_DIAL = 3,
-    COUNTER_TIMER = 4,
-    COUNTER_SENSOR = 5,
-    COUNTER_MULTIFUNCTION = 6,
-    COUNTER_FESTIVAL = 7,
-    COUNTER_DYNAMIC_FONT = 8,
-    COUNTER_DYNAMIC_DRAWING = 9,
-    COUNTER_WEATHER = 10,
+    COUNTER_IMAGE_TEXT,
+    COUNTER_TIME,
+    COUNTER_SUBTITLE,
+    COUNTER_DIAL,
+    COUNTER_TIMER,
+    COUNTER_SENSOR,
+    COUNTER_MULTIFUNCTION,
+    COUNTER_FESTIVAL,
+    COUNTER_DYNAMIC_FONT,
+    COUNTER_DYNAMIC_DRAWING,
+    COUNTER_WEATHER
 };
 
 struct screen_struct;

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "screen_defaults.h"
 #include "services.h"
 
 int name_counter_slot_of(int type) {
@@ -306,14 +307,8 @@ void init_region(window_struct* w, const control_card_struct& c, const program_s
     if (p.Frame) w->Panel_Left -= 2 * p.Frame_Width;
 
     w->Panel_Frame = 0;
-    w->Panel_Frame_Color = 0;
-    w->Panel_Frame_Mode = 1;
-    w->Panel_Frame_Style = 0;
-    for (int i = 0; i < 4; ++i) {
-        w->Panel_Frame_Action[i] = 1;
-        w->Panel_Frame_Speed[i] = 0;
-    }
-    w->Panel_Frame_Name.clear();
+    init_border(w->Panel_Frame_Color, w->Panel_Frame_Mode, w->Panel_Frame_Style, w->Panel_Frame_Action,
+                w->Panel_Frame_Speed, w->Panel_Frame_Name);
 
     set_type_settings(w, w->type);
 }

@@ -91,14 +91,7 @@ void init_program(program_struct* p, const QString& name, const QDate& today) {
 
     p->Frame = 0;
     p->Frame_Width = 0;
-    p->Frame_Color = 0;
-    p->Frame_Style = 0;
-    p->Frame_Mode = 1;
-    for (int i = 0; i < 4; ++i) {
-        p->Frame_Action[i] = 1;
-        p->Frame_Speed[i] = 0;
-    }
-    p->Frame_Name.clear();
+    init_border(p->Frame_Color, p->Frame_Mode, p->Frame_Style, p->Frame_Action, p->Frame_Speed, p->Frame_Name);
     for (i32& n : p->name_counters) n = 1;
     p->Play_Mode = 3;
     p->Play_Counts = 1;
@@ -115,4 +108,15 @@ void init_program(program_struct* p, const QString& name, const QDate& today) {
     p->tts.TTS_Text.clear();
     p->tts.TTS_Play_Counts = 1;
     p->tts.TTS_Restart = 0;
+}
+
+void init_border(u8& colour, u8& mode, u8& style, u8 (&action)[4], u8 (&speed)[4], QString& picture) {
+    colour = 0;
+    mode = 1;
+    style = 0;
+    for (int i = 0; i < 4; ++i) {
+        action[i] = 1;
+        speed[i] = 0;
+    }
+    picture.clear();
 }

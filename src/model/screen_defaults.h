@@ -25,3 +25,7 @@ const server_defaults& builtin_server_defaults();
 // The name, border, schedule (from `today` to the same day a year later,
 // always), play mode and spoken-text settings of a new program.
 void init_program(program_struct* program, const QString& name, const QDate& today);
+
+// The border settings a new program or region starts with: first colour,
+// single-colour mode, style 0, action 1 and speed 0 on every side, no picture.
+void init_border(u8& colour, u8& mode, u8& style, u8 (&action)[4], u8 (&speed)[4], QString& picture);

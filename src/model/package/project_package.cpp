@@ -305,20 +305,23 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
     return result;
 }
 
-void export_package_command(const QString& chosen) {
+namespace {
+// A package command on the current screen: a failure's reason goes to the
+// log in red and the operator sees `message`.
+template <typename Run> void package_command(const QString& chosen, Run run, const QString& message) {
     screen_struct* screen = current_screen();
     if (chosen.isEmpty() || !screen) return;
-    const PackageResult r = export_project_package(*screen, chosen);
+    const PackageResult r = run(*screen, chosen);
     if (r.ok) return;
     log_message(LOG_RED, r.error);
-    message_box(QStringLiteral(u"播放文件导出失败!"));
+    message_box(message);
+}
+}  // namespace
+
+void export_package_command(const QString& chosen) {
+    package_command(chosen, export_project_package, QStringLiteral(u"播放文件导出失败!"));
 }
 
 void import_package_command(const QString& chosen) {
-    screen_struct* screen = current_screen();
-    if (chosen.isEmpty() || !screen) return;
-    const PackageResult r = import_project_package(*screen, chosen);
-    if (r.ok) return;
-    log_message(LOG_RED, r.error);
-    message_box(package_import_error_text());
+    package_command(chosen, import_project_package, package_import_error_text());
 }

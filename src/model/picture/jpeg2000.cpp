@@ -1,5 +1,7 @@
 #include "jpeg2000.h"
 
+#include "decoded_picture.h"
+
 #include <openjpeg.h>
 
 #include <cstring>
@@ -57,9 +59,7 @@ struct ImageDeleter {
     void operator()(opj_image_t* i) const { opj_image_destroy(i); }
 };
 
-void fail(QString* error, const QString& text) {
-    if (error) *error = text;
-}
+using picture_decoding::fail;
 
 // A component sample at picture position (x, y), scaled to 0..255.
 int sample(const opj_image_comp_t& c, quint32 x, quint32 y, quint32 x0, quint32 y0) {
@@ -152,11 +152,8 @@ bool decode_jpeg2000(const QByteArray& data, QImage* out, QString* error, int ma
             return false;
         }
     }
-    QImage img(int(width), int(height), QImage::Format_ARGB32);
-    if (img.isNull()) {
-        fail(error, QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height));
-        return false;
-    }
+    QImage img = picture_decoding::new_argb_picture(width, height, error);
+    if (img.isNull()) return false;
     const bool colour = n >= 3;
     const bool ycc = colour && image->color_space == OPJ_CLRSPC_SYCC;
     const bool alpha = n == 2 || n >= 4;

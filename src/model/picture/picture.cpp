@@ -1,5 +1,7 @@
 #include "picture.h"
 
+#include <optional>
+
 #include "jpeg2000.h"
 #include "sun_raster.h"
 
@@ -46,24 +48,10 @@ QString tooLarge(const QSize& s) {
         .arg(max_picture_pixels());
 }
 
+// Qt's reader format by kind, in the order of PictureKind.
 QByteArray qtFormat(PictureKind kind) {
-    switch (kind) {
-    case PictureKind::Gif:
-        return "gif";
-    case PictureKind::Icon:
-        return "ico";
-    case PictureKind::Tiff:
-        return "tiff";
-    case PictureKind::Jpeg:
-        return "jpeg";
-    case PictureKind::Png:
-        return "png";
-    case PictureKind::Bitmap:
-        return "bmp";
-    case PictureKind::None:
-        break;
-    }
-    return {};
+    static const char* const kFormats[] = {"", "gif", "ico", "tiff", "jpeg", "png", "bmp"};
+    return QByteArray(kFormats[int(kind)]);
 }
 
 enum class QtResult { Decoded, NotReadable, Refused };
@@ -157,9 +145,9 @@ bool decode_picture_file(const QString& path, PictureKind kind, int frame, Decod
     ensureAllocationLimit();
     *out = DecodedPicture{};
     QString refusal;
-    // The decoder of the extension first.
-    const QByteArray format = qtFormat(kind);
-    if (!format.isEmpty()) {
+    // Qt's reader of a format (empty: by content): whether it decoded the
+    // picture, or nothing when the file is not of that format.
+    auto try_qt = [&](const QByteArray& format) -> std::optional<bool> {
         switch (readWithQt(path, format, frame, out, &refusal)) {
         case QtResult::Decoded:
             return true;
@@ -169,7 +157,12 @@ bool decode_picture_file(const QString& path, PictureKind kind, int frame, Decod
         case QtResult::NotReadable:
             break;
         }
-    }
+        return std::nullopt;
+    };
+    // The decoder of the extension first.
+    const QByteArray format = qtFormat(kind);
+    if (!format.isEmpty())
+        if (const std::optional<bool> decided = try_qt(format)) return *decided;
     // The content does not match: try every other decoder.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -196,15 +189,7 @@ bool decode_picture_file(const QString& path, PictureKind kind, int frame, Decod
         return false;
     }
     file.close();
-    switch (readWithQt(path, QByteArray(), frame, out, &refusal)) {
-    case QtResult::Decoded:
-        return true;
-    case QtResult::Refused:
-        fail(error, refusal);
-        return false;
-    case QtResult::NotReadable:
-        break;
-    }
+    if (const std::optional<bool> decided = try_qt(QByteArray())) return *decided;
     fail(error, refusal.isEmpty() ? QStringLiteral("%1 is not a picture that can be read").arg(path) : refusal);
     return false;
 }

@@ -1,5 +1,7 @@
 #include "sun_raster.h"
 
+#include "decoded_picture.h"
+
 #include <QtEndian>
 
 namespace {
@@ -38,9 +40,7 @@ bool unpackRuns(const uchar* p, qsizetype n, qsizetype want, QByteArray* out) {
     return out->size() >= want;
 }
 
-void fail(QString* error, const QString& text) {
-    if (error) *error = text;
-}
+using picture_decoding::fail;
 
 }  // namespace
 
@@ -105,11 +105,8 @@ bool decode_sun_raster(const QByteArray& data, QImage* out, QString* error, int 
         return false;
     }
 
-    QImage img(int(width), int(height), QImage::Format_ARGB32);
-    if (img.isNull()) {
-        fail(error, QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height));
-        return false;
-    }
+    QImage img = picture_decoding::new_argb_picture(width, height, error);
+    if (img.isNull()) return false;
     const bool rgbOrder = type == TypeRgb;
     for (quint32 y = 0; y < height; ++y) {
         const uchar* row = pixels + y * rowBytes;

@@ -388,34 +388,21 @@ void read_weather_attributes(const pugi::xml_node& a, window_struct* w) {
 
 // ---- Panel -----------------------------------------------------------------
 
-int type_of_letter(int letter) {
-    switch (letter) {
-    case 'B':
-        return REGION_IMAGE_TEXT;
-    case 'C':
-        return REGION_TIME;
-    case 'S':
-        return REGION_SUBTITLE;
-    case 'D':
-        return REGION_DIAL;
-    case 'T':
-        return REGION_TIMER;
-    case 'R':
-        return REGION_SENSOR;
-    case 'K':
-        return REGION_DYNAMIC_FONT;
-    case 'M':
-        return REGION_MULTIFUNCTION;
-    case 'E':
-        return REGION_FESTIVAL;
-    case 'W':
-        return REGION_DYNAMIC_DRAWING;
-    case 'A':
-        return REGION_WEATHER;
-    default:
-        return -1;
-    }
-}
+// The Attribute child's reader by region type; the file-list kinds have none.
+using attribute_reader = void (*)(const pugi::xml_node&, window_struct*);
+constexpr attribute_reader kAttributeReaders[11] = {
+    nullptr,
+    read_time_attributes,
+    nullptr,
+    read_dial_attributes,
+    read_timer_attributes,
+    read_sensor_attributes,
+    read_dyzk_attributes,
+    read_multifunction_attributes,
+    read_festival_attributes,
+    read_dydraw_attributes,
+    read_weather_attributes,
+};
 
 bool add_region(screen_struct* screen, int type) {
     if (WorkspaceCommands* ws = services().workspace) return ws->add_region_ui(type);
@@ -424,7 +411,7 @@ bool add_region(screen_struct* screen, int type) {
 
 void read_panel(const pugi::xml_node& p, screen_struct* screen) {
     const int letter = to_u8(need(p, "Panel_Type"));
-    const int type = type_of_letter(letter);
+    const int type = region_type_of_letter(letter);
     if (type < 0) {
         if (letter != 'F') log_message(LOG_BLUE, QStringLiteral("unknow"));
         return;
@@ -438,41 +425,10 @@ void read_panel(const pugi::xml_node& p, screen_struct* screen) {
     w->Panel_Top = to_s32(need(p, "Panel_Top"));
     w->Panel_Height = to_s32(need(p, "Panel_Height"));
     w->Panel_Width = to_s32(need(p, "Panel_Width"));
-    switch (type) {
-    case REGION_IMAGE_TEXT:
-        read_file_children(p, screen, false);
-        break;
-    case REGION_SUBTITLE:
-        read_file_children(p, screen, true);
-        break;
-    case REGION_TIME:
-        read_time_attributes(first_element(p), w);
-        break;
-    case REGION_DIAL:
-        read_dial_attributes(first_element(p), w);
-        break;
-    case REGION_TIMER:
-        read_timer_attributes(first_element(p), w);
-        break;
-    case REGION_SENSOR:
-        read_sensor_attributes(first_element(p), w);
-        break;
-    case REGION_DYNAMIC_FONT:
-        read_dyzk_attributes(first_element(p), w);
-        break;
-    case REGION_MULTIFUNCTION:
-        read_multifunction_attributes(first_element(p), w);
-        break;
-    case REGION_FESTIVAL:
-        read_festival_attributes(first_element(p), w);
-        break;
-    case REGION_DYNAMIC_DRAWING:
-        read_dydraw_attributes(first_element(p), w);
-        break;
-    case REGION_WEATHER:
-        read_weather_attributes(first_element(p), w);
-        break;
-    }
+    if (type == REGION_IMAGE_TEXT || type == REGION_SUBTITLE)
+        read_file_children(p, screen, type == REGION_SUBTITLE);
+    else
+        kAttributeReaders[type](first_element(p), w);
     take(p, "Panel_Frame", w->Panel_Frame, to_u8);
     take(p, "Panel_Frame_Name", w->Panel_Frame_Name, to_text);
     take(p, "Panel_Frame_Mode", w->Panel_Frame_Mode, to_u8);

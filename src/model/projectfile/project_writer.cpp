@@ -19,9 +19,6 @@ using namespace pf;
 
 namespace {
 
-// Type letters of the Panel_Type attribute, by region type code.
-constexpr char kTypeLetters[11] = {'B', 'C', 'S', 'D', 'T', 'R', 'K', 'M', 'E', 'W', 'A'};
-
 void write_screen_attributes(pugi::xml_node s, const screen_struct* screen) {
     const control_card_struct& c = screen->play_list->card;
     put_text(s, "Screen_Name", screen->name.str());
@@ -292,6 +289,22 @@ void write_weather_attributes(pugi::xml_node a, const window_struct* w) {
     put_text(a, "County", w->County.str());
 }
 
+// The Attribute child's writer by region type; the file-list kinds have none.
+using attribute_writer = void (*)(pugi::xml_node, const window_struct*);
+constexpr attribute_writer kAttributeWriters[11] = {
+    nullptr,
+    write_time_attributes,
+    nullptr,
+    write_dial_attributes,
+    write_timer_attributes,
+    write_sensor_attributes,
+    write_dyzk_attributes,
+    write_multifunction_attributes,
+    write_festival_attributes,
+    write_dydraw_attributes,
+    write_weather_attributes,
+};
+
 void write_panel(pugi::xml_node p, const window_struct* w, content_export* exporting) {
     put_text(p, "Panel_Name", w->Panel_Name.str());
     put_s32(p, "Panel_Left", w->Panel_Left);
@@ -301,44 +314,11 @@ void write_panel(pugi::xml_node p, const window_struct* w, content_export* expor
     const bool known = w->type >= 0 && w->type <= 10;
     // A region of no known type (none is ever made) gets a letter the reader
     // logs and skips.
-    put_s8(p, "Panel_Type", known ? u8(kTypeLetters[w->type]) : u8(0));
-    if (known) {
-        switch (w->type) {
-        case REGION_IMAGE_TEXT:
-            write_file_children(p, w, false, exporting);
-            break;
-        case REGION_SUBTITLE:
-            write_file_children(p, w, true, exporting);
-            break;
-        case REGION_TIME:
-            write_time_attributes(p.append_child("Attribute"), w);
-            break;
-        case REGION_DIAL:
-            write_dial_attributes(p.append_child("Attribute"), w);
-            break;
-        case REGION_TIMER:
-            write_timer_attributes(p.append_child("Attribute"), w);
-            break;
-        case REGION_SENSOR:
-            write_sensor_attributes(p.append_child("Attribute"), w);
-            break;
-        case REGION_DYNAMIC_FONT:
-            write_dyzk_attributes(p.append_child("Attribute"), w);
-            break;
-        case REGION_MULTIFUNCTION:
-            write_multifunction_attributes(p.append_child("Attribute"), w);
-            break;
-        case REGION_FESTIVAL:
-            write_festival_attributes(p.append_child("Attribute"), w);
-            break;
-        case REGION_DYNAMIC_DRAWING:
-            write_dydraw_attributes(p.append_child("Attribute"), w);
-            break;
-        case REGION_WEATHER:
-            write_weather_attributes(p.append_child("Attribute"), w);
-            break;
-        }
-    }
+    put_s8(p, "Panel_Type", known ? u8(kPanelTypeLetters[w->type]) : u8(0));
+    if (w->type == REGION_IMAGE_TEXT || w->type == REGION_SUBTITLE)
+        write_file_children(p, w, w->type == REGION_SUBTITLE, exporting);
+    else if (known)
+        kAttributeWriters[w->type](p.append_child("Attribute"), w);
     put_u8(p, "Panel_Frame", w->Panel_Frame);
     put_text(p, "Panel_Frame_Name", w->Panel_Frame_Name);
     put_u8(p, "Panel_Frame_Mode", w->Panel_Frame_Mode);

@@ -109,4 +109,10 @@ void unpack4(std::uint32_t v, std::uint8_t b[4]) {
     b[3] = std::uint8_t(v);
 }
 
+int region_type_of_letter(int letter) {
+    for (int type = 0; type < 11; ++type)
+        if (kPanelTypeLetters[type] == letter) return type;
+    return -1;
+}
+
 }  // namespace pf

@@ -66,4 +66,9 @@ pugi::xml_node first_element(const pugi::xml_node& n);
 std::uint32_t pack4(const std::uint8_t b[4]);
 void unpack4(std::uint32_t v, std::uint8_t b[4]);
 
+// The Panel_Type letters by region type code, and the type of a letter (-1
+// for a letter of no region type).
+inline constexpr char kPanelTypeLetters[11] = {'B', 'C', 'S', 'D', 'T', 'R', 'K', 'M', 'E', 'W', 'A'};
+int region_type_of_letter(int letter);
+
 }  // namespace pf

@@ -811,42 +811,25 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
         return;
     }
     // Special characters.
-    if (w == "line") {
-        emitText(QString(QChar::LineSeparator));
-        return;
-    }
-    if (w == "tab") {
-        emitText(QStringLiteral("\t"));
-        return;
-    }
-    if (w == "emdash") {
-        emitText(QString(QChar(0x2014)));
-        return;
-    }
-    if (w == "endash") {
-        emitText(QString(QChar(0x2013)));
-        return;
-    }
-    if (w == "lquote") {
-        emitText(QString(QChar(0x2018)));
-        return;
-    }
-    if (w == "rquote") {
-        emitText(QString(QChar(0x2019)));
-        return;
-    }
-    if (w == "ldblquote") {
-        emitText(QString(QChar(0x201C)));
-        return;
-    }
-    if (w == "rdblquote") {
-        emitText(QString(QChar(0x201D)));
-        return;
-    }
-    if (w == "bullet") {
-        emitText(QString(QChar(0x2022)));
-        return;
-    }
+    static const struct {
+        const char* word;
+        char16_t ch;
+    } kSymbols[] = {
+        {"line", QChar::LineSeparator},
+        {"tab", u'\t'},
+        {"emdash", 0x2014},
+        {"endash", 0x2013},
+        {"lquote", 0x2018},
+        {"rquote", 0x2019},
+        {"ldblquote", 0x201C},
+        {"rdblquote", 0x201D},
+        {"bullet", 0x2022},
+    };
+    for (const auto& sym : kSymbols)
+        if (w == sym.word) {
+            emitText(QString(QChar(sym.ch)));
+            return;
+        }
     // Tables.
     if (w == "trowd") {
         row_.defs.clear();

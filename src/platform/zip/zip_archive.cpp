@@ -87,6 +87,20 @@ bool clearUtf8NameFlags(const QString& path, QString* error) {
     return true;
 }
 
+// Opens the archive file at `file` with libzip's flags; on failure the text
+// (with %1 the archive's name, %2 libzip's reason) goes to *error.
+zip_t* openArchive(const QString& file, const QString& name, int flags, const char* text, QString* error) {
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(file).constData(), flags, &code);
+    if (!za) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        fail(error, QString::fromLatin1(text).arg(name, QString::fromLocal8Bit(zip_error_strerror(&e))));
+        zip_error_fini(&e);
+    }
+    return za;
+}
+
 // Streams a finished file into an atomic save of `target`.
 bool copyIntoPlace(const QString& finished, const QString& target, QString* error) {
     QFile in(finished);
@@ -124,15 +138,8 @@ bool ZipWriter::create(const QString& path, QString* error) {
     discard();
     // Written beside the target and renamed into place once complete.
     tempPath_ = path + QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    int code = 0;
-    za_ = zip_open(QFile::encodeName(tempPath_).constData(), ZIP_CREATE | ZIP_TRUNCATE | ZIP_EXCL, &code);
-    if (!za_) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        fail(error, QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(zip_error_strerror(&e))));
-        zip_error_fini(&e);
-        return false;
-    }
+    za_ = openArchive(tempPath_, path, ZIP_CREATE | ZIP_TRUNCATE | ZIP_EXCL, "cannot create %1: %2", error);
+    if (!za_) return false;
     path_ = path;
     count_ = 0;
     return true;
@@ -249,15 +256,8 @@ ZipReader::~ZipReader() { close(); }
 
 bool ZipReader::open(const QString& path, QString* error) {
     close();
-    int code = 0;
-    za_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!za_) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        fail(error, QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(zip_error_strerror(&e))));
-        zip_error_fini(&e);
-        return false;
-    }
+    za_ = openArchive(path, path, ZIP_RDONLY | ZIP_CHECKCONS, "cannot open %1: %2", error);
+    if (!za_) return false;
     const zip_int64_t n = zip_get_num_entries(za_, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;

@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -14,6 +15,8 @@ struct headless_folder {
     const char* path;  // below the source folder
     bool subfolders;
 };
+
+void PrintTo(const headless_folder& folder, std::ostream* os) { *os << folder.path; }
 
 // Widget headers included by the sources of a folder, as "file: header".
 QStringList widget_includes(const headless_folder& folder, int* files) {

@@ -133,6 +133,25 @@ TEST_F(ModelTest, ProgramNamesAndNotices) {
     EXPECT_EQ(s->play_list->next_program_number, 4);
 }
 
+// New project: every program goes (from any current one), numbering starts
+// again and the project path is emptied; nothing is logged.
+TEST_F(ModelTest, ClearProjectEmptiesTheScreen) {
+    screen_struct* s = screen();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(add_program(s));
+    ASSERT_TRUE(add_window(s, REGION_TIME));
+    ASSERT_TRUE(select_program(s->play_list, 1));
+    s->play_list->card.Prj_File = "/p.led";
+    log.lines.clear();
+    clear_project(s);
+    EXPECT_EQ(s->play_list->program_count, 0);
+    EXPECT_EQ(s->play_list->first_program, nullptr);
+    EXPECT_EQ(s->play_list->current_program_index, -1);
+    EXPECT_TRUE(s->play_list->card.Prj_File.isEmpty());
+    EXPECT_TRUE(log.lines.isEmpty());
+    ASSERT_TRUE(add_program(s));
+    EXPECT_EQ(programNames(s), QStringList{"Program-1"});
+}
+
 TEST_F(ModelTest, ProgramLimitDoesNotAdvanceTheNumber) {
     screen_struct* s = screen();
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(add_program(s));

@@ -99,24 +99,36 @@ link_timing link_timing::scaled(double factor) const {
     t.before_blocks_ms = s(before_blocks_ms);
     t.after_blocks_ms = s(after_blocks_ms);
     t.after_close_ms = s(after_close_ms);
+    t.relay_connect_timeout_ms = s(relay_connect_timeout_ms);
+    t.relay_reply_wait_ms = s(relay_reply_wait_ms);
     return t;
 }
 
 namespace {
 link_context* g_current = nullptr;
 
-control_card_struct* model_card() {
-    screen_struct* screen = current_screen();
-    if (!screen || !screen->play_list) return nullptr;
-    return &screen->play_list->card;
+void let_events_run() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+// Closes a connection after handing over what is still to be written.
+void drop_connection(link_context& d) {
+    QTcpSocket* s = d.idtcpclnt1;
+    if (s->bytesAvailable() > 0) s->readAll();
+    if (s->state() == QAbstractSocket::UnconnectedState) return;
+    s->disconnectFromHost();
+    if (!link_wait_for_state(s, QAbstractSocket::UnconnectedState, d.timing.disconnect_timeout_ms)) s->abort();
 }
 
-void let_events_run() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+bool busy_refused(link_context& d) {
+    if (d.link_busy != 1) return false;
+    message_box(text_busy());
+    return true;
+}
+}  // namespace
 
 // Runs the event loop until new bytes arrive or ms have passed. Bytes already
 // buffered do not end the wait: the TCP path never reads what the controller
 // answers, and the pause after each frame must not vanish once it has.
-bool wait_for_input(QIODevice* device, int ms) {
+bool link_wait_for_input(QIODevice* device, int ms) {
     if (ms <= 0) return false;
     QEventLoop loop;
     QTimer timer;
@@ -131,7 +143,7 @@ bool wait_for_input(QIODevice* device, int ms) {
     return arrived;
 }
 
-bool wait_for_state(QTcpSocket* socket, QAbstractSocket::SocketState wanted, int ms) {
+bool link_wait_for_state(QTcpSocket* socket, QAbstractSocket::SocketState wanted, int ms) {
     if (socket->state() == wanted) return true;
     QEventLoop loop;
     QTimer timer;
@@ -146,28 +158,12 @@ bool wait_for_state(QTcpSocket* socket, QAbstractSocket::SocketState wanted, int
     return socket->state() == wanted;
 }
 
-// Closes a connection after handing over what is still to be written.
-void drop_connection(link_context& d) {
-    QTcpSocket* s = d.idtcpclnt1;
-    if (s->bytesAvailable() > 0) s->readAll();
-    if (s->state() == QAbstractSocket::UnconnectedState) return;
-    s->disconnectFromHost();
-    if (!wait_for_state(s, QAbstractSocket::UnconnectedState, d.timing.disconnect_timeout_ms)) s->abort();
-}
-
-bool busy_refused(link_context& d) {
-    if (d.link_busy != 1) return false;
-    message_box(text_busy());
-    return true;
-}
-}  // namespace
-
 link_context::link_context() {
     vcm1 = new QSerialPort;
     vcm1->setBaudRate(57600);
     idtcpclnt1 = new QTcpSocket;
     idpclnt1 = new QUdpSocket;
-    card = model_card;
+    card = current_control_card;
 }
 
 link_context::~link_context() {
@@ -190,6 +186,12 @@ void link_context::renew_tcp_client() {
 }
 
 link_context* current_link() { return g_current; }
+
+control_card_struct* current_control_card() {
+    screen_struct* screen = current_screen();
+    if (!screen || !screen->play_list) return nullptr;
+    return &screen->play_list->card;
+}
 void set_current_link(link_context* context) { g_current = context; }
 
 void link_sleep(int ms) {
@@ -308,7 +310,7 @@ int serial_send(link_context& dialog, const std::uint8_t* buffer, int length) {
             const QByteArray got = port->read(8192);
             for (char c : got) level = std::max(level, int(std::uint8_t(c)));
             if (level == 3) break;
-            if (port->bytesAvailable() == 0) wait_for_input(port, dialog.timing.ack_wait_ms);
+            if (port->bytesAvailable() == 0) link_wait_for_input(port, dialog.timing.ack_wait_ms);
             if (level >= 2) break;
         }
         accepted = level >= 2;
@@ -361,7 +363,7 @@ int network_open(link_context& dialog, control_card_struct& card) {
     s = dialog.idtcpclnt1;
 
     s->connectToHost(host, dialog.tcp_port);
-    const bool connected = wait_for_state(s, QAbstractSocket::ConnectedState, dialog.timing.connect_timeout_ms);
+    const bool connected = link_wait_for_state(s, QAbstractSocket::ConnectedState, dialog.timing.connect_timeout_ms);
     const QString head = text_connected() + QStringLiteral("(IP %1)").arg(host);
     if (!connected) {
         s->abort();
@@ -377,7 +379,7 @@ int network_send(link_context& dialog, const std::uint8_t* buffer, int length) {
     if (s->state() != QAbstractSocket::ConnectedState) return 0;
     if (s->write(reinterpret_cast<const char*>(buffer), length) != length) return 0;
     s->flush();
-    wait_for_input(s, dialog.timing.tcp_reply_wait_ms);
+    link_wait_for_input(s, dialog.timing.tcp_reply_wait_ms);
     // A connection the controller dropped has not taken the frame.
     if (s->state() != QAbstractSocket::ConnectedState) return 0;
     return 1;

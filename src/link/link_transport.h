@@ -7,6 +7,7 @@
 // local event loop, so the user interface stays live and another command can
 // start meanwhile; link_busy refuses a second serial exchange, and opening or
 // closing while a serial frame waits.
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -17,6 +18,7 @@
 
 #include "link/frames.h"
 
+class QIODevice;
 class QSerialPort;
 class QTcpSocket;
 class QUdpSocket;
@@ -41,6 +43,11 @@ struct link_timing {
     int before_blocks_ms = 50;  // sending dialog: before the first block
     int after_blocks_ms = 500;  // after the last block
     int after_close_ms = 1000;  // after closing the link at the end
+    // Relay-server login: connecting, then up to relay_reply_polls waits for
+    // the reply.
+    int relay_connect_timeout_ms = 3000;
+    int relay_reply_wait_ms = 50;
+    int relay_reply_polls = 101;
 
     // Every wait multiplied by factor (at least 1 ms where it was nonzero).
     link_timing scaled(double factor) const;
@@ -98,6 +105,8 @@ public:
 // The context the sending dialog registered (the one every sender uses).
 link_context* current_link();
 void set_current_link(link_context* context);
+// The controller record of the model's current screen, or null.
+control_card_struct* current_control_card();
 
 // Results of link_send: 1 sent, 0 failed, 2 refused while a serial frame waits.
 int link_open(link_context& dialog);
@@ -115,6 +124,12 @@ int network_close(link_context& dialog);
 
 // Runs the event loop for ms milliseconds.
 void link_sleep(int ms);
+// Runs the event loop until new bytes arrive on the device (true) or ms have
+// passed; bytes already buffered do not end the wait.
+bool link_wait_for_input(QIODevice* device, int ms);
+// Runs the event loop until the socket reaches the state, drops the
+// connection, or ms have passed; true when it is in the state.
+bool link_wait_for_state(QTcpSocket* socket, QAbstractSocket::SocketState wanted, int ms);
 
 // Texts of the link (language file section "Text", or the Chinese text).
 namespace ledlink {

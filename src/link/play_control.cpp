@@ -1,7 +1,7 @@
 #include "link/play_control.h"
 
 #include "link/frames.h"
-#include "link/link_transport.h"
+#include "link/single_frame.h"
 
 const play_control_item play_control_items[10] = {
     {"N21", "暂停播放&", 3}, {"N23", "继续播放&", 5},     {"N22", "下一节目&", 1}, {"N24", "进入自测&", 6},
@@ -12,10 +12,5 @@ const play_control_item play_control_items[10] = {
 QByteArray play_control_frame(std::uint8_t code) { return ledlink::make_frame(ledlink::cmd_play_control, code); }
 
 int send_play_control(link_context& link, int tag) {
-    const QByteArray frame = play_control_frame(std::uint8_t(tag & 0xFF));
-    int r = link_open(link);
-    if (r != 1) return r;
-    r = link_send(link, frame);
-    if (r != 1) return r;
-    return link_close(link);
+    return send_single_frame(link, play_control_frame(std::uint8_t(tag & 0xFF))).code;
 }

@@ -6,6 +6,7 @@
 
 #include "link/frames.h"
 #include "link/link_transport.h"
+#include "link/single_frame.h"
 #include "model/Struct.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
@@ -26,18 +27,6 @@ QString bundle_path(const QString& work_folder, int row) {
 
 namespace {
 
-bool serial_link(link_context& link) {
-    control_card_struct* card = link.card ? link.card() : nullptr;
-    return card && card->Screen_Mode == 0;
-}
-
-// A failed serial frame has already been reported by the transport (or
-// refused with its own notice); anything else is told here, once.
-void report_failure(link_context& link, int result) {
-    if (serial_link(link) || result == 2) return;
-    message_box(text_send_failure());
-}
-
 int send_frame(link_context& link, const command_bytes& cmd, const QByteArray& data) {
     return link_send(link, make_frame(cmd, data));
 }
@@ -49,12 +38,12 @@ transfer_result run_program_transfer(link_context& link, const QList<send_row>& 
     view.set_send_enabled(false);
     const int opened = link_open(link);
     if (opened != 1) {
-        if (opened != 2) message_box(text_send_failure());
+        report_send_failure(link, opened, false);
         view.set_send_enabled(true);
         return transfer_result::link_failed;
     }
     auto fail = [&](int result) {
-        report_failure(link, result);
+        report_send_failure(link, result, true);
         link_close(link);
         view.set_send_enabled(true);
         return transfer_result::frame_failed;

@@ -39,8 +39,8 @@ enum class transfer_result {
     frame_failed  // a frame failed; the transfer stopped and the link closed
 };
 
-constexpr plat::WinColor log_black = plat::winRgb(0, 0, 0);
-constexpr plat::WinColor log_red = plat::winRgb(255, 0, 0);
+constexpr plat::WinColor log_black = plat::clBlack;
+constexpr plat::WinColor log_red = plat::clRed;
 
 // "%s   ( %d B )"
 QString send_row_text(const QString& program_name, qint64 size);

@@ -12,6 +12,9 @@ using WinColor = std::uint32_t;
 constexpr WinColor winRgb(int r, int g, int b) {
     return WinColor(r & 0xFF) | (WinColor(g & 0xFF) << 8) | (WinColor(b & 0xFF) << 16);
 }
+constexpr WinColor clBlack = winRgb(0, 0, 0);
+constexpr WinColor clRed = winRgb(255, 0, 0);
+
 constexpr int winRed(WinColor c) { return int(c & 0xFF); }
 constexpr int winGreen(WinColor c) { return int((c >> 8) & 0xFF); }
 constexpr int winBlue(WinColor c) { return int((c >> 16) & 0xFF); }

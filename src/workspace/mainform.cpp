@@ -101,6 +101,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     connect(ui->N43, &QAction::triggered, this, &TForm1::N43Click);
     connect(ui->N44, &QAction::triggered, this, &TForm1::N44Click);
     for (QAction* a : {ui->N5, ui->N901, ui->N1801, ui->N2701}) connect(a, &QAction::triggered, this, &TForm1::N5Click);
+    bind_controller_settings_commands();
 
     if (!services().workspace) services().workspace = this;
     FormCreate();

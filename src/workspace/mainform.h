@@ -96,6 +96,10 @@ public slots:
     void N43Click();
     void N44Click();
     void N5Click();
+    // Controller settings (mainform_settings.cpp).
+    void N12Click();
+    void sbtn_lightClick();
+    void N45Click();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -103,6 +107,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void bind_controller_settings_commands();
     void build_language_menu();
     // The tool bar's image list and the view menu's checks; nothing is stored.
     void use_large_icons(bool large);

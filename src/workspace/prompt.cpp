@@ -10,28 +10,6 @@
 
 TForm5* Form5 = nullptr;
 
-namespace {
-// The system's long time format without its time-zone part: the log's times
-// are local and a zone name would only lengthen every line.
-QString long_time_format(const QLocale& locale) {
-    const QString f = locale.timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (QChar c : f) {
-        if (c == QLatin1Char('\'')) quoted = !quoted;
-        if (quoted || c != QLatin1Char('t')) out += c;
-    }
-    out = out.simplified();
-    return out.isEmpty() ? QStringLiteral("HH:mm:ss") : out;
-}
-}  // namespace
-
-QString format_log_line(const QDateTime& when, const QString& text) {
-    const QLocale locale = QLocale::system();
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(when.time(), long_time_format(locale)) + QStringLiteral("  ") + text;
-}
-
 TForm5::TForm5(QWidget* parent) : QWidget(parent), ui(new Ui::TForm5) {
     ui->setupUi(this);
     // The log is drawn in the window's own colour.

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "link/dialogs/dialog_helpers.h"
 #include "model/services.h"
 
 namespace Ui {
@@ -13,9 +14,6 @@ class TForm5;
 }
 
 inline constexpr int kLogLineLimit = 500;
-
-// "<system short date> <long time>  <text>".
-QString format_log_line(const QDateTime& when, const QString& text);
 
 class TForm5 : public QWidget, public MessageLog {
     Q_OBJECT

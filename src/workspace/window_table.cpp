@@ -10,7 +10,12 @@
 
 #include "ShowHint.h"
 #include "about.h"
+#include "link/dialogs/ServerManage.h"
+#include "link/dialogs/ServerSetting.h"
+#include "link/dialogs/TimerForSwitch.h"
+#include "link/dialogs/bright.h"
 #include "link/dialogs/device_list.h"
+#include "link/dialogs/net_setting.h"
 #include "mainform.h"
 #include "prompt.h"
 #include "standins.h"
@@ -21,6 +26,10 @@ struct registry_entry {
     window_entry entry;
     QPointer<QWidget> alive;
 };
+template <class Form> void load_form_captions(QWidget* w) {
+    if (auto* f = qobject_cast<Form*>(w)) f->load_captions();
+}
+
 std::vector<registry_entry>& registry() {
     static std::vector<registry_entry> r;
     return r;
@@ -121,5 +130,36 @@ void register_workspace_windows() {
     register_window(16, QStringLiteral("TForm17"), [] {
         Form17 = new TForm17();
         return static_cast<QWidget*>(Form17);
+    });
+    register_controller_settings_windows();
+}
+
+// The controller settings dialogs and the relay-server windows.
+void register_controller_settings_windows() {
+    register_window(
+        11, QStringLiteral("TForm12"), [] { return static_cast<QWidget*>(new TForm12(Form1)); },
+        &load_form_captions<TForm12>);
+    register_window(
+        15, QStringLiteral("TForm16"), [] { return static_cast<QWidget*>(new TForm16(Form1)); },
+        &load_form_captions<TForm16>);
+    register_window(
+        17, QStringLiteral("TForm18"), [] { return static_cast<QWidget*>(new TForm18(Form1)); },
+        &load_form_captions<TForm18>);
+    register_window(18, QStringLiteral("TForm19"), [] {
+        auto* login = new TForm19(Form1);
+        // Start-up reads the four fields from config.cfg (an older file's
+        // password included) after every window is made.
+        if (Form1)
+            QObject::connect(Form1, &TForm1::settings_restored, login, [login] {
+                const remembered_settings& r = Form1->remembered;
+                login->set_fields({r.server_ip, r.server_port, r.server_name, r.server_password});
+            });
+        return static_cast<QWidget*>(login);
+    });
+    register_window(19, QStringLiteral("TForm20"), [] {
+        auto* list = new TForm20();
+        if (auto* login = qobject_cast<TForm19*>(created_window(QStringLiteral("TForm19"))))
+            login->set_terminal_list(list);
+        return static_cast<QWidget*>(list);
     });
 }

@@ -47,3 +47,6 @@ const QStringList& caption_loader_order();
 
 // The workspace's own windows and the stand-ins of those not built yet.
 void register_workspace_windows();
+// The brightness, network, timer-switch and relay-server windows (orders 11,
+// 15, 17, 18, 19); part of the above.
+void register_controller_settings_windows();

@@ -332,6 +332,8 @@ void FakeController::handle_frame(const frame_record& f) {
         error(QStringLiteral("%1: command %2 with %3 data bytes").arg(f.transport, cmd).arg(n));
     }
 
+    if (n == want && !at_most) check_settings(f);
+
     if (f.cmd[0] == 0xA1 && n == 1) {
         const int row = f.cmd[1];
         const std::uint8_t code = std::uint8_t(f.data[0]);
@@ -387,6 +389,24 @@ void FakeController::handle_frame(const frame_record& f) {
         return;
     }
     record(QStringLiteral("cmd %1 %2").arg(cmd, QString::fromLatin1(f.data.toHex())));
+}
+
+// What a controller would refuse inside the settings payloads: a network
+// block whose own check byte is wrong, timer slots with a wrong check word or
+// a minute past the end of the day.
+void FakeController::check_settings(const frame_record& f) {
+    const auto* d = reinterpret_cast<const std::uint8_t*>(f.data.constData());
+    if (f.cmd[0] == 0x90 && f.cmd[2] == 0x10) {
+        std::uint8_t x = 0;
+        for (char c : f.data) x ^= std::uint8_t(c);
+        if (x != 0 || d[10] != 'N') error(QStringLiteral("net config block: bad check byte or marker"));
+    } else if (f.cmd[0] == 0xA5 && f.data != QByteArray(48, char(0xFF))) {
+        for (int s = 0; s < 3; ++s) {
+            const auto word = [&](int i) { return d[16 * s + 2 * i] | (d[16 * s + 2 * i + 1] << 8); };
+            if ((word(0) ^ word(1) ^ word(2)) != word(3) || word(1) >= 1440 || word(2) >= 1440)
+                error(QStringLiteral("timer slot %1: bad check word or minute").arg(s + 1));
+        }
+    }
 }
 
 void FakeController::answer_serial() {

@@ -75,7 +75,8 @@ public:
     // Bundles completed by their end frame, by row (the last one sent per row).
     QMap<int, QByteArray> bundles() const;
     // Every fault found in what arrived (bad lead-in, check byte, length,
-    // unknown command, blocks out of order, incomplete bundle).
+    // unknown command, blocks out of order, incomplete bundle, a settings
+    // payload with a wrong check value).
     QStringList errors() const;
     int acks_written() const;
     void reset();
@@ -90,6 +91,7 @@ private:
     void on_udp_data();
     void consume(const QString& transport, QByteArray& buffer);
     void handle_frame(const frame_record& f);
+    void check_settings(const frame_record& f);
     void answer_serial();
     void write_pty(std::uint8_t byte);
     void record(const QString& line);

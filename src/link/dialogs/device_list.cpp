@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <algorithm>
 
+#include "link/dialogs/dialog_helpers.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
 #include "platform/profile.h"
@@ -147,14 +148,7 @@ void TForm9::add_send_log(const QString& text, plat::WinColor colour) {
     const QLocale locale = QLocale::system();
     const QString line = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                          now.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + text;
-    QTextEdit* log = ui_->redt_log;
-    QTextCursor cursor(log->document());
-    cursor.movePosition(QTextCursor::End);
-    QTextCharFormat format;
-    format.setForeground(plat::toQColor(colour));
-    if (!log->document()->isEmpty()) cursor.insertBlock();
-    cursor.insertText(line, format);
-    log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
+    append_log_line(ui_->redt_log, line, colour);
 }
 
 void TForm9::set_send_enabled(bool enabled) { ui_->sbtn_send_all->setEnabled(enabled); }

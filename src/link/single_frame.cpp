@@ -1,0 +1,32 @@
+#include "link/single_frame.h"
+
+#include "link/link_transport.h"
+#include "model/Struct.h"
+#include "model/services.h"
+
+single_frame_result send_single_frame(link_context& link, const QByteArray& frame) {
+    single_frame_result r;
+    r.code = link_open(link);
+    if (r.code != 1) return r;
+    r.step = single_frame_result::sending;
+    r.code = link_send(link, frame);
+    if (r.code != 1) return r;
+    r.step = single_frame_result::closing;
+    r.code = link_close(link);
+    if (r.code != 1) return r;
+    r.step = single_frame_result::done;
+    return r;
+}
+
+void report_send_failure(link_context& link, int code, bool after_open) {
+    if (code == 2) return;
+    const control_card_struct* card = link.card ? link.card() : nullptr;
+    if (after_open && card && card->Screen_Mode == 0) return;
+    message_box(ledlink::text_send_failure());
+}
+
+QString setup_success_text(const char* chinese) {
+    if (!has_language_file()) return QString::fromUtf8(chinese);
+    return language_text(QStringLiteral("Text"), QStringLiteral("SetupSuccessfully"),
+                         QStringLiteral("Setup successfully"));
+}

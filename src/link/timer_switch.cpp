@@ -1,0 +1,66 @@
+#include "link/timer_switch.h"
+
+#include "link/frames.h"
+#include "link/single_frame.h"
+#include "model/Struct.h"
+#include "model/services.h"
+
+QString timer_slot_fault::message() const {
+    switch (kind) {
+    case inverted:
+        return QStringLiteral("关屏时间必须大于开屏时间,请重新设置");
+    case minute_out_of_range:
+        return QStringLiteral("定时时间超出范围(00:00-23:59),请重新设置");
+    case none:
+        break;
+    }
+    return QString();
+}
+
+timer_slot_fault check_timer_slots(const control_card_struct& card) {
+    for (int i = 0; i < 3; ++i) {
+        const timer_switch_slot& s = card.timer_slots[i];
+        if (s.on_minute >= minutes_per_day || s.off_minute >= minutes_per_day)
+            return {timer_slot_fault::minute_out_of_range, i};
+    }
+    for (int i = 0; i < 3; ++i) {
+        const timer_switch_slot& s = card.timer_slots[i];
+        if (s.marker == TIMER_SLOT_IN_USE && s.on_minute > s.off_minute) return {timer_slot_fault::inverted, i};
+    }
+    return {};
+}
+
+void store_timer_check_words(control_card_struct& card) {
+    for (timer_switch_slot& s : card.timer_slots) s.check_word = s.marker ^ s.on_minute ^ s.off_minute;
+}
+
+QByteArray timer_switch_data(const control_card_struct& card) {
+    if (card.timer_switch_on == 0) return QByteArray(timer_switch_data_size, char(0xFF));
+    QByteArray d;
+    d.reserve(timer_switch_data_size);
+    auto put16 = [&d](u16 v) {
+        d.append(char(v & 0xFF));
+        d.append(char(v >> 8));
+    };
+    for (const timer_switch_slot& s : card.timer_slots) {
+        put16(s.marker);
+        put16(s.on_minute);
+        put16(s.off_minute);
+        put16(s.check_word);
+        d.append(reinterpret_cast<const char*>(s.reserved), sizeof s.reserved);
+    }
+    return d;
+}
+
+bool send_timer_switch(link_context& link, control_card_struct& card) {
+    const timer_slot_fault fault = check_timer_slots(card);
+    if (fault.kind != timer_slot_fault::none) {
+        message_box(fault.message());
+        return false;
+    }
+    store_timer_check_words(card);
+    const QByteArray frame = ledlink::make_frame(ledlink::cmd_set_timer_switch, timer_switch_data(card));
+    if (!send_single_frame(link, frame).ok()) return false;
+    message_box(setup_success_text("设置成功!"));
+    return true;
+}

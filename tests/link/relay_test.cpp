@@ -1,0 +1,205 @@
+// The relay-server login against the fake relay server on loopback, and the
+// terminal database it records the login in.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include "fake_relay.h"
+#include "link/relay_login.h"
+#include "link/terminal_db.h"
+#include "test_support.h"
+
+using testsupport::hex;
+
+namespace {
+
+struct recording_log : relay_log {
+    QStringList lines;
+    QList<plat::WinColor> colours;
+    void add_manage_log(const QString& text, plat::WinColor colour) override {
+        lines << text;
+        colours << colour;
+    }
+};
+
+class RelayLogin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port = server.listen(0);
+        ASSERT_NE(port, 0);
+        conn.server_ip = QStringLiteral("127.0.0.1");
+        conn.port = port;
+        conn.user_name = QStringLiteral("admin");
+        conn.password = QStringLiteral("pw");
+        conn.timing = link_timing().scaled(0.1);
+        conn.timing.relay_connect_timeout_ms = 3000;
+    }
+    QString db_path() const { return dir.filePath(QStringLiteral("dtu.db")); }
+
+    QTemporaryDir dir;
+    fake::FakeRelayServer server;
+    quint16 port = 0;
+    relay_connection conn;
+    recording_log log;
+};
+
+}  // namespace
+
+TEST_F(RelayLogin, SendsTheHeaderAndRecordForAdmin) {
+    server.set_script({});
+    ASSERT_TRUE(conn.server_login(log, nullptr));
+    ASSERT_EQ(server.connections(), 1);
+    const QByteArray expected = hex("01 00 00 00 00 00 00 00 00 00 00 00") + QByteArray(40, '\0') +
+                                hex("61 00 64 00 6D 00 69 00 6E 00") + QByteArray(54, '\0') + hex("70 00 77 00") +
+                                QByteArray(60, '\0');
+    EXPECT_EQ(server.received().first().toHex(' '), expected.toHex(' '));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("登陆成功!"));
+    // The connection stays up after logging in.
+    EXPECT_EQ(conn.idtcpclnt1->state(), QAbstractSocket::ConnectedState);
+    for (const QString& line : log.lines) EXPECT_FALSE(line.contains(QStringLiteral("pw"))) << line.toStdString();
+}
+
+TEST_F(RelayLogin, StatusSplitOverTwoSegments) {
+    fake::relay_script script;
+    script.status = 2;
+    script.programs = QStringLiteral("节目A");
+    script.groups = QStringLiteral("分组1");
+    script.other = QStringLiteral("其它");
+    script.segments = {2};
+    server.set_script(script);
+    EXPECT_FALSE(conn.server_login(log, nullptr));
+    EXPECT_EQ(log.lines, QStringList({"已连接至服务器 : 127.0.0.1", "登陆用户[ admin ]", "管理的终端分组[ 分组1 ]",
+                                      "管理的节目位置[ 节目A ]", "其它信息[ 其它 ]", "用户名或密码错误!"}));
+    EXPECT_EQ(log.colours.last(), plat::clRed);
+    EXPECT_EQ(log.colours.first(), plat::clBlack);
+}
+
+TEST_F(RelayLogin, OtherStatuses) {
+    const std::pair<quint32, const char*> rows[] = {{0, "超时!"}, {1, "登陆成功!"}, {7, "未知!"}};
+    for (const auto& [status, line] : rows) {
+        fake::relay_script script;
+        script.status = status;
+        server.set_script(script);
+        log.lines.clear();
+        EXPECT_EQ(conn.server_login(log, nullptr), status == 1);
+        EXPECT_EQ(log.lines.last(), QString::fromUtf8(line));
+    }
+}
+
+TEST_F(RelayLogin, ReplyOneByteShortFailsWithoutALine) {
+    fake::relay_script script;
+    script.cut = 1;
+    server.set_script(script);
+    EXPECT_FALSE(conn.server_login(log, nullptr));
+    EXPECT_EQ(log.lines, QStringList{"已连接至服务器 : 127.0.0.1"});
+    EXPECT_FALSE(conn.last_reply.has_value());
+}
+
+TEST_F(RelayLogin, NoReplyTimesOut) {
+    fake::relay_script script;
+    script.silent = true;
+    server.set_script(script);
+    conn.timing.relay_reply_wait_ms = 2;
+    EXPECT_FALSE(conn.server_login(log, nullptr));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("返回登陆状态超时!"));
+}
+
+TEST_F(RelayLogin, UnreachableServer) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    conn.port = probe.serverPort();
+    probe.close();
+    EXPECT_FALSE(conn.server_login(log, nullptr));
+    EXPECT_EQ(log.lines, QStringList{"远程主机无响应"});
+}
+
+TEST_F(RelayLogin, LongNamesAreRefusedBeforeConnecting) {
+    const QString fits(31, QLatin1Char('n'));
+    EXPECT_TRUE(login_record(fits, fits).has_value());
+    EXPECT_FALSE(login_record(fits + "n", QStringLiteral("pw")).has_value());
+    EXPECT_FALSE(login_record(QStringLiteral("admin"), fits + "p").has_value());
+    conn.password = fits + "p";
+    EXPECT_FALSE(conn.server_login(log, nullptr));
+    EXPECT_EQ(server.connections(), 0);
+}
+
+TEST(RelayReply, TextsAreBoundedToTheirFields) {
+    QByteArray bytes(login_reply_size, '\0');
+    bytes[0] = 1;
+    // Every text field full, with no NUL anywhere.
+    for (int i = 8; i < login_reply_size; i += 2) bytes[i] = char('A' + (i - 8) / 512);
+    const auto reply = parse_login_reply(bytes);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 1u);
+    EXPECT_EQ(reply->programs, QString(256, QLatin1Char('A')));
+    EXPECT_EQ(reply->groups, QString(256, QLatin1Char('B')));
+    EXPECT_EQ(reply->other, QString(256, QLatin1Char('C')));
+    EXPECT_FALSE(parse_login_reply(bytes.left(login_reply_size - 1)));
+}
+
+TEST_F(RelayLogin, RecordsTheServerAndUserAfterLoggingIn) {
+    ASSERT_TRUE(terminal_database::create(db_path()));
+    terminal_database db;
+    ASSERT_TRUE(db.open(db_path()));
+    // A quote in the address is stored as typed.
+    conn.server_ip = QStringLiteral("127.0.0.1");
+    conn.user_name = QStringLiteral("o'brien");
+    ASSERT_TRUE(conn.server_login(log, &db));
+    ASSERT_TRUE(db.local_info());
+    EXPECT_EQ(db.local_info()->user_name, QStringLiteral("o'brien"));
+    EXPECT_FALSE(log.lines.contains(QStringLiteral("服务器IP或用户名已变更,须重新初始化终端列表")));
+
+    log.lines.clear();
+    ASSERT_TRUE(conn.server_login(log, &db));  // the same server and user
+    EXPECT_FALSE(log.lines.contains(QStringLiteral("服务器IP或用户名已变更,须重新初始化终端列表")));
+
+    conn.user_name = QStringLiteral("admin");
+    ASSERT_TRUE(conn.server_login(log, &db));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("服务器IP或用户名已变更,须重新初始化终端列表")));
+    EXPECT_EQ(db.local_info()->user_name, QStringLiteral("admin"));
+}
+
+TEST(TerminalDatabase, BoundValuesAndOrder) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dtu.db"));
+    terminal_database db;
+    EXPECT_FALSE(db.open(path));  // missing: not created
+    EXPECT_FALSE(QFileInfo::exists(path));
+    ASSERT_TRUE(terminal_database::create(path));
+    EXPECT_FALSE(terminal_database::create(path));
+    ASSERT_TRUE(db.open(path));
+    EXPECT_FALSE(db.local_info());
+    const QString quoted = QStringLiteral("10.0.0.1' ); drop table terminal; --");
+    ASSERT_TRUE(db.insert_local_info(quoted, QStringLiteral("a'b")));
+    EXPECT_EQ(db.local_info()->server_ip, quoted);
+    ASSERT_TRUE(db.update_local_info(QStringLiteral("x"), QStringLiteral("y'")));
+    EXPECT_EQ(db.local_info()->user_name, QStringLiteral("y'"));
+    EXPECT_TRUE(db.terminals().isEmpty());  // the table is still there
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "insert into terminal (id, Status, Alias, Owner) values "
+                           "(1, '离线', 'c', 'o2'), (2, '在线', 'b', 'o1'), (3, '离线', 'a', 'o1')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    QStringList order;
+    for (const terminal_row& r : db.terminals()) order << r.alias + r.id;
+    // By owner, then by status descending.
+    EXPECT_EQ(order, QStringList({"a3", "b2", "c1"}));
+}
+
+TEST(TerminalDatabase, NotADatabaseIsRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dtu.db"));
+    ASSERT_TRUE(testsupport::writeFile(path, "not a database at all"));
+    terminal_database db;
+    EXPECT_FALSE(db.open(path));
+    EXPECT_FALSE(db.is_open());
+}

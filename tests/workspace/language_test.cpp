@@ -124,12 +124,14 @@ TEST_F(WorkspaceTest, CaptionLoadersRunInTheirOrderEachTimeALanguageIsApplied) {
     install_weather();
     install_english();
     QStringList calls;
-    // Stand-ins for two translatable windows, registered out of loader order.
+    start();
+    // Stand-ins in place of two translatable windows, registered out of
+    // loader order.
     register_window(
         17, "TForm18", [] { return new QWidget(); }, [&](QWidget*) { calls << "TForm18"; });
     register_window(
         11, "TForm12", [] { return new QWidget(); }, [&](QWidget*) { calls << "TForm12"; });
-    start();
+    create_registered_windows();
     language_item("English")->trigger();
     language_item("English")->trigger();
     EXPECT_EQ(calls, (QStringList{"TForm12", "TForm18", "TForm12", "TForm18"}));

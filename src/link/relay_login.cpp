@@ -71,9 +71,9 @@ bool relay_connection::server_login(relay_log& log, terminal_database* db) {
     }
     QTcpSocket* s = idtcpclnt1;
     s->abort();
-    s->connectToHost(server_ip, quint16(port));
-    if (port < 0 || port > 0xFFFF ||
-        !link_wait_for_state(s, QAbstractSocket::ConnectedState, timing.relay_connect_timeout_ms)) {
+    const bool port_ok = port >= 0 && port <= 0xFFFF;
+    if (port_ok) s->connectToHost(server_ip, quint16(port));
+    if (!port_ok || !link_wait_for_state(s, QAbstractSocket::ConnectedState, timing.relay_connect_timeout_ms)) {
         s->abort();
         log.add_manage_log(QStringLiteral("远程主机无响应"), plat::clRed);
         return false;

@@ -114,18 +114,23 @@ std::optional<local_info_row> terminal_database::local_info() const {
     return local_info_row{q.text("ServerIP"), q.text("UserName")};
 }
 
-bool terminal_database::update_local_info(const QString& server_ip, const QString& user_name) {
-    statement q(db_, "update local_info set ServerIP = ?1, UserName = ?2 where ID = 1");
+namespace {
+// Runs a statement with the server address and user name bound to ?1 and ?2.
+bool run_with_server_and_user(sqlite3* db, const char* sql, const QString& server_ip, const QString& user_name) {
+    statement q(db, sql);
     if (!q.ok()) return false;
     q.bind(1, server_ip);
     q.bind(2, user_name);
     return q.step() == SQLITE_DONE;
 }
+}  // namespace
+
+bool terminal_database::update_local_info(const QString& server_ip, const QString& user_name) {
+    return run_with_server_and_user(db_, "update local_info set ServerIP = ?1, UserName = ?2 where ID = 1", server_ip,
+                                    user_name);
+}
 
 bool terminal_database::insert_local_info(const QString& server_ip, const QString& user_name) {
-    statement q(db_, "insert into local_info (ID, ServerIP, UserName) values (1, ?1, ?2)");
-    if (!q.ok()) return false;
-    q.bind(1, server_ip);
-    q.bind(2, user_name);
-    return q.step() == SQLITE_DONE;
+    return run_with_server_and_user(db_, "insert into local_info (ID, ServerIP, UserName) values (1, ?1, ?2)",
+                                    server_ip, user_name);
 }

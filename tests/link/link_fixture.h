@@ -38,6 +38,10 @@ inline link_timing test_timing() {
     t.ack_wait_ms = 4;
     t.connect_timeout_ms = 3000;
     t.disconnect_timeout_ms = 3000;
+    // A relay reply ends its wait when it arrives; only a silent server waits
+    // out all the polls.
+    t.relay_connect_timeout_ms = 3000;
+    t.relay_reply_wait_ms = 30;
     return t;
 }
 

@@ -12,6 +12,7 @@
 #include "fake_relay.h"
 #include "link/relay_login.h"
 #include "link/terminal_db.h"
+#include "link_fixture.h"
 #include "test_support.h"
 
 using testsupport::hex;
@@ -36,8 +37,7 @@ protected:
         conn.port = port;
         conn.user_name = QStringLiteral("admin");
         conn.password = QStringLiteral("pw");
-        conn.timing = link_timing().scaled(0.1);
-        conn.timing.relay_connect_timeout_ms = 3000;
+        conn.timing = linktest::test_timing();
     }
     QString db_path() const { return dir.filePath(QStringLiteral("dtu.db")); }
 

@@ -5,7 +5,7 @@
 #include "link/dialogs/bright.h"
 #include "mainform.h"
 #include "ui_mainform.h"
-#include "windows.h"
+#include "window_table.h"
 
 void TForm1::bind_controller_settings_commands() {
     connect(ui->N12, &QAction::triggered, this, &TForm1::N12Click);
@@ -14,11 +14,11 @@ void TForm1::bind_controller_settings_commands() {
 }
 
 void TForm1::N12Click() {
-    if (auto* dialog = qobject_cast<TForm12*>(created_window(QStringLiteral("TForm12")))) dialog->exec();
+    if (auto* dialog = created_window_as<TForm12>(QStringLiteral("TForm12"))) dialog->exec();
 }
 
 void TForm1::sbtn_lightClick() { N12Click(); }
 
 void TForm1::N45Click() {
-    if (auto* dialog = qobject_cast<TForm18*>(created_window(QStringLiteral("TForm18")))) dialog->exec();
+    if (auto* dialog = created_window_as<TForm18>(QStringLiteral("TForm18"))) dialog->exec();
 }

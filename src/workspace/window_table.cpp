@@ -158,8 +158,7 @@ void register_controller_settings_windows() {
     });
     register_window(19, QStringLiteral("TForm20"), [] {
         auto* list = new TForm20();
-        if (auto* login = qobject_cast<TForm19*>(created_window(QStringLiteral("TForm19"))))
-            login->set_terminal_list(list);
+        if (auto* login = created_window_as<TForm19>(QStringLiteral("TForm19"))) login->set_terminal_list(list);
         return static_cast<QWidget*>(list);
     });
 }

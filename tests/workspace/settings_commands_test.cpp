@@ -8,7 +8,7 @@
 #include "fixture.h"
 #include "link/dialogs/ServerSetting.h"
 #include "workspace/mainform.h"
-#include "workspace/windows.h"
+#include "workspace/window_table.h"
 
 namespace {
 

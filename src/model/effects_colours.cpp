@@ -9,8 +9,13 @@ const plat::WinColor screen_palette[3][7] = {
 };
 
 plat::WinColor palette_colour(const screen_struct* screen, int position) {
-    if (!screen || !screen->play_list || position < 0 || position > 6) return 0;
-    return screen_palette[screen->play_list->card.Screen_Color % 3][position];
+    if (!screen || !screen->play_list) return 0;
+    return palette_colour(screen->play_list->card.Screen_Color, position);
+}
+
+plat::WinColor palette_colour(u8 screen_color, int position) {
+    if (position < 0 || position > 6) return 0;
+    return screen_palette[screen_color % 3][position];
 }
 
 namespace {

@@ -29,6 +29,8 @@ extern const plat::WinColor screen_palette[3][7];
 inline const auto& colour_mode_palette = screen_palette;
 // screen_palette[Screen_Color % 3][position], 0 for a position outside 0..6.
 plat::WinColor palette_colour(const screen_struct* screen, int position);
+// The same lookup by the screen's colour mode (Screen_Color).
+plat::WinColor palette_colour(u8 screen_color, int position);
 
 // Colour code 1..7 of a colour (1, red, for one outside the table) and back
 // (red for a code outside 1..7).

@@ -121,6 +121,8 @@ const QString& template_text(int n) {
     }
 }
 
+}  // namespace
+
 // Splits at LF, CR or CR LF; a final line ending adds no empty line.
 QStringList split_lines(const QString& text) {
     QStringList lines;
@@ -138,6 +140,8 @@ QStringList split_lines(const QString& text) {
     if (!cur.isEmpty()) lines << cur;
     return lines;
 }
+
+namespace {
 
 // The glyph list of a timer or sensor region with its words from the language file.
 QString localised_glyph_list(int pair, int minLines, int firstLine, std::initializer_list<const char*> keys) {

@@ -5,6 +5,7 @@
 // lists of the clock-like kinds. Texts that a language file replaces come
 // from it when one is loaded.
 #include <QString>
+#include <QStringList>
 
 #include "records.h"
 
@@ -20,6 +21,9 @@ QString next_region_name(program_struct* program, i32 type);
 // empty otherwise).
 QString default_template(int pair);
 QString default_glyph_list(int pair);
+// The lines of a template or glyph list: split at LF, CR or CR LF; a final
+// line ending adds no empty line, and empty text has none.
+QStringList split_lines(const QString& text);
 
 // Place, border and type settings of a new region whose type is set.
 void init_region(window_struct* region, const control_card_struct& card, const program_struct& program);

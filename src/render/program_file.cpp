@@ -1,12 +1,15 @@
 #include "render/program_file.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <array>
 
 #include "platform/atomic_file.h"
+#include "render/dial_item.h"
 #include "render/fixed_items.h"
 #include "render/generation_progress.h"
+#include "render/glyph_item.h"
 #include "render/play_bytes.h"
 #include "render/play_file_header.h"
 #include "render/render_messages.h"
@@ -31,6 +34,15 @@ std::array<writer_slot, kTypeCount>& writer_table() {
         };
         t[REGION_DYNAMIC_DRAWING].writer = [](window_struct& r, QByteArray& out, const item_write_context&) {
             return write_dydraw_item(r, out);
+        };
+        for (int type : {REGION_TIME, REGION_TIMER, REGION_SENSOR, REGION_MULTIFUNCTION, REGION_WEATHER})
+            t[type].writer = [](window_struct& r, QByteArray& out, const item_write_context&) {
+                QBuffer b(&out);
+                return b.open(QIODevice::WriteOnly) && write_glyph_item(r, b);
+            };
+        t[REGION_DIAL].writer = [](window_struct& r, QByteArray& out, const item_write_context& ctx) {
+            QBuffer b(&out);
+            return b.open(QIODevice::WriteOnly) && write_dial_item(r, ctx.card ? ctx.card->Screen_Color : u8(0), b);
         };
         return t;
     }();

@@ -111,8 +111,7 @@ TEST_F(GenerationTest, AWriterThatFailsStopsTheRun) {
 }
 
 TEST_F(GenerationTest, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten) {
-    const int waiting[] = {REGION_IMAGE_TEXT, REGION_TIME,   REGION_SUBTITLE,      REGION_DIAL,
-                           REGION_TIMER,      REGION_SENSOR, REGION_MULTIFUNCTION, REGION_WEATHER};
+    const int waiting[] = {REGION_IMAGE_TEXT, REGION_SUBTITLE};
     for (int type : waiting) {
         notifier.messages.clear();
         HandScreen s(64, 32, 0);
@@ -127,7 +126,9 @@ TEST_F(GenerationTest, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten) {
             << type;
         EXPECT_FALSE(QFileInfo::exists(path("tmp"))) << type;
     }
-    for (int type : {int(REGION_DYNAMIC_FONT), int(REGION_FESTIVAL), int(REGION_DYNAMIC_DRAWING), 11, -1})
+    for (int type :
+         {int(REGION_TIME), int(REGION_DIAL), int(REGION_TIMER), int(REGION_SENSOR), int(REGION_DYNAMIC_FONT),
+          int(REGION_MULTIFUNCTION), int(REGION_FESTIVAL), int(REGION_DYNAMIC_DRAWING), int(REGION_WEATHER), 11, -1})
         EXPECT_TRUE(render::region_type_writable(type)) << type;
 }
 

@@ -1,0 +1,49 @@
+#pragma once
+// The dial item ('D') of a dial region: two ready face planes (hour marks,
+// minute dots), three tables of 60 points round the centre on which the
+// controller draws the hands, the colour codes and widths it draws them
+// with, and the text lines in the glyph format.
+//
+// Angles are computed in extended precision (long double) from the constants
+// the controller's makers used, then truncated toward zero; points whose
+// exact value lies within rounding distance of a whole number may differ by
+// one from a double-precision computation. Colour bytes index the screen's
+// palette row through the bounded lookup (a byte above 6 is black). A glyph
+// wider or higher than 65535 pixels refuses the item with a message; buffers
+// are sized from the face and each glyph.
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "model/Struct.h"
+
+namespace render {
+
+class glyph_rasteriser;
+
+struct dial_point {
+    int x = 0, y = 0;
+    bool operator==(const dial_point&) const = default;
+};
+
+// Point i (0 to 59) of hand table 1, 2 or 3 of a w x h face; point 0 straight
+// up, clockwise.
+std::array<dial_point, 60> dial_point_table(int w, int h, int table);
+// Face position k (0 to 59): 0 at the bottom, 15 at the right, 30 at the top.
+dial_point dial_face_position(int w, int h, int k);
+
+// Line positions of the dial's text section.
+int dial_text_line_y(const window_struct& region, int content_height, int line_height, int line);
+
+// The whole item; nullopt with *refusal set when a glyph cannot be described.
+// `screen_color` picks the palette row; `raster` null: the machine's fonts.
+std::optional<QByteArray> dial_item_bytes(const window_struct& region, u8 screen_color, const glyph_rasteriser* raster,
+                                          QString* refusal);
+
+}  // namespace render
+
+// Writes the region's dial item into the open item file; false after telling
+// the operator why, or when the bytes could not be written.
+bool write_dial_item(window_struct& region, u8 screen_color, QIODevice& file);

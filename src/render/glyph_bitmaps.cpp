@@ -1,5 +1,7 @@
 #include "render/glyph_bitmaps.h"
 
+#include <algorithm>
+
 namespace render {
 
 namespace {
@@ -37,10 +39,11 @@ const glyph_rasteriser& font_rasteriser() {
 QByteArray red_plane(const gfx::Bitmap& bitmap, int w, int h) {
     const int r = row_bytes(w);
     QByteArray out(qsizetype(r) * h, '\0');
-    for (int y = 0; y < h && y < bitmap.height(); ++y) {
+    const int rows = std::min(h, bitmap.height()), cols = std::min(w, bitmap.width());
+    for (int y = 0; y < rows; ++y) {
         const uchar* line = bitmap.scanLine(y);
         char* row = out.data() + qsizetype(y) * r;
-        for (int x = 0; x < w && x < bitmap.width(); ++x)
+        for (int x = 0; x < cols; ++x)
             if (line[x * 3] >= kRedThreshold) row[x / 8] = char(row[x / 8] | (1 << (x % 8)));
     }
     return out;

@@ -250,10 +250,11 @@ void Canvas::textOut(int x, int y, const QString& text) {
         p.drawText(QPoint(m, m + cell.ascent), text);
     }
     const int bw = bmp_->width(), bh = bmp_->height();
-    for (int j = 0; j < tmp.height(); ++j) {
+    const int tmpW = tmp.width(), tmpH = tmp.height();
+    for (int j = 0; j < tmpH; ++j) {
         const QRgb* line = reinterpret_cast<const QRgb*>(tmp.constScanLine(j));
         const int v = j - m;
-        for (int i = 0; i < tmp.width(); ++i) {
+        for (int i = 0; i < tmpW; ++i) {
             const QRgb px = line[i];
             if (qAlpha(px) < 128) continue;
             const int u = i - m;

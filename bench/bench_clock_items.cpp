@@ -1,0 +1,91 @@
+// deps: render model platform
+// The glyph and dial items of a 12-program screen: every program holds one
+// region of each kind (time, dial, timer, sensor, multi-function, weather)
+// with its default template and glyph list, drawn with the machine's fonts.
+// Once the items alone, once the whole run with program files and bundles.
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "model/Struct.h"
+#include "model/services.h"
+#include "platform/apppaths.h"
+#include "render/dial_item.h"
+#include "render/generation.h"
+#include "render/glyph_item.h"
+#include "render/program_file.h"
+
+namespace {
+
+const int kKinds[6] = {REGION_TIME, REGION_DIAL, REGION_TIMER, REGION_SENSOR, REGION_MULTIFUNCTION, REGION_WEATHER};
+
+void build_screen() {
+    destroy_media_edt();
+    ensure_media_edt();
+    screen_struct* screen = current_screen();
+    screen->max_programs = 12;
+    screen->max_regions = 6;
+    control_card_struct& card = screen->play_list->card;
+    card.Screen_Width = 384;
+    card.Screen_Height = 64;
+    card.Screen_Color = 2;
+    for (int k = 0; k < 12; ++k) {
+        add_program(screen);
+        program_struct* p = screen->play_list->current_program;
+        for (int i = 0; i < 6; ++i) {
+            add_window(screen, kKinds[i]);
+            window_struct* r = p->current_region;
+            r->Panel_Left = i * 64;
+            r->Panel_Top = 0;
+            r->Panel_Width = 64;
+            r->Panel_Height = 64;
+            render::store_content_rect(*r, 0);
+        }
+    }
+}
+
+void BM_GlyphAndDialItems(benchmark::State& state) {
+    reset_services();
+    build_screen();
+    const play_list_struct* list = current_screen()->play_list;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (program_struct* p : render::programs_of(*list))
+            for (window_struct* r : render::regions_of(*p)) {
+                const auto item = r->type == REGION_DIAL ? render::dial_item_bytes(*r, 2, nullptr, nullptr)
+                                                         : render::glyph_item_bytes(*r, {}, nullptr);
+                if (!item) {
+                    state.SkipWithError("an item was refused");
+                    return;
+                }
+                bytes += item->size();
+            }
+    }
+    state.counters["item_bytes"] = double(bytes);
+    destroy_media_edt();
+}
+BENCHMARK(BM_GlyphAndDialItems)->Unit(benchmark::kMillisecond);
+
+void BM_ClockScreenBundles(benchmark::State& state) {
+    QTemporaryDir dir;
+    plat::setProgramFolder(dir.path() + "/");
+    reset_services();
+    build_screen();
+    const play_list_struct* list = current_screen()->play_list;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QList<render::bundle_row> rows;
+        if (!render::write_screen_bundles(list, &rows) || rows.size() != 12) {
+            state.SkipWithError("generation failed");
+            break;
+        }
+        bytes = 0;
+        for (const auto& r : rows) bytes += r.size;
+    }
+    state.counters["bundle_bytes"] = double(bytes);
+    destroy_media_edt();
+    plat::setProgramFolder(QString());
+}
+BENCHMARK(BM_ClockScreenBundles)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "screen_bundles.h"
+
 #include "model/Struct.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
@@ -66,26 +68,7 @@ void BM_GlyphAndDialItems(benchmark::State& state) {
 }
 BENCHMARK(BM_GlyphAndDialItems)->Unit(benchmark::kMillisecond);
 
-void BM_ClockScreenBundles(benchmark::State& state) {
-    QTemporaryDir dir;
-    plat::setProgramFolder(dir.path() + "/");
-    reset_services();
-    build_screen();
-    const play_list_struct* list = current_screen()->play_list;
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        QList<render::bundle_row> rows;
-        if (!render::write_screen_bundles(list, &rows) || rows.size() != 12) {
-            state.SkipWithError("generation failed");
-            break;
-        }
-        bytes = 0;
-        for (const auto& r : rows) bytes += r.size;
-    }
-    state.counters["bundle_bytes"] = double(bytes);
-    destroy_media_edt();
-    plat::setProgramFolder(QString());
-}
+void BM_ClockScreenBundles(benchmark::State& state) { bench::run_screen_bundles(state, build_screen, 12); }
 BENCHMARK(BM_ClockScreenBundles)->Unit(benchmark::kMillisecond);
 
 }  // namespace

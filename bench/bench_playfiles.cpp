@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "screen_bundles.h"
+
 #include "model/Struct.h"
 #include "model/borders/borders.h"
 #include "model/services.h"
@@ -50,26 +52,7 @@ void build_screen() {
     }
 }
 
-void BM_WriteScreenBundles(benchmark::State& state) {
-    QTemporaryDir dir;
-    plat::setProgramFolder(dir.path() + "/");
-    reset_services();
-    build_screen();
-    const screen_struct& screen = *current_screen();
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        QList<render::bundle_row> rows;
-        if (!render::write_screen_bundles(screen, &rows) || rows.size() != 12) {
-            state.SkipWithError("generation failed");
-            break;
-        }
-        bytes = 0;
-        for (const auto& r : rows) bytes += r.size;
-    }
-    state.counters["bundle_bytes"] = double(bytes);
-    destroy_media_edt();
-    plat::setProgramFolder(QString());
-}
+void BM_WriteScreenBundles(benchmark::State& state) { bench::run_screen_bundles(state, build_screen, 12); }
 BENCHMARK(BM_WriteScreenBundles)->Unit(benchmark::kMillisecond);
 
 }  // namespace

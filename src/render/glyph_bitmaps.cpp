@@ -29,19 +29,13 @@ constexpr rotation_rule kRotations[4] = {
     {900, false, true, true},
 };
 
-}  // namespace
-
-const glyph_rasteriser& font_rasteriser() {
-    static const canvas_rasteriser r;
-    return r;
-}
-
-QByteArray red_plane(const gfx::Bitmap& bitmap, int w, int h) {
+// The rows of the top-left w x h of a 24-bit picture (outside it: unset).
+QByteArray rows_of(const QImage& rgb, int w, int h) {
     const int r = row_bytes(w);
     QByteArray out(qsizetype(r) * h, '\0');
-    const int rows = std::min(h, bitmap.height()), cols = std::min(w, bitmap.width());
+    const int rows = std::min(h, rgb.height()), cols = std::min(w, rgb.width());
     for (int y = 0; y < rows; ++y) {
-        const uchar* line = bitmap.scanLine(y);
+        const uchar* line = rgb.constScanLine(y);
         char* row = out.data() + qsizetype(y) * r;
         for (int x = 0; x < cols; ++x)
             if (line[x * 3] >= kRedThreshold) row[x / 8] = char(row[x / 8] | (1 << (x % 8)));
@@ -49,17 +43,17 @@ QByteArray red_plane(const gfx::Bitmap& bitmap, int w, int h) {
     return out;
 }
 
+}  // namespace
+
+const glyph_rasteriser& font_rasteriser() {
+    static const canvas_rasteriser r;
+    return r;
+}
+
+QByteArray red_plane(const gfx::Bitmap& bitmap, int w, int h) { return rows_of(bitmap.image(), w, h); }
+
 QByteArray red_plane(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const int w = rgb.width(), h = rgb.height(), r = row_bytes(w);
-    QByteArray out(qsizetype(r) * h, '\0');
-    for (int y = 0; y < h; ++y) {
-        const uchar* line = rgb.constScanLine(y);
-        char* row = out.data() + qsizetype(y) * r;
-        for (int x = 0; x < w; ++x)
-            if (line[x * 3] >= kRedThreshold) row[x / 8] = char(row[x / 8] | (1 << (x % 8)));
-    }
-    return out;
+    return rows_of(image.convertToFormat(QImage::Format_RGB888), image.width(), image.height());
 }
 
 std::optional<glyph_bitmap> text_glyph(const glyph_rasteriser& raster, gfx::LogFont font, int rotation, int index,

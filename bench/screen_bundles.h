@@ -1,0 +1,36 @@
+#pragma once
+// One run of play-file generation over a screen built by the benchmark:
+// every program's files and bundle in a temporary program folder, the
+// bundles' total size as a counter.
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "model/Struct.h"
+#include "model/services.h"
+#include "platform/apppaths.h"
+#include "render/generation.h"
+
+namespace bench {
+
+inline void run_screen_bundles(benchmark::State& state, void (*build_screen)(), int programs) {
+    QTemporaryDir dir;
+    plat::setProgramFolder(dir.path() + "/");
+    reset_services();
+    build_screen();
+    const screen_struct& screen = *current_screen();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QList<render::bundle_row> rows;
+        if (!render::write_screen_bundles(screen, &rows) || rows.size() != programs) {
+            state.SkipWithError("generation failed");
+            break;
+        }
+        bytes = 0;
+        for (const auto& r : rows) bytes += r.size;
+    }
+    state.counters["bundle_bytes"] = double(bytes);
+    destroy_media_edt();
+    plat::setProgramFolder(QString());
+}
+
+}  // namespace bench

@@ -4,13 +4,15 @@
 // controller draws the hands, the colour codes and widths it draws them
 // with, and the text lines in the glyph format.
 //
-// Angles are computed in extended precision (long double) from the constants
-// the controller's makers used, then truncated toward zero; points whose
-// exact value lies within rounding distance of a whole number may differ by
-// one from a double-precision computation. Colour bytes index the screen's
-// palette row through the bounded lookup (a byte above 6 is black). A glyph
-// wider or higher than 65535 pixels refuses the item with a message; buffers
-// are sized from the face and each glyph.
+// Angles use the rounded constants 0.017453292, 1.5707963 and 3.1415926; the
+// angle is held in double precision, the products and sums in extended
+// precision (long double), then truncated toward zero. A point within
+// rounding distance below a whole number (table 1 point 15 of a 64 x 64
+// dial, 47.999999999999997) so truncates one lower than a double-precision
+// computation would. Colour bytes index the screen's palette row through the
+// bounded lookup (a byte above 6 is black). A glyph wider or higher than
+// 65535 pixels refuses the item with a message; buffers are sized from the
+// face and each glyph.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>

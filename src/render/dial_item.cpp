@@ -174,12 +174,13 @@ std::optional<QByteArray> dial_item_bytes(const window_struct& r, u8 screen_colo
 
 }  // namespace render
 
-bool write_dial_item(window_struct& region, u8 screen_color, QIODevice& file) {
+bool write_dial_item(window_struct& region, u8 screen_color, QByteArray& out) {
     QString refusal;
-    const auto bytes = render::dial_item_bytes(region, screen_color, nullptr, &refusal);
+    auto bytes = render::dial_item_bytes(region, screen_color, nullptr, &refusal);
     if (!bytes) {
         render::show_message(refusal);
         return false;
     }
-    return file.write(*bytes) == bytes->size();
+    out = std::move(*bytes);
+    return true;
 }

@@ -14,7 +14,6 @@
 // 65535 pixels refuses the item with a message; buffers are sized from the
 // face and each glyph.
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 #include <array>
 #include <optional>
@@ -46,6 +45,6 @@ std::optional<QByteArray> dial_item_bytes(const window_struct& region, u8 screen
 
 }  // namespace render
 
-// Writes the region's dial item into the open item file; false after telling
-// the operator why, or when the bytes could not be written.
-bool write_dial_item(window_struct& region, u8 screen_color, QIODevice& file);
+// The region's dial item drawn with the machine's fonts, into `out`. False
+// (out left empty) after telling the operator why.
+bool write_dial_item(window_struct& region, u8 screen_color, QByteArray& out);

@@ -150,12 +150,13 @@ std::optional<QByteArray> glyph_item_bytes(const window_struct& r, const glyph_s
 
 }  // namespace render
 
-bool write_glyph_item(window_struct& region, QIODevice& file) {
+bool write_glyph_item(window_struct& region, QByteArray& out) {
     QString refusal;
-    const auto bytes = render::glyph_item_bytes(region, {}, &refusal);
+    auto bytes = render::glyph_item_bytes(region, {}, &refusal);
     if (!bytes) {
         render::show_message(refusal);
         return false;
     }
-    return file.write(*bytes) == bytes->size();
+    out = std::move(*bytes);
+    return true;
 }

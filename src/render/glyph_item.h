@@ -9,7 +9,6 @@
 // or higher than 65535 pixels are refused with a message for the operator;
 // nothing else fails.
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 #include <optional>
 
@@ -40,7 +39,7 @@ QString too_many_lines_message(const QString& region, int lines);
 
 }  // namespace render
 
-// Writes the region's glyph item into the open item file with the shared
-// value table, the machine's fonts and the weather icon resources. False
-// after telling the operator why, or when the bytes could not be written.
-bool write_glyph_item(window_struct& region, QIODevice& file);
+// The region's glyph item with the shared value table, the machine's fonts
+// and the weather icon resources, into `out`. False (out left empty) after
+// telling the operator why.
+bool write_glyph_item(window_struct& region, QByteArray& out);

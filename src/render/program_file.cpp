@@ -1,6 +1,5 @@
 #include "render/program_file.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <array>
@@ -37,12 +36,10 @@ std::array<writer_slot, kTypeCount>& writer_table() {
         };
         for (int type : {REGION_TIME, REGION_TIMER, REGION_SENSOR, REGION_MULTIFUNCTION, REGION_WEATHER})
             t[type].writer = [](window_struct& r, QByteArray& out, const item_write_context&) {
-                QBuffer b(&out);
-                return b.open(QIODevice::WriteOnly) && write_glyph_item(r, b);
+                return write_glyph_item(r, out);
             };
         t[REGION_DIAL].writer = [](window_struct& r, QByteArray& out, const item_write_context& ctx) {
-            QBuffer b(&out);
-            return b.open(QIODevice::WriteOnly) && write_dial_item(r, ctx.card ? ctx.card->Screen_Color : u8(0), b);
+            return write_dial_item(r, ctx.card ? ctx.card->Screen_Color : u8(0), out);
         };
         return t;
     }();

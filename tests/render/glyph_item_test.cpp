@@ -1,6 +1,5 @@
 // The glyph item against bytes worked out from its tables, with glyphs from a
 // tiny stand-in font; its refusals; the real font from run to run.
-#include <QBuffer>
 #include <QImage>
 
 #include "render/field_values.h"
@@ -215,13 +214,12 @@ TEST_F(PlayFileTest, GlyphItemRefusals) {
     EXPECT_EQ(refusal, "[ 时间-1 ] 的第 1 个字形为 66000 x 3 点,超过 65535 点,请缩短该行文字或减小字号!");
 
     // Through the writer: the operator is told, and the write fails.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
+    QByteArray out;
     r.Font_Size = 255;
-    EXPECT_FALSE(write_glyph_item(r, buffer));
+    EXPECT_FALSE(write_glyph_item(r, out));
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_TRUE(notifier.messages[0].startsWith("[ 时间-1 ] 的第 1 个字形为 ")) << qPrintable(notifier.messages[0]);
-    EXPECT_EQ(buffer.size(), 0);
+    EXPECT_TRUE(out.isEmpty());
 }
 
 TEST(GlyphItem, RealFontIsTheSameFromRunToRun) {

@@ -1,7 +1,13 @@
 #include "atomic_file.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace plat {
 
@@ -49,7 +55,32 @@ void AtomicFile::discard() {
     file_.reset();
 }
 
-bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error) {
+namespace {
+// Same rename-over-target rule as QSaveFile, without the sync.
+bool write_scratch(const QString& path, const QByteArray& bytes, QString* error) {
+    const QFileInfo target(path);
+    QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    QString reason;
+    if (!tmp.open())
+        reason = tmp.errorString();
+    else if (tmp.write(bytes) != bytes.size() || !tmp.flush())
+        reason = tmp.errorString();
+    else {
+        tmp.close();
+        // rename(2) replaces an existing target in one step; QFile::rename would refuse it.
+        if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(path).constData()) == 0) {
+            tmp.setAutoRemove(false);
+            return true;
+        }
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (error) *error = failure_text(path, reason);
+    return false;
+}
+}  // namespace
+
+bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error, Durability durability) {
+    if (durability == Durability::Scratch) return write_scratch(path, bytes, error);
     AtomicFile f(path);
     bool ok = f.open();
     if (ok && f.device()->write(bytes) != bytes.size()) ok = false;

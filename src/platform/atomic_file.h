@@ -1,7 +1,8 @@
 #pragma once
 // Saving a file so that it is either wholly replaced or left as it was: the
 // bytes go to a temporary file in the target's folder, are flushed to the
-// disk, and the temporary file is then renamed over the target. Any failure
+// disk (unless the caller says the file is scratch), and the temporary file is
+// then renamed over the target. Any failure
 // (no folder, no space, a write or rename error) is reported with its text
 // and leaves the old file, or no file, in place; the temporary file is
 // removed. Every writer of the program saves through this.
@@ -14,9 +15,15 @@ class QSaveFile;
 
 namespace plat {
 
+// Whether the bytes must reach the disk before the rename. Scratch files that
+// are rebuilt on every run (play files, bundles) still never appear half
+// written, but skip the sync, which costs milliseconds per file.
+enum class Durability { Synced, Scratch };
+
 // Writes `bytes` as the whole file at `path`. False with *error set when the
 // file could not be written; the target is then unchanged.
-bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                           Durability durability = Durability::Synced);
 
 // For writers that stream: open(), write to device(), then commit(). A file
 // that is destroyed or discarded without a successful commit leaves the

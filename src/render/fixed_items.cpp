@@ -123,16 +123,20 @@ QString play_file_path(const QString& folder, const QString& name, const QString
     return f + name + ext;
 }
 
+bool save_play_file(const QString& path, const QByteArray& bytes, QString* error) {
+    return plat::write_file_atomically(path, bytes, error, plat::Durability::Scratch);
+}
+
 }  // namespace render
 
 bool write_border_file(const QByteArray& block, const QString& folder, const QString& name) {
-    return plat::write_file_atomically(render::play_file_path(folder, name, QStringLiteral(".pnl")),
-                                       render::border_item_bytes(block));
+    return render::save_play_file(render::play_file_path(folder, name, QStringLiteral(".pnl")),
+                                  render::border_item_bytes(block));
 }
 
 qint64 write_voice_file(const program_struct& program, const QString& folder, const QString& name) {
     const QString path = render::play_file_path(folder, name, QStringLiteral(".pnl"));
-    if (!plat::write_file_atomically(path, render::voice_item_bytes(program))) return 0;
+    if (!render::save_play_file(path, render::voice_item_bytes(program))) return 0;
     return QFileInfo(path).size();
 }
 

@@ -31,6 +31,10 @@ QByteArray dydraw_item_bytes(const window_struct& region);
 // folder + "/" + name + ext
 QString play_file_path(const QString& folder, const QString& name, const QString& ext);
 
+// Saves a play file whole or not at all. Play files are rebuilt on every run,
+// so they skip the disk sync that projects get.
+bool save_play_file(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
 }  // namespace render
 
 // Saves folder/name.pnl (atomically) with the check byte stored. False

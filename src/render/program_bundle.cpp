@@ -90,7 +90,7 @@ bool pack_program_bundle(const QString& program_file_path) {
     }
 
     bundle[kCheckOffset] = char(xorOf(bundle, kCheckOffset));
-    if (!plat::write_file_atomically(przPath, bundle)) {
+    if (!save_play_file(przPath, bundle)) {
         show_message(failed(przPath));
         return false;
     }

@@ -237,7 +237,7 @@ qint64 write_item_file(window_struct& region, const item_write_context& ctx) {
         else if (writer_table()[region.type].needed)
             ok = false;  // refused before anything is written; never reached then
     }
-    if (!ok || !plat::write_file_atomically(path, bytes)) {
+    if (!ok || !save_play_file(path, bytes)) {
         show_message(failed_file_message(path));
         return -1;
     }
@@ -332,7 +332,7 @@ bool write_program_file(const screen_struct& screen, program_struct& program, co
 
     w.bytes()[kCheckOffset] = char(xorOf(w.bytes(), kCheckOffset));
     const QString prgPath = play_file_path(folder, name, QStringLiteral(".prg"));
-    if (!plat::write_file_atomically(prgPath, w.bytes())) {
+    if (!save_play_file(prgPath, w.bytes())) {
         show_message(failed_file_message(prgPath));
         return fail();
     }

@@ -39,6 +39,7 @@ bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, 
     if (!make_folder(work_folder())) return false;
 
     GenerationProgress& progress = generation_progress();
+    work_pictures work;
     const int count = int(programs.size());
     const int gauge_maximum = total_gauge_maximum < 0 ? count + 1 : total_gauge_maximum;
     for (int k = 1; k <= count; ++k) {
@@ -47,7 +48,7 @@ bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, 
         progress.set_item_gauge(2, 1);
         progress.pump();
         if (!make_folder(program_folder(k))) return false;
-        if (!write_program_file(screen, *p, program_folder(k), QStringLiteral("prg%1").arg(k))) return false;
+        if (!write_program_file(screen, *p, program_folder(k), QStringLiteral("prg%1").arg(k), &work)) return false;
         if (!pack_program_bundle(program_file_path(k))) return false;
         if (rows) rows->append({p->Program_Name.str(), bundle_file_path(k), QFileInfo(bundle_file_path(k)).size()});
     }

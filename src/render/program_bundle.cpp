@@ -73,6 +73,7 @@ bool pack_program_bundle(const QString& program_file_path) {
         bundle += entry;
     }
 
+    bundle.reserve(offset);
     for (const auto& [path, size] : items) {
         QFile item(path);
         if (!item.open(QIODevice::ReadOnly)) {

@@ -3,15 +3,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <array>
+#include <optional>
 
 #include "platform/atomic_file.h"
 #include "render/dial_item.h"
 #include "render/fixed_items.h"
 #include "render/generation_progress.h"
 #include "render/glyph_item.h"
+#include "render/page_item.h"
 #include "render/play_bytes.h"
 #include "render/play_file_header.h"
 #include "render/render_messages.h"
+#include "render/subtitle_item.h"
 
 namespace render {
 
@@ -40,6 +43,18 @@ std::array<writer_slot, kTypeCount>& writer_table() {
             };
         t[REGION_DIAL].writer = [](window_struct& r, QByteArray& out, const item_write_context& ctx) {
             return write_dial_item(r, ctx.card ? ctx.card->Screen_Color : u8(0), out);
+        };
+        // Made in the run's buffer, whose memory serves the next item again
+        // once the caller has saved this one.
+        t[REGION_IMAGE_TEXT].writer = [](window_struct& r, QByteArray& out, const item_write_context& ctx) {
+            const bool ok = write_page_item(r, ctx.card ? ctx.card->Screen_Color : u8(0), *ctx.work, ctx.work->item);
+            out = ctx.work->item;
+            return ok;
+        };
+        t[REGION_SUBTITLE].writer = [](window_struct& r, QByteArray& out, const item_write_context& ctx) {
+            const bool ok = write_subtitle_item(r, *ctx.work, ctx.work->item);
+            out = ctx.work->item;
+            return ok;
         };
         return t;
     }();
@@ -111,9 +126,10 @@ QString failed_file_message(const QString& path) { return QStringLiteral("生成
 
 }  // namespace
 
-void set_item_writer(int region_type, item_writer writer) {
-    if (region_type < 0 || region_type >= kTypeCount) return;
-    writer_table()[region_type].writer = std::move(writer);
+item_writer set_item_writer(int region_type, item_writer writer) {
+    if (region_type < 0 || region_type >= kTypeCount) return {};
+    std::swap(writer_table()[region_type].writer, writer);
+    return writer;
 }
 
 bool region_type_writable(int region_type) {
@@ -175,6 +191,8 @@ template <typename Node> std::vector<Node*> ring_of(Node* first) {
 
 std::vector<window_struct*> regions_of(const program_struct& program) { return ring_of(program.first_region); }
 
+std::vector<file_struct*> files_of(const window_struct& region) { return ring_of(region.first_file); }
+
 std::vector<program_struct*> programs_of(const play_list_struct& list) { return ring_of(list.first_program); }
 
 int program_entry_count(const program_struct& program) {
@@ -226,10 +244,14 @@ bool check_region_overlap(const play_list_struct* list) {
     return false;
 }
 
-qint64 write_item_file(window_struct& region, const item_write_context& ctx) {
+qint64 write_item_file(window_struct& region, const item_write_context& given) {
+    item_write_context ctx = given;
+    std::optional<work_pictures> own;
+    if (!ctx.work) ctx.work = &own.emplace();
     const QString path = play_file_path(ctx.folder, ctx.name, QStringLiteral(".pnl"));
     QByteArray bytes;
     bool ok = true;
+    const int shown = messages_shown();
     if (region.type >= 0 && region.type < 11) {
         const item_writer& w = writer_table()[region.type].writer;
         if (w)
@@ -237,7 +259,12 @@ qint64 write_item_file(window_struct& region, const item_write_context& ctx) {
         else if (writer_table()[region.type].needed)
             ok = false;  // refused before anything is written; never reached then
     }
-    if (!ok || !save_play_file(path, bytes)) {
+    if (!ok) {
+        // A writer that refused its region has said why; one message is enough.
+        if (messages_shown() == shown) show_message(failed_file_message(path));
+        return -1;
+    }
+    if (!save_play_file(path, bytes)) {
         show_message(failed_file_message(path));
         return -1;
     }
@@ -245,7 +272,7 @@ qint64 write_item_file(window_struct& region, const item_write_context& ctx) {
 }
 
 bool write_program_file(const screen_struct& screen, program_struct& program, const QString& folder,
-                        const QString& name) {
+                        const QString& name, work_pictures* work) {
     if (!screen.play_list) return false;
     const control_card_struct& card = screen.play_list->card;
     if (!program_can_be_written(program)) return false;
@@ -295,7 +322,7 @@ bool write_program_file(const screen_struct& screen, program_struct& program, co
         progress.set_item_label(r->Panel_Name.str());
         progress.pump();
         store_content_rect(*r, P);
-        item_write_context ctx{&card, &program, folder, QStringLiteral("pnl%1").arg(n)};
+        item_write_context ctx{&card, &program, folder, QStringLiteral("pnl%1").arg(n), work};
         const qint64 size = write_item_file(*r, ctx);
         if (size < 0) return fail();
         put_entry(w, item_letter_of_type(r->type), r->content_rect.left, r->content_rect.top, r->content_rect.width,

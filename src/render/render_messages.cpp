@@ -4,6 +4,15 @@
 
 namespace render {
 
-void show_message(const QString& text) { message_box(text); }
+namespace {
+int shown = 0;
+}  // namespace
+
+void show_message(const QString& text) {
+    ++shown;
+    message_box(text);
+}
+
+int messages_shown() { return shown; }
 
 }  // namespace render

@@ -87,8 +87,8 @@ TEST_F(PlayFileTest, AGlyphTooWideStopsTheRunWithItsReason) {
     r->Custom_Com = QString("[S0]");
     r->Custom_Str = QString(1000, 'W');
     EXPECT_FALSE(render::write_screen_bundles(s.screen, nullptr));
-    ASSERT_EQ(notifier.messages.size(), 2u);
+    // The reason alone: a writer that has said why gets no second message.
+    ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_TRUE(notifier.messages[0].startsWith("[ 时间-1 ] 的第 0 个字形为 ")) << qPrintable(notifier.messages[0]);
-    EXPECT_EQ(notifier.messages[1], "生成文件失败!" + path("tmp/prg1/pnl1.pnl"));
     EXPECT_TRUE(QDir(path("tmp/prg1")).entryList(QDir::Files).isEmpty());
 }

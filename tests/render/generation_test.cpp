@@ -32,9 +32,16 @@ class GenerationTest : public PlayFileTest {
 protected:
     void TearDown() override {
         set_generation_progress(nullptr);
-        render::set_item_writer(REGION_IMAGE_TEXT, {});
+        if (plugged) render::set_item_writer(REGION_IMAGE_TEXT, std::move(builtIn));
         PlayFileTest::TearDown();
     }
+    // Puts a test's own writer in place of the built-in one until the end of the test.
+    void plugPageWriter(render::item_writer w) {
+        builtIn = render::set_item_writer(REGION_IMAGE_TEXT, std::move(w));
+        plugged = true;
+    }
+    render::item_writer builtIn;
+    bool plugged = false;
 };
 
 TEST_F(GenerationTest, SendWritesEveryProgramAndItsBundle) {
@@ -100,8 +107,7 @@ TEST_F(GenerationTest, AnItemThatCannotBeWrittenStopsTheRun) {
 }
 
 TEST_F(GenerationTest, AWriterThatFailsStopsTheRun) {
-    render::set_item_writer(REGION_IMAGE_TEXT,
-                            [](window_struct&, QByteArray&, const render::item_write_context&) { return false; });
+    plugPageWriter([](window_struct&, QByteArray&, const render::item_write_context&) { return false; });
     HandScreen s(64, 32, 0);
     program_struct* p = s.program("P");
     s.region(p, "page", REGION_IMAGE_TEXT, 0, 0, 64, 32);
@@ -110,37 +116,32 @@ TEST_F(GenerationTest, AWriterThatFailsStopsTheRun) {
     EXPECT_TRUE(filesIn(path("tmp/prg1")).isEmpty());
 }
 
-TEST_F(GenerationTest, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten) {
-    const int waiting[] = {REGION_IMAGE_TEXT, REGION_SUBTITLE};
-    for (int type : waiting) {
-        notifier.messages.clear();
-        HandScreen s(64, 32, 0);
-        s.region(s.program("P1"), "ok", REGION_FESTIVAL, 0, 0, 8, 8);
-        program_struct* p = s.program("P2");
-        s.region(p, "ok", REGION_DYNAMIC_DRAWING, 0, 0, 8, 8);
-        s.region(p, "R", type, 8, 0, 8, 8);
-        EXPECT_FALSE(render::region_type_writable(type)) << type;
-        EXPECT_FALSE(render::write_screen_bundles(s.screen, nullptr)) << type;
-        EXPECT_EQ(notifier.messages,
-                  std::vector<QString>{"[ P2 ] 的 [ R ] 是暂不能生成节目文件的窗口类型,请删除后重试!"})
-            << type;
-        EXPECT_FALSE(QFileInfo::exists(path("tmp"))) << type;
-    }
-    for (int type :
-         {int(REGION_TIME), int(REGION_DIAL), int(REGION_TIMER), int(REGION_SENSOR), int(REGION_DYNAMIC_FONT),
-          int(REGION_MULTIFUNCTION), int(REGION_FESTIVAL), int(REGION_DYNAMIC_DRAWING), int(REGION_WEATHER), 11, -1})
+TEST_F(GenerationTest, AKindWithoutAWriterIsRefusedBeforeAnythingIsWritten) {
+    // Every kind has its writer; one taken away stands for a kind still waiting.
+    for (int type = REGION_IMAGE_TEXT; type <= REGION_WEATHER; ++type)
         EXPECT_TRUE(render::region_type_writable(type)) << type;
+    for (int type : {11, -1}) EXPECT_TRUE(render::region_type_writable(type)) << type;
+    plugPageWriter({});
+    EXPECT_FALSE(render::region_type_writable(REGION_IMAGE_TEXT));
+
+    HandScreen s(64, 32, 0);
+    s.region(s.program("P1"), "ok", REGION_FESTIVAL, 0, 0, 8, 8);
+    program_struct* p = s.program("P2");
+    s.region(p, "ok", REGION_DYNAMIC_DRAWING, 0, 0, 8, 8);
+    s.region(p, "R", REGION_IMAGE_TEXT, 8, 0, 8, 8);
+    EXPECT_FALSE(render::write_screen_bundles(s.screen, nullptr));
+    EXPECT_EQ(notifier.messages, std::vector<QString>{"[ P2 ] 的 [ R ] 是暂不能生成节目文件的窗口类型,请删除后重试!"});
+    EXPECT_FALSE(QFileInfo::exists(path("tmp")));
 }
 
 TEST_F(GenerationTest, ASetWriterFillsItsRegionsItem) {
-    render::set_item_writer(REGION_IMAGE_TEXT,
-                            [](window_struct& r, QByteArray& out, const render::item_write_context& ctx) {
-                                EXPECT_EQ(ctx.name, "pnl1");
-                                EXPECT_EQ(ctx.card->Screen_Width, 64);
-                                EXPECT_EQ(r.content_rect.width, 60);  // stored before the writer runs
-                                out = "page";
-                                return true;
-                            });
+    plugPageWriter([](window_struct& r, QByteArray& out, const render::item_write_context& ctx) {
+        EXPECT_EQ(ctx.name, "pnl1");
+        EXPECT_EQ(ctx.card->Screen_Width, 64);
+        EXPECT_EQ(r.content_rect.width, 60);  // stored before the writer runs
+        out = "page";
+        return true;
+    });
     HandScreen s(64, 32, 0);
     program_struct* p = s.program("P");
     s.region(p, "page", REGION_IMAGE_TEXT, 0, 0, 64, 32, 2);

@@ -35,16 +35,7 @@ public:
         program_struct* p = programs_.back().get();
         p->Program_Name = name;
         p->owner = &list;
-        if (!list.first_program) {
-            list.first_program = p;
-            p->prev = p->next = p;
-        } else {
-            program_struct* last = list.first_program->prev;
-            last->next = p;
-            p->prev = last;
-            p->next = list.first_program;
-            list.first_program->prev = p;
-        }
+        append(list.first_program, p);
         list.current_program = p;
         list.current_program_index = list.program_count++;
         return p;
@@ -62,27 +53,45 @@ public:
         r->Panel_Height = height;
         r->Panel_Frame = border;
         r->owner = p;
-        if (!p->first_region) {
-            p->first_region = r;
-            r->prev = r->next = r;
-        } else {
-            window_struct* last = p->first_region->prev;
-            last->next = r;
-            r->prev = last;
-            r->next = p->first_region;
-            p->first_region->prev = r;
-        }
+        append(p->first_region, r);
         p->current_region = r;
         p->current_region_index = p->region_count++;
         return r;
+    }
+
+    // A content file at the end of the region's file list.
+    file_struct* file(window_struct* r, const QString& path, int v_align = 0) {
+        files_.push_back(std::make_unique<file_struct>());
+        file_struct* f = files_.back().get();
+        f->path.set(path);
+        f->V_Align = v_align;
+        append(r->first_file, f);
+        r->current_file = f;
+        r->current_file_index = r->file_count++;
+        return f;
     }
 
     play_list_struct list;
     screen_struct screen;  // holds `list`
 
 private:
+    // Links a node at the end of a circular list, as the model does.
+    template <typename Node> static void append(Node*& first, Node* n) {
+        if (!first) {
+            first = n;
+            n->prev = n->next = n;
+            return;
+        }
+        Node* last = first->prev;
+        last->next = n;
+        n->prev = last;
+        n->next = first;
+        first->prev = n;
+    }
+
     std::vector<std::unique_ptr<program_struct>> programs_;
     std::vector<std::unique_ptr<window_struct>> regions_;
+    std::vector<std::unique_ptr<file_struct>> files_;
 };
 
 class PlayFileTest : public ::testing::Test {

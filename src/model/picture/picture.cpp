@@ -249,30 +249,73 @@ QString picture_last_error() { return g_lastError; }
 
 namespace {
 
-// The steps shared by both targets; returns the result and the picture to draw.
-int loadAndPrepare(const QString& path, int frame, int width, int height, QImage* ready) {
+// Resamples a decoded picture to the target's size and evens out its
+// brightness; a null picture (with *error) when the size is refused.
+QImage prepare(const QImage& decoded, int width, int height, QString* error) {
+    if (width > max_picture_side() || height > max_picture_side() || qint64(width) * height > max_picture_pixels()) {
+        fail(error, QStringLiteral("target size %1 x %2 is too large").arg(width).arg(height));
+        return {};
+    }
+    QImage img = resample_nearest(decoded, width, height);
+    picture_light(&img, picture_brightness_for_mean(picture_mean_grey(img)), picture_contrast());
+    return img;
+}
+
+// The file's kind, or -1 / 0 (with g_lastError) as load_image_file returns
+// them for a missing file or an extension without a decoder.
+int checkFile(const QString& path, PictureKind* kind) {
     g_lastError.clear();
     if (!QFileInfo(path).isFile()) {
         g_lastError = QStringLiteral("%1 does not exist").arg(path);
         return -1;
     }
-    const PictureKind kind = picture_kind_for_path(path);
-    if (kind == PictureKind::None) {
+    *kind = picture_kind_for_path(path);
+    if (*kind == PictureKind::None) {
         g_lastError = QStringLiteral("the extension of %1 names no picture decoder").arg(path);
         return 0;
     }
+    return 1;
+}
+
+// The steps shared by both targets; returns the result and the picture to draw.
+int loadAndPrepare(const QString& path, int frame, int width, int height, QImage* ready) {
+    PictureKind kind;
+    if (const int checked = checkFile(path, &kind); checked <= 0) return checked;
     DecodedPicture decoded;
     if (!decode_picture_file(path, kind, frame, &decoded, &g_lastError)) return 0;
     const int result = kind == PictureKind::Gif ? decoded.frameCount : 0;
     if (width <= 0 || height <= 0) return result;
-    if (width > max_picture_side() || height > max_picture_side() || qint64(width) * height > max_picture_pixels()) {
-        g_lastError = QStringLiteral("target size %1 x %2 is too large").arg(width).arg(height);
-        return result;
-    }
-    QImage img = resample_nearest(decoded.image, width, height);
-    picture_light(&img, picture_brightness_for_mean(picture_mean_grey(img)), picture_contrast());
-    *ready = std::move(img);
+    *ready = prepare(decoded.image, width, height, &g_lastError);
     return result;
+}
+
+// A GIF read once from its first frame to its last; false when the content
+// is no GIF (nothing was handed over then).
+bool gifFramesInOrder(const QString& path, int width, int height, const picture_frame_sink& each, int* handed) {
+    QImageReader counter;
+    configure(&counter, path, "gif");
+    if (!counter.canRead()) return false;
+    const int count = qMax(1, counter.imageCount());
+    QImageReader reader;
+    configure(&reader, path, "gif");
+    for (int f = 0; f < count; ++f) {
+        const QImage img = reader.read();
+        if (img.isNull() && f == 0) return false;
+        if (img.isNull() || !sizeAllowed(img.size())) {
+            g_lastError =
+                img.isNull() ? QStringLiteral("frame %1 of %2 does not decode").arg(f).arg(path) : tooLarge(img.size());
+            *handed = 0;
+            return true;
+        }
+        const QImage ready = prepare(img.convertToFormat(QImage::Format_ARGB32), width, height, &g_lastError);
+        if (ready.isNull()) {
+            *handed = 0;
+            return true;
+        }
+        *handed = f + 1;
+        if (!each(f, count, ready)) return true;
+    }
+    return true;
 }
 
 }  // namespace
@@ -282,6 +325,28 @@ int load_image_file(const QString& path, int frame, QPainter* target, int width,
     const int result = loadAndPrepare(path, frame, width, height, &ready);
     if (target && !ready.isNull()) target->drawImage(QPoint(0, 0), ready);
     return result;
+}
+
+int for_each_picture_frame(const QString& path, int width, int height, const picture_frame_sink& each) {
+    PictureKind kind;
+    if (const int checked = checkFile(path, &kind); checked <= 0) return checked;
+    if (width < 1 || height < 1) {
+        g_lastError = QStringLiteral("target size %1 x %2 is too small").arg(width).arg(height);
+        return 0;
+    }
+    int handed = 0;
+    if (kind == PictureKind::Gif && gifFramesInOrder(path, width, height, each, &handed)) return handed;
+    // Other kinds, and a ".GIF" name over other content: frame by frame.
+    int count = 1;
+    for (int f = 0; f < count; ++f) {
+        DecodedPicture decoded;
+        if (!decode_picture_file(path, kind, f, &decoded, &g_lastError)) return 0;
+        if (f == 0 && kind == PictureKind::Gif) count = qMax(1, decoded.frameCount);
+        const QImage ready = prepare(decoded.image, width, height, &g_lastError);
+        if (ready.isNull()) return 0;
+        if (!each(f, count, ready)) return f + 1;
+    }
+    return count;
 }
 
 int load_image_file(const QString& path, int frame, QImage* target, int width, int height) {

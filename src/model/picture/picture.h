@@ -4,6 +4,7 @@
 // source pixel, evens out its brightness and draws it at the target's origin.
 #include <QImage>
 #include <QString>
+#include <functional>
 
 class QPainter;
 
@@ -25,8 +26,20 @@ PictureKind picture_kind_for_path(const QString& path);
 int load_image_file(const QString& path, int frame, QImage* target, int width, int height);
 int load_image_file(const QString& path, int frame, QPainter* target, int width, int height);
 
-// Why the last load_image_file call gave 0 ("" after a successful load).
+// Why the last load_image_file or for_each_picture_frame call gave 0 (""
+// after a successful load).
 QString picture_last_error();
+
+// Hands every frame of the picture at path, in order, to `each`, prepared as
+// load_image_file draws it (width x height, brightness evened out; draw it at
+// the target's origin). A GIF is read once from its first frame to its last,
+// as its frames build on each other, so the cost grows with the frames and
+// not with their square. `each` returning false stops the walk. Returns the
+// frames handed over (1 for a still picture); -1 when the file does not
+// exist; 0 when the extension names no decoder, the target is below 1 x 1 or
+// a frame does not decode (frames handed before it are then to be dropped).
+using picture_frame_sink = std::function<bool(int frame, int count, const QImage& ready)>;
+int for_each_picture_frame(const QString& path, int width, int height, const picture_frame_sink& each);
 
 // ---- the steps, usable on their own ----------------------------------------
 

@@ -185,21 +185,25 @@ int Paginator::paginate(int pageHeight) {
 }
 
 void Paginator::drawPage(int index, gfx::Bitmap& target, int top) const {
-    if (index < 0 || index >= pageCount() || target.isEmpty()) return;
+    if (index < 0 || index >= pageCount()) return;
     const int start = starts_[size_t(index)];
     int end = start + pageHeight_;
     if (size_t(index) + 1 < starts_.size()) end = std::min(end, starts_[size_t(index) + 1]);
-    const int visible = end - start;
+    drawRows(start, end - start, target, top);
+}
+
+void Paginator::drawRows(int from, int rows, gfx::Bitmap& target, int top) const {
+    if (rows <= 0 || target.isEmpty()) return;
     QPainter p(&target.image());
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.setClipRect(QRect(0, top, target.width(), visible));
+    p.setClipRect(QRect(0, top, target.width(), rows));
     // The CJK font's glyphs stand above the ascent its tables give; moving the
     // drawing down by that much keeps them inside the page.
-    p.translate(0, top - start + overhang_);
+    p.translate(0, top - from + overhang_);
     QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.clip = QRectF(0, start - overhang_, width_, visible);
+    ctx.clip = QRectF(0, from - overhang_, width_, rows);
     ctx.palette.setColor(QPalette::Text, Qt::black);
     doc_->documentLayout()->draw(&p, ctx);
 }

@@ -33,6 +33,10 @@ public:
     // Draws page `index` (from 0) with its top at row `top` of the bitmap;
     // nothing outside the page's rows is touched and no background is drawn.
     void drawPage(int index, gfx::Bitmap& target, int top = 0) const;
+    // Draws `rows` rows of the laid-out document from row `from` on (page
+    // breaks play no part) with their top at row `top` of the bitmap; the
+    // same contract as drawPage otherwise. Used to cut one long strip.
+    void drawRows(int from, int rows, gfx::Bitmap& target, int top = 0) const;
 
 private:
     struct Unit {

@@ -1,0 +1,130 @@
+#include "render/content_files.h"
+
+#include <QFileInfo>
+#include <QTextCursor>
+
+#include "platform/richtext/document.h"
+#include "platform/richtext/files.h"
+#include "platform/richtext/textfile.h"
+#include "render/play_bytes.h"
+#include "render/play_file_header.h"
+#include "render/render_messages.h"
+
+namespace render {
+
+content_kind content_kind_of(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (!name.contains(QLatin1Char('.'))) return content_kind::none;
+    switch (richtext::documentKind(path)) {
+    case richtext::DocumentKind::Rvt:
+        return content_kind::rvt;
+    case richtext::DocumentKind::Rtf:
+        return content_kind::rtf;
+    case richtext::DocumentKind::Txt:
+        return content_kind::txt;
+    case richtext::DocumentKind::None:
+        break;
+    }
+    return content_kind::picture;
+}
+
+QString content_path(const file_struct& file) { return file.path.str(); }
+
+namespace {
+
+// Plain text as the text editor takes it in: each line a paragraph in its
+// normal text ("宋体" 12 pt, red).
+bool load_plain_text(QTextDocument* doc, const QString& path, QString* error) {
+    richtext::clearDocument(doc);
+    QTextCursor cursor(doc);
+    cursor.setCharFormat(richtext::normalTextFormat());
+    cursor.setBlockCharFormat(richtext::normalTextFormat());
+    return richtext::insertTextFile(cursor, path, richtext::TextEncoding::Ansi, error);
+}
+
+}  // namespace
+
+QTextDocument* load_page_document(work_pictures& work, const QString& path, QString* error) {
+    QTextDocument* doc = nullptr;
+    switch (content_kind_of(path)) {
+    case content_kind::rvt:
+    case content_kind::rtf:
+        doc = &work.page;
+        richtext::clearDocument(doc);
+        if (!richtext::loadDocumentFile(doc, path, error)) return nullptr;
+        break;
+    case content_kind::txt:
+        doc = &work.rve1;
+        if (!load_plain_text(doc, path, error)) return nullptr;
+        break;
+    default:
+        if (error) *error = QStringLiteral("not a text document");
+        return nullptr;
+    }
+    // Pages are drawn on black, whatever background the document brings.
+    richtext::setBackgroundColour(doc, std::nullopt);
+    return doc;
+}
+
+bool load_subtitle_document(work_pictures& work, const QString& path, QString* error) {
+    QTextDocument* doc = &work.redt_1;
+    switch (content_kind_of(path)) {
+    case content_kind::rtf:
+        richtext::clearDocument(doc);
+        return richtext::loadDocumentFile(doc, path, error);
+    case content_kind::txt:
+        return load_plain_text(doc, path, error);
+    default:
+        if (error) *error = QStringLiteral("not a subtitle document");
+        return false;
+    }
+}
+
+qsizetype begin_item(QByteArray& out, char letter, const window_struct& region) {
+    out.resize(0);
+    out += play_file_header(KIND_ITEM, letter);
+    out += utf16NameField(region.Panel_Name.str());
+    const qsizetype block = out.size();
+    out += QByteArray(32, '\0');
+    return block;
+}
+
+QByteArray file_record(const file_struct& file, u8 byte9) {
+    ByteWriter w(16);
+    w.u8(0xCC);
+    w.u8(unsigned(file.In_Action));
+    w.u8(unsigned(file.In_Speed));
+    w.u8(unsigned(file.Algin));
+    w.u8(unsigned(file.Rotate));
+    w.be16(unsigned(file.Stay));
+    w.be16(unsigned(file.Enter_Stay));
+    w.u8(byte9);
+    w.zeros(6);
+    return w.bytes();
+}
+
+void report_region(const window_struct& region, const QString& text) {
+    const QString program = region.owner ? region.owner->Program_Name.str() : QString();
+    // One multi-argument call: a "%1" inside a name stays text.
+    show_message(QStringLiteral("[ %1 ] 的 [ %2 ] %3").arg(program, region.Panel_Name.str(), text));
+}
+
+bool content_size_fits(const window_struct& region) {
+    const int w = region.content_rect.width, h = region.content_rect.height;
+    if (w >= 1 && h >= 1 && w <= kMaxField16 && h <= kMaxField16) return true;
+    report_region(
+        region,
+        QStringLiteral("的内容区域 %1 x %2 无效,无法生成节目文件!").arg(QString::number(w), QString::number(h)));
+    return false;
+}
+
+void report_unreadable(const window_struct& region, const QString& path) {
+    report_region(region, QStringLiteral("无法打开文件 ") + path);
+}
+
+void report_too_large(const window_struct& region, const QString& what, qint64 value, qint64 limit) {
+    report_region(region, QStringLiteral("的%1 %2 超过上限 %3,无法生成节目文件!")
+                              .arg(what, QString::number(value), QString::number(limit)));
+}
+
+}  // namespace render

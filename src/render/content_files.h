@@ -1,0 +1,59 @@
+#pragma once
+// What the page and subtitle items share: the kind of a content file by its
+// extension, loading text files into the work documents, the file record,
+// the format's size limits and the messages that refuse a region.
+#include <QByteArray>
+#include <QString>
+#include <QTextDocument>
+
+#include "model/Struct.h"
+#include "render/work_pictures.h"
+
+namespace render {
+
+// By the extension taken exactly as written (".TXT" is not text): none, one
+// of the three text kinds, or anything else, which is a picture.
+enum class content_kind { none, rvt, rtf, txt, picture };
+content_kind content_kind_of(const QString& path);
+
+// The path of a content file as text.
+QString content_path(const file_struct& file);
+
+// Loads a text file of an image/text region: ".rvt" and ".rtf" into
+// work.page, ".txt" (system code page) into work.rve1 in the editor's normal
+// text. The document has no background and the layer's set-up. Returns it, or
+// nullptr with *error when the file cannot be read as its kind.
+QTextDocument* load_page_document(work_pictures& work, const QString& path, QString* error);
+
+// Loads a subtitle file into work.redt_1: ".rtf", or ".txt" as plain text in
+// the editor's normal text. False with *error when it cannot be read.
+bool load_subtitle_document(work_pictures& work, const QString& path, QString* error);
+
+// Starts an item in `out` (its memory kept): header with the letter, the
+// region's name field and a 32-byte block of zeros, to be filled once the
+// content is written. Returns the block's offset.
+qsizetype begin_item(QByteArray& out, char letter, const window_struct& region);
+
+// The 16-byte record that opens a file's part of the page and subtitle items:
+// 0xCC, effect, speed, alignment, rotation, stay (2 bytes), entry stay (2
+// bytes), then `byte9` and six zeros.
+QByteArray file_record(const file_struct& file, u8 byte9 = 0);
+
+// What a two-byte size field holds, and the largest item file the program
+// file's four-byte size field can describe.
+constexpr int kMaxField16 = 0xFFFF;
+constexpr qint64 kMaxItemBytes = 0xFFFFFFFFll;
+
+// Shows "[ program ] 的 [ region ] " followed by the text.
+void report_region(const window_struct& region, const QString& text);
+
+// The content rectangle w' x h' must be at least 1 x 1 and fit the items'
+// two-byte fields; otherwise the region is refused (reported).
+bool content_size_fits(const window_struct& region);
+
+// A content file that cannot be opened or read: reported with its path.
+void report_unreadable(const window_struct& region, const QString& path);
+// Content that needs more than a field of the item can hold.
+void report_too_large(const window_struct& region, const QString& what, qint64 value, qint64 limit);
+
+}  // namespace render

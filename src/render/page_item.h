@@ -1,0 +1,27 @@
+#pragma once
+// The page item ('B') of an image/text region: every page of every content
+// file rendered at the content size (w' x h') as bit planes.
+//
+//   header (32) | name (64) | block (32) | per file: record (16), pages
+//   block: w', h' (2 each), total pages (2), planes (1), row bytes (2),
+//          plane size (4), 19 zeros
+//   page:  0xAA, then planes x plane size bytes
+//
+// Text files (".rvt", ".rtf", ".txt", extension exact) are laid out at w' and
+// cut into pages by the file's vertical layout; every other extension is a
+// picture, one page per frame; a file without extension has no pages. The
+// block's total is what was rendered. Refused with a message, leaving `out`
+// unspecified: an unknown colour mode, a content rectangle below 1 x 1 or
+// above 65535, more than 65535 pages or an item above 4 GiB, and a content
+// file that cannot be opened or read as its kind. On success each file's
+// page count and the region's total are stored in the model.
+#include <QByteArray>
+
+#include "model/Struct.h"
+#include "render/work_pictures.h"
+
+namespace render {
+
+bool write_page_item(window_struct& region, int colour_mode, work_pictures& work, QByteArray& out);
+
+}  // namespace render

@@ -1,0 +1,302 @@
+// The page item: bytes worked out by hand from its tables for pictures, GIF
+// frames, the vertical layouts, the strip and a full-colour document; the
+// pixel thresholds; and the refusals.
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "platform/gfx/fonts.h"
+#include "platform/richtext/document.h"
+#include "platform/richtext/rvt.h"
+#include "render/page_item.h"
+#include "render/page_render.h"
+#include "render/program_file.h"
+#include "render_fixture.h"
+#include "test_support.h"
+
+using testsupport::hex;
+using namespace rtest;
+
+namespace {
+
+std::string hx(const QByteArray& b) { return b.toHex(' ').toStdString(); }
+QByteArray z(int n) { return QByteArray(n, '\0'); }
+QByteArray rep(const char* bytes, int times) { return hex(bytes).repeated(times); }
+
+const QByteArray kPageHeader = hex("67 75 69 5F 73 66 70 6C 00 00 00 03 42 41 00 00") + z(16);
+// "R1" as the 64-byte name field.
+const QByteArray kNameR1 = hex("52 00 31 00") + z(60);
+// A file record with the fixture's defaults: effect 0, speed 1, alignment 1,
+// rotation 0, stay 5, entry stay 0.
+const QByteArray kRecord = hex("CC 00 01 01 00 00 05 00 00") + z(7);
+
+QByteArray encoded(const QImage& img, const char* format = "PNG") {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return bytes;
+}
+
+QImage white(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+// A document holding one white picture w x h, which lays out exactly h rows
+// high (a 1 x 1 picture stretched to that size when `stretched`).
+bool savePictureDocument(const QString& path, int w, int h, bool stretched = false) {
+    QTextDocument doc;
+    richtext::setupDocument(&doc);
+    QTextCursor c(&doc);
+    const bool ok = stretched ? richtext::insertPicture(c, encoded(white(1, 1)), w, h)
+                              : richtext::insertPicture(c, encoded(white(w, h)));
+    return ok && richtext::saveRvtFile(&doc, path);
+}
+
+}  // namespace
+
+class PageItemTest : public PlayFileTest {
+protected:
+    // The region's item, written as the program file writer would.
+    QByteArray item(window_struct* r, int mode, bool expectOk = true) {
+        render::store_content_rect(*r, 0);
+        render::work_pictures work;
+        QByteArray out;
+        EXPECT_EQ(render::write_page_item(*r, mode, work, out), expectOk);
+        return expectOk ? out : QByteArray();
+    }
+    HandScreen s{64, 32, 0};
+    program_struct* p = s.program("P");
+};
+
+TEST_F(PageItemTest, HalfWhitePictureInASingleColourRegion) {
+    QImage img(16, 8, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) img.setPixel(x, y, qRgb(255, 255, 255));
+    ASSERT_TRUE(testsupport::writeFile(path("half.png"), encoded(img)));
+    window_struct* r = s.region(p, "R1", REGION_IMAGE_TEXT, 0, 0, 16, 8);
+    file_struct* f = s.file(r, path("half.png"));
+    f->In_Action = 3;
+    f->In_Speed = 2;
+    f->Stay = 0x0105;
+    f->Enter_Stay = 7;
+    f->page_count = 42;  // whatever a preview left there
+
+    // Block: 16 x 8, 1 page, 1 plane, 2 row bytes, plane size 16.
+    const QByteArray expected = kPageHeader + kNameR1 + hex("0010 0008 0001 01 0002 00000010") + z(19) +
+                                hex("CC 03 02 01 00 01 05 00 07") + z(7) + hex("AA") + rep("FF 00", 8);
+    EXPECT_EQ(hx(item(r, 0)), hx(expected));
+    EXPECT_EQ(f->page_count, 1);
+    EXPECT_EQ(r->total_pages, 1);
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
+TEST_F(PageItemTest, EveryFrameOfAGifIsAPage) {
+    // Frames: all red; green | white; blue | yellow (4 x 2). Full colour,
+    // pictures light at 50: planes red, green, blue of 1 byte a row.
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("picture/three_frames.gif"), path("anim.gif")));
+    window_struct* r = s.region(p, "R1", REGION_IMAGE_TEXT, 0, 0, 4, 2);
+    s.file(r, path("anim.gif"));
+    const QByteArray expected = kPageHeader + kNameR1 + hex("0004 0002 0003 03 0001 00000002") + z(19) + kRecord +
+                                hex("AA 0F0F 0000 0000") + hex("AA 0C0C 0F0F 0C0C") + hex("AA 0C0C 0C0C 0303");
+    EXPECT_EQ(item(r, 2), expected);
+    EXPECT_EQ(r->total_pages, 3);
+}
+
+// The paginator draws a document 2 rows down: the CJK font's glyphs rise that
+// far above the ascent its tables give. A picture alone in a document
+// therefore starts at row 2 of its first page.
+constexpr int kShift = 2;
+
+TEST_F(PageItemTest, ShortBlockInEachVerticalLayout) {
+    ASSERT_EQ(gfx::cellMetrics(gfx::LogFont{}.toQFont()).overhang, kShift);
+    // A white block 8 wide and 10 high drawn at rows 2-11 of an 8 x 32 page
+    // (one byte a row): lit height 12.
+    ASSERT_TRUE(savePictureDocument(path("block.rvt"), 8, 10));
+    const struct {
+        int v_align;
+        QByteArray plane;
+    } cases[] = {
+        {0, z(2) + rep("FF", 10) + z(20)},
+        {1, z(12) + rep("FF", 10) + z(10)},  // rows 0-11 moved to (32 - 12) / 2 = 10
+        {2, z(22) + rep("FF", 10)},          // rows 0-11 moved to 20
+        {7, z(2) + rep("FF", 10) + z(20)},   // unknown values are top
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v_align);
+        HandScreen one(8, 32, 0);
+        window_struct* r = one.region(one.program("P"), "R1", REGION_IMAGE_TEXT, 0, 0, 8, 32);
+        one.file(r, path("block.rvt"), c.v_align);
+        const QByteArray expected =
+            kPageHeader + kNameR1 + hex("0008 0020 0001 01 0001 00000020") + z(19) + kRecord + hex("AA") + c.plane;
+        EXPECT_EQ(hx(item(r, 0)), hx(expected));
+    }
+    // Nothing lit, or only the top row: the page stays as drawn.
+    gfx::Bitmap page(4, 8);
+    EXPECT_EQ(render::lit_height(page), 0);
+    page.setPixel(3, 0, 0x010000);
+    EXPECT_EQ(render::lit_height(page), 1);
+    page.setPixel(0, 5, 0x000001);
+    EXPECT_EQ(render::lit_height(page), 6);
+}
+
+TEST_F(PageItemTest, StripLayoutCutsTheWholeDocumentIntoPages) {
+    // 70 rows at a height of 32: pages of rows 0-31, 32-63 and 64-69, the
+    // picture drawn from row 2 on.
+    ASSERT_TRUE(savePictureDocument(path("tall.rvt"), 8, 70));
+    window_struct* r = s.region(p, "R1", REGION_IMAGE_TEXT, 0, 0, 8, 32);
+    file_struct* f = s.file(r, path("tall.rvt"), 3);
+    const QByteArray expected = kPageHeader + kNameR1 + hex("0008 0020 0003 01 0001 00000020") + z(19) + kRecord +
+                                hex("AA") + z(kShift) + rep("FF", 32 - kShift) + hex("AA") + rep("FF", 32) + hex("AA") +
+                                rep("FF", 6) + z(26);
+    EXPECT_EQ(hx(item(r, 0)), hx(expected));
+    EXPECT_EQ(f->page_count, 3);
+
+    // Longer than the 9999 rows a strip picture once had: still every row.
+    ASSERT_TRUE(savePictureDocument(path("long.rvt"), 8, 10010));
+    window_struct* l = s.region(p, "R2", REGION_IMAGE_TEXT, 8, 0, 8, 32);
+    s.file(l, path("long.rvt"), 3);
+    const QByteArray out = item(l, 0);
+    EXPECT_EQ(l->total_pages, 313);  // ceil(10010 / 32)
+    ASSERT_EQ(out.size(), 128 + 16 + 313 * 33);
+    EXPECT_EQ(hx(out.right(33)), hx(hex("AA") + rep("FF", 26) + z(6)));  // rows 9984-10009
+}
+
+TEST_F(PageItemTest, TwoPageFullColourDocument) {
+    // Four lines of 16-pixel red text: two pages of 64 x 32.
+    QTextDocument doc;
+    richtext::setupDocument(&doc);
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("汉字一二\n三四五六\n七八九十\n甲乙丙丁"), richtext::normalTextFormat());
+    ASSERT_TRUE(richtext::saveRvtFile(&doc, path("two.rvt")));
+    window_struct* r = s.region(p, "R1", REGION_IMAGE_TEXT, 0, 0, 64, 32);
+    s.file(r, path("two.rvt"));
+
+    const QByteArray out = item(r, 2);
+    // Block: total 2, 3 planes, 8 row bytes, plane size 256; the file's part
+    // is 16 + 2 x (1 + 768) bytes.
+    EXPECT_EQ(out.mid(96, 32), hex("0040 0020 0002 03 0008 00000100") + z(19));
+    ASSERT_EQ(out.size(), 128 + 16 + 2 * 769);
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        const QByteArray bytes = out.mid(144 + page * 769, 769);
+        EXPECT_EQ(bytes[0], char(0xAA));
+        EXPECT_NE(bytes.mid(1, 256), z(256));    // red text lights red
+        EXPECT_EQ(bytes.mid(257, 512), z(512));  // and nothing else
+    }
+}
+
+TEST_F(PageItemTest, PlainTextIsTheEditorsRedTextAndExtensionsAreExact) {
+    ASSERT_TRUE(testsupport::writeFile(path("notes.txt"), "AB\r\nCD\r\nEF"));
+    ASSERT_TRUE(testsupport::writeFile(path("noext"), "AB"));
+    window_struct* r = s.region(p, "R1", REGION_IMAGE_TEXT, 0, 0, 32, 32);
+    file_struct* txt = s.file(r, path("notes.txt"));
+    file_struct* none = s.file(r, path("noext"));
+    none->page_count = 5;
+    const QByteArray out = item(r, 1);
+    // Three 16-pixel lines in pages of 32: two pages; the file without an
+    // extension adds its record alone.
+    EXPECT_EQ(txt->page_count, 2);
+    EXPECT_EQ(none->page_count, 0);
+    EXPECT_EQ(out.mid(96, 32), hex("0020 0020 0002 02 0004 00000080") + z(19));
+    ASSERT_EQ(out.size(), 128 + 16 + 2 * 257 + 16);
+    EXPECT_NE(out.mid(145, 128), z(128));        // red plane of page 1
+    EXPECT_EQ(out.mid(145 + 128, 128), z(128));  // green plane
+    EXPECT_EQ(out.right(16), kRecord);
+
+    // "notes.TXT" is no text file: the picture loader cannot read it.
+    ASSERT_TRUE(QFile::copy(path("notes.txt"), path("notes.TXT")));
+    window_struct* upper = s.region(p, "R2", REGION_IMAGE_TEXT, 32, 0, 32, 32);
+    s.file(upper, path("notes.TXT"));
+    item(upper, 1, false);
+    EXPECT_EQ(notifier.messages, std::vector<QString>{"[ P ] 的 [ R2 ] 无法打开文件 " + path("notes.TXT")});
+}
+
+TEST(PagePlanes, Thresholds) {
+    // One pixel per case, alone in a 1 x 1 page; expected lit planes as red,
+    // green, blue bits (1 = lit).
+    using render::pixel_rule;
+    const struct {
+        QRgb px;
+        int mode;
+        pixel_rule rule;
+        const char* planes;
+    } cases[] = {
+        {qRgb(255, 255, 255), 0, pixel_rule::text, "1"},     {qRgb(255, 255, 255), 1, pixel_rule::text, "11"},
+        {qRgb(255, 255, 255), 2, pixel_rule::text, "111"},   {qRgb(255, 255, 255), 0, pixel_rule::picture, "1"},
+        {qRgb(255, 255, 255), 1, pixel_rule::picture, "11"}, {qRgb(255, 255, 255), 2, pixel_rule::picture, "111"},
+        {qRgb(120, 0, 0), 0, pixel_rule::text, "1"},         {qRgb(120, 0, 0), 0, pixel_rule::picture, "1"},
+        {qRgb(120, 0, 0), 1, pixel_rule::text, "00"},        {qRgb(120, 0, 0), 1, pixel_rule::picture, "10"},
+        {qRgb(120, 0, 0), 2, pixel_rule::text, "100"},       {qRgb(120, 0, 0), 2, pixel_rule::picture, "100"},
+        {qRgb(60, 140, 0), 1, pixel_rule::text, "11"},       {qRgb(40, 140, 0), 1, pixel_rule::text, "01"},
+        {qRgb(140, 60, 0), 1, pixel_rule::text, "11"},       {qRgb(100, 0, 0), 0, pixel_rule::text, "0"},
+        {qRgb(120, 60, 70), 2, pixel_rule::text, "111"},  // bright red: threshold 50
+        {qRgb(90, 60, 120), 2, pixel_rule::text, "001"},  // dim: threshold 100
+        {qRgb(51, 50, 60), 2, pixel_rule::picture, "101"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.px << " mode " << c.mode << " rule " << int(c.rule));
+        gfx::Bitmap page(1, 1);
+        page.setPixel(0, 0, plat::fromQColor(QColor(c.px)));
+        QByteArray out;
+        render::append_page_planes(page, c.mode, c.rule, out);
+        QByteArray expected = hex("AA");
+        for (const char* b = c.planes; *b; ++b) expected += char(*b == '1' ? 1 : 0);
+        EXPECT_EQ(out, expected);
+    }
+    // Bit order inside a row: pixel x in byte x / 8, bit x mod 8.
+    gfx::Bitmap row(11, 1);
+    for (int x : {0, 3, 8, 10}) row.setPixel(x, 0, 0xFFFFFF);
+    QByteArray out;
+    render::append_page_planes(row, 0, pixel_rule::text, out);
+    EXPECT_EQ(out, hex("AA 09 05"));
+}
+
+TEST_F(PageItemTest, RefusedRegions) {
+    {
+        // Five paragraphs of a 1 x 1 picture stretched to 8 x 16384: 81920 rows.
+        QTextDocument doc;
+        richtext::setupDocument(&doc);
+        QTextCursor c(&doc);
+        for (int i = 0; i < 5; ++i) {
+            if (i) c.insertBlock();
+            ASSERT_TRUE(richtext::insertPicture(c, encoded(white(1, 1)), 8, 16384));
+        }
+        ASSERT_TRUE(richtext::saveRvtFile(&doc, path("huge.rvt")));
+    }
+    ASSERT_TRUE(testsupport::writeFile(path("broken.png"), "not a picture"));
+    const struct {
+        const char* what;
+        int width, height, mode;
+        QString file;
+        int v_align;
+        QString message;
+    } cases[] = {
+        {"colour mode", 8, 8, 3, "", 0, "[ P ] 的 [ R ] 所在屏幕的颜色模式 3 无效,无法生成节目文件!"},
+        {"no width", 0, 8, 0, "", 0, "[ P ] 的 [ R ] 的内容区域 0 x 8 无效,无法生成节目文件!"},
+        {"negative height", 8, -2, 0, "", 0, "[ P ] 的 [ R ] 的内容区域 8 x -2 无效,无法生成节目文件!"},
+        {"too wide", 70000, 1, 0, "", 0, "[ P ] 的 [ R ] 的内容区域 70000 x 1 无效,无法生成节目文件!"},
+        {"missing file", 8, 8, 0, path("gone.rtf"), 0, "[ P ] 的 [ R ] 无法打开文件 " + path("gone.rtf")},
+        {"missing picture", 8, 8, 0, path("gone.bmp"), 0, "[ P ] 的 [ R ] 无法打开文件 " + path("gone.bmp")},
+        {"broken picture", 8, 8, 0, path("broken.png"), 0, "[ P ] 的 [ R ] 无法打开文件 " + path("broken.png")},
+        // A strip of 81920 rows in pages 1 row high: more than the block holds.
+        {"too many pages", 8, 1, 0, path("huge.rvt"), 3,
+         "[ P ] 的 [ R ] 的页数 81920 超过上限 65535,无法生成节目文件!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notifier.messages.clear();
+        HandScreen one(64, 32, 0);
+        window_struct* r = one.region(one.program("P"), "R", REGION_IMAGE_TEXT, 0, 0, c.width, c.height);
+        if (!c.file.isEmpty()) one.file(r, c.file, c.v_align);
+        r->total_pages = 9;
+        item(r, c.mode, false);
+        EXPECT_EQ(notifier.messages, std::vector<QString>{c.message});
+        EXPECT_EQ(r->total_pages, 9);  // nothing stored
+    }
+}

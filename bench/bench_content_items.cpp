@@ -8,12 +8,10 @@
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 
-#include "model/Struct.h"
-#include "model/services.h"
-#include "platform/apppaths.h"
+#include "screen_bundles.h"
+
 #include "platform/richtext/document.h"
 #include "platform/richtext/rvt.h"
-#include "render/generation.h"
 #include "render/page_item.h"
 #include "render/program_file.h"
 
@@ -34,7 +32,16 @@ bool write_document(const QString& path, int pages) {
     return richtext::saveRvtFile(&doc, path);
 }
 
-bool build_screen(const QString& document, const QString& subtitle) {
+// The screen, with its document and subtitle file in the program folder.
+void build_screen(int pages) {
+    const QString document = plat::programFolder() + "pages.rvt", subtitle = plat::programFolder() + "line.txt";
+    QFile sub(subtitle);
+    if (!write_document(document, pages) || !sub.open(QIODevice::WriteOnly) ||
+        sub.write(QStringLiteral("欢迎光临本店今日全场八折优惠欢迎光临本店今日全场八折优惠\r\n"
+                                 "Welcome! Everything 20% off today, all day.")
+                      .toLocal8Bit()) < 0)
+        return;  // generation then fails and says so
+    sub.close();
     destroy_media_edt();
     ensure_media_edt();
     screen_struct* screen = current_screen();
@@ -44,57 +51,34 @@ bool build_screen(const QString& document, const QString& subtitle) {
     card.Screen_Height = 256;
     card.Screen_Color = 2;
     for (int k = 0; k < 12; ++k) {
-        if (!add_program(screen)) return false;
+        add_program(screen);
         program_struct* p = screen->play_list->current_program;
         const struct {
             int type, top, height;
             QString file;
         } regions[] = {{REGION_IMAGE_TEXT, 0, 224, document}, {REGION_SUBTITLE, 224, 32, subtitle}};
         for (const auto& r : regions) {
-            if (!add_window(screen, r.type)) return false;
+            add_window(screen, r.type);
             window_struct* w = p->current_region;
             w->Panel_Left = 0;
             w->Panel_Top = r.top;
             w->Panel_Width = 512;
             w->Panel_Height = r.height;
-            if (!add_file(screen, r.file)) return false;
+            add_file(screen, r.file);
         }
     }
-    return true;
 }
 
 void BM_WriteScreenWithContent(benchmark::State& state) {
-    QTemporaryDir dir;
-    plat::setProgramFolder(dir.path() + "/");
-    reset_services();
-    const QString document = dir.path() + "/pages.rvt", subtitle = dir.path() + "/line.txt";
-    QFile sub(subtitle);
-    if (!write_document(document, int(state.range(0))) || !sub.open(QIODevice::WriteOnly) ||
-        sub.write(QStringLiteral("欢迎光临本店今日全场八折优惠欢迎光临本店今日全场八折优惠\r\n"
-                                 "Welcome! Everything 20% off today, all day.")
-                      .toLocal8Bit()) < 0 ||
-        !build_screen(document, subtitle)) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    sub.close();
-    const screen_struct& screen = *current_screen();
-    const play_list_struct* list = screen.play_list;
-    int pages = 0;
-    for (auto _ : state) {
-        QList<render::bundle_row> rows;
-        if (!render::write_screen_bundles(screen, &rows) || rows.size() != 12) {
-            state.SkipWithError("generation failed");
-            break;
-        }
-        pages = 0;
-        for (program_struct* p : render::programs_of(*list)) pages += p->first_region->total_pages;
-    }
-    state.counters["pages"] = pages;
-    state.counters["per_page_ms"] =
-        benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    destroy_media_edt();
-    plat::setProgramFolder(QString());
+    bench::run_screen_bundles(
+        state, [&] { build_screen(int(state.range(0))); }, 12,
+        [&](const screen_struct& screen) {
+            int pages = 0;
+            for (program_struct* p : render::programs_of(*screen.play_list)) pages += p->first_region->total_pages;
+            state.counters["pages"] = pages;
+            state.counters["per_page_ms"] =
+                benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        });
 }
 BENCHMARK(BM_WriteScreenWithContent)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 

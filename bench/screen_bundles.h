@@ -1,9 +1,11 @@
 #pragma once
 // One run of play-file generation over a screen built by the benchmark:
 // every program's files and bundle in a temporary program folder, the
-// bundles' total size as a counter.
+// bundles' total size as a counter. `build_screen` may put content files into
+// the program folder; `after` sees the screen as the last run left it.
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 #include "model/Struct.h"
 #include "model/services.h"
@@ -12,7 +14,8 @@
 
 namespace bench {
 
-inline void run_screen_bundles(benchmark::State& state, void (*build_screen)(), int programs) {
+inline void run_screen_bundles(benchmark::State& state, const std::function<void()>& build_screen, int programs,
+                               const std::function<void(const screen_struct&)>& after = {}) {
     QTemporaryDir dir;
     plat::setProgramFolder(dir.path() + "/");
     reset_services();
@@ -29,6 +32,7 @@ inline void run_screen_bundles(benchmark::State& state, void (*build_screen)(), 
         for (const auto& r : rows) bytes += r.size;
     }
     state.counters["bundle_bytes"] = double(bytes);
+    if (after) after(screen);
     destroy_media_edt();
     plat::setProgramFolder(QString());
 }

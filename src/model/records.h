@@ -38,6 +38,8 @@ enum name_counter_slot : int {
     COUNTER_WEATHER
 };
 
+class QImage;
+
 struct screen_struct;
 struct play_list_struct;
 struct program_struct;
@@ -53,6 +55,9 @@ public:
     virtual void setDesignMode(bool on) = 0;
     virtual void hide() = 0;
     virtual void repaintPicture() {}
+    // The 24-bit picture the panel shows (null when it has none); the
+    // preview is drawn into it, then repaintPicture() shows it.
+    virtual QImage* picture() { return nullptr; }
 };
 
 // Timer-switch slot as sent to the controller: 16 bytes, numbers little-endian.

@@ -3,6 +3,11 @@
 #include "Struct.h"
 #include "platform/profile.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+
 IniLanguageFile::IniLanguageFile(const QString& path) : ini_(std::make_unique<plat::IniFile>(path)) {}
 IniLanguageFile::~IniLanguageFile() = default;
 
@@ -40,13 +45,27 @@ void draw_window_preview(window_struct* region) {
         services().draw_window_preview(region);
         return;
     }
-    // Until a renderer is wired every file counts as one page.
+    // Until a renderer is wired every file counts as one page, and the panel
+    // shows the region's name inside a red outline.
     if ((region->type == REGION_IMAGE_TEXT || region->type == REGION_SUBTITLE) && region->file_count > 0 &&
         region->current_file) {
         file_struct* f = region->current_file;
         f->page_count = 1;
         if (f->current_page > f->page_count) f->current_page = 1;
     }
+    RegionPanel* panel = region->region_panel;
+    QImage* picture = panel ? panel->picture() : nullptr;
+    if (!picture) return;
+    const int w = std::max(1, region->Panel_Width), h = std::max(1, region->Panel_Height);
+    *picture = QImage(w, h, QImage::Format_RGB888);
+    picture->fill(Qt::black);
+    QPainter p(picture);
+    p.setPen(Qt::white);
+    p.drawText(QRect(1, 1, w - 2, h - 2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, region->Panel_Name.str());
+    p.setPen(Qt::red);
+    p.drawPolyline(QPolygon({{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}, {0, 0}}));
+    p.end();
+    panel->repaintPicture();
 }
 
 QDateTime local_now() {

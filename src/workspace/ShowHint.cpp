@@ -2,6 +2,8 @@
 #include "ShowHint.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
 
 TForm17* Form17 = nullptr;
 
@@ -24,4 +26,19 @@ TForm17::TForm17(QWidget* parent) : QWidget(parent) {
 
 TForm17::~TForm17() {
     if (Form17 == this) Form17 = nullptr;
+}
+
+void TForm17::show_text(const QString& text, QPoint at) {
+    text_ = text;
+    const QFontMetrics m(font());
+    resize(std::max(1, m.horizontalAdvance(text)), m.height());
+    move(at);
+    if (isHidden()) show();
+    raise();
+    update();
+}
+
+void TForm17::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawText(QRect(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, text_);
 }

@@ -71,7 +71,8 @@ public:
     static bool page_fetch_started();
     static void reset_page_fetch_flag();  // tests
 
-    // WorkspaceCommands (on the stand-in tree until the screen tree exists).
+    // WorkspaceCommands: the tree, canvas and model kept in step
+    // (mainform_tree.cpp).
     void sbtn_newClick() override;
     void sbtn_programClick() override;
     bool add_region_ui(int type) override;

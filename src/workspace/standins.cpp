@@ -1,39 +1,43 @@
-// Stand-ins for the screen tree, attribute panel and canvas windows.
+// The stand-in for the attribute panel window.
 #include "standins.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
-standin_tree_window::standin_tree_window(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("TForm2"));
-    setWindowTitle(QStringLiteral("显示屏列表"));
-    resize(163, 400);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    tv1 = new QTreeWidget(this);
-    tv1->setObjectName(QStringLiteral("tv1"));
-    tv1->setHeaderHidden(true);
-    lay->addWidget(tv1);
-    tv1->addTopLevelItem(new QTreeWidgetItem(QStringList(QStringLiteral("显示屏1"))));
-}
+#include "display.h"
+#include "model/Struct.h"
 
 standin_attribute_window::standin_attribute_window(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(QStringLiteral("属性"));
     resize(800, 224);
     auto* lay = new QVBoxLayout(this);
-    auto* l = new QLabel(QStringLiteral("属性"), this);
-    l->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    lay->addWidget(l);
+    label_ = new QLabel(QStringLiteral("属性"), this);
+    label_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    lay->addWidget(label_);
 }
 
-standin_canvas_window::standin_canvas_window(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("TForm4"));
-    setWindowTitle(QStringLiteral("Form4"));
+void standin_attribute_window::show_item_name(const QString& text) {
+    item_name_ = text;
+    label_->setText(QStringLiteral("属性: %1").arg(text));
 }
 
-void standin_canvas_window::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+void standin_attribute_window::show_page(int index) { page_ = index; }
+
+void standin_attribute_window::set_geometry_spin(geometry_field field, int value) {
+    // The spins' ranges: x and y 0..4095, width 0..4096, height 0..512.
+    static const int top[4] = {4095, 4095, 4096, 512};
+    value = std::clamp(value, 0, top[int(field)]);
+    spins_[int(field)] = value;
+    if (loading_flag_ == 85) return;
+    screen_struct* screen = current_screen();
+    play_list_struct* list = screen ? screen->play_list : nullptr;
+    program_struct* p = list && list->program_count > 0 ? list->current_program : nullptr;
+    window_struct* w = p && p->region_count > 0 ? p->current_region : nullptr;
+    if (!w) return;
+    const int limited = limit_geometry_value(field, value, w, list->card.Screen_Width, list->card.Screen_Height);
+    spins_[int(field)] = limited;
+    store_geometry_value(w, field, limited);
+    if (Form4) Form4->place_region_panel(w);
 }

@@ -1,15 +1,14 @@
 // The window creation table.
 #include "window_table.h"
 
-#include <QLabel>
 #include <QPointer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
 
 #include "ShowHint.h"
 #include "about.h"
+#include "display.h"
 #include "link/dialogs/ServerManage.h"
 #include "link/dialogs/ServerSetting.h"
 #include "link/dialogs/TimerForSwitch.h"
@@ -17,6 +16,7 @@
 #include "link/dialogs/device_list.h"
 #include "link/dialogs/net_setting.h"
 #include "mainform.h"
+#include "program.h"
 #include "prompt.h"
 #include "standins.h"
 #include "warn.h"
@@ -101,14 +101,41 @@ const QStringList& caption_loader_order() {
     return order;
 }
 
+void connect_tree_and_canvas() {
+    auto* tree = qobject_cast<TForm2*>(created_window(QStringLiteral("TForm2")));
+    auto* canvas = Form4;
+    auto* attr = dynamic_cast<AttributePanelPort*>(created_window(QStringLiteral("TForm3")));
+    if (tree) {
+        tree->set_canvas(canvas);
+        tree->set_attribute_panel(attr);
+        if (Form1) tree->FormCreate(Form1->menu(QStringLiteral("N31")));
+    }
+    if (canvas) {
+        canvas->set_tree(tree);
+        canvas->set_attribute_panel(attr);
+        if (Form1)
+            QObject::connect(canvas, &TForm4::delete_requested, Form1, [] {
+                if (QAction* del = Form1 ? Form1->item(QStringLiteral("btn_delete")) : nullptr) del->trigger();
+            });
+    }
+}
+
 void register_workspace_windows() {
     register_window(1, QStringLiteral("TForm1"), [] {
         Form1 = new TForm1();
         return static_cast<QWidget*>(Form1);
     });
-    register_window(2, QStringLiteral("TForm2"), [] { return static_cast<QWidget*>(new standin_tree_window()); });
+    register_window(
+        2, QStringLiteral("TForm2"), [] { return static_cast<QWidget*>(new TForm2()); },
+        [](QWidget* w) {
+            if (auto* tree = qobject_cast<TForm2*>(w)) tree->load_captions();
+        });
     register_window(3, QStringLiteral("TForm3"), [] { return static_cast<QWidget*>(new standin_attribute_window()); });
-    register_window(4, QStringLiteral("TForm4"), [] { return static_cast<QWidget*>(new standin_canvas_window()); });
+    register_window(4, QStringLiteral("TForm4"), [] {
+        auto* canvas = new TForm4();
+        connect_tree_and_canvas();
+        return static_cast<QWidget*>(canvas);
+    });
     register_window(5, QStringLiteral("TForm5"), [] {
         Form5 = new TForm5();
         if (!services().log) services().log = Form5;

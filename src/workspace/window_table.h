@@ -50,3 +50,6 @@ void register_workspace_windows();
 // The brightness, network, timer-switch and relay-server windows (orders 11,
 // 15, 17, 18, 19); part of the above.
 void register_controller_settings_windows();
+// Introduces the screen tree, the canvas and the attribute panel to each
+// other and to the main window's edit menu (run when the canvas is made).
+void connect_tree_and_canvas();

@@ -51,7 +51,12 @@ TEST_F(WorkspaceTest, StartShowsMaximisedWindowWithDocksAndShutdownSavesAndReope
     ASSERT_NE(canvas, nullptr);
     EXPECT_TRUE(control<QScrollArea>(Form1, "scrlbx_display")->isAncestorOf(canvas));
     EXPECT_TRUE(canvas->isVisible());
-    EXPECT_EQ(control<QScrollArea>(Form1, "scrlbx_display")->widget()->size(), canvas->size());
+    // Centred in the visible part of the scroll box, which holds it whole.
+    auto* area = control<QScrollArea>(Form1, "scrlbx_display");
+    const QSize box = area->viewport()->size();
+    EXPECT_EQ(canvas->pos(), QPoint(std::max(0, (box.width() - canvas->width()) / 2),
+                                    std::max(0, (box.height() - canvas->height()) / 2)));
+    EXPECT_TRUE(QRect(QPoint(0, 0), area->widget()->size()).contains(canvas->geometry()));
     EXPECT_EQ(canvas->size(),
               QSize(current_screen()->play_list->card.Screen_Width, current_screen()->play_list->card.Screen_Height));
     // Work folders next to the program; nothing reopened, so the USB boxes are ticked.

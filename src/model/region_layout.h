@@ -1,0 +1,50 @@
+#pragma once
+// Arranging the regions of a program inside the canvas's content area:
+// aligning one against its neighbours, maximising and stretching it, fitting
+// every region into a content area that shrank, and the geometry fields'
+// limits against the screen. Pure functions on rectangles (pixels, relative to
+// the content area); the caller writes the results into the regions and moves
+// their panels.
+#include <vector>
+
+#include "Struct.h"
+
+struct region_rect {
+    i32 left = 0, top = 0, width = 0, height = 0;
+    i32 right() const { return left + width; }
+    i32 bottom() const { return top + height; }
+    bool operator==(const region_rect&) const = default;
+};
+
+region_rect rect_of(const window_struct* region);
+// The rectangles of a program's regions other than `except`, in list order.
+std::vector<region_rect> other_region_rects(const program_struct* program, const window_struct* except);
+
+// Moving a region until it touches the nearest neighbour on one side, or the
+// content area's edge; the result is the new left (left, right) or top (up,
+// down).
+enum class align_side { left, right, up, down };
+i32 align_position(const region_rect& c, const std::vector<region_rect>& others, align_side side, i32 area_width,
+                   i32 area_height);
+
+// Stretch bits: 0x01..0x08 grow left, right, up, down to the nearest
+// neighbour that overlaps the region on the other axis; 0x10..0x80 the same
+// to the nearest edge of any neighbour. A shrink never leaves a side of 10 or
+// less. Bits are applied in the order 0x01, 0x10, 0x02, 0x20, 0x04, 0x40,
+// 0x08, 0x80.
+constexpr unsigned kStretchAll = 0x0F;  // maximising at the current position
+region_rect stretch_region_rect(region_rect c, const std::vector<region_rect>& others, unsigned mask, i32 area_width,
+                                i32 area_height);
+
+// Pulls a region back into a content area of the given size: moved when there
+// is room, shrunk otherwise, 16 wide (8 high) when shrinking leaves nothing.
+// True when the rectangle changed.
+bool fit_region_rect(region_rect& r, i32 area_width, i32 area_height);
+
+// The geometry spins' rule: a value that would put the region past the
+// screen's right or bottom edge becomes the largest that keeps it inside.
+enum class geometry_field { x, y, width, height };
+i32 limit_geometry_value(geometry_field field, i32 value, const window_struct* region, i32 screen_width,
+                         i32 screen_height);
+// Stores the value into the field's Panel_* member.
+void store_geometry_value(window_struct* region, geometry_field field, i32 value);

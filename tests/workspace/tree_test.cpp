@@ -1,0 +1,206 @@
+// The screen tree: what a selection makes current, when it rebinds the
+// canvas, the red selected node, the pop-up menu, positions beyond the lists,
+// and a project opened into the tree and the canvas.
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTreeWidget>
+
+#include "fixture.h"
+#include "model/Struct.h"
+#include "model/projectfile/project_file.h"
+#include "workspace/ScrollBoxEx.h"
+#include "workspace/display.h"
+#include "workspace/mainform.h"
+#include "workspace/program.h"
+#include "workspace/screen_summary.h"
+#include "workspace/standins.h"
+#include "workspace/windows.h"
+
+namespace {
+
+class TreeTest : public WorkspaceTest {
+protected:
+    void SetUp() override {
+        WorkspaceTest::SetUp();
+        install_led_ctl();
+        install_weather();
+        start();
+        attr_ = dynamic_cast<standin_attribute_window*>(created_window("TForm3"));
+        ASSERT_NE(attr_, nullptr);
+    }
+    void TearDown() override {
+        stop();
+        WorkspaceTest::TearDown();
+    }
+    // Programs with regions of the given types, each region at its own place.
+    void build(const std::vector<std::vector<int>>& programs) {
+        for (const auto& types : programs) {
+            Form1->sbtn_programClick();
+            for (int t : types) {
+                ASSERT_TRUE(Form1->add_region_ui(t));
+                window_struct* w = current_screen()->play_list->current_program->current_region;
+                const int k = current_screen()->play_list->current_program->region_count;
+                w->Panel_Left = 10 * k;
+                w->Panel_Top = k;
+                w->Panel_Width = 20 + k;
+                w->Panel_Height = 8 + k;
+            }
+        }
+    }
+    QTreeWidget* tv() { return Form2->tree(); }
+    QTreeWidgetItem* node(int program, int region = -1) {
+        QTreeWidgetItem* p = tv()->topLevelItem(0)->child(program);
+        return region < 0 ? p : p->child(region);
+    }
+    play_list_struct* list() { return current_screen()->play_list; }
+
+    standin_attribute_window* attr_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TreeTest, ARegionNodeOfProgramTwoMakesItCurrentAndRebindsOnce) {
+    build({{REGION_IMAGE_TEXT, REGION_TIME}, {REGION_TIME, REGION_SUBTITLE, REGION_DIAL}});
+    tv()->setCurrentItem(node(0));
+    const int rebinds = Form4->full_rebinds();
+    tv()->setCurrentItem(node(1, 1));
+    EXPECT_EQ(list()->current_program_index, 1);
+    program_struct* p = list()->current_program;
+    EXPECT_EQ(p->current_region_index, 1);
+    EXPECT_EQ(p->current_region->type, REGION_SUBTITLE);
+    EXPECT_EQ(Form4->full_rebinds(), rebinds + 1);
+    EXPECT_EQ(attr_->page(), 4);
+    EXPECT_EQ(attr_->loaded_type(), REGION_SUBTITLE);
+    EXPECT_TRUE(attr_->region_border_shown());
+    EXPECT_EQ(attr_->geometry_spin(geometry_field::x), p->current_region->Panel_Left);
+    EXPECT_EQ(attr_->loading_flag(), 0);
+    // Program 2's three panels show at their regions' places; the selected one is in design mode.
+    window_struct* w = p->first_region;
+    for (int k = 0; k < p->region_count; ++k, w = w->next) {
+        TScrollBoxEx* panel = Form4->panel_of(w);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->geometry(), QRect(w->Panel_Left, w->Panel_Top, w->Panel_Width, w->Panel_Height));
+        EXPECT_EQ(panel->design_mode(), k == 1);
+    }
+    EXPECT_EQ(list()->first_program->first_region->region_panel, nullptr);
+
+    // Reselecting the current screen does not rebind; it refills the screen page.
+    tv()->setCurrentItem(tv()->topLevelItem(0));
+    EXPECT_EQ(Form4->full_rebinds(), rebinds + 1);
+    EXPECT_EQ(attr_->page(), 0);
+    EXPECT_FALSE(attr_->geometry_enabled());
+    EXPECT_EQ(attr_->geometry_spin(geometry_field::width), list()->card.Screen_Width);
+    EXPECT_EQ(attr_->summary().value(0), list()->card.Screen_Control);
+}
+
+TEST_F(TreeTest, OnlyTheSelectedNodeIsDrawnRed) {
+    build({{REGION_IMAGE_TEXT, REGION_TIME}, {REGION_TIME}});
+    tv()->expandAll();
+    tv()->setCurrentItem(node(0, 1));
+    tv()->resize(200, 300);
+    const QImage shot = tv()->viewport()->grab().toImage();
+    auto red_pixels = [&](QTreeWidgetItem* item) {
+        // The text only: the node images have red in them.
+        const QRect r = tv()->visualItemRect(item).adjusted(tv()->iconSize().width() + 6, 0, 0, 0);
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+            }
+        return n;
+    };
+    EXPECT_GT(red_pixels(node(0, 1)), 0);
+    for (QTreeWidgetItem* other : {tv()->topLevelItem(0), node(0), node(0, 0), node(1), node(1, 0)})
+        EXPECT_EQ(red_pixels(other), 0) << other->text(0).toStdString();
+}
+
+TEST_F(TreeTest, ThePopUpMenuCopiesTheEditCommands) {
+    QStringList texts;
+    for (QAction* a : Form2->pm1->actions()) texts << (a->isSeparator() ? "-" : a->text());
+    const QStringList expected = {QStringLiteral(u"删除&"),
+                                  QStringLiteral("-"),
+                                  QStringLiteral(u"添加节目&"),
+                                  QStringLiteral("-"),
+                                  QStringLiteral(u"添加字幕区域&"),
+                                  QStringLiteral(u"添加图文区域&"),
+                                  QStringLiteral(u"添加时间区域&"),
+                                  QStringLiteral(u"添加表盘区域&"),
+                                  QStringLiteral(u"添加计时区域&"),
+                                  QStringLiteral(u"添加传感器区域&"),
+                                  QStringLiteral(u"添加万能区域&"),
+                                  QStringLiteral(u"添加动态字库区域&"),
+                                  QStringLiteral(u"添加动态绘图区域&"),
+                                  QStringLiteral(u"添加天气区域&")};
+    EXPECT_EQ(texts, expected);
+    QSignalSpy added(Form1->item("N32"), &QAction::triggered);
+    Form2->pm1->actions().at(2)->trigger();
+    EXPECT_EQ(added.count(), 1);
+}
+
+TEST_F(TreeTest, NodesBeyondTheModelsListsSelectNothing) {
+    build({{REGION_IMAGE_TEXT}});
+    // A node standing for a program or region that does not exist.
+    auto* stray = new QTreeWidgetItem(QStringList("stray"));
+    tv()->topLevelItem(0)->addChild(stray);
+    auto* strayRegion = new QTreeWidgetItem(QStringList("stray region"));
+    node(0)->addChild(strayRegion);
+    program_struct* before = list()->current_program;
+    tv()->setCurrentItem(stray);
+    tv()->setCurrentItem(strayRegion);
+    EXPECT_EQ(list()->current_program, before);
+    EXPECT_EQ(list()->current_program_index, 0);
+    EXPECT_EQ(before->current_region_index, 0);
+}
+
+TEST_F(TreeTest, AnOpenedProjectFillsTheTreeAndShowsTheFirstProgramsPanels) {
+    build({{REGION_IMAGE_TEXT, REGION_TIME},
+           {REGION_DIAL},
+           {REGION_TIMER, REGION_SENSOR, REGION_WEATHER},
+           {REGION_FESTIVAL}});
+    const QString path = folder() + "four.led";
+    ASSERT_TRUE(write_project_file(path).ok);
+    Form1->sbtn_newClick();
+    ASSERT_EQ(tv()->topLevelItem(0)->childCount(), 0);
+
+    const OpenResult r = open_project_file(path);
+    ASSERT_EQ(r.outcome, OpenOutcome::Opened);
+    QTreeWidgetItem* screen = tv()->topLevelItem(0);
+    ASSERT_EQ(screen->childCount(), 4);
+    const int regions[] = {2, 1, 3, 1};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(node(i)->childCount(), regions[i]);
+    EXPECT_EQ(node(2, 2)->icon(0).cacheKey() != 0, true);
+    EXPECT_TRUE(node(3, 0)->icon(0).isNull());  // a festival region keeps the default image
+    EXPECT_EQ(tv()->currentItem(), node(0));
+    EXPECT_EQ(list()->current_program_index, 0);
+
+    int shown = 0;
+    for (int k = 0; k < TForm4::kPoolSize; ++k) shown += Form4->pool_panel(k)->isVisible();
+    EXPECT_EQ(shown, 2);
+    window_struct* w = list()->first_program->first_region;
+    for (int k = 0; k < 2; ++k, w = w->next)
+        EXPECT_EQ(Form4->panel_of(w)->geometry(), QRect(10 * (k + 1), k + 1, 21 + k, 9 + k));
+}
+
+TEST(ScreenSummary, RowsAndBoundedColourModes) {
+    reset_services();
+    control_card_struct card;
+    card.Screen_Control = "KT-R5";
+    card.Screen_Width = 512;
+    card.Screen_Height = 32;
+    card.Screen_Mode = 1;
+    card.Screen_IP = "192.168.1.229";
+    card.Prj_File = "/p/a.led";
+    card.Screen_Color = 7;  // outside the three modes: no name
+    EXPECT_EQ(screen_summary_rows(card),
+              QStringList({QStringLiteral("KT-R5"), QStringLiteral("512*32 , "),
+                           QStringLiteral(u"网络 , 192.168.1.229"), QStringLiteral("/p/a.led")}));
+    card.Screen_Mode = 0;
+    card.Screen_Com = "COM3";
+    card.Screen_ComB = "9600";
+    EXPECT_EQ(screen_summary_rows(card).at(2), "COM3 , Baudrate 9600");
+    card.Screen_Mode = 9;
+    EXPECT_EQ(screen_summary_rows(card).at(2), "");
+    EXPECT_EQ(colour_mode_text(-1), "");
+}

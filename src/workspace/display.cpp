@@ -9,10 +9,10 @@
 #include "ScrollBoxEx.h"
 #include "ShowHint.h"
 #include "attribute_port.h"
+#include "model/services.h"
 #include "panel_geometry.h"
 #include "picture_box.h"
 #include "program.h"
-#include "model/services.h"
 #include "render/border_tiles.h"
 #include "ui_display.h"
 
@@ -41,10 +41,11 @@ public:
     QImage* picture() override { return &box->picture_bitmap(); }
 };
 
-namespace {
-// Lets pending paints and timers run; input waits for the handler to end.
-void run_pending_messages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-}  // namespace
+void run_pending_messages() {
+    // A project being read is shown once, when the reader selects its first nodes.
+    if (services().project_loading == 85) return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 TForm4::TForm4(QWidget* parent) : QWidget(parent), ui(new Ui::TForm4) {
     ui->setupUi(this);

@@ -110,3 +110,8 @@ private:
 };
 
 extern TForm4* Form4;
+
+// Lets pending paints and timers run in the middle of a tree or canvas
+// handler; input waits until the handler ends. Nothing runs while a project
+// is read.
+void run_pending_messages();

@@ -13,8 +13,6 @@
 
 namespace {
 
-void run_pending_messages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
 struct node_path {
     int level = -1;
     int index[3] = {-1, -1, -1};  // screen, program, region

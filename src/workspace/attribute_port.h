@@ -6,7 +6,8 @@
 //
 // Geometry spins follow the panel's rule: set while the loading guard is 85
 // they only show the value; otherwise the change is limited to the screen,
-// stored into the current region and its canvas panel is moved.
+// stored into the current region and its canvas panel is moved, also when
+// the spin already showed that value (the canvas writes the region first).
 #include <QStringList>
 
 #include "model/region_layout.h"

@@ -21,24 +21,12 @@
 
 namespace {
 
-class CanvasTest : public WorkspaceTest {
+class CanvasTest : public RunningWorkspaceTest {
 protected:
     void SetUp() override {
-        WorkspaceTest::SetUp();
-        install_led_ctl();
-        install_weather();
-        start();
+        RunningWorkspaceTest::SetUp();
         services().log = &log_;
         services().draw_window_preview = [this](window_struct*) { ++draws_; };
-        ASSERT_NE(Form2, nullptr);
-        ASSERT_NE(Form4, nullptr);
-        attr_ = dynamic_cast<standin_attribute_window*>(created_window("TForm3"));
-        ASSERT_NE(attr_, nullptr);
-    }
-    void TearDown() override {
-        services().log = nullptr;
-        stop();
-        WorkspaceTest::TearDown();
     }
     screen_struct* screen() { return current_screen(); }
     program_struct* program() { return screen()->play_list->current_program; }
@@ -54,7 +42,6 @@ protected:
 
     RecordingLog log_;
     int draws_ = 0;
-    standin_attribute_window* attr_ = nullptr;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "workspace/hostlink.h"
 #include "workspace/inputbox.h"
 #include "workspace/mainform.h"
+#include "workspace/standins.h"
 #include "workspace/window_table.h"
 
 void WorkspaceTest::SetUp() {
@@ -74,4 +75,18 @@ void WorkspaceTest::pump(int ms) {
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     } while (t.elapsed() < ms);
+}
+
+void RunningWorkspaceTest::SetUp() {
+    WorkspaceTest::SetUp();
+    install_led_ctl();
+    install_weather();
+    start();
+    attr_ = dynamic_cast<standin_attribute_window*>(created_window("TForm3"));
+    ASSERT_NE(attr_, nullptr);
+}
+
+void RunningWorkspaceTest::TearDown() {
+    stop();
+    WorkspaceTest::TearDown();
 }

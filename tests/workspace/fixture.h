@@ -44,3 +44,15 @@ protected:
     QTemporaryDir dir_;
     recording_notifier notifier_;
 };
+
+class standin_attribute_window;
+
+// The workspace started with its start-up files, the attribute panel's
+// stand-in at hand; stopped again after the test.
+class RunningWorkspaceTest : public WorkspaceTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    standin_attribute_window* attr_ = nullptr;
+};

@@ -18,20 +18,8 @@
 
 namespace {
 
-class TreeTest : public WorkspaceTest {
+class TreeTest : public RunningWorkspaceTest {
 protected:
-    void SetUp() override {
-        WorkspaceTest::SetUp();
-        install_led_ctl();
-        install_weather();
-        start();
-        attr_ = dynamic_cast<standin_attribute_window*>(created_window("TForm3"));
-        ASSERT_NE(attr_, nullptr);
-    }
-    void TearDown() override {
-        stop();
-        WorkspaceTest::TearDown();
-    }
     // Programs with regions of the given types, each region at its own place.
     void build(const std::vector<std::vector<int>>& programs) {
         for (const auto& types : programs) {
@@ -53,8 +41,6 @@ protected:
         return region < 0 ? p : p->child(region);
     }
     play_list_struct* list() { return current_screen()->play_list; }
-
-    standin_attribute_window* attr_ = nullptr;
 };
 
 }  // namespace

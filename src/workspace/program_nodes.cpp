@@ -106,8 +106,10 @@ void TForm2::select_first_node() {
 void TForm2::select_first_nodes() {
     if (ui->tv1->topLevelItemCount() == 0) return;
     QTreeWidgetItem* root = ui->tv1->topLevelItem(0);
-    ui->tv1->setCurrentItem(root);
-    tv1Change();  // also when the screen node was already selected
+    if (ui->tv1->currentItem() == root)
+        tv1Change();  // selecting it again would not run the handler
+    else
+        ui->tv1->setCurrentItem(root);
     if (root->childCount() > 0) ui->tv1->setCurrentItem(root->child(0));
 }
 

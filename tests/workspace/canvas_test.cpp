@@ -187,3 +187,27 @@ TEST_F(CanvasTest, TheCanvasIsCentredInItsScrollBox) {
     EXPECT_EQ(canvas.x(), 0);
     EXPECT_EQ(area.widget()->width(), 1200);
 }
+
+TEST_F(CanvasTest, APressOnAPanelSelectsItsRegionAndAPressBesideSelectsTheProgram) {
+    Form1->sbtn_programClick();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_IMAGE_TEXT));
+    place(0, 0, 40, 20);
+    window_struct* first = region();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_TIME));
+    place(100, 0, 40, 20);
+    TScrollBoxEx* first_panel = Form4->panel_of(first);
+    TScrollBoxEx* second_panel = Form4->panel_of(region());
+
+    QTest::mousePress(first_panel, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(region(), first);
+    EXPECT_EQ(Form2->tree()->currentItem(), Form2->tree()->topLevelItem(0)->child(0)->child(0));
+    EXPECT_TRUE(first_panel->design_mode());
+    EXPECT_FALSE(second_panel->design_mode());
+    EXPECT_TRUE(first_panel->dragging());  // the press goes on as a move
+    QTest::mouseRelease(first_panel, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(attr_->geometry_spin(geometry_field::x), 0);
+
+    QTest::mouseClick(Form4->sbx_panel(), Qt::LeftButton, {}, QPoint(300, 25));
+    EXPECT_EQ(Form2->selected_level(), 1);
+    EXPECT_FALSE(first_panel->design_mode());
+}

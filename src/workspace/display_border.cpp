@@ -1,0 +1,57 @@
+// The canvas's program border and its place in the scroll box.
+#include <QAbstractScrollArea>
+#include <QTimer>
+
+#include "display.h"
+#include "panel_geometry.h"
+#include "picture_box.h"
+#include "render/border_tiles.h"
+#include "ui_display.h"
+
+void TForm4::tmr_playTimer() {
+    screen_struct* screen = current_screen();
+    play_list_struct* list = screen ? screen->play_list : nullptr;
+    program_struct* p = list && list->program_count > 0 ? list->current_program : nullptr;
+    if (!p || !p->Frame || p->Frame_Width == 0) return;
+    border_phase_ = border_phase_ > 0 ? border_phase_ - 1 : 63;
+    tmr_play->stop();
+    QImage& bitmap = img_top()->bitmap;
+    if (bitmap.size() != size()) img_top()->reset_bitmap(Qt::black);
+    render::tile_border(bitmap, p->frame_pattern, p->Frame_Width, border_phase_);
+    img_top()->update();
+}
+
+void TForm4::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    ui->img_top->setGeometry(rect());
+    FormResize();
+}
+
+bool TForm4::event(QEvent* e) {
+    if (e->type() == QEvent::ParentChange) {
+        if (watched_viewport_) watched_viewport_->removeEventFilter(this);
+        watched_viewport_ = nullptr;
+        QWidget* holder = parentWidget();
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(
+                holder && holder->parentWidget() ? holder->parentWidget()->parentWidget() : nullptr)) {
+            watched_viewport_ = area->viewport();
+            watched_viewport_->installEventFilter(this);
+        }
+    }
+    return QWidget::event(e);
+}
+
+void TForm4::FormResize() {
+    img_top()->reset_bitmap(Qt::black);
+    img_top()->update();
+    QWidget* holder = parentWidget();
+    if (!holder) return;
+    QSize box = holder->size();
+    if (watched_viewport_) {
+        // In a scroll box the canvas is centred in the visible part; the
+        // scrolled area grows to hold it.
+        box = watched_viewport_->size();
+        holder->resize(std::max(box.width(), width()), std::max(box.height(), height()));
+    }
+    move(canvas_origin(size(), box));
+}

@@ -12,7 +12,7 @@
 #include "model/services.h"
 #include "platform/apppaths.h"
 #include "workspace/mainform.h"
-#include "workspace/windows.h"
+#include "workspace/window_table.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ struct Workspace {
             }
         }
         file = dir.filePath("big.led");
-        write_project_file(file);
+        write_project_file(*current_screen(), file);
     }
     ~Workspace() {
         clear_window_registry();
@@ -52,7 +52,7 @@ struct Workspace {
 void BM_OpenProjectIntoTreeAndCanvas(benchmark::State& state) {
     static Workspace& ws = *new Workspace;  // lives until the process ends, past the application
     for (auto _ : state) {
-        const OpenResult r = open_project_file(ws.file);
+        const OpenResult r = open_project_file(*current_screen(), ws.file);
         QCoreApplication::processEvents();
         if (r.outcome != OpenOutcome::Opened || current_screen()->play_list->program_count != 12)
             state.SkipWithError("project not opened");

@@ -1,5 +1,5 @@
 #pragma once
-// The region panel control: a box whose client picture shows a region's
+// TScrollBoxEx, the region panel control: a box whose client picture shows a region's
 // preview, with eight grips around its edge that resize it and a design mode
 // in which a press moves it. Sizing and moving stay inside the parent; the
 // panel never gets smaller than 2 x 2. It knows nothing of regions: its user

@@ -1,5 +1,5 @@
 #pragma once
-// The screen canvas: a black window the size of the current screen (each side
+// TForm4, the screen canvas: a black window the size of the current screen (each side
 // bounded to 1..8192 pixels) with the current program's border around its
 // edge and, on its content area sbx_panel, one region panel per region of the
 // current program, taken from a fixed pool of 32. Here the operator selects,

@@ -1,5 +1,5 @@
 #pragma once
-// The screen tree: screens, their programs and the programs' regions as a
+// TForm2, the screen tree: screens, their programs and the programs' regions as a
 // three-level tree. A node stands for the model item at the same position
 // (its index, its parent's and its grandparent's); the tree keeps no
 // pointers to model items, and a position beyond a list's count selects

@@ -17,7 +17,7 @@
 #include "workspace/picture_box.h"
 #include "workspace/program.h"
 #include "workspace/standins.h"
-#include "workspace/windows.h"
+#include "workspace/window_table.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "workspace/program.h"
 #include "workspace/screen_summary.h"
 #include "workspace/standins.h"
-#include "workspace/windows.h"
+#include "workspace/window_table.h"
 
 namespace {
 
@@ -146,11 +146,11 @@ TEST_F(TreeTest, AnOpenedProjectFillsTheTreeAndShowsTheFirstProgramsPanels) {
            {REGION_TIMER, REGION_SENSOR, REGION_WEATHER},
            {REGION_FESTIVAL}});
     const QString path = folder() + "four.led";
-    ASSERT_TRUE(write_project_file(path).ok);
+    ASSERT_TRUE(write_project_file(*current_screen(), path).ok);
     Form1->sbtn_newClick();
     ASSERT_EQ(tv()->topLevelItem(0)->childCount(), 0);
 
-    const OpenResult r = open_project_file(path);
+    const OpenResult r = open_project_file(*current_screen(), path);
     ASSERT_EQ(r.outcome, OpenOutcome::Opened);
     QTreeWidgetItem* screen = tv()->topLevelItem(0);
     ASSERT_EQ(screen->childCount(), 4);

@@ -126,10 +126,7 @@ void register_workspace_windows() {
         return static_cast<QWidget*>(Form1);
     });
     register_window(
-        2, QStringLiteral("TForm2"), [] { return static_cast<QWidget*>(new TForm2()); },
-        [](QWidget* w) {
-            if (auto* tree = qobject_cast<TForm2*>(w)) tree->load_captions();
-        });
+        2, QStringLiteral("TForm2"), [] { return static_cast<QWidget*>(new TForm2()); }, &load_form_captions<TForm2>);
     register_window(3, QStringLiteral("TForm3"), [] { return static_cast<QWidget*>(new standin_attribute_window()); });
     register_window(4, QStringLiteral("TForm4"), [] {
         auto* canvas = new TForm4();

@@ -8,11 +8,12 @@
 ; [ID]: type id -> type name and type name -> type id.
 
 [TYPE]
-c=4
+c=5
 0=KT-R5
 1=KT-R6
 2=KT-U3
 3=KT-S1
+4=KT-G1
 default=KT-R5
 default moudle=通用P10单红
 
@@ -25,6 +26,8 @@ KT-R6=163
 KT-U3=164
 165=KT-S1
 KT-S1=165
+166=KT-G1
+KT-G1=166
 
 [KT-R5]
 c=3
@@ -46,7 +49,7 @@ T3=512
 T4=384
 T6=256
 T8=192
-w=3
+w=11
 prg=12
 p=3
 t=254
@@ -99,3 +102,16 @@ w=1
 prg=4
 p=2
 t=14
+
+[KT-G1]
+c=3
+S1=1024
+S2=512
+D1=512
+D2=256
+T1=512
+T2=256
+w=6
+prg=8
+p=4
+t=254

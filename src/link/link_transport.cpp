@@ -101,6 +101,7 @@ link_timing link_timing::scaled(double factor) const {
     t.after_close_ms = s(after_close_ms);
     t.relay_connect_timeout_ms = s(relay_connect_timeout_ms);
     t.relay_reply_wait_ms = s(relay_reply_wait_ms);
+    t.after_scan_block_ms = s(after_scan_block_ms);
     return t;
 }
 

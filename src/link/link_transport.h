@@ -48,6 +48,7 @@ struct link_timing {
     int relay_connect_timeout_ms = 3000;
     int relay_reply_wait_ms = 50;
     int relay_reply_polls = 101;
+    int after_scan_block_ms = 500;  // scan file: after its first block
 
     // Every wait multiplied by factor (at least 1 ms where it was nonzero).
     link_timing scaled(double factor) const;

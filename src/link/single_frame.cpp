@@ -4,18 +4,29 @@
 #include "model/Struct.h"
 #include "model/services.h"
 
-single_frame_result send_single_frame(link_context& link, const QByteArray& frame) {
+single_frame_result send_frames(link_context& link, const QList<QByteArray>& frames, failed_send after_failure,
+                                const std::function<void(int)>& after_frame) {
     single_frame_result r;
     r.code = link_open(link);
     if (r.code != 1) return r;
     r.step = single_frame_result::sending;
-    r.code = link_send(link, frame);
-    if (r.code != 1) return r;
+    for (int k = 0; k < frames.size(); ++k) {
+        r.code = link_send(link, frames[k]);
+        if (r.code != 1) {
+            if (after_failure == failed_send::close_link && r.code != 2) link_close(link);
+            return r;
+        }
+        if (after_frame) after_frame(k);
+    }
     r.step = single_frame_result::closing;
     r.code = link_close(link);
     if (r.code != 1) return r;
     r.step = single_frame_result::done;
     return r;
+}
+
+single_frame_result send_single_frame(link_context& link, const QByteArray& frame, failed_send after_failure) {
+    return send_frames(link, {frame}, after_failure);
 }
 
 void report_send_failure(link_context& link, int code, bool after_open) {

@@ -1,10 +1,7 @@
 #include "screen_defaults.h"
 
-#include <QFile>
-
+#include "controller_description.h"
 #include "effects_colours.h"
-#include "platform/apppaths.h"
-#include "platform/profile.h"
 
 const server_defaults& builtin_server_defaults() {
     static const server_defaults d{QStringLiteral("relay.example.net"), QStringLiteral("qzwpv"),
@@ -64,16 +61,7 @@ bool init_play_list(play_list_struct* list) {
         c.timer_slots[i].off_minute = minutes[i][1];
     }
 
-    const QString ctl = plat::programFile(QStringLiteral("led.ctl"));
-    if (QFile::exists(ctl)) {
-        plat::IniFile ini(ctl);
-        c.Screen_Control = ini.readString(QStringLiteral("TYPE"), QStringLiteral("default"), QStringLiteral("KT-R5"));
-        c.controller_id = ini.readInteger(QStringLiteral("ID"), c.Screen_Control, 162);
-        c.Screen_Type =
-            ini.readString(QStringLiteral("TYPE"), QStringLiteral("default moudle"), QStringLiteral(u"通用P10单红"));
-        c.Screen_Da = 2;
-        c.Screen_Oe = 2;
-    }
+    ledctl::apply_new_screen_defaults(ledctl::controller_description(), c);
 
     c.Screen_B_Mode = 0;
     c.brightness[0] = 16;

@@ -46,8 +46,6 @@ public:
     // grp_frame with everything in it: the program border group.
     virtual void set_program_border_group_enabled(bool on) = 0;
 
-    // Column 1 of strgd_screen, rows 0 to 3, then repainted.
-    virtual void fill_screen_summary(const QStringList& rows) = 0;
     virtual void fill_program_page(program_struct* program) = 0;
     virtual void load_region_border(window_struct* region) = 0;
     // Runs the loader of the region type's page.

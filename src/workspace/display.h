@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 
+#include "link/screen_ui.h"
 #include "model/Struct.h"
 
 namespace Ui {
@@ -24,7 +25,7 @@ class TScrollBoxEx;
 class TForm2;
 class AttributePanelPort;
 
-class TForm4 : public QWidget {
+class TForm4 : public QWidget, public screen_canvas_sink {
     Q_OBJECT
 public:
     static constexpr int kPoolSize = 32;
@@ -54,6 +55,9 @@ public:
     // sbx_panel inside the program's border, or the whole canvas.
     void place_panel_area(const program_struct* program);
     void set_screen_size(int width, int height);
+    // The screen's size after its parameters changed: the canvas takes it
+    // and lays itself out again even when the size stayed.
+    void resize_canvas(int width, int height) override;
     // Moves a region's panel to the region's fields and selects it.
     void place_region_panel(window_struct* region);
     // Frees every panel without touching the regions (the model was dropped).
@@ -69,7 +73,7 @@ public slots:
     void store_region_panel_geometry();
     void sbx_panelMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void sbx_panelDblClick();
-    void sbx_panelResize();
+    void sbx_panelResize() override;
     void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void FormKeyUp();
     void N10Click();

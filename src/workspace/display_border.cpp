@@ -41,6 +41,12 @@ bool TForm4::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+void TForm4::resize_canvas(int width, int height) {
+    const QSize before = size();
+    set_screen_size(width, height);
+    if (size() == before) FormResize();  // no resize event then
+}
+
 void TForm4::FormResize() {
     img_top()->reset_bitmap(Qt::black);
     img_top()->update();

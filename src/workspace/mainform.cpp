@@ -407,3 +407,12 @@ void TForm1::N5Click() {
     for (QAction* x : ui->pm_play->actions()) x->setChecked(x == a);
     ws::cfg_write_string(ws::kPreviewMode, QString::asprintf("%i", pm_play_tag));
 }
+
+// ---------------------------------------------------------------------------
+// Region-adding commands by what the controller type shows
+
+void TForm1::set_region_command_enabled(const region_command& command, bool enabled) {
+    for (const char* name : {command.tool_button, command.menu_item})
+        if (name)
+            if (QAction* a = item(QString::fromLatin1(name))) a->setEnabled(enabled);
+}

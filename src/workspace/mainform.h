@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "link/link_transport.h"
+#include "link/screen_ui.h"
 #include "model/services.h"
 #include "window_roles.h"
 
@@ -33,7 +34,7 @@ struct remembered_settings {
     bool usb_tick_param_scan = false;
 };
 
-class TForm1 : public QMainWindow, public WorkspaceCommands, public LinkStatusPanel {
+class TForm1 : public QMainWindow, public WorkspaceCommands, public LinkStatusPanel, public region_command_sink {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -81,6 +82,9 @@ public:
     void set_selected_node_text(const QString& text) override;
     void select_first_nodes() override;
 
+    // The region-adding commands the controller type allows.
+    void set_region_command_enabled(const region_command& command, bool enabled) override;
+
 signals:
     // After the first show has read the remembered settings (dialogs that
     // are built later take theirs from `remembered`).
@@ -101,6 +105,9 @@ public slots:
     void N12Click();
     void sbtn_lightClick();
     void N45Click();
+    // Screen parameters behind the access code, and the controller's clock.
+    void N6Click();
+    void N14Click();
 
 protected:
     void showEvent(QShowEvent* e) override;

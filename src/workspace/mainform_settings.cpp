@@ -1,9 +1,12 @@
 // The main window's controller-settings commands: the brightness dialog (menu
 // and tool button) and the timer-switch dialog, each shown modally with
-// nothing before or after.
+// nothing before or after; the screen-parameter dialog behind its access code
+// (the first scan description chosen beforehand); and the controller's clock.
 #include "link/dialogs/TimerForSwitch.h"
 #include "link/dialogs/bright.h"
+#include "link/dialogs/led_setting.h"
 #include "mainform.h"
+#include "platform/keystate.h"
 #include "ui_mainform.h"
 #include "window_table.h"
 
@@ -11,6 +14,10 @@ void TForm1::bind_controller_settings_commands() {
     connect(ui->N12, &QAction::triggered, this, &TForm1::N12Click);
     connect(ui->btn_light, &QAction::triggered, this, &TForm1::sbtn_lightClick);
     connect(ui->N45, &QAction::triggered, this, &TForm1::N45Click);
+    connect(ui->N6, &QAction::triggered, this, &TForm1::N6Click);
+    connect(ui->N14, &QAction::triggered, this, &TForm1::N14Click);
+    // The left Ctrl key lets the operator past the screen-parameter code.
+    plat::track_key_state();
 }
 
 void TForm1::N12Click() {
@@ -21,4 +28,15 @@ void TForm1::sbtn_lightClick() { N12Click(); }
 
 void TForm1::N45Click() {
     if (auto* dialog = created_window_as<TForm18>(QStringLiteral("TForm18"))) dialog->exec();
+}
+
+void TForm1::N6Click() {
+    auto* dialog = created_window_as<TForm10>(QStringLiteral("TForm10"));
+    if (!dialog) return;
+    dialog->select_first_scan();
+    dialog->open_locked(TForm10::opener::main_window);
+}
+
+void TForm1::N14Click() {
+    if (auto* dialog = created_window_as<TForm10>(QStringLiteral("TForm10"))) dialog->sbtn_set_timeClick();
 }

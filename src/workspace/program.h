@@ -38,6 +38,12 @@ public:
     QTreeWidget* tree() const;  // tv1
     QTreeWidget* screen_tree() override { return tree(); }
 
+    // The program nodes of the current screen's node, for the walk after a
+    // change of the screen's size.
+    int program_node_count() override;
+    int selected_program_position() override;
+    void select_program_node(int k) override;
+
     // The selected node's level (0 screen, 1 program, 2 region), -1 for none.
     int selected_level() const;
     QString selected_text() const;

@@ -113,6 +113,34 @@ void TForm2::select_first_nodes() {
     if (root->childCount() > 0) ui->tv1->setCurrentItem(root->child(0));
 }
 
+namespace {
+QTreeWidgetItem* current_screen_node(QTreeWidget* tv) {
+    const int i = media_edt ? media_edt->current_screen_index : 0;
+    return tv->topLevelItem(i >= 0 && i < tv->topLevelItemCount() ? i : 0);
+}
+}  // namespace
+
+int TForm2::program_node_count() {
+    QTreeWidgetItem* screen = current_screen_node(ui->tv1);
+    return screen ? screen->childCount() : 0;
+}
+
+int TForm2::selected_program_position() {
+    QTreeWidgetItem* node = ui->tv1->currentItem();
+    if (selected_level() == 2) node = node->parent();
+    return selected_level() >= 1 ? node->parent()->indexOfChild(node) : 0;
+}
+
+void TForm2::select_program_node(int k) {
+    QTreeWidgetItem* screen = current_screen_node(ui->tv1);
+    QTreeWidgetItem* node = screen ? screen->child(k) : nullptr;
+    if (!node) return;
+    if (ui->tv1->currentItem() == node)
+        tv1Change();  // selecting it again would not run the handler
+    else
+        ui->tv1->setCurrentItem(node);
+}
+
 void TForm2::select_first_program_node() {
     if (ui->tv1->topLevelItemCount() == 0) return;
     if (QTreeWidgetItem* first = ui->tv1->topLevelItem(0)->child(0)) ui->tv1->setCurrentItem(first);

@@ -25,6 +25,10 @@ void standin_attribute_window::show_item_name(const QString& text) {
 
 void standin_attribute_window::show_page(int index) { page_ = index; }
 
+void standin_attribute_window::fill_screen_summary(const QStringList& rows) {
+    for (int i = 0; i < rows.size() && i < 4; ++i) summary_[i] = rows[i];
+}
+
 void standin_attribute_window::set_geometry_spin(geometry_field field, int value) {
     // The spins' ranges: x and y 0..4095, width 0..4096, height 0..512.
     static const int top[4] = {4095, 4095, 4096, 512};

@@ -32,7 +32,10 @@ public:
     void show_page(int index) override;
     void show_region_border_group(bool on) override { region_border_shown_ = on; }
     void set_program_border_group_enabled(bool on) override { program_border_enabled_ = on; }
-    void fill_screen_summary(const QStringList& rows) override { summary_ = rows; }
+    void fill_screen_summary(const QStringList& rows) override;
+    // The stand-in has no colour lists and no border choice.
+    void set_colour_lists(const QStringList&) override {}
+    void set_rb_frame_db_enabled(bool) override {}
     void fill_program_page(program_struct*) override {}
     void load_region_border(window_struct*) override {}
     void load_region_page(int type) override { loaded_type_ = type; }
@@ -53,7 +56,7 @@ private:
     int page_ = 0;
     int loaded_type_ = -1;
     QString item_name_;
-    QStringList summary_;
+    QStringList summary_{QString(), QString(), QString(), QString()};
     bool geometry_enabled_ = true;
     bool region_border_shown_ = false;
     bool program_border_enabled_ = false;

@@ -14,12 +14,14 @@
 #include "link/dialogs/TimerForSwitch.h"
 #include "link/dialogs/bright.h"
 #include "link/dialogs/device_list.h"
+#include "link/dialogs/led_setting.h"
 #include "link/dialogs/net_setting.h"
 #include "mainform.h"
 #include "program.h"
 #include "prompt.h"
 #include "standins.h"
 #include "warn.h"
+#include "window_roles.h"
 
 namespace {
 struct registry_entry {
@@ -67,6 +69,16 @@ QWidget* created_window(const QString& class_name) {
     return nullptr;
 }
 
+screen_ui_targets workspace_screen_targets() {
+    screen_ui_targets t;
+    t.attributes = created_window_as<attribute_panel_role>(QStringLiteral("TForm3"));
+    t.text_editor = created_window_as<text_editor_colour_sink>(QStringLiteral("TForm7"));
+    t.commands = created_window_as<region_command_sink>(QStringLiteral("TForm1"));
+    t.canvas = created_window_as<screen_canvas_sink>(QStringLiteral("TForm4"));
+    t.tree = created_window_as<screen_tree_role>(QStringLiteral("TForm2"));
+    return t;
+}
+
 const window_entry* find_window_entry(const QString& class_name) {
     for (auto& e : registry())
         if (e.entry.class_name == class_name) {
@@ -109,6 +121,7 @@ void connect_tree_and_canvas() {
         tree->set_canvas(canvas);
         tree->set_attribute_panel(attr);
         if (Form1) tree->FormCreate(Form1->menu(QStringLiteral("N31")));
+        tree->apply_screen_to_ui = [] { apply_screen_to_ui(workspace_screen_targets()); };
     }
     if (canvas) {
         canvas->set_tree(tree);
@@ -147,6 +160,14 @@ void register_workspace_windows() {
         [](QWidget* w) {
             if (auto* send = qobject_cast<TForm9*>(w)) send->load_captions();
         });
+    register_window(
+        9, QStringLiteral("TForm10"),
+        [] {
+            auto* screen = new TForm10(Form1);
+            screen->workspace = &workspace_screen_targets;
+            return static_cast<QWidget*>(screen);
+        },
+        &load_form_captions<TForm10>);
     register_window(10, QStringLiteral("TForm11"), [] {
         Form11 = new TForm11(Form1);
         return static_cast<QWidget*>(Form11);
@@ -164,7 +185,13 @@ void register_controller_settings_windows() {
         11, QStringLiteral("TForm12"), [] { return static_cast<QWidget*>(new TForm12(Form1)); },
         &load_form_captions<TForm12>);
     register_window(
-        15, QStringLiteral("TForm16"), [] { return static_cast<QWidget*>(new TForm16(Form1)); },
+        15, QStringLiteral("TForm16"),
+        [] {
+            auto* net = new TForm16(Form1);
+            if (auto* screen = created_window_as<TForm10>(QStringLiteral("TForm10")))
+                screen->set_net_setting_dialog(net);
+            return static_cast<QWidget*>(net);
+        },
         &load_form_captions<TForm16>);
     register_window(
         17, QStringLiteral("TForm18"), [] { return static_cast<QWidget*>(new TForm18(Form1)); },

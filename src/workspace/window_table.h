@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "link/screen_ui.h"
+
 struct window_entry {
     int order = 0;
     QString class_name;
@@ -36,6 +38,9 @@ QWidget* created_window(const QString& class_name);
 template <class W> W* created_window_as(const QString& class_name) {
     return dynamic_cast<W*>(created_window(class_name));
 }
+// The windows a change of the screen's controller settings refreshes, as
+// created now (a window not created, or not taking that role, is left out).
+screen_ui_targets workspace_screen_targets();
 const window_entry* find_window_entry(const QString& class_name);
 // Destroys the created windows in reverse order and forgets them (end of run,
 // tests); the registrations stay.

@@ -1,0 +1,30 @@
+#pragma once
+// The access code in front of the screen-parameter dialog. The codes are a
+// setting ("config.cfg", [setting] "screen setting codes", separated by
+// commas; default "472,726"); the left Ctrl key may skip the question where
+// the opener allows it. The code is asked with hidden characters and never
+// logged or shown.
+#include <QString>
+#include <QStringList>
+
+namespace accesscode {
+
+QStringList screen_setting_codes();
+
+enum class lock_answer { open, cancelled, wrong };
+
+struct lock_request {
+    QString caption;
+    QString prompt;
+    bool ctrl_bypass = false;  // the left Ctrl key opens without a code
+};
+
+// Asks through the notifier's input box (a missing notifier cancels) and
+// compares with the codes; says nothing itself.
+lock_answer ask_code(const lock_request& request, const QStringList& codes);
+
+// What a wrong code shows: the main window's command uses the language file's
+// [Message] "PasswordWrong" where one is applied; the others "密码错误!".
+QString wrong_code_text(bool translated);
+
+}  // namespace accesscode

@@ -1,0 +1,145 @@
+#include "link/scan_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <set>
+
+#include "link/frames.h"
+#include "link/link_transport.h"
+#include "link/play_control.h"
+#include "link/single_frame.h"
+#include "model/projectfile/project_file.h"
+#include "model/services.h"
+#include "platform/apppaths.h"
+#include "platform/codepage.h"
+#include "platform/profile.h"
+#include "render/play_bytes.h"
+
+namespace scanfile {
+
+QString scan_folder() { return plat::programFile(QStringLiteral("zx/")); }
+
+scan_check read_scan_head(const QString& path, QByteArray* head) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return scan_check::cannot_open;
+    QByteArray bytes = f.read(scan_size);
+    if (bytes.size() < scan_size) return scan_check::too_short;
+    if (render::xorOf(bytes, check_byte_at) != std::uint8_t(bytes.at(check_byte_at))) return scan_check::bad_check;
+    if (head) *head = std::move(bytes);
+    return scan_check::ok;
+}
+
+QString scan_description(const QByteArray& head) {
+    QByteArray field = head.mid(description_at, description_bytes);
+    const qsizetype zero = field.indexOf('\0');
+    if (zero >= 0) field.truncate(zero);
+    // A double-byte character cut by the field's end leaves a lone lead byte:
+    // drop it rather than show a stray sign.
+    QString text;
+    for (int drop = 0; drop < 4 && drop <= field.size(); ++drop)
+        if (plat::fromSystem(field.left(field.size() - drop), &text)) return text;
+    return plat::fromSystemLossy(field);
+}
+
+namespace {
+struct found_file {
+    QString name;
+    QString description;
+};
+
+// The order file's names, in order, bounded by the keys it holds.
+QStringList ordered_names(const QString& order_path) {
+    const plat::IniFile ini(order_path);
+    const QString section = QStringLiteral("Order");
+    const int count = ini.readInteger(section, QStringLiteral("counts"), 0);
+    std::set<int> keys;
+    for (const QString& key : ini.readSection(section)) {
+        bool ok = false;
+        const int n = key.toInt(&ok);
+        if (ok && n >= 0 && n < count && QString::number(n) == key) keys.insert(n);
+    }
+    QStringList names;
+    for (int n : keys) names << ini.readString(section, QString::number(n), QString());
+    return names;
+}
+}  // namespace
+
+void list_scan_files(const QString& folder, const QString& pattern, QStringList* file_names,
+                     QStringList* descriptions) {
+    file_names->clear();
+    descriptions->clear();
+    QString base = folder;
+    if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+
+    QList<found_file> found;
+    const QDir dir(base);
+    const QStringList entries = dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& name : entries) {
+        QByteArray head;
+        if (read_scan_head(base + name, &head) != scan_check::ok) continue;
+        const QString description = scan_description(head);
+        if (!is_plain_file_name(description)) continue;
+        found.append({name, description});
+    }
+
+    const QString order = base + QStringLiteral("order.ini");
+    if (QFileInfo(order).isFile()) {
+        for (const QString& wanted : ordered_names(order)) {
+            if (wanted.isEmpty()) continue;
+            for (qsizetype i = 0; i < found.size(); ++i) {
+                if (found[i].name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+                *file_names << found[i].name;
+                *descriptions << found[i].description;
+                found.removeAt(i);
+                break;
+            }
+        }
+    }
+    for (const found_file& f : found) {
+        *file_names << f.name;
+        *descriptions << f.description;
+    }
+}
+
+QString scan_file_for_type(const QString& screen_type) {
+    if (screen_type.isEmpty() || !is_plain_file_name(screen_type)) return QString();
+    return scan_folder() + screen_type + QStringLiteral(".zx");
+}
+
+scan_send_result send_scan_file(link_context& link, const QString& path) {
+    QByteArray head;
+    switch (read_scan_head(path, &head)) {
+    case scan_check::ok:
+        break;
+    case scan_check::cannot_open:
+        message_box(QStringLiteral("无法打开扫描参数配置文件 %1 !").arg(path));
+        return scan_send_result::refused;
+    case scan_check::too_short:
+    case scan_check::bad_check:
+        // The file changed since it was listed; a block of stale or made-up
+        // bytes would set the module up wrongly.
+        message_box(QStringLiteral("扫描参数配置文件 %1 已被修改(长度不足或校验错误),未发送!").arg(path));
+        return scan_send_result::refused;
+    }
+
+    QList<QByteArray> frames;
+    for (int k = 0; k < scan_blocks; ++k)
+        frames << ledlink::make_frame(ledlink::cmd_write_scan_block(std::uint8_t(k)),
+                                      head.mid(k * scan_block_size, scan_block_size));
+    frames << play_control_frame(play_next_program);
+
+    const int pause = link.timing.after_scan_block_ms;
+    const single_frame_result r = send_frames(link, frames, failed_send::close_link, [pause](int k) {
+        if (k == 0) link_sleep(pause);
+    });
+    if (r.step == single_frame_result::opening) {
+        report_send_failure(link, r.code, false);
+        return scan_send_result::link_failed;
+    }
+    if (!r.sent()) return scan_send_result::send_failed;
+    message_box(QStringLiteral("发送参数成功!"));
+    return scan_send_result::sent;
+}
+
+}  // namespace scanfile

@@ -1,0 +1,62 @@
+#include "link/screen_params.h"
+
+#include "link/frames.h"
+#include "link/play_control.h"
+#include "link/single_frame.h"
+#include "model/services.h"
+#include "render/play_bytes.h"
+
+namespace screenparam {
+
+namespace {
+char index_byte(int index) { return char(index < 0 ? 0xFF : index & 0xFF); }
+}  // namespace
+
+QByteArray screen_param_block(const QString& name, int width, int height, int colour, int oe, int da) {
+    QByteArray b(block_size, '\0');
+    b.replace(0, 7, QByteArrayView("LED_GUI"));
+    b[13] = 0x41;
+    const QByteArray narrow = render::toAnsiCut(name, name_field - 1);
+    b.replace(name_at, narrow.size(), narrow);
+    render::putBe16(b, 112, unsigned(width) & 0xFFFF);
+    render::putBe16(b, 114, unsigned(height) & 0xFFFF);
+    b[116] = index_byte(colour);
+    b[117] = index_byte(oe);
+    b[118] = index_byte(da);
+    b[9] = char(render::xorOf(b, 9));
+    return b;
+}
+
+QByteArray clock_data(const QDateTime& local) {
+    const QDate d = local.date();
+    const QTime t = local.time();
+    QByteArray b(clock_size, '\0');
+    render::putBe16(b, 0, unsigned(d.year()) & 0xFFFF);
+    b[2] = char(d.month());
+    b[3] = char(d.day());
+    b[4] = char(d.dayOfWeek() % 7);  // Qt counts Monday 1 .. Sunday 7
+    b[5] = char(t.hour());
+    b[6] = char(t.minute());
+    b[7] = char(t.second());
+    return b;
+}
+
+bool send_screen_params(link_context& link, const QByteArray& block) {
+    if (!send_single_frame(link, ledlink::make_frame(ledlink::cmd_write_screen_params, block), failed_send::close_link)
+             .ok())
+        return false;
+    if (!send_single_frame(link, play_control_frame(play_next_program), failed_send::close_link).ok()) return false;
+    message_box(QStringLiteral("发送参数成功!"));
+    return true;
+}
+
+bool send_clock(link_context& link, const QDateTime& local) {
+    if (!send_single_frame(link, ledlink::make_frame(ledlink::cmd_set_clock, clock_data(local)),
+                           failed_send::close_link)
+             .ok())
+        return false;
+    message_box(QStringLiteral("时间校正成功!"));
+    return true;
+}
+
+}  // namespace screenparam

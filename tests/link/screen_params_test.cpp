@@ -1,0 +1,92 @@
+// The screen-parameter and clock commands: their bytes, worked out by hand,
+// and the exchanges with the fake controller.
+#include <QSerialPort>
+
+#include "link/screen_params.h"
+#include "link_fixture.h"
+#include "test_support.h"
+
+using namespace linktest;
+using testsupport::hex;
+
+namespace {
+
+TEST(ScreenParamBlock, ThreeColour512x32) {
+    // "LED_GUI", check 71 at 9, 'A' at 13, "显示屏1" in GBK at 32, size and
+    // indexes at 112..118.
+    QByteArray expected(128, '\0');
+    expected.replace(0, 14, hex("4C 45 44 5F 47 55 49 00 00 71 00 00 00 41"));
+    expected.replace(32, 7, hex("CF D4 CA BE C6 C1 31"));
+    expected.replace(112, 7, hex("02 00 00 20 02 02 02"));
+    const QByteArray block = screenparam::screen_param_block(QStringLiteral("显示屏1"), 512, 32, 2, 2, 2);
+    EXPECT_EQ(block.toHex(' '), expected.toHex(' '));
+
+    const QByteArray frame = ledlink::make_frame(ledlink::cmd_write_screen_params, block);
+    ASSERT_EQ(frame.size(), 137);
+    EXPECT_EQ(frame.left(8), hex("55 AA 90 09 01 10 00 80"));
+    EXPECT_EQ(frame.at(136), '\0');
+}
+
+TEST(ScreenParamBlock, NameIsCutBetweenCharactersAndIndexesMayBeUnset) {
+    const QString wide(40, QChar(u'显'));  // 80 bytes in GBK
+    const QByteArray a = screenparam::screen_param_block(wide, 8, 8, -1, 0, 1);
+    QByteArray cut;
+    for (int i = 0; i < 39; ++i) cut += "\xCF\xD4";
+    EXPECT_EQ(a.mid(32, 78), cut);
+    EXPECT_EQ(a.mid(110, 2), hex("00 00"));
+    EXPECT_EQ(a.mid(112, 7), hex("00 08 00 08 FF 00 01"));
+
+    const QByteArray b = screenparam::screen_param_block(QStringLiteral("a") + wide, 8, 8, 0, 0, 0);
+    EXPECT_EQ(b.at(32), 'a');
+    EXPECT_EQ(b.mid(109, 3), hex("CF D4 00"));  // 1 + 39 * 2 = 79 bytes, then the terminator
+}
+
+TEST(ClockData, SundayMorning) {
+    const QDateTime when(QDate(2024, 3, 10), QTime(9, 5, 7));
+    EXPECT_EQ(screenparam::clock_data(when), hex("07 E8 03 0A 00 09 05 07 00 00"));
+    EXPECT_EQ(ledlink::make_frame(ledlink::cmd_set_clock, screenparam::clock_data(when)),
+              hex("55 AA 90 09 04 00 00 0A 07 E8 03 0A 00 09 05 07 00 00 ED"));
+    EXPECT_EQ(screenparam::clock_data(QDateTime(QDate(2023, 12, 30), QTime(23, 59, 59))).mid(2, 3),
+              hex("0C 1E 06"));  // a Saturday
+}
+
+class ScreenCommands : public LinkTest {};
+
+TEST_F(ScreenCommands, ParametersThenPlayControlOverTcp) {
+    use_tcp();
+    const QByteArray block = screenparam::screen_param_block(QStringLiteral("显示屏1"), 512, 32, 2, 2, 2);
+    EXPECT_TRUE(screenparam::send_screen_params(*link, block));
+    ASSERT_TRUE(wait_events(2));
+    EXPECT_EQ(host.fake().events(),
+              QStringList({"cmd 90090110 " + QString::fromLatin1(block.toHex()), "cmd a2000000 01"}));
+    EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
+    EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral("发送参数成功!")}));
+}
+
+TEST_F(ScreenCommands, ClockOverSerial) {
+    use_serial();
+    EXPECT_TRUE(screenparam::send_clock(*link, QDateTime(QDate(2024, 3, 10), QTime(9, 5, 7))));
+    ASSERT_TRUE(wait_events(1));
+    EXPECT_EQ(host.fake().events(), QStringList({"cmd 90090400 07e8030a000905070000"}));
+    EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral("时间校正成功!")}));
+}
+
+TEST_F(ScreenCommands, LinkThatFailsToOpenSendsNothingAndClaimsNothing) {
+    card.Screen_Mode = 0;
+    card.Screen_Com = QStringLiteral("COM9");  // not present
+    const QByteArray block = screenparam::screen_param_block(QStringLiteral("x"), 64, 16, 0, 2, 2);
+    EXPECT_FALSE(screenparam::send_screen_params(*link, block));
+    EXPECT_FALSE(screenparam::send_clock(*link, QDateTime::currentDateTime()));
+    EXPECT_TRUE(notifier.boxes.isEmpty());
+}
+
+TEST_F(ScreenCommands, SilentControllerEndsWithoutSuccessAndClosesThePort) {
+    use_serial();
+    host.fake().set_default_ack(fake::ack_action::none());
+    const QByteArray block = screenparam::screen_param_block(QStringLiteral("x"), 64, 16, 0, 2, 2);
+    EXPECT_FALSE(screenparam::send_screen_params(*link, block));
+    EXPECT_FALSE(notifier.boxes.contains(QStringLiteral("发送参数成功!")));
+    EXPECT_FALSE(link->vcm1->isOpen());
+}
+
+}  // namespace

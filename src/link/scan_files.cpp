@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <set>
 
 #include "link/frames.h"
 #include "link/link_transport.h"
@@ -53,14 +52,8 @@ QStringList ordered_names(const QString& order_path) {
     const plat::IniFile ini(order_path);
     const QString section = QStringLiteral("Order");
     const int count = ini.readInteger(section, QStringLiteral("counts"), 0);
-    std::set<int> keys;
-    for (const QString& key : ini.readSection(section)) {
-        bool ok = false;
-        const int n = key.toInt(&ok);
-        if (ok && n >= 0 && n < count && QString::number(n) == key) keys.insert(n);
-    }
     QStringList names;
-    for (int n : keys) names << ini.readString(section, QString::number(n), QString());
+    for (int n : ini.numberedKeys(section, count)) names << ini.readString(section, QString::number(n), QString());
     return names;
 }
 }  // namespace

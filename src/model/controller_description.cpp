@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <set>
 
 #include "model/Struct.h"
 #include "platform/apppaths.h"
@@ -14,19 +13,6 @@ namespace {
 const QString kType = QStringLiteral("TYPE");
 const QString kId = QStringLiteral("ID");
 const char kModeLetters[colour_mode_limit] = {'S', 'D', 'T'};
-
-// The numbers 0..count-1 that the section holds as keys spelt in plain
-// decimal, ascending: the keys a loop over 0..count-1 would find, without
-// walking a count the file may have made huge.
-std::vector<int> numbered_keys(const plat::IniFile& ini, const QString& section, int count) {
-    std::set<int> found;
-    for (const QString& key : ini.readSection(section)) {
-        bool ok = false;
-        const int n = key.toInt(&ok);
-        if (ok && n >= 0 && n < count && QString::number(n) == key) found.insert(n);
-    }
-    return {found.begin(), found.end()};
-}
 }  // namespace
 
 int type_capabilities::offered_modes() const { return std::clamp(colour_mode_count, 0, colour_mode_limit); }
@@ -40,7 +26,7 @@ QStringList controller_description::type_names() const {
     const plat::IniFile ini(path_);
     const int count = ini.readInteger(kType, QStringLiteral("c"), 0);
     QStringList names;
-    for (int i : numbered_keys(ini, kType, count)) {
+    for (int i : ini.numberedKeys(kType, count)) {
         const QString name = ini.readString(kType, QString::number(i), QString());
         if (!name.isEmpty()) names << name;
     }

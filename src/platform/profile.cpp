@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QVector>
+#include <algorithm>
 
 #include <memory>
 #include <sys/stat.h>
@@ -592,6 +593,17 @@ QStringList IniFile::readSection(const QString& section) const {
         if (l.kind == Line::Entry && d->entries.value(entryKey(sec, l.folded)) == i) out << l.name;
     });
     return out;
+}
+
+QList<int> IniFile::numberedKeys(const QString& section, int count) const {
+    QList<int> found;
+    for (const QString& key : readSection(section)) {
+        bool ok = false;
+        const int n = key.toInt(&ok);
+        if (ok && n >= 0 && n < count && QString::number(n) == key && !found.contains(n)) found << n;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 bool IniFile::eraseSection(const QString& section) {

@@ -47,6 +47,10 @@ public:
     bool valueExists(const QString& section, const QString& key) const;
     QStringList readSections() const;
     QStringList readSection(const QString& section) const;  // the keys, in file order
+    // The numbers 0..count-1 the section holds as keys spelt in plain decimal,
+    // ascending: what reading the keys "0".."count-1" finds, at the cost of
+    // the keys present (a count taken from the file may be huge).
+    QList<int> numberedKeys(const QString& section, int count) const;
     bool eraseSection(const QString& section);
     bool deleteKey(const QString& section, const QString& key);
 

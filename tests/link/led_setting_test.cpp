@@ -177,6 +177,32 @@ TEST_F(ScreenDialog, ShowingKeepsTheLinkModeTheTypeLacks) {
     EXPECT_EQ(page.rows.mid(0, 3), QStringList({"Small", "256*32 , 单色", "kept"}));
 }
 
+TEST_F(ScreenDialog, LinkSettingsTakeOnlyListedPortsAndTheOperatorsEdits) {
+    ports << serial_port_entry{QStringLiteral("COM12"), QStringLiteral("/dev/null-com12")};
+    open();
+    choose("cbb_no", "COM12");
+    EXPECT_EQ(card().Screen_Com, "COM12");
+    EXPECT_EQ(card().com_port_number, 12);
+    auto* no = get<QComboBox>("cbb_no");
+    no->setEditText("/dev/sda");
+    emit no->activated(no->currentIndex());
+    EXPECT_EQ(card().Screen_Com, "COM12");
+    EXPECT_EQ(no->count(), 2);
+    choose("cbb_btl", "9600");
+    EXPECT_EQ(card().Screen_ComB, "9600");
+    const QString address = card().Screen_IP;
+    choose("cbb_mode", "网络");
+    QTest::keyClick(get("rg_net_mode_1"), Qt::Key_Space);
+    EXPECT_EQ(card().Screen_Net_Mode, 1);
+    EXPECT_EQ(card().Screen_IP, address);  // shown, not written
+    QTest::keyClicks(get("edt_ip_a"), "9");
+    EXPECT_EQ(card().Screen_IP, address + "9");
+    QTest::keyClick(get("rg_net_mode_0"), Qt::Key_Space);
+    EXPECT_EQ(card().Screen_Net_Mode, 0);
+    EXPECT_TRUE(get("cbb_network")->isVisible());
+    EXPECT_FALSE(get("edt_ip_a")->isVisible());
+}
+
 TEST_F(ScreenDialog, PolarityOnlyCloseRefreshesWithoutResizing) {
     tree.count = 3;
     open();

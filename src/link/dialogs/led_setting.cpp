@@ -34,6 +34,7 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TF
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
     ui_->tv_screen->setHeaderHidden(true);
+    ui_->cbb_no->setInsertPolicy(QComboBox::NoInsert);
     ui_->cbb_oe->setCurrentIndex(2);
     ui_->cbb_da->setCurrentIndex(2);
     // The up-downs' own edits carry the names of the edits they stand for.

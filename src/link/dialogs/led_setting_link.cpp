@@ -81,7 +81,9 @@ void TForm10::rg_net_modeClick() {
 
 void TForm10::cbb_noChange() {
     control_card_struct* c = card();
-    if (loading_flag == 85 || !c || ui_->cbb_no->currentIndex() < 0) return;
+    // A typed text that names no listed port changes nothing.
+    const int index = ui_->cbb_no->currentIndex();
+    if (loading_flag == 85 || !c || index < 0 || ui_->cbb_no->itemText(index) != ui_->cbb_no->currentText()) return;
     c->Screen_Com = ui_->cbb_no->currentText();
     if (ui_->cbb_control->currentIndex() >= 0) c->Screen_Control = ui_->cbb_control->currentText();
     c->com_port_number = ledlink::port_number(c->Screen_Com);

@@ -27,10 +27,9 @@ lock_answer ask_code(const lock_request& request, const QStringList& codes) {
 }
 
 QString wrong_code_text(bool translated) {
-    if (translated && has_language_file())
-        return language_text(QStringLiteral("Message"), QStringLiteral("PasswordWrong"),
-                             QStringLiteral("Password Wrong!"));
-    return QStringLiteral("密码错误!");
+    if (!translated) return QStringLiteral("密码错误!");
+    return language_text_or(QStringLiteral("Message"), QStringLiteral("PasswordWrong"),
+                            QStringLiteral("Password Wrong!"), QStringLiteral("密码错误!"));
 }
 
 }  // namespace accesscode

@@ -8,10 +8,9 @@ namespace screensetup {
 namespace {
 const QString kText = QStringLiteral("Text");
 
-// The language's text, or the Chinese one without a language file.
 QString translated(const QString& section, const char* key, const char* english, const char* chinese) {
-    if (!has_language_file()) return QString::fromUtf8(chinese);
-    return language_text(section, QString::fromLatin1(key), QString::fromLatin1(english));
+    return language_text_or(section, QString::fromLatin1(key), QString::fromLatin1(english),
+                            QString::fromUtf8(chinese));
 }
 }  // namespace
 

@@ -37,7 +37,6 @@ void report_send_failure(link_context& link, int code, bool after_open) {
 }
 
 QString setup_success_text(const char* chinese) {
-    if (!has_language_file()) return QString::fromUtf8(chinese);
-    return language_text(QStringLiteral("Text"), QStringLiteral("SetupSuccessfully"),
-                         QStringLiteral("Setup successfully"));
+    return language_text_or(QStringLiteral("Text"), QStringLiteral("SetupSuccessfully"),
+                            QStringLiteral("Setup successfully"), QString::fromUtf8(chinese));
 }

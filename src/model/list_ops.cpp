@@ -109,9 +109,8 @@ bool add_program(screen_struct* screen, int) {
     if (!current_or_refuse(screen, current_level::screen, &at)) return false;
     play_list_struct* pl = at.list;
     if (pl->program_count >= screen->max_programs) return refuse(QStringLiteral(u"节目数量已满!"));
-    const QString prefix = has_language_file() ? language_text(QStringLiteral("button"), QStringLiteral("Program"),
-                                                               QStringLiteral("Program"))
-                                               : QStringLiteral("Program");
+    const QString prefix =
+        language_text(QStringLiteral("button"), QStringLiteral("Program"), QStringLiteral("Program"));
     const QString name = prefix + QLatin1Char('-') + QString::number(pl->next_program_number);
     ++pl->next_program_number;
 
@@ -148,9 +147,9 @@ bool add_window(screen_struct* screen, i32 type) {
     if (!current_or_refuse(screen, current_level::program, &at)) return false;
     program_struct* p = at.program;
     if (p->region_count >= screen->max_regions) {
-        message_box(has_language_file() ? language_text(QStringLiteral("Message"), QStringLiteral("MaxmumRegion"),
-                                                        QStringLiteral("Number of region has reached its maxmum!"))
-                                        : QStringLiteral(u"窗口数量已满!"));
+        message_box(language_text_or(QStringLiteral("Message"), QStringLiteral("MaxmumRegion"),
+                                     QStringLiteral("Number of region has reached its maxmum!"),
+                                     QStringLiteral(u"窗口数量已满!")));
         return false;
     }
     const QString name = next_region_name(p, type);

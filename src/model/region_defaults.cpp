@@ -28,8 +28,7 @@ QString region_name_prefix(int type) {
     };
     if (type < 0 || type > 10) return QString();
     const QString key = QString::fromLatin1(entries[type].key);
-    if (has_language_file()) return language_text(QStringLiteral("button"), key, key);
-    return QString::fromUtf16(entries[type].builtIn);
+    return language_text_or(QStringLiteral("button"), key, key, QString::fromUtf16(entries[type].builtIn));
 }
 
 namespace {

@@ -39,6 +39,10 @@ QString language_text(const QString& section, const QString& key, const QString&
     return lang ? lang->readString(section, key, def) : def;
 }
 
+QString language_text_or(const QString& section, const QString& key, const QString& english, const QString& own) {
+    return has_language_file() ? language_text(section, key, english) : own;
+}
+
 void draw_window_preview(window_struct* region) {
     if (!region) return;
     if (services().draw_window_preview) {

@@ -106,5 +106,8 @@ void message_box(const QString& text, const QString& caption = QString());
 bool has_language_file();
 // The language file's text, or def when none is loaded.
 QString language_text(const QString& section, const QString& key, const QString& def);
+// With a language file its text (english where the key is missing); without
+// one the system's own text.
+QString language_text_or(const QString& section, const QString& key, const QString& english, const QString& own);
 void draw_window_preview(window_struct* region);
 QDateTime local_now();

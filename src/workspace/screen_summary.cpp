@@ -18,9 +18,8 @@ QStringList screen_summary_rows(const control_card_struct& c) {
         link = QStringLiteral("%1 , Baudrate %2").arg(c.Screen_Com, c.Screen_ComB);
         break;
     case 1: {
-        const QString word = has_language_file() ? language_text(QStringLiteral("Text"), QStringLiteral("Network"),
-                                                                 QStringLiteral("Network"))
-                                                 : QStringLiteral(u"网络");
+        const QString word = language_text_or(QStringLiteral("Text"), QStringLiteral("Network"),
+                                              QStringLiteral("Network"), QStringLiteral(u"网络"));
         link = QStringLiteral("%1 , %2").arg(word, c.Screen_IP);
         break;
     }

@@ -12,9 +12,10 @@
 
 namespace {
 QString close_caption(bool usb) {
-    if (!has_language_file()) return usb ? QStringLiteral("保存") : QStringLiteral("关闭");
-    return usb ? language_text(QStringLiteral("USB"), QStringLiteral("Save"), QStringLiteral("Save"))
-               : language_text(QStringLiteral("Brightness"), QStringLiteral("Close"), QStringLiteral("Close"));
+    return usb ? language_text_or(QStringLiteral("USB"), QStringLiteral("Save"), QStringLiteral("Save"),
+                                  QStringLiteral("保存"))
+               : language_text_or(QStringLiteral("Brightness"), QStringLiteral("Close"), QStringLiteral("Close"),
+                                  QStringLiteral("关闭"));
 }
 }  // namespace
 

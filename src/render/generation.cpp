@@ -13,13 +13,21 @@ namespace render {
 
 namespace {
 
-bool make_folder(const QString& path) {
-    if (QDir().mkpath(path)) return true;
+bool failed(const QString& path) {
     show_message(QStringLiteral("生成文件失败!") + path);
     return false;
 }
 
+bool make_folder(const QString& path) { return QDir().mkpath(path) || failed(path); }
+
 }  // namespace
+
+bool measure_bundle(const QString& program_name, const QString& bundle_path, bundle_row* row) {
+    const QFileInfo info(bundle_path);
+    if (!info.isFile() || !info.isReadable()) return failed(bundle_path);
+    if (row) *row = {program_name, bundle_path, info.size()};
+    return true;
+}
 
 QString work_folder() { return plat::programFolder() + QStringLiteral("tmp"); }
 
@@ -50,7 +58,9 @@ bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, 
         if (!make_folder(program_folder(k))) return false;
         if (!write_program_file(screen, *p, program_folder(k), QStringLiteral("prg%1").arg(k), &work)) return false;
         if (!pack_program_bundle(program_file_path(k))) return false;
-        if (rows) rows->append({p->Program_Name.str(), bundle_file_path(k), QFileInfo(bundle_file_path(k)).size()});
+        bundle_row row;
+        if (!measure_bundle(p->Program_Name.str(), bundle_file_path(k), &row)) return false;
+        if (rows) rows->append(row);
     }
     return true;
 }

@@ -22,6 +22,11 @@ struct bundle_row {
     qint64 size = 0;  // bytes, as the file system reports it
 };
 
+// The row of a packed bundle; false, after the message, when the bundle
+// cannot be found or read: the lists find a bundle by its row's position, so
+// a program without its bundle must stop the run rather than go unlisted.
+bool measure_bundle(const QString& program_name, const QString& bundle_path, bundle_row* row);
+
 // Send and USB: refuses overlapping regions (and programs that cannot be
 // written) before writing anything; then for every program k writes its play
 // files into a freshly emptied prg<k> and packs its bundle. Returns false,

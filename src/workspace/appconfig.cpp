@@ -48,6 +48,11 @@ QString config_host_folder() {
 
 QString config_page_address() { return cfg_read_string(kPageAddress, QString()).trimmed(); }
 
+QString config_multifunction_code() {
+    const QString code = cfg_read_string(kMultifunctionCode, QString()).trimmed();
+    return code.isEmpty() ? QStringLiteral("80357") : code;
+}
+
 bool apply_config_code_pages() {
     bool ok = true;
     const auto apply = [&ok](const char* key, QString (*current)(), void (*set)(const QString&)) {

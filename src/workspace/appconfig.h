@@ -32,6 +32,9 @@ inline constexpr const char* kOemCodePage = "oem code page";
 inline constexpr const char* kDefaultServerDomain = "default server domain";
 inline constexpr const char* kDefaultServerName = "default server name";
 inline constexpr const char* kDefaultServerPassword = "default server password";
+// Our own: the access code of the multi-function region command (a secret:
+// read when asked for, never logged or shown).
+inline constexpr const char* kMultifunctionCode = "multifunction code";
 
 inline constexpr const char* kDefaultTitle = "BrivaneLED 2013";
 inline constexpr const char* kDefaultHostFolder = "/Dravisk/";
@@ -53,6 +56,7 @@ bool config_auto_close();
 QString config_last_project();
 QString config_host_folder();  // ends with '/'
 QString config_page_address();
+QString config_multifunction_code();  // "80357" when absent or empty
 // Fills the model's defaults for new controller records from the settings.
 void apply_config_server_defaults();
 // Sets the system and OEM code pages from the settings; a name iconv does not

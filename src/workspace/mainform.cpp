@@ -102,6 +102,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     connect(ui->N44, &QAction::triggered, this, &TForm1::N44Click);
     for (QAction* a : {ui->N5, ui->N901, ui->N1801, ui->N2701}) connect(a, &QAction::triggered, this, &TForm1::N5Click);
     bind_controller_settings_commands();
+    bind_commands();
 
     if (!services().workspace) services().workspace = this;
     FormCreate();
@@ -293,6 +294,7 @@ bool TForm1::FormCloseQuery() {
     closed_ = true;
     tmr_get->stop();
     httpget::stop_running();
+    commit_pending_edits();
 
     // A start that failed its checks has no project of the operator's to keep.
     screen_struct* screen = current_screen();
@@ -406,6 +408,7 @@ void TForm1::N5Click() {
     pm_play_tag = a->property("tag").toInt();
     for (QAction* x : ui->pm_play->actions()) x->setChecked(x == a);
     ws::cfg_write_string(ws::kPreviewMode, QString::asprintf("%i", pm_play_tag));
+    sbtn_playClick();
 }
 
 // ---------------------------------------------------------------------------

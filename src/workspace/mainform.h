@@ -11,8 +11,10 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
+#include "file_dialogs.h"
 #include "link/link_transport.h"
 #include "link/screen_ui.h"
 #include "model/services.h"
@@ -21,6 +23,7 @@
 namespace Ui {
 class TForm1;
 }
+class preview_player;
 
 struct remembered_settings {
     QString server_ip;
@@ -85,6 +88,13 @@ public:
     // The region-adding commands the controller type allows.
     void set_region_command_enabled(const region_command& command, bool enabled) override;
 
+    // ---- Commands of the menus and the tool bar (mainform_commands.cpp,
+    // mainform_preview.cpp) ----
+    // The file dialogs; tests put their own choice here. Empty: run_file_dialog.
+    std::function<QString(file_dialog)> choose_file;
+    // The preview player last started, null before the first preview.
+    preview_player* player() const { return player_; }
+
 signals:
     // After the first show has read the remembered settings (dialogs that
     // are built later take theirs from `remembered`).
@@ -109,6 +119,32 @@ public slots:
     void N6Click();
     void N14Click();
 
+    // File commands. The tool buttons run the same handlers as the menu items.
+    void N7Click();  // new project, after keeping the current one
+    void sbtn_openClick();
+    void sbtn_saveClick();
+    void N8Click() { sbtn_openClick(); }
+    void N9Click() { sbtn_saveClick(); }
+    void N50Click();
+    void N51Click();
+    // Region commands, each adding its kind of region.
+    void sbtn_singleClick();
+    void sbtn_imageClick();
+    void sbtn_clockClick();
+    void sbtn_analogClick();
+    void sbtn_timerClick();
+    void sbtn_sensorClick();
+    void sbtn_multifunctionClick();  // behind its access code
+    void N46Click();
+    void N47Click();
+    void N48Click();
+    void btn_festivalClick();
+    void sbtn_delClick();
+    // Preview, stop and send.
+    void sbtn_playClick();
+    void sbtn_stopClick();
+    void sbtn_sendClick();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -116,6 +152,13 @@ protected:
 
 private:
     void bind_controller_settings_commands();
+    void bind_commands();
+    bool add_region_command(int type, const QString& notice = QString());
+    QString chosen_file(file_dialog kind);
+    // Saves the project as the shutdown does before a command replaces it;
+    // false, after the message, when it could not be saved.
+    bool keep_current_project();
+    void commit_pending_edits();
     void build_language_menu();
     // The tool bar's image list and the view menu's checks; nothing is stored.
     void use_large_icons(bool large);
@@ -127,6 +170,7 @@ private:
     bool first_shown_ = false;
     bool start_failed_ = false;
     bool closed_ = false;
+    preview_player* player_ = nullptr;
 };
 
 extern TForm1* Form1;

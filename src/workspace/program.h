@@ -61,6 +61,10 @@ public:
     void add_region_node(const QString& text, int type);
     // Back to the one screen node "显示屏1".
     void reset_nodes();
+    // Removes the selected program or region node after its item left the
+    // model, and selects its next sibling, else its previous one, else its
+    // parent, which then becomes current through the selection handler.
+    void remove_selected_node();
 
     static int image_of_region_type(int type);  // -1: the default image
     static int page_of_region_type(int type);   // -1 outside 0..10

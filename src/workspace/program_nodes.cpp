@@ -2,6 +2,7 @@
 // pop-up menu copied from the edit menu, its captions and the red drawing of
 // the selected node.
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -213,6 +214,23 @@ void TForm2::reset_nodes() {
     auto* root = new QTreeWidgetItem(QStringList(QStringLiteral(u"显示屏1")));
     root->setIcon(0, slphmglst1.value(0));
     ui->tv1->addTopLevelItem(root);
+}
+
+void TForm2::remove_selected_node() {
+    QTreeWidgetItem* node = ui->tv1->currentItem();
+    QTreeWidgetItem* parent = node ? node->parent() : nullptr;
+    if (!parent) return;
+    const int i = parent->indexOfChild(node);
+    QTreeWidgetItem* next = i + 1 < parent->childCount() ? parent->child(i + 1) : nullptr;
+    QTreeWidgetItem* target = next ? next : i > 0 ? parent->child(i - 1) : parent;
+    {
+        // While the node goes the positions of its siblings are still the old
+        // ones: no selection handler may run on them.
+        const QSignalBlocker quiet(ui->tv1);
+        delete node;
+        ui->tv1->setCurrentItem(target);
+    }
+    tv1Change();
 }
 
 // ---------------------------------------------------------------------------

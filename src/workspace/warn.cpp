@@ -38,7 +38,40 @@ void TForm6::set_single(int maximum, int position, const QString& caption) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void TForm6::set_single_label(const QString& caption) { ui->lbl_single->setText(caption); }
+
 void TForm6::show_progress(QWidget* over) {
     if (over) move(over->geometry().center() - rect().center());
     show();
 }
+
+// ---------------------------------------------------------------------------
+
+generation_progress_window::generation_progress_window(TForm6* window, QWidget* over) : window_(window), over_(over) {
+    set_generation_progress(this);
+}
+
+generation_progress_window::~generation_progress_window() {
+    set_generation_progress(nullptr);
+    if (window_ && window_->isVisible()) window_->hide();
+}
+
+void generation_progress_window::set_program(int position, int maximum, const QString& name) {
+    if (!window_) return;
+    if (!shown_) {
+        shown_ = true;
+        window_->set_single(2, 1, QString());
+        window_->show_progress(over_);
+    }
+    window_->set_total(maximum, position, name);
+}
+
+void generation_progress_window::set_item_label(const QString& text) {
+    if (window_) window_->set_single_label(text);
+}
+
+void generation_progress_window::set_item_gauge(int maximum, int position) {
+    if (window_) window_->set_single(maximum, position, QString());
+}
+
+void generation_progress_window::pump() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }

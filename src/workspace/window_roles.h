@@ -21,4 +21,8 @@ public:
 class attribute_panel_role : public screen_page_sink {
 public:
     virtual void show_screen_size(int width, int height) = 0;
+    // Stores an edit the operator has not confirmed yet (a page whose text is
+    // saved on leaving it): run by every command that reads the project or
+    // its files, since tool buttons take no focus. Nothing pending: nothing.
+    virtual void commit_pending_edits() {}
 };

@@ -130,15 +130,18 @@ TEST_F(CanvasTest, KeysAlignMaximiseStretchAndDelete) {
     EXPECT_EQ(rect_of(region()), (region_rect{0, 0, 512, 32}));
     EXPECT_EQ(Form4->panel_of(region())->geometry(), QRect(0, 0, 512, 32));
 
-    QSignalSpy deletes(Form1->item("btn_delete"), &QAction::triggered);
-    QTest::keyClick(Form4, Qt::Key_Delete);
-    EXPECT_EQ(deletes.count(), 1);
-
     // With the program node selected the arrows do nothing.
     Form2->select_parent_program_node();
     place(100, 5, 50, 20);
     QTest::keyClick(Form4, Qt::Key_Left);
     EXPECT_EQ(region()->Panel_Left, 100);
+
+    // The Delete key runs the delete command on the selected region.
+    Form2->select_region_node(0);
+    QSignalSpy deletes(Form1->item("btn_delete"), &QAction::triggered);
+    QTest::keyClick(Form4, Qt::Key_Delete);
+    EXPECT_EQ(deletes.count(), 1);
+    EXPECT_EQ(program()->region_count, 0);
 }
 
 TEST_F(CanvasTest, ThePanelAreaFitsTheRegionsAndTheBorderStartsAtPhase63) {

@@ -1,0 +1,54 @@
+// The main window's preview, stop and send commands: the current screen's
+// play files are written (with the progress window up while they are) and
+// handed to the preview player or listed in the sending dialog. A write,
+// pack or measure that fails has shown its message and ends the command: no
+// player starts, no dialog opens, so nothing of an earlier run is shown or
+// sent in its place.
+#include "link/dialogs/device_list.h"
+#include "mainform.h"
+#include "model/Struct.h"
+#include "player_process.h"
+#include "render/generation.h"
+#include "ui_mainform.h"
+#include "warn.h"
+#include "window_table.h"
+
+void TForm1::sbtn_playClick() {
+    screen_struct* screen = current_screen();
+    if (!screen) return;
+    commit_pending_edits();
+    QString play_file;
+    bool written = false;
+    {
+        generation_progress_window progress(Form6, this);
+        written = render::write_current_program(*screen, &play_file);
+    }
+    if (!written || play_file.isEmpty()) return;
+    if (!player_) player_ = new preview_player(this);
+    player_->ask_to_quit();
+    player_->start(play_file, pm_play_tag);
+}
+
+void TForm1::sbtn_stopClick() {
+    if (player_) player_->ask_to_quit();
+}
+
+void TForm1::sbtn_sendClick() {
+    auto* dialog = created_window_as<TForm9>(QStringLiteral("TForm9"));
+    screen_struct* screen = current_screen();
+    if (!dialog || !screen || !screen->play_list) return;
+    ui->btn_send->setEnabled(false);
+    commit_pending_edits();
+    dialog->clear_rows();
+    QList<render::bundle_row> rows;
+    bool written = false;
+    {
+        generation_progress_window progress(Form6, this);
+        written = render::write_screen_bundles(*screen, &rows);
+    }
+    if (written) {
+        for (const render::bundle_row& row : rows) dialog->add_row(row.program_name, row.size);
+        dialog->exec();
+    }
+    ui->btn_send->setEnabled(true);
+}

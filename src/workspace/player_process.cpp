@@ -38,8 +38,8 @@ bool preview_player::start(const QString& play_file, int rotation) {
     p->setArguments(arguments(play_file, rotation));
     p->setWorkingDirectory(plat::programFolder());
     p->setProcessChannelMode(QProcess::ForwardedChannels);
-    p->setInputChannelMode(QProcess::ForwardedInputChannel);
-    p->start(QIODevice::NotOpen);
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->start();
     if (!p->waitForStarted(kStartWaitMs)) {
         delete p;
         return false;

@@ -202,3 +202,13 @@ TEST_F(GenerationTest, AScreenWithoutProgramsGivesNoRows) {
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_TRUE(notifier.messages.empty());
 }
+
+TEST_F(GenerationTest, ABundleThatCannotBeMeasuredGetsNoRow) {
+    render::bundle_row row{"kept", "kept", 7};
+    EXPECT_FALSE(render::measure_bundle("P", path("tmp/prg9/prg9.prz"), &row));
+    EXPECT_EQ(notifier.messages, std::vector<QString>{QString("生成文件失败!") + path("tmp/prg9/prg9.prz")});
+    EXPECT_EQ(row.program_name, "kept");
+    ASSERT_TRUE(testsupport::writeFile(path("tmp/prg9/prg9.prz"), "12345"));
+    ASSERT_TRUE(render::measure_bundle("P", path("tmp/prg9/prg9.prz"), &row));
+    EXPECT_EQ(row.size, 5);
+}

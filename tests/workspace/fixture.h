@@ -18,11 +18,20 @@ struct recording_notifier : Notifier {
         messages << text;
         captions << caption;
     }
-    bool confirm(const QString& text, const QString&) override {
+    bool confirm(const QString& text, const QString& caption) override {
         messages << text;
+        captions << caption;
         return answer;
     }
-    bool input_box(const QString&, const QString&, QString*) override { return false; }
+    // Each input box takes the next typed text; none left: cancelled.
+    QStringList typed;
+    QStringList asked;  // "caption|prompt" of each input box
+    bool input_box(const QString& caption, const QString& prompt, QString* value) override {
+        asked << caption + '|' + prompt;
+        if (typed.isEmpty()) return false;
+        *value = typed.takeFirst();
+        return true;
+    }
 };
 
 class WorkspaceTest : public ::testing::Test {

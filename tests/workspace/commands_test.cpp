@@ -1,0 +1,229 @@
+// The main window's editing commands run through their menu items and tool
+// buttons: the region kinds, a region on the bare screen, the 33rd region,
+// delete and its neighbour, the tree's pop-up, the multi-function access
+// code, and the file commands that keep the current project.
+#include <QFile>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include "fixture.h"
+#include "model/Struct.h"
+#include "model/projectfile/project_file.h"
+#include "model_doubles.h"
+#include "test_support.h"
+#include "workspace/display.h"
+#include "workspace/inputbox.h"
+#include "workspace/mainform.h"
+#include "workspace/program.h"
+
+namespace {
+
+class CommandsTest : public RunningWorkspaceTest {
+protected:
+    void SetUp() override {
+        RunningWorkspaceTest::SetUp();
+        services().log = &log_;
+        screen()->max_regions = 40;
+    }
+    void run(const char* name) {
+        QAction* a = Form1->item(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        a->setEnabled(true);  // the capability refresh decides this elsewhere
+        a->trigger();
+    }
+    screen_struct* screen() { return current_screen(); }
+    play_list_struct* list() { return screen()->play_list; }
+    program_struct* program() { return list()->current_program; }
+    QTreeWidget* tv() { return Form2->tree(); }
+    QTreeWidgetItem* root() { return tv()->topLevelItem(0); }
+
+    RecordingLog log_;
+};
+
+}  // namespace
+
+TEST_F(CommandsTest, EachRegionCommandAddsItsKind) {
+    struct row {
+        const char* action;
+        int type;
+        const char16_t* notice;  // the blue line after the region's name; null: none
+    };
+    const row rows[] = {
+        {"N34", REGION_SUBTITLE, u"单行文本窗"},
+        {"btn_single", REGION_SUBTITLE, u"单行文本窗"},
+        {"N35", REGION_IMAGE_TEXT, nullptr},
+        {"btn_image", REGION_IMAGE_TEXT, nullptr},
+        {"N36", REGION_TIME, nullptr},
+        {"btn_clock", REGION_TIME, nullptr},
+        {"N37", REGION_DIAL, nullptr},
+        {"btn_dial", REGION_DIAL, nullptr},
+        {"N38", REGION_TIMER, nullptr},
+        {"btn_timer", REGION_TIMER, nullptr},
+        {"N39", REGION_SENSOR, nullptr},
+        {"N46", REGION_DYNAMIC_FONT, u"动态字库区域"},
+        {"N47", REGION_DYNAMIC_DRAWING, u"动态绘图区域"},
+        {"N48", REGION_WEATHER, u"天气区域"},
+        {"btn_festival", REGION_FESTIVAL, nullptr},
+    };
+    run("N32");
+    for (const row& r : rows) {
+        Form2->select_parent_program_node();
+        log_.lines.clear();
+        run(r.action);
+        ASSERT_EQ(Form2->selected_level(), 2) << r.action;
+        const window_struct* w = program()->current_region;
+        EXPECT_EQ(w->type, r.type) << r.action;
+        EXPECT_EQ(Form2->selected_text(), w->Panel_Name.str());
+        // On a program node the name is logged before and after the panel is bound.
+        QStringList expected{w->Panel_Name.str(), w->Panel_Name.str()};
+        if (r.notice) expected << QString::fromUtf16(r.notice);
+        EXPECT_EQ(log_.texts(LOG_BLUE), expected) << r.action;
+    }
+    EXPECT_EQ(program()->region_count, int(std::size(rows)));
+    EXPECT_EQ(root()->child(0)->childCount(), int(std::size(rows)));
+}
+
+TEST_F(CommandsTest, ARegionOnTheBareScreenMakesItsProgramFirst) {
+    Form2->select_first_node();
+    run("btn_image");
+    ASSERT_EQ(list()->program_count, 1);
+    ASSERT_EQ(program()->region_count, 1);
+    ASSERT_EQ(root()->childCount(), 1);
+    QTreeWidgetItem* program_node = root()->child(0);
+    EXPECT_EQ(program_node->text(0), QStringLiteral("Program-1"));
+    ASSERT_EQ(program_node->childCount(), 1);
+    EXPECT_EQ(tv()->currentItem(), program_node->child(0));
+    const QString name = program()->current_region->Panel_Name.str();
+    EXPECT_EQ(log_.texts(LOG_BLUE), QStringList({QStringLiteral(u"无节目,自动创建新节目"), name, name}));
+    EXPECT_NE(Form4->panel_of(program()->current_region), nullptr);
+}
+
+TEST_F(CommandsTest, TheThirty3rdRegionIsTakenOutAgain) {
+    run("N32");
+    for (int i = 0; i < TForm4::kPoolSize; ++i) run("N36");
+    const window_struct* last = program()->current_region;
+    run("N36");
+    EXPECT_EQ(log_.texts(LOG_YELLOW), QStringList{QStringLiteral(u"创建窗口失败")});
+    EXPECT_EQ(program()->region_count, TForm4::kPoolSize);
+    EXPECT_EQ(program()->current_region, last);
+    EXPECT_EQ(root()->child(0)->childCount(), TForm4::kPoolSize);
+    EXPECT_EQ(tv()->currentItem(), root()->child(0)->child(TForm4::kPoolSize - 1));
+}
+
+TEST_F(CommandsTest, DeleteAsksAndSelectsTheNeighbour) {
+    for (int i = 0; i < 3; ++i) run("N32");
+    ASSERT_EQ(Form2->selected_text(), QStringLiteral("Program-3"));
+    notifier_.answer = false;
+    run("btn_delete");
+    EXPECT_EQ(notifier_.messages, QStringList{QStringLiteral(u"是否删除当前节目 [ Program-3 ] ?")});
+    EXPECT_EQ(notifier_.captions, QStringList{QStringLiteral(u"提示")});
+    EXPECT_EQ(list()->program_count, 3);
+
+    notifier_.answer = true;
+    run("N42");
+    EXPECT_EQ(list()->program_count, 2);
+    EXPECT_EQ(Form2->selected_text(), QStringLiteral("Program-2"));
+    EXPECT_EQ(list()->current_program_index, 1);
+    EXPECT_EQ(root()->childCount(), 2);
+
+    // A middle region gives way to the one after it; the only one left to its program.
+    for (int i = 0; i < 3; ++i) run("N35");
+    tv()->setCurrentItem(root()->child(1)->child(1));
+    const window_struct* third = program()->current_region->next;
+    run("N42");
+    EXPECT_EQ(notifier_.messages.last().left(10), QStringLiteral(u"是否删除当前窗口 ["));
+    EXPECT_EQ(program()->region_count, 2);
+    EXPECT_EQ(program()->current_region, third);
+    EXPECT_EQ(Form2->selected_text(), third->Panel_Name.str());
+    EXPECT_EQ(program()->current_region_index, 1);
+
+    // The screen node cannot be deleted.
+    Form2->select_first_node();
+    const int asked = notifier_.messages.size();
+    run("N42");
+    EXPECT_EQ(notifier_.messages.size(), asked);
+}
+
+TEST_F(CommandsTest, ThePopUpRunsTheEditCommands) {
+    QMenu* pm1 = Form2->pm1;
+    ASSERT_GE(pm1->actions().size(), 3);
+    pm1->actions()[2]->trigger();  // "添加节目&"
+    EXPECT_EQ(list()->program_count, 1);
+    pm1->actions()[0]->trigger();  // "删除&"
+    EXPECT_EQ(list()->program_count, 0);
+    EXPECT_EQ(root()->childCount(), 0);
+}
+
+TEST_F(CommandsTest, TheMultiFunctionRegionNeedsItsCode) {
+    struct row {
+        const char* config;  // the config.cfg line, or null
+        bool english;
+        QStringList typed;
+        bool added;
+        QStringList messages;
+    };
+    const row rows[] = {
+        {nullptr, false, {"12345"}, false, {QStringLiteral(u"密码错误!")}},
+        {nullptr, false, {}, false, {}},  // cancelled
+        {nullptr, false, {"80357"}, true, {}},
+        {"multifunction code=4242", false, {"80357"}, false, {QStringLiteral(u"密码错误!")}},
+        {"multifunction code=4242", false, {"4242"}, true, {}},
+        {nullptr, true, {"1"}, false, {"Password Wrong!"}},
+    };
+    install_english();
+    run("N32");
+    for (const row& r : rows) {
+        write_config(r.config ? QByteArray("[setting]\r\n") + r.config + "\r\n" : QByteArray());
+        language_path() = r.english ? folder() + "lang/English.ini" : QString();
+        notifier_.messages.clear();
+        notifier_.asked.clear();
+        notifier_.typed = r.typed;
+        const int before = program()->region_count;
+        run("N40");
+        EXPECT_EQ(notifier_.asked, QStringList{"Password...|PleaseEnterThePassword"});
+        EXPECT_EQ(notifier_.messages, r.messages) << r.typed.value(0).toStdString();
+        EXPECT_EQ(program()->region_count, before + (r.added ? 1 : 0));
+        if (r.added) EXPECT_EQ(program()->current_region->type, REGION_MULTIFUNCTION);
+    }
+    for (const LogLine& l : log_.lines) EXPECT_FALSE(l.text.contains("80357") || l.text.contains("4242"));
+}
+
+TEST_F(CommandsTest, NewAndOpenKeepTheProjectTheyReplace) {
+    run("N32");
+    run("N35");
+    run("btn_new");
+    const QString kept = folder() + "prj/led_0.led";
+    ASSERT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(list()->program_count, 0);
+    EXPECT_EQ(root()->childCount(), 0);
+    EXPECT_TRUE(list()->card.Prj_File.isEmpty());
+
+    QList<file_dialog> asked;
+    QString answer;
+    Form1->choose_file = [&](file_dialog kind) {
+        asked << kind;
+        return answer;
+    };
+    run("btn_open");  // cancelled
+    run("N8");
+    answer = kept;
+    run("N8");
+    EXPECT_EQ(asked,
+              QList<file_dialog>({file_dialog::open_project, file_dialog::open_project, file_dialog::open_project}));
+    EXPECT_EQ(list()->card.Prj_File, kept);
+    EXPECT_EQ(list()->program_count, 1);
+    EXPECT_EQ(program()->region_count, 1);
+
+    // Save as writes elsewhere and keeps the project's own path.
+    answer = folder() + "copy.led";
+    run("btn_save_as");
+    EXPECT_TRUE(QFile::exists(answer));
+    EXPECT_EQ(list()->card.Prj_File, kept);
+    EXPECT_EQ(asked.last(), file_dialog::save_project);
+
+    // A project that cannot be kept is not replaced.
+    list()->card.Prj_File = folder() + "copy.led/p.led";  // under a file: cannot be written
+    run("N7");
+    EXPECT_EQ(list()->program_count, 1);
+    EXPECT_EQ(notifier_.messages.size(), 1);
+}

@@ -1,0 +1,216 @@
+// Preview, stop and send from the main window: the player stand-in started on
+// the current program's play file with the rotation, quit by the next preview
+// and by Stop; the sending dialog's rows and a transfer to the fake controller
+// on loopback; a failing writer ending both commands with nothing stale shown.
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "fake_controller.h"
+#include "fixture.h"
+#include "link/dialogs/device_list.h"
+#include "model/Struct.h"
+#include "platform/profile.h"
+#include "render/program_file.h"
+#include "render/render_messages.h"
+#include "test_support.h"
+#include "workspace/mainform.h"
+#include "workspace/player_process.h"
+#include "workspace/program.h"
+#include "workspace/warn.h"
+#include "workspace/window_table.h"
+
+using testsupport::readFile;
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+class PreviewSendTest : public RunningWorkspaceTest {
+protected:
+    void SetUp() override {
+        RunningWorkspaceTest::SetUp();
+        ASSERT_TRUE(QFile::link(QStringLiteral(LED_BIN_DIR "/player"), folder() + "player"));
+        qputenv("LED_PLAYER_LOG", (folder() + "player.log").toLocal8Bit());
+    }
+    void TearDown() override {
+        RunningWorkspaceTest::TearDown();
+        qunsetenv("LED_PLAYER_LOG");
+        if (plugged_) render::set_item_writer(REGION_DYNAMIC_DRAWING, std::move(built_in_));
+    }
+    // Programs of one festival region each (their items are empty files).
+    void programs(int count) {
+        for (int i = 0; i < count; ++i) {
+            Form1->sbtn_programClick();
+            ASSERT_TRUE(Form1->add_region_ui(REGION_FESTIVAL));
+        }
+    }
+    // The player log's lines of one process, each as its fields after the id.
+    QList<QStringList> player_lines(qint64 pid) {
+        QList<QStringList> out;
+        const QString text = QString::fromUtf8(readFile(folder() + "player.log"));
+        for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+            QStringList fields = line.split('\t');
+            if (fields.takeFirst() == QString::number(pid)) out << fields;
+        }
+        return out;
+    }
+    bool wait_for_line(qint64 pid, const QString& kind) {
+        return fake::FakeControllerHost::wait_until(
+            [&] {
+                for (const QStringList& l : player_lines(pid))
+                    if (l.value(0) == kind) return true;
+                return false;
+            },
+            kWaitMs);
+    }
+    // Runs `inside` once the sending dialog shows, then closes it; false when it never showed.
+    bool send(const std::function<void(TForm9*)>& inside) {
+        auto* dialog = created_window_as<TForm9>("TForm9");
+        bool shown = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!dialog->isVisible()) return;
+            watch.stop();
+            shown = true;
+            inside(dialog);
+            dialog->close();
+        });
+        watch.start();
+        QTimer guard;  // a dialog that is never handled must not hang the run
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, dialog, [dialog] { dialog->close(); });
+        guard.start(kWaitMs);
+        Form1->item("btn_send")->trigger();
+        return shown;
+    }
+    void plug_failing_drawing_writer() {
+        built_in_ = render::set_item_writer(REGION_DYNAMIC_DRAWING,
+                                            [](window_struct&, QByteArray&, const render::item_write_context&) {
+                                                render::show_message("boom");
+                                                return false;
+                                            });
+        plugged_ = true;
+    }
+    QStringList row_texts(TForm9* dialog) {
+        QStringList out;
+        for (const send_row& r : dialog->rows()) out << (r.checked ? "x " : "- ") + r.text;
+        return out;
+    }
+
+    render::item_writer built_in_;
+    bool plugged_ = false;
+};
+
+}  // namespace
+
+TEST_F(PreviewSendTest, TheThirdOfFiveProgramsPreviewsRotated) {
+    programs(5);
+    for (int k = 1; k <= 5; ++k)
+        ASSERT_TRUE(testsupport::writeFile(folder() + QString("tmp/prg%1/prg%1.prg").arg(k), "old"));
+    Form2->tree()->setCurrentItem(Form2->tree()->topLevelItem(0)->child(2));
+
+    Form1->item("N1801")->trigger();
+    ASSERT_NE(Form1->player(), nullptr);
+    const qint64 pid = Form1->player()->process_id();
+    ASSERT_TRUE(wait_for_line(pid, "check"));
+    const QString play_file = folder() + "tmp/prg3/prg3.prg";
+    EXPECT_EQ(player_lines(pid).value(0), QStringList({"args", play_file, "StayOnTop", "2"}));
+    EXPECT_EQ(player_lines(pid).value(1), QStringList({"check", "ok", "1 items, 0 pages"}));
+    for (int k : {1, 2, 4, 5}) EXPECT_EQ(readFile(folder() + QString("tmp/prg%1/prg%1.prg").arg(k)), "old") << k;
+    EXPECT_TRUE(readFile(play_file).startsWith("gui_sfpl"));
+    EXPECT_EQ(plat::IniFile(folder() + "config.cfg").readString("setting", "preview mode", "?"), "2");
+    for (const char* item : {"N5", "N901", "N1801", "N2701"})
+        EXPECT_EQ(Form1->item(item)->isChecked(), QByteArray(item) == "N1801") << item;
+    EXPECT_FALSE(Form6->isVisible());
+}
+
+TEST_F(PreviewSendTest, ANewPreviewAndStopQuitOnlyTheirOwnPlayer) {
+    Form1->sbtn_stopClick();  // nothing started: nothing to ask
+    EXPECT_EQ(Form1->player(), nullptr);
+    programs(1);
+    Form1->item("btn_preview")->trigger();
+    ASSERT_NE(Form1->player(), nullptr);
+    const qint64 first = Form1->player()->process_id();
+    ASSERT_TRUE(wait_for_line(first, "check"));
+
+    Form1->sbtn_playClick();
+    const qint64 second = Form1->player()->process_id();
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(wait_for_line(first, "quit"));
+    ASSERT_TRUE(wait_for_line(second, "check"));
+    EXPECT_EQ(player_lines(second).value(0).value(3), "0");
+    EXPECT_TRUE(Form1->player()->running());
+
+    Form1->item("btn_stop")->trigger();
+    EXPECT_TRUE(wait_for_line(second, "quit"));
+    EXPECT_TRUE(fake::FakeControllerHost::wait_until([&] { return !Form1->player()->running(); }, kWaitMs));
+    EXPECT_FALSE(Form1->player()->ask_to_quit());  // an ended player is never signalled
+}
+
+TEST_F(PreviewSendTest, SendListsEveryBundleAndTheControllerReceivesThem) {
+    bool progress_shown = true;
+    QStringList rows;
+    ASSERT_TRUE(send([&](TForm9* d) {
+        rows = row_texts(d);
+        progress_shown = Form6->isVisible();
+    }));
+    EXPECT_TRUE(rows.isEmpty());  // no programs: an empty list, no progress window
+    EXPECT_FALSE(progress_shown);
+
+    programs(2);
+    ASSERT_TRUE(testsupport::writeFile(folder() + "tmp/prg3/prg3.prz", "left by an earlier run"));
+    fake::FakeControllerHost host;
+    const quint16 port = host.start_tcp(0);
+    ASSERT_NE(port, 0);
+    control_card_struct& card = current_screen()->play_list->card;
+    card.Screen_Mode = 1;
+    card.Screen_Net_Mode = 1;
+    card.Screen_IP = "127.0.0.1";
+    auto* dialog = created_window_as<TForm9>("TForm9");
+    dialog->link().tcp_port = port;
+    dialog->link().timing = link_timing().scaled(0.01);
+    dialog->link().timing.connect_timeout_ms = 3000;
+
+    bool send_enabled = true;
+    ASSERT_TRUE(send([&](TForm9* d) {
+        rows = row_texts(d);
+        send_enabled = Form1->item("btn_send")->isEnabled();
+        d->sbtn_send_allClick();
+    }));
+    // A program file of 176 + 32 bytes and an empty festival item.
+    EXPECT_EQ(rows, QStringList({"x Program-1   ( 208 B )", "x Program-2   ( 208 B )"}));
+    EXPECT_FALSE(send_enabled);
+    EXPECT_TRUE(Form1->item("btn_send")->isEnabled());
+    EXPECT_FALSE(Form6->isVisible());
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().size() == 2; }, kWaitMs));
+    EXPECT_EQ(host.fake().bundles().keys(), QList<int>({0, 1}));
+    for (int k = 1; k <= 2; ++k)
+        EXPECT_EQ(host.fake().bundles().value(k - 1), readFile(folder() + QString("tmp/prg%1/prg%1.prz").arg(k)));
+    EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
+}
+
+TEST_F(PreviewSendTest, AFailedWriteEndsSendAndPreviewWithItsMessage) {
+    programs(1);
+    Form1->sbtn_programClick();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_DYNAMIC_DRAWING));
+    ASSERT_TRUE(send([](TForm9*) {}));  // a good run first, so its files are there
+    ASSERT_TRUE(QFile::exists(folder() + "tmp/prg2/prg2.prz"));
+
+    plug_failing_drawing_writer();
+    notifier_.messages.clear();
+    EXPECT_FALSE(send([](TForm9*) {}));
+    EXPECT_EQ(notifier_.messages, QStringList{"boom"});
+    EXPECT_FALSE(QFile::exists(folder() + "tmp/prg2/prg2.prz"));
+    EXPECT_TRUE(created_window_as<TForm9>("TForm9")->rows().isEmpty());
+    EXPECT_TRUE(Form1->item("btn_send")->isEnabled());
+    EXPECT_FALSE(Form6->isVisible());
+
+    Form1->sbtn_playClick();  // program 2 is current
+    EXPECT_EQ(notifier_.messages, QStringList({"boom", "boom"}));
+    EXPECT_EQ(Form1->player(), nullptr);
+    EXPECT_FALSE(QFile::exists(folder() + "tmp/prg2/prg2.prg"));
+}

@@ -2,7 +2,9 @@
 // TForm1, the main window: creation, first show (checks, docking, language, remembered
 // settings, reopening the last project), the page-fetch timer and the
 // shutdown save. The menus and the tool bar carry every command item; the
-// commands themselves are bound where the windows they open are built.
+// editing, preview and send commands are bound by their handler names
+// (mainform_commands.cpp, mainform_preview.cpp), the dialog commands where
+// the windows they open are built.
 #include <QAction>
 #include <QDockWidget>
 #include <QImage>

@@ -52,7 +52,7 @@ struct play_program {
     int page_count() const;
 };
 
-// False with *error saying what is wrong; *out is then unspecified.
+// False with *error saying what is wrong; *out is then left as it was.
 bool read_play_file(const QString& path, play_program* out, QString* error);
 // The same from bytes; `folder` is where a program file's items are.
 bool read_play_bytes(const QByteArray& file, const QString& folder, play_program* out, QString* error);

@@ -11,6 +11,7 @@
 
 #include "appconfig.h"
 #include "inputbox.h"
+#include "link/access_lock.h"
 #include "mainform.h"
 #include "model/Struct.h"
 #include "model/package/project_package.h"
@@ -53,8 +54,9 @@ const std::pair<const char*, handler> kHandlers[] = {
     {"sbtn_sendClick", &TForm1::sbtn_sendClick},
 };
 
-// What a wrong access code shows: the language file's text when a file
-// stands at the chosen language path, else the built-in one.
+// What a wrong access code shows in the main window's commands: the language
+// file's text when a file stands at the chosen language path, else the
+// built-in one.
 QString wrong_code_text() {
     const QString path = language_path();
     if (path.isEmpty() || !QFileInfo(path).isFile()) return QStringLiteral(u"密码错误!");
@@ -137,15 +139,17 @@ void TForm1::btn_festivalClick() { add_region_command(REGION_FESTIVAL); }
 // The code is typed hidden and compared, never kept, logged or shown; the
 // left Ctrl key does not stand in for it here.
 void TForm1::sbtn_multifunctionClick() {
-    Notifier* notifier = services().notifier;
-    QString typed;
-    if (!notifier ||
-        !notifier->input_box(QStringLiteral("Password..."), QStringLiteral("PleaseEnterThePassword"), &typed))
-        return;
-    if (typed == ws::config_multifunction_code())
+    const accesscode::lock_request request{QStringLiteral("Password..."), QStringLiteral("PleaseEnterThePassword")};
+    switch (accesscode::ask_code(request, {ws::config_multifunction_code()})) {
+    case accesscode::lock_answer::open:
         add_region_command(REGION_MULTIFUNCTION);
-    else
+        break;
+    case accesscode::lock_answer::wrong:
         message_box(wrong_code_text());
+        break;
+    case accesscode::lock_answer::cancelled:
+        break;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -249,42 +249,43 @@ int link_close(link_context& dialog) {
 // ---------------------------------------------------------------------------
 // Serial
 
-int serial_open(link_context& dialog, control_card_struct& card) {
+bool open_listed_port(link_context& dialog, const QString& name, int baud) {
     QSerialPort* port = dialog.vcm1;
     port->close();
-    card.com_port_number = port_number(card.Screen_Com);
-
     // Only a port that is present is opened: the name comes from a project
-    // file and must not reach any other device.
+    // file or a search row and must not reach any other device.
     const QList<serial_port_entry> ports = dialog.serial_ports ? dialog.serial_ports() : system_serial_ports();
     QString location;
-    if (!card.Screen_Com.isEmpty()) {
+    if (!name.isEmpty()) {
         for (const serial_port_entry& e : ports) {
-            if (e.name.compare(card.Screen_Com, Qt::CaseInsensitive) == 0 || e.location == card.Screen_Com) {
+            if (e.name.compare(name, Qt::CaseInsensitive) == 0 || e.location == name) {
                 location = e.location;
                 break;
             }
         }
     }
-    bool ok = !location.isEmpty();
-    if (ok) {
-        port->setPortName(location);
-        port->setBaudRate(card.Screen_ComB == QLatin1String("9600") ? 9600 : 57600);
-        port->setDataBits(QSerialPort::Data8);
-        port->setParity(QSerialPort::NoParity);
-        port->setStopBits(QSerialPort::OneStop);
-        port->setFlowControl(QSerialPort::NoFlowControl);
-        ok = port->open(QIODevice::ReadWrite);
-    }
-    if (!ok) {
-        dialog.set_status(text_unable_to_open() + card.Screen_Com);
-        return 0;
-    }
+    if (location.isEmpty()) return false;
+    port->setPortName(location);
+    if (baud > 0) port->setBaudRate(baud);
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(QSerialPort::NoParity);
+    port->setStopBits(QSerialPort::OneStop);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!port->open(QIODevice::ReadWrite)) return false;
     // A pseudo-terminal or an adapter without modem lines refuses these;
     // the port is usable all the same.
     port->setDataTerminalReady(false);
     port->setRequestToSend(false);
     port->clearError();
+    return true;
+}
+
+int serial_open(link_context& dialog, control_card_struct& card) {
+    card.com_port_number = port_number(card.Screen_Com);
+    if (!open_listed_port(dialog, card.Screen_Com, card.Screen_ComB == QLatin1String("9600") ? 9600 : 57600)) {
+        dialog.set_status(text_unable_to_open() + card.Screen_Com);
+        return 0;
+    }
     return 1;
 }
 

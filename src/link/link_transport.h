@@ -116,6 +116,10 @@ int link_send(link_context& dialog, const QByteArray& frame);
 int link_close(link_context& dialog);
 
 int serial_open(link_context& dialog, control_card_struct& card);
+// Closes the dialog's serial port and opens the listed port of that name
+// (8N1, no flow control, modem lines off) at baud, or at the baud rate last
+// set when baud is 0; false when the port is not listed or does not open.
+bool open_listed_port(link_context& dialog, const QString& name, int baud);
 int network_open(link_context& dialog, control_card_struct& card);
 void direct_link_setup(link_context& dialog, control_card_struct& card);
 int serial_send(link_context& dialog, const std::uint8_t* buffer, int length);

@@ -226,6 +226,9 @@ void FakeController::reset() {
     pending_.clear();
     bundles_.clear();
     acks_ = 0;
+    reply_script_.clear();
+    default_reply_.clear();
+    search_replies_.clear();
 }
 
 void FakeController::on_tcp_connection() {
@@ -273,8 +276,11 @@ void FakeController::on_pty_data() {
 void FakeController::on_udp_data() {
     while (udp_->hasPendingDatagrams()) {
         QByteArray d(udp_->pendingDatagramSize(), '\0');
-        udp_->readDatagram(d.data(), d.size());
-        if (d.size() == 56 && d.startsWith("set_if")) {
+        QHostAddress from;
+        udp_->readDatagram(d.data(), d.size(), &from);
+        if (d.startsWith(QByteArray("search.", 8))) {
+            answer_search(d, from);
+        } else if (d.size() == 56 && d.startsWith("set_if")) {
             record(QStringLiteral("set_if %1 %2 %3")
                        .arg(latin_field(d, 8, 16), latin_field(d, 24, 16), latin_field(d, 40, 16)));
         } else {
@@ -308,7 +314,7 @@ void FakeController::consume(const QString& transport, QByteArray& buffer) {
         f.check_ok = x == p[8 + n];
         buffer.remove(0, 9 + n);
         handle_frame(f);
-        if (transport == QLatin1String("serial")) answer_serial();
+        if (transport == QLatin1String("serial") && !answer_query(f)) answer_serial();
     }
 }
 

@@ -37,6 +37,12 @@ struct ack_action {
     static ack_action after(int ms, std::uint8_t b = 3) { return {late, b, ms}; }
 };
 
+// A scripted serial answer, written in pieces with a pause between them.
+struct serial_reply {
+    QList<QByteArray> pieces;
+    int gap_ms = 0;
+};
+
 struct frame_record {
     QString transport;  // "tcp", "serial"
     std::uint8_t cmd[4] = {};
@@ -81,6 +87,16 @@ public:
     int acks_written() const;
     void reset();
 
+    // Discovery (fake_discovery.cpp). A serial query for the identity or the
+    // installed program (90 09 00 00, 90 09 05 00) is answered with the next
+    // scripted reply, else with the default reply; with neither it is
+    // acknowledged like any other frame. Thread-safe.
+    void script_serial_replies(const QList<serial_reply>& replies);
+    void set_serial_reply(const QByteArray& bytes);
+    // Each "search." datagram on UDP is recorded as "search <address>" and
+    // answered with these datagrams, sent to the requester at reply_port.
+    void set_search_replies(const QList<QByteArray>& datagrams, quint16 reply_port);
+
 signals:
     void event_recorded(const QString& line);
 
@@ -94,6 +110,9 @@ private:
     void check_settings(const frame_record& f);
     void answer_serial();
     void write_pty(std::uint8_t byte);
+    bool answer_query(const frame_record& f);
+    void answer_search(const QByteArray& request, const QHostAddress& from);
+    void write_pieces(QList<QByteArray> pieces, int gap_ms);
     void record(const QString& line);
     void error(const QString& text);
 
@@ -115,6 +134,11 @@ private:
     QMap<int, QMap<int, QByteArray>> pending_;  // row -> block number -> data
     QMap<int, QByteArray> bundles_;
     int acks_ = 0;
+
+    QList<serial_reply> reply_script_;
+    QByteArray default_reply_;
+    QList<QByteArray> search_replies_;
+    quint16 search_reply_port_ = 50611;
 };
 
 // A FakeController running in a worker thread of its own.

@@ -1,0 +1,81 @@
+#include "link/search_record.h"
+
+#include "link/link_transport.h"
+#include "model/Struct.h"
+#include "model/projectfile/project_file.h"
+
+namespace discovery {
+
+void point_link_at(control_card_struct& card, const search_row& row) {
+    if (row.tag == serial_row) {
+        card.Screen_Mode = 0;
+        card.Screen_Com = row.column(3);
+    } else {
+        card.Screen_Net_Mode = 1;
+        card.Screen_Mode = 1;
+        card.Screen_IP = row.column(3);
+    }
+}
+
+QString adopt_result::message() const {
+    switch (kind) {
+    case bad_size:
+        return QStringLiteral("显示屏尺寸错误[ %1 * %2 ],设置失败!").arg(width).arg(height);
+    case bad_scan_type:
+        return QStringLiteral("扫描类型名称无效,设置失败!");
+    case adopted:
+        break;
+    }
+    return QString();
+}
+
+adopt_result adopt_row(control_card_struct& card, const search_row& row) {
+    adopt_result r;
+    bool ok = false;
+    r.width = row.column(4).toInt(&ok);
+    if (!ok) r.width = 256;
+    r.height = row.column(5).toInt(&ok);
+    if (!ok) r.height = 32;
+    if (r.width < min_side || r.width > max_width || r.height < min_side || r.height > max_height) {
+        r.kind = adopt_result::bad_size;
+        return r;
+    }
+    // The scan type names a file later on; a reply is nobody's word for that.
+    const QString scan_type = row.column(9);
+    if (!is_plain_file_name(scan_type)) {
+        r.kind = adopt_result::bad_scan_type;
+        return r;
+    }
+    const QString where = row.column(3);
+    card.Screen_Width = r.width;
+    card.Screen_Height = r.height;
+    card.Screen_Control = row.column(1);
+    card.Screen_ComB = QStringLiteral("57600");
+    card.Screen_Com = where;
+    card.Screen_IP = where;
+    card.com_port_number = row.tag == serial_row ? ledlink::port_number(where) : 0;
+    card.Screen_Color = std::uint8_t(row.colour);
+    card.Screen_Oe = std::uint8_t(row.oe);
+    card.Screen_Da = std::uint8_t(row.da);
+    card.Screen_Type = scan_type;
+    card.Screen_Mode = row.tag;
+    return r;
+}
+
+void copy_network_fields(const control_card_struct& from, control_card_struct& to) {
+    to.Screen_dhcp = from.Screen_dhcp;
+    to.Screen_Stitic_IP = from.Screen_Stitic_IP;
+    to.Screen_Stitic_GW = from.Screen_Stitic_GW;
+    to.Screen_Stitic_NM = from.Screen_Stitic_NM;
+    to.Screen_Stitic_Port = from.Screen_Stitic_Port;
+    to.Screen_Server_Used = from.Screen_Server_Used;
+    to.Screen_Server_Mode = from.Screen_Server_Mode;
+    to.Screen_Server_IP = from.Screen_Server_IP;
+    to.Screen_Server_Domain = from.Screen_Server_Domain;
+    to.Screen_Server_Port = from.Screen_Server_Port;
+    to.Screen_Server_Name = from.Screen_Server_Name;
+    to.Screen_Server_Password = from.Screen_Server_Password;
+    to.Screen_Server_Beattim = from.Screen_Server_Beattim;
+}
+
+}  // namespace discovery

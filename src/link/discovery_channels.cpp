@@ -65,6 +65,11 @@ type_name_lookup led_ctl_type_names() {
     };
 }
 
+int led_ctl_type_id(const QString& type_name) {
+    const plat::IniFile ini(plat::programFile(QStringLiteral("led.ctl")));
+    return ini.readInteger(QStringLiteral("ID"), type_name, 0);
+}
+
 QString text_searching_port() { return has_language_file() ? text_search() : QStringLiteral("查找串口: "); }
 
 QString text_searching_network() {

@@ -103,6 +103,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     for (QAction* a : {ui->N5, ui->N901, ui->N1801, ui->N2701}) connect(a, &QAction::triggered, this, &TForm1::N5Click);
     bind_controller_settings_commands();
     bind_commands();
+    bind_search_commands();
 
     if (!services().workspace) services().workspace = this;
     FormCreate();

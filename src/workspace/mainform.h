@@ -120,6 +120,10 @@ public slots:
     // Screen parameters behind the access code, and the controller's clock.
     void N6Click();
     void N14Click();
+    // The search dialog and play control (mainform_search.cpp).
+    void N16Click();
+    void sbtn_searchClick();
+    void N21Click();
 
     // File commands. The tool buttons run the same handlers as the menu items.
     void N7Click();  // new project, after keeping the current one
@@ -161,6 +165,7 @@ private:
     // false, after the message, when it could not be saved.
     bool keep_current_project();
     void commit_pending_edits();
+    void bind_search_commands();
     void build_language_menu();
     // The tool bar's image list and the view menu's checks; nothing is stored.
     void use_large_icons(bool large);

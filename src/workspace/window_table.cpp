@@ -177,6 +177,7 @@ void register_workspace_windows() {
         return static_cast<QWidget*>(Form17);
     });
     register_controller_settings_windows();
+    register_search_window();
 }
 
 // The controller settings dialogs and the relay-server windows.

@@ -1,12 +1,18 @@
-// The controller-settings commands of the main window and what start-up
-// gives the relay login dialog.
+// The controller-settings commands of the main window, what start-up gives
+// the relay login dialog, and the search dialog's pop-up.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QTimer>
 
+#include "fake_controller.h"
 #include "fixture.h"
 #include "link/dialogs/ServerSetting.h"
+#include "link/dialogs/device_list.h"
+#include "link/dialogs/search.h"
+#include "model/Struct.h"
+#include "test_support.h"
 #include "workspace/mainform.h"
 #include "workspace/window_table.h"
 
@@ -52,5 +58,45 @@ TEST_F(WorkspaceTest, LoginDialogTakesTheRememberedFields) {
     EXPECT_EQ(f.name, QStringLiteral("admin"));
     EXPECT_EQ(f.password, QStringLiteral("old"));
     EXPECT_NE(created_window("TForm20"), nullptr);
+    stop();
+}
+
+TEST_F(WorkspaceTest, SearchDialogOpensAndItsPopupResetsTheController) {
+    install_led_ctl();
+    install_weather();
+    install_english();
+    start();
+    auto* search = created_window_as<TForm14>(QStringLiteral("TForm14"));
+    ASSERT_NE(search, nullptr);
+    search->set_listen_address(QHostAddress::LocalHost, 0);
+    EXPECT_EQ(modal_class_of(Form1->item("N16")), QStringLiteral("TForm14"));
+    EXPECT_EQ(modal_class_of(Form1->item("btn_search")), QStringLiteral("TForm14"));
+
+    QStringList captions;
+    for (QAction* a : search->popup_menu()->actions()) captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"设为当前屏参&", "亮度调整&", "校正时间&", "", "播放控制&", "", "定时开关屏&",
+                                     "控制器程序维护&"}));
+    Form1->language_items.first()->trigger();
+    EXPECT_EQ(search->popup_menu()->actions().first()->text(), QStringLiteral("Apply&"));
+    EXPECT_EQ(search->popup_menu()->actions().last()->text(), QStringLiteral("Firmware maintenance&"));
+
+    // The reset entry of the pop-up's play-control menu talks to the
+    // controller the current screen's link points at.
+    fake::FakeControllerHost host;
+    const quint16 port = host.start_tcp(0);
+    ASSERT_NE(port, 0);
+    created_window_as<TForm9>(QStringLiteral("TForm9"))->link().tcp_port = port;
+    control_card_struct* card = current_control_card();
+    ASSERT_NE(card, nullptr);
+    card->Screen_Mode = 1;
+    card->Screen_Net_Mode = 1;
+    card->Screen_IP = QStringLiteral("127.0.0.1");
+    QMenu* play = search->popup_menu()->actions()[4]->menu();
+    ASSERT_NE(play, nullptr);
+    QAction* reset = play->actions().last();
+    ASSERT_EQ(reset->property("tag").toInt(), 255);
+    reset->trigger();
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return !host.fake().frames().isEmpty(); }, 5000));
+    EXPECT_EQ(host.fake().frames().first().raw, testsupport::hex("55 AA A2 00 00 00 00 01 FF FF"));
     stop();
 }

@@ -62,20 +62,18 @@ adopt_result adopt_row(control_card_struct& card, const search_row& row) {
     return r;
 }
 
+namespace {
+template <class... Field> void copy_fields(const control_card_struct& from, control_card_struct& to, Field... field) {
+    ((to.*field = from.*field), ...);
+}
+}  // namespace
+
 void copy_network_fields(const control_card_struct& from, control_card_struct& to) {
-    to.Screen_dhcp = from.Screen_dhcp;
-    to.Screen_Stitic_IP = from.Screen_Stitic_IP;
-    to.Screen_Stitic_GW = from.Screen_Stitic_GW;
-    to.Screen_Stitic_NM = from.Screen_Stitic_NM;
-    to.Screen_Stitic_Port = from.Screen_Stitic_Port;
-    to.Screen_Server_Used = from.Screen_Server_Used;
-    to.Screen_Server_Mode = from.Screen_Server_Mode;
-    to.Screen_Server_IP = from.Screen_Server_IP;
-    to.Screen_Server_Domain = from.Screen_Server_Domain;
-    to.Screen_Server_Port = from.Screen_Server_Port;
-    to.Screen_Server_Name = from.Screen_Server_Name;
-    to.Screen_Server_Password = from.Screen_Server_Password;
-    to.Screen_Server_Beattim = from.Screen_Server_Beattim;
+    using c = control_card_struct;
+    copy_fields(from, to, &c::Screen_dhcp, &c::Screen_Stitic_IP, &c::Screen_Stitic_GW, &c::Screen_Stitic_NM,
+                &c::Screen_Stitic_Port, &c::Screen_Server_Used, &c::Screen_Server_Mode, &c::Screen_Server_IP,
+                &c::Screen_Server_Domain, &c::Screen_Server_Port, &c::Screen_Server_Name, &c::Screen_Server_Password,
+                &c::Screen_Server_Beattim);
 }
 
 }  // namespace discovery

@@ -10,13 +10,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "controls.h"
 #include "fake_identity.h"
 #include "link/dialogs/net_setting.h"
 #include "link/dialogs/search.h"
 #include "link/search_record.h"
 #include "link_fixture.h"
 #include "platform/apppaths.h"
-#include "controls.h"
 #include "test_support.h"
 
 using namespace discovery;
@@ -99,6 +99,12 @@ TEST_F(SearchDialog, SearchFindsBothChannelsAndClosingUndoesTheSelection) {
     EXPECT_EQ(card.Screen_IP, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(card.Screen_ComB, QStringLiteral("9600"));
     select(1 - net);
+    EXPECT_EQ(card.Screen_Mode, 0);
+    EXPECT_EQ(card.Screen_Com, QStringLiteral("COM7"));
+    // A late answer adds a row and leaves the selection and the link alone.
+    dialog->idpsrvr1UDPRead(fake::identity_datagram(net_f), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(dialog->rows().size(), 3);
+    EXPECT_EQ(tree()->currentItem(), tree()->topLevelItem(1 - net));
     EXPECT_EQ(card.Screen_Mode, 0);
     EXPECT_EQ(card.Screen_Com, QStringLiteral("COM7"));
 

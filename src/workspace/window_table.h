@@ -58,5 +58,5 @@ void register_controller_settings_windows();
 // Introduces the screen tree, the canvas and the attribute panel to each
 // other and to the main window's edit menu (run when the canvas is made).
 void connect_tree_and_canvas();
-// The search dialog (order 13); part of the above.
+// The search dialog (order 13); part of register_workspace_windows.
 void register_search_window();

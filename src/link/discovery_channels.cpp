@@ -7,10 +7,9 @@
 #include <algorithm>
 
 #include "link/link_transport.h"
+#include "model/controller_description.h"
 #include "model/effects_colours.h"
 #include "model/services.h"
-#include "platform/apppaths.h"
-#include "platform/profile.h"
 
 namespace discovery {
 
@@ -59,15 +58,7 @@ QByteArray query_port(QSerialPort* port, const discovery_timing& t) {
 }  // namespace
 
 type_name_lookup led_ctl_type_names() {
-    return [](int id) {
-        const plat::IniFile ini(plat::programFile(QStringLiteral("led.ctl")));
-        return ini.readString(QStringLiteral("ID"), QString::number(id), QString());
-    };
-}
-
-int led_ctl_type_id(const QString& type_name) {
-    const plat::IniFile ini(plat::programFile(QStringLiteral("led.ctl")));
-    return ini.readInteger(QStringLiteral("ID"), type_name, 0);
+    return [](int id) { return ledctl::controller_description().type_name_for_id(id, QString()); };
 }
 
 QString text_searching_port() { return has_language_file() ? text_search() : QStringLiteral("查找串口: "); }

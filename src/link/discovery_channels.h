@@ -49,10 +49,8 @@ struct discovery_setup {
     discovery_timing timing;
 };
 
-// The [ID] section of "led.ctl" next to the program (read at each call):
-// type names by id, and the id of a type name (0 when not listed).
+// Type names by id from "led.ctl" next to the program (read at each call).
 type_name_lookup led_ctl_type_names();
-int led_ctl_type_id(const QString& type_name);
 
 // The status texts ("查找串口: ", "搜索:网络" or the language file's).
 QString text_searching_port();

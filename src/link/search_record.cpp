@@ -1,6 +1,7 @@
 #include "link/search_record.h"
 
 #include "link/link_transport.h"
+#include "link/screen_setup.h"
 #include "model/Struct.h"
 #include "model/projectfile/project_file.h"
 
@@ -60,6 +61,15 @@ adopt_result adopt_row(control_card_struct& card, const search_row& row) {
     card.Screen_Type = scan_type;
     card.Screen_Mode = row.tag;
     return r;
+}
+
+QStringList adopted_summary_rows(const control_card_struct& card, const display_texts& texts) {
+    const QString link = card.Screen_Mode == 0
+                             ? QStringLiteral("%1 , Baud rate %2").arg(card.Screen_Com, card.Screen_ComB)
+                             : card.Screen_IP;
+    return {card.Screen_Control,
+            screensetup::summary_size_row(card.Screen_Width, card.Screen_Height, texts.colours[card.Screen_Color % 3]),
+            link};
 }
 
 namespace {

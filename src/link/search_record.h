@@ -5,6 +5,7 @@
 // Each function changes only the fields it names; a refused adoption changes
 // nothing.
 #include <QString>
+#include <QStringList>
 
 #include "link/discovery.h"
 
@@ -34,6 +35,11 @@ struct adopt_result {
 // reported, the scan type (only a plain file name) and the link mode. The
 // record's name stays.
 adopt_result adopt_row(control_card_struct& card, const search_row& row);
+
+// Rows 0..2 of the attribute panel's screen summary after adopting: the
+// type, "%d*%d , %s" with the colour text of Screen_Color mod 3, and
+// "%s , Baud rate %s" (serial) or the address (network).
+QStringList adopted_summary_rows(const control_card_struct& card, const display_texts& texts);
 
 // The controller's own network settings and its relay server, as the network
 // configuration dialog edits them.

@@ -14,6 +14,7 @@ void register_search_window() {
             auto* search = new TForm14(Form1);
             if (QMenu* settings = Form1 ? Form1->menu(QStringLiteral("N2")) : nullptr)
                 search->FormCreate(settings->actions());
+            search->workspace = &workspace_screen_targets;
             search->set_network_dialog([] { return created_window_as<TForm16>(QStringLiteral("TForm16")); });
             return static_cast<QWidget*>(search);
         },

@@ -17,6 +17,7 @@
 #include "link/search_record.h"
 #include "link_fixture.h"
 #include "platform/apppaths.h"
+#include "screen_ui_doubles.h"
 #include "test_support.h"
 
 using namespace discovery;
@@ -163,6 +164,42 @@ TEST_F(SearchDialog, AdoptingChecksTheSizeAndStoresTheReportedValues) {
         EXPECT_EQ(card.Screen_Mode, 1);
         EXPECT_EQ(card.controller_name, QStringLiteral("hall"));
     }
+}
+
+TEST_F(SearchDialog, AdoptingRefreshesTheWorkspaceWithTheNewScreen) {
+    QTemporaryDir dir;
+    plat::setProgramFolder(dir.path() + QLatin1Char('/'));
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("led.ctl"), "[KT-R5]\r\nt=0x1E\r\n"));
+    RecordingScreenPage page;
+    RecordingCommands commands;
+    RecordingCanvas canvas;
+    RecordingTree tree_sink;
+    tree_sink.count = 3;
+    tree_sink.selected = 1;  // a region of the second program is selected
+    dialog->workspace = [&] {
+        screen_ui_targets t;
+        t.attributes = &page;
+        t.commands = &commands;
+        t.canvas = &canvas;
+        t.tree = &tree_sink;
+        return t;
+    };
+    dialog->show();
+    fake::identity_fields f;
+    f.width = 320;
+    f.height = 64;
+    f.colour = 1;
+    add(f, serial_row, QStringLiteral("COM7"));
+    select(0);
+    button("btn_setting")->click();
+
+    EXPECT_EQ(page.rows, (QStringList{"KT-R5", "320*64 , 双色", "COM7 , Baud rate 57600", ""}));
+    EXPECT_EQ(page.colours, (QStringList{"红", "绿", "黄"}));
+    EXPECT_TRUE(commands.disabled.contains(QStringLiteral("btn_timer")));
+    EXPECT_TRUE(commands.enabled.contains(QStringLiteral("btn_dial")));
+    EXPECT_EQ(canvas.calls, (QStringList{"resize 320x64", "sbx_panelResize"}));
+    EXPECT_EQ(tree_sink.selections, (QList<int>{2, 0, 1}));  // ends on the program that was selected
+    plat::setProgramFolder(QString());
 }
 
 TEST_F(SearchDialog, SerialRowGivesItsPortNumberAndAForeignScanTypeIsRefused) {

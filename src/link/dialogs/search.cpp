@@ -11,6 +11,7 @@
 #include "link/dialogs/net_setting.h"
 #include "link/search_record.h"
 #include "model/Struct.h"
+#include "model/controller_description.h"
 #include "model/services.h"
 #include "ui_search.h"
 
@@ -237,7 +238,7 @@ void TForm14::btn_copy_snClick() {
 void TForm14::N5Click() {
     const search_row* row = selected_row();
     if (!row || !program_opener_) return;
-    program_opener_(led_ctl_type_id(row->column(1)));
+    program_opener_(ledctl::controller_description().type_id_for_name(row->column(1), 0));
 }
 
 // ---------------------------------------------------------------------------
@@ -291,4 +292,9 @@ void TForm14::load_captions() {
     if (popup_program_ && program_source_) popup_program_->setText(program_source_->text());
 }
 
-void TForm14::show_adopted_screen(const control_card_struct& card) {}
+void TForm14::show_adopted_screen(const control_card_struct& card) {
+    const screen_ui_targets targets = workspace ? workspace() : screen_ui_targets();
+    if (targets.attributes) targets.attributes->fill_screen_summary(adopted_summary_rows(card, setup_.texts));
+    apply_screen_to_ui(card, ledctl::controller_description(), targets);
+    relayout_screen(card, targets);
+}

@@ -17,6 +17,7 @@
 
 #include "link/dialogs/dialog_helpers.h"
 #include "link/discovery_channels.h"
+#include "link/screen_ui.h"
 
 namespace Ui {
 class TForm14;
@@ -52,6 +53,10 @@ public:
     // entries from the fourth on; the last of them runs N5Click instead.
     void FormCreate(const QList<QAction*>& settings_entries);
     void load_captions();
+
+    // The windows adopting refreshes (screen summary, capability refresh,
+    // canvas and tree); default: none.
+    std::function<screen_ui_targets()> workspace;
 
     QString pc_address() const { return pc_address_; }
     const QList<discovery::search_row>& rows() const { return rows_; }

@@ -17,10 +17,6 @@ namespace {
 
 void let_events_run() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-QString text_search() {
-    return language_text(QStringLiteral("Text"), QStringLiteral("Search"), QStringLiteral("Search :  "));
-}
-
 // Port names in the order the system lists them: by their text, the number
 // in them counted as a number ("COM2" before "COM10").
 QList<serial_port_entry> sorted_ports(QList<serial_port_entry> ports) {
@@ -61,11 +57,15 @@ type_name_lookup led_ctl_type_names() {
     return [](int id) { return ledctl::controller_description().type_name_for_id(id, QString()); };
 }
 
-QString text_searching_port() { return has_language_file() ? text_search() : QStringLiteral("查找串口: "); }
+QString text_searching_port() {
+    return language_text_or(QStringLiteral("Text"), QStringLiteral("Search"), QStringLiteral("Search :  "),
+                            QStringLiteral("查找串口: "));
+}
 
 QString text_searching_network() {
     if (!has_language_file()) return QStringLiteral("搜索:网络");
-    return text_search() + language_text(QStringLiteral("Text"), QStringLiteral("Network"), QStringLiteral("Network"));
+    return language_text(QStringLiteral("Text"), QStringLiteral("Search"), QStringLiteral("Search :  ")) +
+           language_text(QStringLiteral("Text"), QStringLiteral("Network"), QStringLiteral("Network"));
 }
 
 void serial_discover(link_context& link, discovery_sink& sink, const discovery_setup& setup) {

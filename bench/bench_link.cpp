@@ -80,6 +80,54 @@ void BM_TcpTransfer128KiB(benchmark::State& state) {
 }
 BENCHMARK(BM_TcpTransfer128KiB)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The same bundle over a pseudo-terminal: every frame waits for the fake's
+// acknowledgement, which comes at once, so the prescribed waits are the
+// dialog's pauses before and after the blocks and after closing.
+void BM_SerialTransfer128KiB(benchmark::State& state) {
+    const double scale = double(state.range(0)) / 1000.0;
+    constexpr int size = 131072;
+    QTemporaryDir work;
+    QDir().mkpath(work.path() + "/prg1");
+    QFile f(work.path() + "/prg1/prg1.prz");
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(size, '\x5A'));
+    f.close();
+
+    fake::FakeControllerHost host;
+    const QString pty = host.start_pty();
+    control_card_struct card;
+    card.Screen_Mode = 0;
+    card.Screen_Com = QStringLiteral("COM7");
+    link_context link;
+    link.card = [&] { return &card; };
+    link.serial_ports = [&] { return QList<serial_port_entry>{{QStringLiteral("COM7"), pty}}; };
+    link.timing = link_timing().scaled(scale);
+
+    transfer_options options;
+    options.work_folder = work.path() + "/";
+    NullView view;
+    const QList<send_row> rows = {{QStringLiteral("bench"), true}};
+    const double sleeps_ms = link.timing.before_blocks_ms + link.timing.after_blocks_ms + link.timing.after_close_ms;
+
+    double total_ms = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        host.fake().reset();
+        QElapsedTimer t;
+        t.start();
+        const transfer_result r = run_program_transfer(link, rows, options, view);
+        total_ms += t.nsecsElapsed() / 1e6;
+        ++runs;
+        if (r != transfer_result::done) state.SkipWithError("transfer failed");
+    }
+    fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().contains(0); }, 5000);
+    if (host.fake().bundles().value(0).size() != size) state.SkipWithError("bundle did not arrive whole");
+    state.counters["sleeps_ms"] = sleeps_ms;
+    state.counters["overhead_ratio"] = runs ? (total_ms / runs) / sleeps_ms : 0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+}
+BENCHMARK(BM_SerialTransfer128KiB)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 void BM_BuildBlockFrame(benchmark::State& state) {
     const QByteArray data(512, '\x33');
     for (auto _ : state) benchmark::DoNotOptimize(ledlink::make_frame(ledlink::cmd_program_block(0, 7), data));

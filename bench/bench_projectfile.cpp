@@ -1,38 +1,22 @@
-// deps: model_projectfile model_borders model platform
+// deps: model_projectfile model_borders model platform pugixml::pugixml
 // Saving and opening a project of 12 programs with 32 regions each (all
-// region types in turn, two files in every image/text and subtitle region).
+// region types in turn, two files in every image/text and subtitle region),
+// beside pugixml's own parse and serialisation of the same file: the bare
+// XML work that opening and saving cannot do without.
+#include "big_project.h"
 #include "model/Struct.h"
 #include "model/projectfile/project_file.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <sstream>
 
 namespace {
-
-void build_project() {
-    destroy_media_edt();
-    ensure_media_edt();
-    screen_struct* s = current_screen();
-    s->max_programs = 12;
-    s->max_regions = 32;
-    for (int p = 0; p < 12; ++p) {
-        add_program(s);
-        program_struct* prg = s->play_list->current_program;
-        prg->Frame = 1, prg->Frame_Mode = 1, prg->Frame_Style = 5, prg->Frame_Width = 3;
-        for (int r = 0; r < 32; ++r) {
-            const int type = r % 11;
-            add_window(s, type);
-            window_struct* w = prg->current_region;
-            w->Panel_Frame = 2, w->Panel_Frame_Style = 7;
-            if (type == REGION_IMAGE_TEXT || type == REGION_SUBTITLE) {
-                add_file(s, QStringLiteral("/data/content/file_%1_%2_a.bmp").arg(p).arg(r));
-                add_file(s, QStringLiteral("/data/content/file_%1_%2_b.bmp").arg(p).arg(r));
-            }
-        }
-    }
-}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -40,7 +24,7 @@ struct Fixture {
     Fixture() {
         plat::setProgramFolder(dir.path() + "/");
         file = dir.path() + "/bench.led";
-        build_project();
+        build_big_project();
         write_project_file(*current_screen(), file);
     }
 };
@@ -52,7 +36,7 @@ Fixture& fixture() {
 
 void BM_SaveProject(benchmark::State& state) {
     Fixture& f = fixture();
-    build_project();
+    build_big_project();
     const QString out = f.dir.path() + "/save.led";
     for (auto _ : state) {
         const SaveResult r = write_project_file(*current_screen(), out);
@@ -72,5 +56,31 @@ void BM_OpenProject(benchmark::State& state) {
     state.counters["regions"] = s->play_list->first_program->region_count;
 }
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
+
+void BM_PugixmlParse(benchmark::State& state) {
+    QFile file(fixture().file);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(doc.load_buffer(bytes.constData(), size_t(bytes.size())));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+
+void BM_PugixmlSerialise(benchmark::State& state) {
+    QFile file(fixture().file);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    pugi::xml_document doc;
+    doc.load_buffer(bytes.constData(), size_t(bytes.size()));
+    for (auto _ : state) {
+        std::ostringstream out;
+        doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
+        benchmark::DoNotOptimize(out.str());
+    }
+}
+BENCHMARK(BM_PugixmlSerialise)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -153,6 +153,10 @@ void setOemCodePage(const QString& iconvName) {
 QString systemCodePage() { return currentName(pickSystem); }
 QString oemCodePage() { return currentName(pickOem); }
 
+bool codePageKnown(const QString& codePage) {
+    return !codePage.isEmpty() && Converter(kUtf16, codePage.toStdString()).ok();
+}
+
 bool encodeText(const QString& text, const QString& codePage, QByteArray* out, QString* error) {
     QByteArray result;
     if (!text.isEmpty()) {

@@ -12,6 +12,9 @@ void setOemCodePage(const QString& iconvName);     // default "GBK"
 QString systemCodePage();
 QString oemCodePage();
 
+// Whether iconv can convert from the named code page.
+bool codePageKnown(const QString& codePage);
+
 // Converts with the named iconv code page. On text that the code page cannot
 // hold (or bytes that are not valid in it) returns false and fills *error with
 // a message naming the code page and the position.

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "platform/profile.h"
 
 namespace ws {
@@ -12,7 +14,17 @@ QList<language_entry> read_language_list(const QString& programFolder) {
     if (!QFileInfo::exists(listPath)) return out;
     plat::IniFile list(listPath);
     const int counts = list.readInteger(QStringLiteral("language"), QStringLiteral("counts"), 0);
-    for (int i = 1; i <= counts; ++i) {
+    // Only the numbered sections the file has can give an entry: a huge
+    // "counts" must not loop through numbers that are not there.
+    QList<int> numbers;
+    for (const QString& section : list.readSections()) {
+        bool isNumber = false;
+        const int i = section.toInt(&isNumber);
+        if (isNumber && i >= 1 && i <= counts && section == QString::number(i)) numbers << i;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (const int i : std::as_const(numbers)) {
         const QString section = QString::number(i);
         const QString name = list.readString(section, QStringLiteral("name"), QStringLiteral("null"));
         const QString file = list.readString(section, QStringLiteral("file"), QStringLiteral("null"));

@@ -4,6 +4,7 @@
 #include "platform/zip/zip_archive.h"
 #include "tool_run.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -378,6 +379,36 @@ TEST_F(PackageTest, ProjectThatFailsWhileReadingIsRolledBack) {
     EXPECT_EQ(readFile(work() + "media.led"), QByteArray("earlier project"));
     EXPECT_FALSE(QFileInfo::exists(work() + "txt/s.txt"));
     EXPECT_TRUE(QDir(work()).entryList({"import-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
+// A failed import takes back the folders it made, its own and those of its
+// entries, down to the last one.
+TEST_F(PackageTest, FailedImportLeavesTheWorkFolderExactlyAsItWas) {
+    ASSERT_TRUE(writeFile(work() + "doc/keep.bmp", "kept"));
+    auto listing = [&] {
+        QStringList out;
+        QDirIterator it(work(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) out << it.next();
+        out.sort();
+        return out;
+    };
+    const QStringList before = listing();
+    const QByteArray unreadable = "<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen>"
+                                  "<Program Program_Name=\"new\" Play_Mode=\"often\"/></Screen></Media>";
+    const QString file =
+        make_package(path("deep.lez"),
+                     {{"doc/a/b/c.bmp", "n"}, {"extra/", ""}, {"pictures/x/y.bmp", "y"}, {"media.led", unreadable}});
+    EXPECT_FALSE(import_project_package(file).ok);
+    EXPECT_EQ(listing(), before);
+}
+
+// libzip leaks a few hundred bytes on this archive's encryption method (its
+// own fault); the import refuses it all the same.
+TEST_F(PackageTest, ArchiveWithUnsupportedEncryptionIsRefused) {
+    const PackageResult r = import_project_package(testsupport::fixture("bad-inputs/package-leak.lez"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(work() + "media.led"));
 }
 
 TEST(PackageEntryNames, SafeRelativePaths) {

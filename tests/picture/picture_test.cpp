@@ -427,6 +427,18 @@ TEST_F(PictureTest, AbsurdSizesAreRefusedWithAReason) {
     EXPECT_EQ(load_image_file(path("huge.png"), 0, &target, 8, 8), 0);
     EXPECT_TRUE(picture_last_error().contains("too large")) << picture_last_error().toStdString();
 
+    // A GIF whose reader announces no size: its headers give it, before decoding.
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("bad-inputs/gif-announces-no-size.gif"), path("bomb.gif")));
+    EXPECT_EQ(load_image_file(path("bomb.gif"), 0, &target, 8, 8), 0);
+    EXPECT_TRUE(untouched(target));
+    EXPECT_TRUE(picture_last_error().contains("larger than the limit")) << picture_last_error().toStdString();
+    // A frame placed beyond the logical screen counts too: screen 2 x 2, a
+    // frame of 1 x 1 at (40000, 0).
+    ASSERT_TRUE(writeFile(path("far.gif"), hex("474946383961 0200 0200 00 00 00"
+                                               "2c 409c 0000 0100 0100 00 02 02 4c01 00 3b")));
+    EXPECT_EQ(load_image_file(path("far.gif"), 0, &target, 8, 8), 0);
+    EXPECT_TRUE(picture_last_error().contains("40001 x 2")) << picture_last_error().toStdString();
+
     // A picture that is fine, asked for at an absurd target size, is counted but not drawn.
     ASSERT_TRUE(writeImage(quadrants(), path("ok.png"), "png"));
     EXPECT_EQ(load_image_file(path("ok.png"), 0, &target, 100000, 100000), 0);

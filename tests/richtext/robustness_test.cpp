@@ -9,9 +9,12 @@
 #include "test_support.h"
 
 #include <QDataStream>
+#include <QDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace richtext;
@@ -153,4 +156,154 @@ TEST(RtfReader, OutOfRangeUnicodeAndDeepNestingAreHandled) {
     const QByteArray nested = "{\\rtf1 " + QByteArray(100, '{') + "x" + QByteArray(100, '}') + "}";
     EXPECT_TRUE(readRtf(&doc, nested, &error));
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("x"));
+}
+
+namespace {
+
+// An ".rvt" stream of the items written by `items`, after a plain header.
+QByteArray rvtOf(const std::function<void(QDataStream&)>& items) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out.writeRawData("LEDRVT\r\n", 8);
+    out << quint16(1) << QString() << 0.0 << QTextFormat(QTextFrameFormat()) << quint32(0);
+    items(out);
+    out << quint8(0);
+    return bytes;
+}
+
+void blockItem(QDataStream& out, const QTextFormat& charFormat) {
+    out << quint8(1) << QTextFormat(QTextBlockFormat()) << QTextFormat(QTextCharFormat()) << quint32(1)
+        << QStringLiteral("x") << charFormat;
+}
+
+struct CellItem {
+    qint32 row, column, rowSpan, columnSpan;
+    QTextFormat format = QTextTableCellFormat();
+};
+
+void tableItem(QDataStream& out, qint32 rows, qint32 columns, const std::vector<CellItem>& cells) {
+    out << quint8(2) << QTextFormat(QTextTableFormat()) << rows << columns << quint32(cells.size());
+    for (const CellItem& c : cells) out << c.row << c.column << c.rowSpan << c.columnSpan << c.format << quint8(0);
+}
+
+QTextCharFormat firstCharFormat(const QTextDocument& doc) {
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) return it.fragment().charFormat();
+    return {};
+}
+
+QTextTable* firstTable(const QTextDocument& doc) {
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+        if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+// Every property read from a file is checked for its type, range and
+// finiteness before anything is built: a value that is not finite, or of a
+// type that cannot be read safely, refuses the file; a property of the wrong
+// type, unknown, or that would make Qt reach outside the document is
+// dropped; a number out of range is brought into range.
+TEST(RvtFormat, FormatPropertiesFromFilesAreChecked) {
+    auto charWith = [](int property, const QVariant& value) {
+        QTextCharFormat f;
+        f.setProperty(property, value);
+        return rvtOf([=](QDataStream& out) { blockItem(out, f); });
+    };
+    auto cellWith = [](int property, const QVariant& value) {
+        QTextTableCellFormat f;
+        f.setProperty(property, value);
+        return rvtOf([=](QDataStream& out) { tableItem(out, 1, 1, {{0, 0, 1, 1, f}}); });
+    };
+    QTextImageFormat outsidePicture;
+    outsidePicture.setName(QStringLiteral("/etc/hostname"));
+    QFont font;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool read;
+        std::function<void(const QTextDocument&)> check;
+    } cases[] = {
+        {"padding not a number", cellWith(QTextFormat::TableCellTopPadding, qQNaN()), false, {}},
+        {"padding infinite", cellWith(QTextFormat::TableCellLeftPadding, qInf()), false, {}},
+        {"font value where a brush belongs", charWith(QTextFormat::ForegroundBrush, font), false, {}},
+        {"huge padding is clamped", cellWith(QTextFormat::TableCellTopPadding, 1e30), true,
+         [](const QTextDocument& d) {
+             EXPECT_EQ(firstTable(d)->cellAt(0, 0).format().toTableCellFormat().topPadding(), 16384);
+         }},
+        {"size of the wrong type is dropped", charWith(QTextFormat::FontPointSize, QStringLiteral("12")), true,
+         [](const QTextDocument& d) { EXPECT_FALSE(firstCharFormat(d).hasProperty(QTextFormat::FontPointSize)); }},
+        {"enumeration out of range is dropped", charWith(QTextFormat::TextUnderlineStyle, 99), true,
+         [](const QTextDocument& d) { EXPECT_FALSE(firstCharFormat(d).hasProperty(QTextFormat::TextUnderlineStyle)); }},
+        {"unknown property is dropped", charWith(0x7777, 5), true,
+         [](const QTextDocument& d) { EXPECT_FALSE(firstCharFormat(d).hasProperty(0x7777)); }},
+        {"picture outside the document is not looked up",
+         rvtOf([&](QDataStream& out) { blockItem(out, outsidePicture); }), true,
+         [](const QTextDocument& d) { EXPECT_TRUE(firstCharFormat(d).toImageFormat().name().isEmpty()); }},
+        {"span in a cell format is ignored", cellWith(QTextFormat::TableCellRowSpan, 40), true,
+         [](const QTextDocument& d) { EXPECT_EQ(firstTable(d)->cellAt(0, 0).rowSpan(), 1); }},
+        {"span past the table",
+         rvtOf([](QDataStream& out) {
+             tableItem(out, 2, 2, {{0, 0, 40, 1}});
+         }),
+         false,
+         {}},
+        {"cells over each other",
+         rvtOf([](QDataStream& out) {
+             tableItem(out, 2, 2, {{0, 0, 2, 2}, {1, 1, 1, 1}});
+         }),
+         false,
+         {}},
+        {"merged cells side by side", rvtOf([](QDataStream& out) {
+             tableItem(out, 2, 3, {{0, 0, 2, 2}, {0, 2, 2, 1}});
+         }),
+         true, [](const QTextDocument& d) { EXPECT_EQ(firstTable(d)->cellAt(1, 1).columnSpan(), 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("keep"));
+        QString error;
+        ASSERT_EQ(loadRvt(&doc, c.bytes, &error), c.read) << error.toStdString();
+        if (!c.read) {
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_EQ(doc.toPlainText(), QStringLiteral("keep"));
+            continue;
+        }
+        c.check(doc);
+        QTextDocument again;
+        EXPECT_TRUE(loadRvt(&again, saveRvt(&doc), &error)) << error.toStdString();
+    }
+}
+
+// Files that crashed, hung or took seconds: refused with a message, or read,
+// laid out, drawn and saved.
+TEST(RvtFormat, BadInputsAreRefusedOrReadSafely) {
+    const QStringList refused = {
+        QStringLiteral("cell-padding-nan.rvt"),           QStringLiteral("brush-style-255.rvt"),
+        QStringLiteral("font-property-crashes-save.rvt"), QStringLiteral("huge-reserve.rvt"),
+        QStringLiteral("big-table-16666x6.rvt"),          QStringLiteral("cell-span-crashes-layout.rvt")};
+    const QDir dir(testsupport::fixture(QStringLiteral("bad-inputs")));
+    const QStringList files = dir.entryList({QStringLiteral("*.rvt")}, QDir::Files);
+    ASSERT_EQ(files.size(), 7);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("keep"));
+        QString error;
+        const bool read = loadRvt(&doc, testsupport::readFile(dir.filePath(name)), &error);
+        EXPECT_EQ(read, !refused.contains(name));
+        if (!read) {
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_EQ(doc.toPlainText(), QStringLiteral("keep"));
+            continue;
+        }
+        Paginator p(&doc, 64);
+        gfx::Bitmap page(64, 32);
+        p.drawPage(p.paginate(32) - 1, page);
+        QTextDocument again;
+        EXPECT_TRUE(loadRvt(&again, saveRvt(&doc), &error)) << error.toStdString();
+    }
 }

@@ -101,6 +101,48 @@ TEST(RtfReader, ReadsCodePagesFontTableUnicodeAndSkipsUnknownGroups) {
     EXPECT_EQ(lineSpacing(third), 150);
 }
 
+// Files from word processors on other systems: code pages iconv does not
+// know by their Windows number, "\ansi" alone, hidden text.
+TEST(RtfReader, ReadsTextOfOtherProgramsAsWritten) {
+    const struct {
+        const char* name;
+        const char* rtf;
+        const char16_t* text;
+    } cases[] = {
+        {"mac code page", "{\\rtf1\\mac\\ansicpg10000 hello world\\par}", u"hello world"},
+        {"mac roman bytes", "{\\rtf1\\mac\\ansicpg10000 caf\\'8e \\'d2x\\'d3\\par}", u"café “x”"},
+        {"ansi alone is 1252", "{\\rtf1\\ansi \\'93quoted\\'94 \\'80 5\\par}", u"“quoted” € 5"},
+        {"no character set at all", "{\\rtf1 \\'80\\par}", u"€"},
+        {"utf-8 code page", "{\\rtf1\\ansi\\ansicpg65001 \\'e4\\'b8\\'ad\\par}", u"中"},
+        {"gb18030 code page", "{\\rtf1\\ansi\\ansicpg54936 \\'d6\\'d0\\par}", u"中"},
+        {"latin-1 code page", "{\\rtf1\\ansi\\ansicpg28591 \\'e9\\par}", u"é"},
+        {"unknown code page falls back to 1252", "{\\rtf1\\ansi\\ansicpg10006 \\'80\\par}", u"€"},
+        {"mac font charset", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset77 Geneva;}}\\f0 caf\\'8e\\par}", u"café"},
+        {"mac japanese font charset", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset78 Osaka;}}\\f0 \\'82\\'a0\\par}", u"あ"},
+        {"hidden text", "{\\rtf1\\ansi\\ansicpg1252 shown {\\v hidden} shown\\par}", u"shown  shown"},
+        {"hidden switched off", "{\\rtf1\\ansi a\\v b\\v0 c\\par}", u"ac"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        QString error;
+        ASSERT_TRUE(readRtf(&doc, c.rtf, &error)) << error.toStdString();
+        EXPECT_EQ(doc.toPlainText().trimmed(), QString::fromUtf16(c.text));
+    }
+}
+
+TEST(RtfReader, MergedCellOfNoWidthKeepsTheRowsCellsApart) {
+    QTextDocument doc;
+    ASSERT_TRUE(readRtf(&doc, "{\\rtf1\\ansi\\trowd\\clmgf\\cellx1000\\clmrg\\cellx1000\\cellx2000"
+                              "\\intbl A\\cell\\cell B\\cell\\row}"));
+    const auto t = tables(doc);
+    ASSERT_EQ(t.size(), 1u);
+    ASSERT_EQ(t[0]->columns(), 2);
+    EXPECT_EQ(cellText(t[0], 0, 0), QStringLiteral("A"));
+    EXPECT_EQ(cellText(t[0], 0, 1), QStringLiteral("B"));
+    EXPECT_EQ(t[0]->cellAt(0, 0).columnSpan(), 1);
+}
+
 TEST(RtfReader, ReadsLibreOfficeExportWithTablePicturesAndFonts) {
     // Made by LibreOffice 7.4 from lo_mixed.html (committed beside it).
     QTextDocument doc;

@@ -1,4 +1,5 @@
 // Language list, applying a language file, and its survival across a restart.
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTreeWidget>
@@ -43,6 +44,22 @@ TEST_F(WorkspaceTest, LanguageListSkipsNullNamesMissingFilesAndPaths) {
     EXPECT_EQ(ws::find_language(entries, "null"), -1);
     EXPECT_EQ(ws::find_language(entries, "Français"), -1);
     EXPECT_TRUE(ws::read_language_list(folder() + "nowhere/").isEmpty());
+}
+
+// A "counts" far beyond the sections present stops at the sections present.
+TEST_F(WorkspaceTest, LanguageListWithHugeCountReadsTheSectionsPresent) {
+    QDir().mkpath(folder() + "lang");
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("bad-inputs/language-ini-counts-int-max.ini"),
+                            folder() + "lang/language.ini"));
+    EXPECT_TRUE(ws::read_language_list(folder()).isEmpty());
+    ASSERT_TRUE(writeFile(folder() + "lang/language.ini",
+                          "[language]\r\ncounts=2147483647\r\n[7]\r\nname=Seven\r\nfile=en.ini\r\n"
+                          "[2]\r\nname=Two\r\nfile=en.ini\r\n[02]\r\nname=Padded\r\nfile=en.ini\r\n"));
+    ASSERT_TRUE(writeFile(folder() + "lang/en.ini", "[menu]\r\nFile=File\r\n"));
+    const auto entries = ws::read_language_list(folder());
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].caption, "Two");
+    EXPECT_EQ(entries[1].caption, "Seven");
 }
 
 TEST_F(WorkspaceTest, EnglishAppliesToMenusButtonsAboutBoxAndSurvivesRestart) {

@@ -87,20 +87,33 @@ public:
         kept_.append({target, kept});
         return true;
     }
+    // Makes a folder and the missing ones above it, remembering each.
+    bool makeFolder(const QString& path) {
+        QStringList missing;
+        for (QString p = QDir::cleanPath(path); !QFileInfo::exists(p); p = QFileInfo(p).path()) missing.prepend(p);
+        for (const QString& p : std::as_const(missing)) {
+            if (!QDir().mkdir(p)) return false;
+            folders_ << p;
+        }
+        return true;
+    }
     void undo() {
         for (const QString& f : std::as_const(created_)) QFile::remove(f);
         for (const auto& [target, kept] : std::as_const(kept_)) {
             QFile::remove(target);
             QFile::rename(kept, target);
         }
+        for (auto it = folders_.crbegin(); it != folders_.crend(); ++it) QDir().rmdir(*it);
         created_.clear();
         kept_.clear();
+        folders_.clear();
     }
 
 private:
     QTemporaryDir aside_;  // removed with the replaced files once the import is done
     QList<QPair<QString, QString>> kept_;
     QStringList created_;
+    QStringList folders_;  // made by this import, outermost first
 };
 
 // Reopens the project as it was before a failed import, with its old path.
@@ -266,16 +279,19 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
     for (const Planned& f : files)
         if (QFileInfo(work + f.relative).isDir())
             return failure(QStringLiteral("%1 is a folder in the work folder").arg(f.relative));
-    for (const QString& f : folders)
-        if (!QDir().mkpath(work + f)) return failure(QStringLiteral("cannot make the folder %1").arg(work + f));
     QDir().mkpath(work);
     ReplacedFiles replaced(work);
     if (!replaced.valid()) return failure(QStringLiteral("cannot make an import folder in %1").arg(work));
+    for (const QString& f : folders)
+        if (!replaced.makeFolder(work + f)) {
+            replaced.undo();
+            return failure(QStringLiteral("cannot make the folder %1").arg(work + f));
+        }
     // media.led last: a package that stops half-way leaves no new project behind.
     std::stable_partition(files.begin(), files.end(), [&](const Planned& p) { return p.index != media; });
     for (const Planned& f : files) {
         const QString target = work + f.relative;
-        if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        if (!replaced.makeFolder(QFileInfo(target).absolutePath())) {
             replaced.undo();
             return failure(QStringLiteral("cannot make the folder for %1").arg(target));
         }

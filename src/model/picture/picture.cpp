@@ -5,6 +5,8 @@
 #include "jpeg2000.h"
 #include "sun_raster.h"
 
+#include "platform/image_size.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -35,10 +37,7 @@ void fail(QString* error, const QString& text) {
     if (error) *error = text;
 }
 
-bool sizeAllowed(const QSize& s) {
-    return s.width() <= max_picture_side() && s.height() <= max_picture_side() &&
-           qint64(s.width()) * s.height() <= max_picture_pixels();
-}
+bool sizeAllowed(const QSize& s) { return plat::pictureSizeWithin(s, max_picture_side(), max_picture_pixels()); }
 
 QString tooLarge(const QSize& s) {
     return QStringLiteral("picture of %1 x %2 pixels is larger than the limit of %3 pixels a side and %4 pixels in all")
@@ -70,6 +69,13 @@ QSize bitmapHeaderSize(const QString& path) {
     return QSize(int(qMin<qint64>(qAbs(w), INT_MAX)), int(qMin<qint64>(qAbs(hgt), INT_MAX)));
 }
 
+// The extent a GIF file's headers announce, which Qt's reader may not tell.
+QSize gifFileExtent(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return plat::gifExtent(f.readAll());
+}
+
 void configure(QImageReader* reader, const QString& path, const QByteArray& format) {
     if (format.isEmpty()) {
         reader->setDecideFormatFromContent(true);
@@ -99,6 +105,7 @@ QtResult readWithQt(const QString& path, const QByteArray& format, int frame, De
     const bool jumped = wanted > 0 && !sequential && reader.jumpToImage(wanted);
     QSize announced = reader.size();
     if (!announced.isValid() && reader.format() == "bmp") announced = bitmapHeaderSize(path);
+    if (reader.format() == "gif") announced = announced.expandedTo(gifFileExtent(path));
     if (announced.isValid() && !sizeAllowed(announced)) {
         fail(error, tooLarge(announced));
         return QtResult::Refused;

@@ -1,6 +1,7 @@
 #include "platform/richtext/document.h"
 
 #include "platform/gfx/fonts.h"
+#include "platform/image_size.h"
 #include "platform/richtext/hr_object.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -26,16 +27,25 @@ HorizontalLineHandler* lineHandler() {
     return handler;
 }
 
-QImage decode(const QByteArray& bytes) {
+// Pictures in documents stay within what a page can show; a header that
+// announces more is refused before anything is decoded.
+constexpr int kMaxPictureSide = 16384;
+constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
+
+}  // namespace
+
+QImage decodePicture(const QByteArray& bytes) {
     QBuffer buf;
     buf.setData(bytes);
     buf.open(QIODevice::ReadOnly);
     QImageReader reader(&buf);
     reader.setAutoTransform(false);
-    return reader.read();
+    QSize announced = reader.size();
+    if (reader.format() == "gif") announced = announced.expandedTo(plat::gifExtent(bytes));
+    if (!plat::pictureSizeWithin(announced, kMaxPictureSide, kMaxPicturePixels)) return {};
+    const QImage img = reader.read();
+    return plat::pictureSizeWithin(img.size(), kMaxPictureSide, kMaxPicturePixels) ? img : QImage();
 }
-
-}  // namespace
 
 QSizeF HorizontalLineHandler::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) {
     const int w = std::max(1, format.intProperty(LineWidth));
@@ -113,12 +123,15 @@ std::optional<plat::WinColor> backgroundColour(const QTextDocument* doc) {
     return plat::fromQColor(f.background().color());
 }
 
+QString pictureName(const QByteArray& encoded) {
+    return QStringLiteral("rvpic:") +
+           QString::fromLatin1(QCryptographicHash::hash(encoded, QCryptographicHash::Sha1).toHex().left(20));
+}
+
 QString addPicture(QTextDocument* doc, const QByteArray& encoded) {
-    const QImage img = decode(encoded);
+    const QImage img = decodePicture(encoded);
     if (img.isNull()) return QString();
-    const QString name =
-        QStringLiteral("rvpic:") +
-        QString::fromLatin1(QCryptographicHash::hash(encoded, QCryptographicHash::Sha1).toHex().left(20));
+    const QString name = pictureName(encoded);
     QVariantMap pics = doc->property(kPictures).toMap();
     pics.insert(name, encoded);
     doc->setProperty(kPictures, pics);

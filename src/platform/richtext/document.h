@@ -7,6 +7,7 @@
 #include "platform/colour.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -33,8 +34,10 @@ enum Property : int {
 };
 
 // The most table cells a document read from a file may hold, all tables
-// together (the editor's largest table is 255 x 255: 65025).
-constexpr int kMaxTableCells = 100'000;
+// together. Qt builds and lays out some 10 to 40 thousand cells a second
+// (measured on 100 x 100, 1000 x 10 and 10000 x 1 tables), so a document at
+// this limit still opens within a second.
+constexpr int kMaxTableCells = 10'000;
 
 // Prepares a document for this layer; safe to call again. Margins 0, default
 // font "宋体" 12 pt without antialiasing, the horizontal-line handler.
@@ -58,6 +61,10 @@ std::optional<plat::WinColor> backgroundColour(const QTextDocument* doc);
 // ...). addPicture returns the resource name, or an empty name when the bytes
 // do not decode.
 QString addPicture(QTextDocument* doc, const QByteArray& encoded);
+QString pictureName(const QByteArray& encoded);
+// Decodes picture bytes; a picture above 16384 pixels a side or 64 Mi pixels
+// in all (by its headers, before decoding) gives a null image.
+QImage decodePicture(const QByteArray& encoded);  // the name addPicture gives these bytes
 QByteArray pictureData(const QTextDocument* doc, const QString& name);
 // Inserts a picture at the cursor, at its own size or at width x height pixels.
 bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, int width = 0, int height = 0);

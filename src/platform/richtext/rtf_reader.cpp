@@ -15,65 +15,61 @@
 
 namespace richtext {
 
+namespace {
+
+// Windows code page numbers whose iconv names differ from "CP" + number; the
+// Far-East Mac code pages read as their Windows counterparts. A code page
+// iconv knows under no name falls back to 1252.
+const struct {
+    int codePage;
+    const char* iconv;
+} kCodePageNames[] = {
+    {936, "GBK"},           {950, "BIG5"},
+    {1361, "JOHAB"},        {10000, "MACINTOSH"},
+    {10001, "CP932"},       {10002, "BIG5"},
+    {10003, "CP949"},       {10007, "MACCYRILLIC"},
+    {10008, "GBK"},         {10029, "MAC-CENTRALEUROPE"},
+    {10079, "MAC-IS"},      {20127, "ASCII"},
+    {20866, "KOI8-R"},      {20932, "EUC-JP"},
+    {21866, "KOI8-U"},      {28591, "ISO-8859-1"},
+    {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},
+    {28594, "ISO-8859-4"},  {28595, "ISO-8859-5"},
+    {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},
+    {28598, "ISO-8859-8"},  {28599, "ISO-8859-9"},
+    {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
+    {50220, "ISO-2022-JP"}, {51932, "EUC-JP"},
+    {51936, "GBK"},         {51949, "EUC-KR"},
+    {54936, "GB18030"},     {65001, "UTF-8"},
+};
+
+// The code page of each \fcharset; 0 and 1 (and any other) mean the
+// document's own.
+const struct {
+    int charset;
+    int codePage;
+} kCharsetCodePages[] = {
+    {2, 1252},   {77, 10000}, {78, 10001}, {79, 10003}, {80, 10008}, {81, 10002}, {83, 10005},
+    {84, 10004}, {85, 10006}, {86, 10081}, {87, 10021}, {88, 10029}, {89, 10007}, {128, 932},
+    {129, 949},  {130, 1361}, {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258},
+    {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 437},
+};
+
+const QString kFallbackCodePage = QStringLiteral("CP1252");
+
+}  // namespace
+
 QString codePageForAnsicpg(int cp) {
-    switch (cp) {
-    case 936:
-        return QStringLiteral("GBK");
-    case 950:
-        return QStringLiteral("BIG5");
-    case 932:
-        return QStringLiteral("CP932");
-    case 949:
-        return QStringLiteral("CP949");
-    case 0:
-        return QString();
-    default:
-        return QStringLiteral("CP%1").arg(cp);
-    }
+    QString name = QStringLiteral("CP%1").arg(cp);
+    for (const auto& e : kCodePageNames)
+        if (e.codePage == cp) name = QLatin1String(e.iconv);
+    // A code page iconv does not know would turn every byte into U+FFFD.
+    return plat::codePageKnown(name) ? name : kFallbackCodePage;
 }
 
 QString codePageForCharset(int charset, const QString& ansi) {
-    switch (charset) {
-    case 0:
-    case 1:
-        return ansi;
-    case 2:
-        return QStringLiteral("CP1252");  // symbol fonts: bytes as they are
-    case 77:
-        return QStringLiteral("MACINTOSH");
-    case 128:
-        return QStringLiteral("CP932");
-    case 129:
-        return QStringLiteral("CP949");
-    case 130:
-        return QStringLiteral("JOHAB");
-    case 134:
-        return QStringLiteral("GBK");
-    case 136:
-        return QStringLiteral("BIG5");
-    case 161:
-        return QStringLiteral("CP1253");
-    case 162:
-        return QStringLiteral("CP1254");
-    case 163:
-        return QStringLiteral("CP1258");
-    case 177:
-        return QStringLiteral("CP1255");
-    case 178:
-        return QStringLiteral("CP1256");
-    case 186:
-        return QStringLiteral("CP1257");
-    case 204:
-        return QStringLiteral("CP1251");
-    case 222:
-        return QStringLiteral("CP874");
-    case 238:
-        return QStringLiteral("CP1250");
-    case 255:
-        return QStringLiteral("CP437");
-    default:
-        return ansi;
-    }
+    for (const auto& e : kCharsetCodePages)
+        if (e.charset == charset) return codePageForAnsicpg(e.codePage);
+    return ansi;
 }
 
 namespace {
@@ -122,7 +118,8 @@ struct CharState {
     int font = -1;  // -1: the default font
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false;
-    int colour = 0;  // colour table index, 0 = auto
+    bool hidden = false;  // \v: text the writer keeps out of sight
+    int colour = 0;       // colour table index, 0 = auto
     // Associated font for double-byte text (\dbch with \af and \afs), as
     // LibreOffice and Word give the Chinese font of a run.
     int afont = -1;
@@ -245,7 +242,7 @@ private:
     QByteArray pendingBytes_;
     int skipChars_ = 0;
 
-    QString ansiCp_;
+    QString ansiCp_ = kFallbackCodePage;  // "\ansi" without "\ansicpg" is 1252
     int deff_ = 0;
     std::map<int, FontEntry> fonts_;
     int fontEntry_ = -1;
@@ -366,6 +363,7 @@ void Reader::emitText(const QString& s) {
     if (s.isEmpty()) return;
     switch (g_.dest) {
     case Dest::Normal:
+        if (g_.ch.hidden) return;
         break;
     case Dest::ShapeName:
         shapeName_ += s;
@@ -437,7 +435,7 @@ void Reader::finishPicture() {
     pictBin_.clear();
     pictKind_ = 0;
     if (kind == 0 || data.isEmpty()) return;
-    const QImage img = QImage::fromData(data);
+    const QImage img = decodePicture(data);
     if (img.isNull()) return;
     QTextImageFormat f;
     f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
@@ -689,6 +687,16 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
         g_.uc = std::clamp(n, 0, 16);
         return;
     }
+    // The document's code page: named by the character set, then by number.
+    const struct {
+        const char* word;
+        int codePage;
+    } charsets[] = {{"ansi", 1252}, {"mac", 10000}, {"pc", 437}, {"pca", 850}};
+    for (const auto& c : charsets)
+        if (w == c.word) {
+            ansiCp_ = codePageForAnsicpg(c.codePage);
+            return;
+        }
     if (w == "ansicpg") {
         ansiCp_ = codePageForAnsicpg(n);
         return;
@@ -712,6 +720,10 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
     }
     if (w == "b") {
         g_.ch.bold = !hasParam || n != 0;
+        return;
+    }
+    if (w == "v") {
+        g_.ch.hidden = !hasParam || n != 0;
         return;
     }
     if (w == "i") {
@@ -1111,10 +1123,13 @@ void Reader::build(QTextCursor& cursor) {
             int prevRight = row.left;
             for (size_t k = 0; k < row.defs.size(); ++k) {
                 const CellDef& d = row.defs[k];
+                const std::vector<Para>* content = k < row.cells.size() ? &row.cells[k] : nullptr;
+                // A cell of no width covers no column; placing it would take
+                // the next cell's column.
+                if (d.right <= prevRight) continue;
                 const int c0 = std::min(cols - 1, colOf(prevRight + 1));
                 const int c1 = std::min(cols - 1, std::max(c0, colOf(d.right)));
                 prevRight = d.right;
-                const std::vector<Para>* content = k < row.cells.size() ? &row.cells[k] : nullptr;
                 if (d.hMerge && !placed.empty() && placed.back().row == r) {
                     Placed& p = placed.back();
                     p.colSpan = c1 - p.col + 1;

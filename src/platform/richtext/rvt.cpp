@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/gfx/fonts.h"
 #include "platform/richtext/document.h"
+#include "platform/richtext/rvt_stream.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -12,6 +13,9 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 namespace richtext {
 
@@ -68,147 +72,219 @@ void writeItems(QDataStream& out, QTextFrame::iterator it, QTextFrame::iterator 
     out << quint8(TagEnd);
 }
 
-// Reading: the cursor stands in an empty block that the first block item
-// reuses; every further block item opens a new block. A table or frame leaves
-// the cursor in the block Qt puts after it, which the next block reuses.
-// Formats come back only as the kind they were written as and without the
-// object index of the document they were saved from: a damaged file fails
-// here instead of handing Qt a format it would crash on.
-enum class Kind { Block, Char, Table, Frame };
+// Reading parses the whole file into items first, checking every format,
+// count and span, and builds the document only from a complete parse: a
+// damaged file fails before Qt sees any of it.
+struct Item;
 
-double bounded(double v, double lo, double hi) { return v >= lo ? std::min(v, hi) : lo; }  // NaN -> lo
-
-bool sanitise(QTextFormat& f, Kind kind) {
-    bool ok = false;
-    switch (kind) {
-    case Kind::Block:
-        ok = f.isBlockFormat();
-        break;
-    case Kind::Char:
-        ok = f.isCharFormat() && f.objectType() != QTextFormat::TableObject;
-        break;
-    case Kind::Table:
-        ok = f.isTableFormat();
-        break;
-    case Kind::Frame:
-        ok = f.isFrameFormat() && !f.isTableFormat();
-        break;
-    }
-    if (!ok) return false;
-    f.clearProperty(QTextFormat::ObjectIndex);
-    // Pictures of a size that can be laid out; font sizes within what the
-    // editor and RTF allow (1638 pt). Values in range stay untouched.
-    const struct {
-        int property;
-        double lo, hi;
-    } limits[] = {{QTextFormat::ImageWidth, 0, 16384},
-                  {QTextFormat::ImageHeight, 0, 16384},
-                  {QTextFormat::FontPointSize, 1, 1638},
-                  {QTextFormat::FontPixelSize, 1, 2184}};
-    for (const auto& l : limits) {
-        if (!f.hasProperty(l.property)) continue;
-        const double v = f.doubleProperty(l.property), b = bounded(v, l.lo, l.hi);
-        if (l.property == QTextFormat::FontPixelSize) {
-            const int px = f.intProperty(l.property);
-            if (px < l.lo || px > l.hi) f.setProperty(l.property, int(bounded(px, l.lo, l.hi)));
-        } else if (b != v || v != v) {
-            f.setProperty(l.property, b);
-        }
-    }
-    return true;
-}
-
-// What one document may hold of table cells, all tables together: a damaged
-// header must not make Qt build millions of cells.
-struct Budget {
-    qint64 cells = kMaxTableCells;
+struct Fragment {
+    QString text;
+    QTextCharFormat format;
 };
 
-bool readItems(QDataStream& in, QTextCursor& cursor, int depth, Budget& budget);
+struct Cell {
+    int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
+    QTextCharFormat format;
+    std::vector<Item> items;
+};
 
-bool readBlockItem(QDataStream& in, QTextCursor& cursor, bool reuse) {
-    QTextFormat bf, bcf;
-    quint32 n = 0;
-    in >> bf >> bcf >> n;
-    if (in.status() != QDataStream::Ok || n > 10'000'000 || !sanitise(bf, Kind::Block) || !sanitise(bcf, Kind::Char))
-        return false;
-    if (reuse) {
-        cursor.setBlockFormat(bf.toBlockFormat());
-        cursor.setBlockCharFormat(bcf.toCharFormat());
-    } else {
-        cursor.insertBlock(bf.toBlockFormat(), bcf.toCharFormat());
-    }
-    for (quint32 i = 0; i < n; ++i) {
-        QString text;
-        QTextFormat cf;
-        in >> text >> cf;
-        if (in.status() != QDataStream::Ok || !sanitise(cf, Kind::Char)) return false;
-        for (const QString& fam : cf.toCharFormat().fontFamilies().toStringList()) gfx::ensureSubstitution(fam);
-        cursor.insertText(text, cf.toCharFormat());
-    }
-    return true;
-}
+struct Item {
+    Tag tag = TagEnd;
+    QTextFormat format;  // of the block, table or frame
+    QTextCharFormat blockChar;
+    std::vector<Fragment> fragments;
+    int rows = 0, columns = 0;
+    std::vector<Cell> cells;
+    std::vector<Item> children;  // of a frame
+};
 
-bool readTableItem(QDataStream& in, QTextCursor& cursor, int depth, Budget& budget) {
-    QTextFormat tf;
-    qint32 rows = 0, cols = 0;
-    quint32 n = 0;
-    in >> tf >> rows >> cols >> n;
-    if (in.status() != QDataStream::Ok || !sanitise(tf, Kind::Table) || rows < 1 || cols < 1 ||
-        qint64(rows) * cols > budget.cells || n > quint32(rows) * quint32(cols))
-        return false;
-    budget.cells -= qint64(rows) * cols;
-    QTextTable* t = cursor.insertTable(rows, cols, tf.toTableFormat());
-    for (quint32 i = 0; i < n; ++i) {
-        qint32 r, c, rs, cs;
-        QTextFormat cf;
-        in >> r >> c >> rs >> cs >> cf;
-        if (in.status() != QDataStream::Ok || !sanitise(cf, Kind::Char) || r < 0 || c < 0 || r >= rows || c >= cols ||
-            rs < 1 || cs < 1)
+struct Parsed {
+    QFont font;
+    bool hasFont = false;
+    double margin = 0;
+    QTextFrameFormat root;
+    std::vector<QByteArray> pictures;
+    std::vector<Item> items;
+};
+
+constexpr int kMaxDepth = 32;
+constexpr double kMaxMargin = 16384;
+
+class Parser {
+public:
+    explicit Parser(const QByteArray& bytes) : in_(bytes) { in_.skip(kMagic.size()); }
+
+    bool parse(Parsed* out, QString* error) {
+        const quint16 version = in_.u16();
+        if (in_.ok() && (version < 1 || version > kRvtVersion)) {
+            *error = QStringLiteral("document version %1 is not supported").arg(version);
             return false;
-        if (rs > 1 || cs > 1) t->mergeCells(r, c, rs, cs);
-        QTextTableCell cell = t->cellAt(r, c);
-        cell.setFormat(cf.toCharFormat());
-        QTextCursor cc = cell.firstCursorPosition();
-        if (!readItems(in, cc, depth + 1, budget)) return false;
+        }
+        const QString font = in_.str();
+        const double margin = in_.f64();
+        const std::optional<QTextFormat> root = rvt::readFormat(in_, rvt::FormatKind::Frame, pictureNames_);
+        const quint32 pictures = in_.u32();
+        if (!root || !in_.fits(pictures, 8) || font.size() > 1024 || !std::isfinite(margin)) return false;
+        out->margin = std::clamp(margin, 0.0, kMaxMargin);
+        out->root = root->toFrameFormat();
+        out->hasFont = out->font.fromString(font);
+        if (out->font.pointSizeF() > 1638) out->font.setPointSizeF(1638);
+        if (out->font.pixelSize() > 2184) out->font.setPixelSize(2184);
+        for (quint32 i = 0; i < pictures; ++i) {
+            in_.str();  // the name is the hash of the bytes, so it comes back the same
+            QByteArray data = in_.bytes();
+            if (!in_.ok()) return false;
+            pictureNames_.insert(pictureName(data));
+            out->pictures.push_back(std::move(data));
+        }
+        return items(out->items, 0) && in_.left() == 0;
     }
-    cursor = t->lastCursorPosition();
-    cursor.movePosition(QTextCursor::NextBlock);
-    return true;
-}
 
-bool readItems(QDataStream& in, QTextCursor& cursor, int depth, Budget& budget) {
-    if (depth > 32) return false;
+private:
+    bool items(std::vector<Item>& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        for (;;) {
+            const quint8 tag = in_.u8();
+            if (!in_.ok()) return false;
+            if (tag == TagEnd) return true;
+            Item item;
+            item.tag = Tag(tag);
+            bool ok = false;
+            if (tag == TagBlock) ok = block(item);
+            if (tag == TagTable) ok = table(item, depth);
+            if (tag == TagFrame) ok = frame(item, depth);
+            if (!ok) return false;
+            out.push_back(std::move(item));
+        }
+    }
+
+    bool block(Item& item) {
+        const auto bf = rvt::readFormat(in_, rvt::FormatKind::Block, pictureNames_);
+        const auto bcf = rvt::readFormat(in_, rvt::FormatKind::Char, pictureNames_);
+        const quint32 n = in_.u32();
+        if (!bf || !bcf || !in_.fits(n, 12)) return false;
+        item.format = *bf;
+        item.blockChar = bcf->toCharFormat();
+        item.fragments.reserve(n);
+        for (quint32 i = 0; i < n; ++i) {
+            QString text = in_.str();
+            const auto cf = rvt::readFormat(in_, rvt::FormatKind::Char, pictureNames_);
+            if (!cf) return false;
+            item.fragments.push_back({std::move(text), cf->toCharFormat()});
+        }
+        return true;
+    }
+
+    // Every cell lies inside its table and covers only cells no other cell
+    // covers; the spans come from here, never from the cell's format.
+    bool table(Item& item, int depth) {
+        const auto tf = rvt::readFormat(in_, rvt::FormatKind::Table, pictureNames_);
+        const qint32 rows = in_.i32(), cols = in_.i32();
+        const quint32 n = in_.u32();
+        if (!tf || rows < 1 || cols < 1 || qint64(rows) * cols > cellBudget_ || n > quint64(rows) * quint64(cols) ||
+            !in_.fits(n, 21))
+            return false;
+        cellBudget_ -= qint64(rows) * cols;
+        QTextTableFormat format = tf->toTableFormat();
+        QList<QTextLength> widths = format.columnWidthConstraints();
+        if (widths.size() > cols) format.setColumnWidthConstraints(widths.mid(0, cols));
+        if (format.headerRowCount() > rows) format.setHeaderRowCount(rows);
+        item.format = format;
+        item.rows = rows;
+        item.columns = cols;
+        std::vector<bool> covered(size_t(rows) * size_t(cols));
+        for (quint32 i = 0; i < n; ++i) {
+            Cell cell;
+            cell.row = in_.i32();
+            cell.column = in_.i32();
+            cell.rowSpan = in_.i32();
+            cell.columnSpan = in_.i32();
+            const auto cf = rvt::readFormat(in_, rvt::FormatKind::Cell, pictureNames_);
+            if (!cf || cell.row < 0 || cell.column < 0 || cell.rowSpan < 1 || cell.columnSpan < 1 || cell.row >= rows ||
+                cell.column >= cols || cell.rowSpan > rows - cell.row || cell.columnSpan > cols - cell.column)
+                return false;
+            for (int r = cell.row; r < cell.row + cell.rowSpan; ++r)
+                for (int c = cell.column; c < cell.column + cell.columnSpan; ++c) {
+                    const size_t at = size_t(r) * size_t(cols) + size_t(c);
+                    if (covered[at]) return false;
+                    covered[at] = true;
+                }
+            cell.format = cf->toCharFormat();
+            if (!items(cell.items, depth + 1)) return false;
+            item.cells.push_back(std::move(cell));
+        }
+        return true;
+    }
+
+    bool frame(Item& item, int depth) {
+        const auto ff = rvt::readFormat(in_, rvt::FormatKind::Frame, pictureNames_);
+        if (!ff) return false;
+        item.format = *ff;
+        return items(item.children, depth + 1);
+    }
+
+    rvt::In in_;
+    QSet<QString> pictureNames_;
+    qint64 cellBudget_ = kMaxTableCells;
+};
+
+// The cursor stands in an empty block that the first block item reuses;
+// every further block item opens a new block. A table or frame leaves the
+// cursor in the block Qt puts after it, which the next block reuses.
+// In a table cell, the char format of the first block is the cell's format:
+// it gets the cell's checked spans.
+void build(QTextCursor& cursor, const std::vector<Item>& items, const Cell* cell = nullptr) {
     bool reuse = true;
-    for (;;) {
-        quint8 tag = TagEnd;
-        in >> tag;
-        if (in.status() != QDataStream::Ok) return false;
-        switch (tag) {
-        case TagEnd:
-            return true;
+    for (const Item& item : items) {
+        switch (item.tag) {
         case TagBlock:
-            if (!readBlockItem(in, cursor, reuse)) return false;
+            if (reuse) {
+                QTextCharFormat blockChar = item.blockChar;
+                if (cell && &item == &items.front()) {
+                    blockChar.setTableCellRowSpan(cell->rowSpan);
+                    blockChar.setTableCellColumnSpan(cell->columnSpan);
+                }
+                cursor.setBlockFormat(item.format.toBlockFormat());
+                cursor.setBlockCharFormat(blockChar);
+            } else {
+                cursor.insertBlock(item.format.toBlockFormat(), item.blockChar);
+            }
+            for (const Fragment& f : item.fragments) {
+                for (const QString& fam : f.format.fontFamilies().toStringList()) gfx::ensureSubstitution(fam);
+                cursor.insertText(f.text, f.format);
+            }
             reuse = false;
             break;
-        case TagTable:
-            if (!readTableItem(in, cursor, depth, budget)) return false;
+        case TagTable: {
+            QTextTable* t = cursor.insertTable(item.rows, item.columns, item.format.toTableFormat());
+            for (const Cell& c : item.cells) {
+                if (c.rowSpan > 1 || c.columnSpan > 1) t->mergeCells(c.row, c.column, c.rowSpan, c.columnSpan);
+                // A cell's format carries its spans into Qt: they are the ones
+                // checked against the table, never the file's.
+                QTextCharFormat format = c.format;
+                format.setTableCellRowSpan(c.rowSpan);
+                format.setTableCellColumnSpan(c.columnSpan);
+                QTextTableCell cell = t->cellAt(c.row, c.column);
+                cell.setFormat(format);
+                QTextCursor cc = cell.firstCursorPosition();
+                build(cc, c.items, &c);
+            }
+            cursor = t->lastCursorPosition();
+            cursor.movePosition(QTextCursor::NextBlock);
             reuse = true;
             break;
+        }
         case TagFrame: {
-            QTextFormat ff;
-            in >> ff;
-            if (in.status() != QDataStream::Ok || !sanitise(ff, Kind::Frame)) return false;
-            QTextFrame* f = cursor.insertFrame(ff.toFrameFormat());
+            QTextFrame* f = cursor.insertFrame(item.format.toFrameFormat());
             QTextCursor fc = f->firstCursorPosition();
-            if (!readItems(in, fc, depth + 1, budget)) return false;
+            build(fc, item.children);
             cursor = f->lastCursorPosition();
             cursor.movePosition(QTextCursor::NextBlock);
             reuse = true;
             break;
         }
-        default:
-            return false;
+        case TagEnd:
+            break;
         }
     }
 }
@@ -216,6 +292,25 @@ bool readItems(QDataStream& in, QTextCursor& cursor, int depth, Budget& budget) 
 bool fail(QString* error, const QString& text) {
     if (error) *error = text;
     return false;
+}
+
+bool parse(const QByteArray& bytes, Parsed* out, QString* error) {
+    if (!bytes.startsWith(kMagic)) return fail(error, QStringLiteral("not a document of this program"));
+    QString why;
+    if (!Parser(bytes).parse(out, &why)) return fail(error, why.isEmpty() ? QStringLiteral("damaged document") : why);
+    return true;
+}
+
+// Pictures, then the items in one edit block: the layout follows once at
+// the end, not after every piece (which would grow with the square of a
+// large table).
+void fill(QTextCursor& cursor, const Parsed& parsed) {
+    QTextDocument* doc = cursor.document();
+    for (const QByteArray& data : parsed.pictures) addPicture(doc, data);
+    cursor.beginEditBlock();
+    build(cursor, parsed.items);
+    cursor.endEditBlock();
+    mapDocumentFonts(doc);
 }
 
 }  // namespace
@@ -241,77 +336,33 @@ QByteArray saveRvt(const QTextDocument* doc) {
     return bytes;
 }
 
-static bool readInto(QTextCursor& cursor, const QByteArray& bytes, bool whole, QString* error) {
-    QTextDocument* doc = cursor.document();
-    if (!bytes.startsWith(kMagic)) return fail(error, QStringLiteral("not a document of this program"));
-    QDataStream in(bytes);
-    in.setVersion(kStreamVersion);
-    in.skipRawData(kMagic.size());
-    quint16 version = 0;
-    in >> version;
-    if (version < 1 || version > kRvtVersion)
-        return fail(error, QStringLiteral("document version %1 is not supported").arg(version));
-    QString font;
-    double margin = 0;
-    QTextFormat root;
-    quint32 pictures = 0;
-    in >> font >> margin >> root >> pictures;
-    if (in.status() != QDataStream::Ok || pictures > 100000 || !sanitise(root, Kind::Frame))
-        return fail(error, QStringLiteral("damaged document"));
-    if (whole) {
-        clearDocument(doc);
-        QFont f;
-        if (f.fromString(font)) {
-            f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
-            doc->setDefaultFont(f);
-        }
-        doc->setDocumentMargin(margin);
-        doc->rootFrame()->setFrameFormat(root.toFrameFormat());
+bool loadRvt(QTextDocument* doc, const QByteArray& bytes, QString* error) {
+    setupDocument(doc);
+    Parsed parsed;
+    if (!parse(bytes, &parsed, error)) return false;
+    clearDocument(doc);
+    if (parsed.hasFont) {
+        QFont f = parsed.font;
+        f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+        doc->setDefaultFont(f);
     }
-    for (quint32 i = 0; i < pictures; ++i) {
-        QString name;
-        QByteArray data;
-        in >> name >> data;
-        if (in.status() != QDataStream::Ok) return fail(error, QStringLiteral("damaged document"));
-        addPicture(doc, data);  // the name is the hash of the bytes, so it comes back the same
-    }
-    Budget budget;
-    // One edit block: the layout follows once at the end, not after every
-    // piece (which would grow with the square of a large table).
-    cursor.beginEditBlock();
-    const bool ok = readItems(in, cursor, 0, budget);
-    cursor.endEditBlock();
-    if (!ok) return fail(error, QStringLiteral("damaged document"));
+    doc->setDocumentMargin(parsed.margin);
+    doc->rootFrame()->setFrameFormat(parsed.root);
+    QTextCursor cursor(doc);
+    doc->setUndoRedoEnabled(false);
+    fill(cursor, parsed);
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
     return true;
 }
 
-bool loadRvt(QTextDocument* doc, const QByteArray& bytes, QString* error) {
-    setupDocument(doc);
-    QTextDocument tmp;
-    setupDocument(&tmp);
-    QTextCursor c(&tmp);
-    if (!readInto(c, bytes, true, error)) return false;
-    // Only a complete read replaces the document.
-    clearDocument(doc);
-    QTextCursor dc(doc);
-    doc->setUndoRedoEnabled(false);
-    const bool ok = readInto(dc, bytes, true, error);
-    doc->setUndoRedoEnabled(true);
-    doc->setModified(false);
-    mapDocumentFonts(doc);
-    return ok;
-}
-
 bool insertRvt(QTextCursor& cursor, const QByteArray& bytes, QString* error) {
-    QTextDocument tmp;
-    setupDocument(&tmp);
-    QTextCursor c(&tmp);
-    if (!readInto(c, bytes, true, error)) return false;  // checks the whole file first
+    Parsed parsed;
+    if (!parse(bytes, &parsed, error)) return false;
     cursor.beginEditBlock();
-    const bool ok = readInto(cursor, bytes, false, error);
+    fill(cursor, parsed);
     cursor.endEditBlock();
-    mapDocumentFonts(cursor.document());
-    return ok;
+    return true;
 }
 
 bool saveRvtFile(const QTextDocument* doc, const QString& path, QString* error) {

@@ -1,0 +1,25 @@
+// Picture files: the first byte picks the extension (and so the decoder
+// tried first); the rest is the file. Our own Sun raster and JPEG-2000
+// readers also get the bytes directly.
+#include "fuzz_support.h"
+
+#include "model/picture/jpeg2000.h"
+#include "model/picture/picture.h"
+#include "model/picture/sun_raster.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::init();
+    if (size == 0) return 0;
+    static const char* const extensions[] = {".gif", ".ico", ".tif", ".jpg", ".png", ".bmp", ".ras", ".jp2"};
+    const int pick = data[0] % 8;
+    const QByteArray bytes = fuzz::bytesOf(data + 1, size - 1);
+    QImage out;
+    QString error;
+    if (pick == 6) decode_sun_raster(bytes, &out, &error, 4096, 4096 * 4096);
+    if (pick == 7) decode_jpeg2000(bytes, &out, &error, 4096, 4096 * 4096);
+    const QString path = fuzz::writeScratch(QStringLiteral("input") + QLatin1String(extensions[pick]), bytes);
+    QImage target(32, 16, QImage::Format_ARGB32);
+    target.fill(0);
+    load_image_file(path, data[0] / 8, &target, 32, 16);
+    return 0;
+}

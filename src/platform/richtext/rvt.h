@@ -5,6 +5,10 @@
 // cells and cell formats, horizontal lines, the background). Versioned:
 // "LEDRVT" magic, a version number, then a Qt data stream of fixed version.
 // Documents written by the original program in its own format are not read.
+// Files come from other people: a file is parsed and checked whole (counts
+// against its size, format properties by type, range and finiteness, table
+// spans against their table, at most kMaxTableCells cells) before anything is
+// built, and one that fails leaves the document or cursor as it was.
 #include <QByteArray>
 #include <QString>
 #include <QTextDocument>

@@ -104,16 +104,16 @@ constexpr int kMaxValueDepth = 4;
 
 bool finite(double v) { return std::isfinite(v); }
 
-// QColor: spec, alpha and four 16-bit fields. Only invalid and RGB colours
-// are written by this program; other specs are read as their RGB meaning
-// would need Qt's conversions, so they are refused.
+// QColor: its colour model, alpha and four 16-bit fields. This program
+// writes only invalid and RGB colours; the other models would need Qt's
+// conversions and are refused.
 std::optional<QColor> readColor(In& in) {
-    const quint8 spec = in.u8();
+    const quint8 model = in.u8();
     const quint16 a = in.u16(), r = in.u16(), g = in.u16(), b = in.u16();
     in.u16();
     if (!in.ok()) return std::nullopt;
-    if (spec == 0) return QColor();
-    if (spec != 1) return std::nullopt;
+    if (model == 0) return QColor();
+    if (model != 1) return std::nullopt;
     return QColor(QRgba64::fromRgba64(r, g, b, a));
 }
 

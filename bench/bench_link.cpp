@@ -1,8 +1,8 @@
 // deps: link fake_controller_core render model platform
-// The link's own overhead: a 128 KiB bundle sent over TCP loopback to the
-// fake controller with every wait scaled down, against the sum of the waits
-// the transfer prescribes at that scale. A ratio near 1 means the protocol
-// costs nothing beyond its pauses.
+// The link's own overhead: a 128 KiB bundle sent over TCP loopback or a
+// pseudo-terminal to the fake controller with every wait scaled down, against
+// the sum of the waits the transfer prescribes at that scale. A ratio near 1
+// means the protocol costs nothing beyond its pauses.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -28,16 +28,41 @@ public:
     void close_dialog() override {}
 };
 
-void BM_TcpTransfer128KiB(benchmark::State& state) {
-    const double scale = double(state.range(0)) / 1000.0;
-    constexpr int size = 131072;
+constexpr int kBundleSize = 131072;
+
+// Sends one 128 KiB bundle per iteration over the link as set up and reports
+// the time taken as a ratio to the waits the transfer prescribes.
+void runTransfers(benchmark::State& state, fake::FakeControllerHost& host, link_context& link, double sleeps_ms) {
     QTemporaryDir work;
     QDir().mkpath(work.path() + "/prg1");
     QFile f(work.path() + "/prg1/prg1.prz");
     f.open(QIODevice::WriteOnly);
-    f.write(QByteArray(size, '\x5A'));
+    f.write(QByteArray(kBundleSize, '\x5A'));
     f.close();
+    transfer_options options;
+    options.work_folder = work.path() + "/";
+    NullView view;
+    const QList<send_row> rows = {{QStringLiteral("bench"), true}};
 
+    double total_ms = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        host.fake().reset();
+        QElapsedTimer t;
+        t.start();
+        const transfer_result r = run_program_transfer(link, rows, options, view);
+        total_ms += t.nsecsElapsed() / 1e6;
+        ++runs;
+        if (r != transfer_result::done) state.SkipWithError("transfer failed");
+    }
+    fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().contains(0); }, 5000);
+    if (host.fake().bundles().value(0).size() != kBundleSize) state.SkipWithError("bundle did not arrive whole");
+    state.counters["sleeps_ms"] = sleeps_ms;
+    state.counters["overhead_ratio"] = runs ? (total_ms / runs) / sleeps_ms : 0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * kBundleSize);
+}
+
+void BM_TcpTransfer128KiB(benchmark::State& state) {
     fake::FakeControllerHost host;
     const quint16 port = host.start_tcp(0);
     control_card_struct card;
@@ -47,36 +72,14 @@ void BM_TcpTransfer128KiB(benchmark::State& state) {
     link_context link;
     link.card = [&] { return &card; };
     link.tcp_port = port;
-    link.timing = link_timing().scaled(scale);
+    link.timing = link_timing().scaled(double(state.range(0)) / 1000.0);
     link.timing.connect_timeout_ms = 3000;
-
-    transfer_options options;
-    options.work_folder = work.path() + "/";
-    NullView view;
-    const QList<send_row> rows = {{QStringLiteral("bench"), true}};
-
     // Frames: delete, 257 blocks (256 full and the empty one), end; each TCP
     // write waits for an answer that the fake does not give.
-    const int frames = 1 + size / ledlink::program_block_size + 1 + 1;
-    const double sleeps_ms = frames * link.timing.tcp_reply_wait_ms + link.timing.before_blocks_ms +
-                             link.timing.after_blocks_ms + link.timing.after_close_ms;
-
-    double total_ms = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        host.fake().reset();
-        QElapsedTimer t;
-        t.start();
-        const transfer_result r = run_program_transfer(link, rows, options, view);
-        total_ms += t.nsecsElapsed() / 1e6;
-        ++runs;
-        if (r != transfer_result::done) state.SkipWithError("transfer failed");
-    }
-    fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().contains(0); }, 5000);
-    if (host.fake().bundles().value(0).size() != size) state.SkipWithError("bundle did not arrive whole");
-    state.counters["sleeps_ms"] = sleeps_ms;
-    state.counters["overhead_ratio"] = runs ? (total_ms / runs) / sleeps_ms : 0;
-    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    const int frames = 1 + kBundleSize / ledlink::program_block_size + 1 + 1;
+    runTransfers(state, host, link,
+                 frames * link.timing.tcp_reply_wait_ms + link.timing.before_blocks_ms + link.timing.after_blocks_ms +
+                     link.timing.after_close_ms);
 }
 BENCHMARK(BM_TcpTransfer128KiB)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -84,15 +87,6 @@ BENCHMARK(BM_TcpTransfer128KiB)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)
 // acknowledgement, which comes at once, so the prescribed waits are the
 // dialog's pauses before and after the blocks and after closing.
 void BM_SerialTransfer128KiB(benchmark::State& state) {
-    const double scale = double(state.range(0)) / 1000.0;
-    constexpr int size = 131072;
-    QTemporaryDir work;
-    QDir().mkpath(work.path() + "/prg1");
-    QFile f(work.path() + "/prg1/prg1.prz");
-    f.open(QIODevice::WriteOnly);
-    f.write(QByteArray(size, '\x5A'));
-    f.close();
-
     fake::FakeControllerHost host;
     const QString pty = host.start_pty();
     control_card_struct card;
@@ -101,30 +95,9 @@ void BM_SerialTransfer128KiB(benchmark::State& state) {
     link_context link;
     link.card = [&] { return &card; };
     link.serial_ports = [&] { return QList<serial_port_entry>{{QStringLiteral("COM7"), pty}}; };
-    link.timing = link_timing().scaled(scale);
-
-    transfer_options options;
-    options.work_folder = work.path() + "/";
-    NullView view;
-    const QList<send_row> rows = {{QStringLiteral("bench"), true}};
-    const double sleeps_ms = link.timing.before_blocks_ms + link.timing.after_blocks_ms + link.timing.after_close_ms;
-
-    double total_ms = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        host.fake().reset();
-        QElapsedTimer t;
-        t.start();
-        const transfer_result r = run_program_transfer(link, rows, options, view);
-        total_ms += t.nsecsElapsed() / 1e6;
-        ++runs;
-        if (r != transfer_result::done) state.SkipWithError("transfer failed");
-    }
-    fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().contains(0); }, 5000);
-    if (host.fake().bundles().value(0).size() != size) state.SkipWithError("bundle did not arrive whole");
-    state.counters["sleeps_ms"] = sleeps_ms;
-    state.counters["overhead_ratio"] = runs ? (total_ms / runs) / sleeps_ms : 0;
-    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    link.timing = link_timing().scaled(double(state.range(0)) / 1000.0);
+    runTransfers(state, host, link,
+                 link.timing.before_blocks_ms + link.timing.after_blocks_ms + link.timing.after_close_ms);
 }
 BENCHMARK(BM_SerialTransfer128KiB)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

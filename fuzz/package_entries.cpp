@@ -4,6 +4,7 @@
 // A failed import must leave the work folder as it was.
 #include "fuzz_support.h"
 
+#include "model/Struct.h"
 #include "model/package/project_package.h"
 #include "model/services.h"
 #include "platform/zip/zip_archive.h"
@@ -47,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!zip.close()) return 0;
     const QString work = services().prj_tmp_path;
     const QStringList before = listing(work);
-    if (!import_project_package(archive).ok && listing(work) != before) std::abort();
+    if (!import_project_package(*current_screen(), archive).ok && listing(work) != before) std::abort();
     return 0;
 }

@@ -398,14 +398,14 @@ TEST_F(PackageTest, FailedImportLeavesTheWorkFolderExactlyAsItWas) {
     const QString file =
         make_package(path("deep.lez"),
                      {{"doc/a/b/c.bmp", "n"}, {"extra/", ""}, {"pictures/x/y.bmp", "y"}, {"media.led", unreadable}});
-    EXPECT_FALSE(import_project_package(file).ok);
+    EXPECT_FALSE(import_project_package(*screen(), file).ok);
     EXPECT_EQ(listing(), before);
 }
 
 // libzip leaks a few hundred bytes on this archive's encryption method (its
 // own fault); the import refuses it all the same.
 TEST_F(PackageTest, ArchiveWithUnsupportedEncryptionIsRefused) {
-    const PackageResult r = import_project_package(testsupport::fixture("bad-inputs/package-leak.lez"));
+    const PackageResult r = import_project_package(*screen(), testsupport::fixture("bad-inputs/package-leak.lez"));
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(work() + "media.led"));

@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
     plat::setProgramFolder(folder.path() + "/");
     build_big_project(QString::fromLocal8Bit(argv[1]));
     const QString path = QString::fromLocal8Bit(argv[2]);
-    if (qstrcmp(argv[3], "once") == 0) return write_project_file(path).ok ? 0 : 1;
+    if (qstrcmp(argv[3], "once") == 0) return write_project_file(*current_screen(), path).ok ? 0 : 1;
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;)
-        if (!write_project_file(path).ok) return 1;
+        if (!write_project_file(*current_screen(), path).ok) return 1;
 }

@@ -35,6 +35,11 @@ QSize gifExtent(const QByteArray& bytes) {
     return QSize(width, height);
 }
 
+bool gifDataCanFill(const QSize& extent, qint64 bytes) {
+    const qint64 pixels = qint64(qMax(0, extent.width())) * qMax(0, extent.height());
+    return pixels <= qMax<qint64>(qint64(1) << 20, bytes * 4096);
+}
+
 bool pictureSizeWithin(const QSize& size, int maxSide, qint64 maxPixels) {
     return size.width() <= maxSide && size.height() <= maxSide && qint64(size.width()) * size.height() <= maxPixels;
 }

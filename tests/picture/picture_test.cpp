@@ -438,6 +438,11 @@ TEST_F(PictureTest, AbsurdSizesAreRefusedWithAReason) {
                                                "2c 409c 0000 0100 0100 00 02 02 4c01 00 3b")));
     EXPECT_EQ(load_image_file(path("far.gif"), 0, &target, 8, 8), 0);
     EXPECT_TRUE(picture_last_error().contains("40001 x 2")) << picture_last_error().toStdString();
+    // Within the limits, but far more than 26 bytes can hold: Qt would fill
+    // 584 MB before decoding anything.
+    ASSERT_TRUE(writeFile(path("tiny.gif"), hex("474946500300 302e 4530 00 01 00 2c 7a00 0000 0000 0100 ff ff0204")));
+    EXPECT_EQ(load_image_file(path("tiny.gif"), 0, &target, 8, 8), 0);
+    EXPECT_TRUE(picture_last_error().contains("more than its 26 bytes can hold")) << picture_last_error().toStdString();
 
     // A picture that is fine, asked for at an absurd target size, is counted but not drawn.
     ASSERT_TRUE(writeImage(quadrants(), path("ok.png"), "png"));

@@ -110,6 +110,14 @@ QtResult readWithQt(const QString& path, const QByteArray& format, int frame, De
         fail(error, tooLarge(announced));
         return QtResult::Refused;
     }
+    if (reader.format() == "gif" && !plat::gifDataCanFill(announced, QFileInfo(path).size())) {
+        fail(error, QStringLiteral("the GIF file %1 announces %2 x %3 pixels, more than its %4 bytes can hold")
+                        .arg(path)
+                        .arg(announced.width())
+                        .arg(announced.height())
+                        .arg(QFileInfo(path).size()));
+        return QtResult::Refused;
+    }
     QImage img;
     if (jumped || wanted == 0) {
         img = reader.read();

@@ -41,7 +41,10 @@ QImage decodePicture(const QByteArray& bytes) {
     QImageReader reader(&buf);
     reader.setAutoTransform(false);
     QSize announced = reader.size();
-    if (reader.format() == "gif") announced = announced.expandedTo(plat::gifExtent(bytes));
+    if (reader.format() == "gif") {
+        announced = announced.expandedTo(plat::gifExtent(bytes));
+        if (!plat::gifDataCanFill(announced, bytes.size())) return {};
+    }
     if (!plat::pictureSizeWithin(announced, kMaxPictureSide, kMaxPicturePixels)) return {};
     const QImage img = reader.read();
     return plat::pictureSizeWithin(img.size(), kMaxPictureSide, kMaxPicturePixels) ? img : QImage();

@@ -31,26 +31,16 @@ bool In::fits(quint64 n, int each) {
 
 quint8 In::u8() { return need(1) ? quint8(*p_++) : 0; }
 
-quint16 In::u16() {
-    if (!need(2)) return 0;
-    const quint16 v = qFromBigEndian<quint16>(p_);
-    p_ += 2;
+template <typename T> T In::big() {
+    if (!need(qint64(sizeof(T)))) return 0;
+    const T v = qFromBigEndian<T>(p_);
+    p_ += sizeof(T);
     return v;
 }
 
-quint32 In::u32() {
-    if (!need(4)) return 0;
-    const quint32 v = qFromBigEndian<quint32>(p_);
-    p_ += 4;
-    return v;
-}
-
-qint64 In::i64() {
-    if (!need(8)) return 0;
-    const qint64 v = qFromBigEndian<qint64>(p_);
-    p_ += 8;
-    return v;
-}
+quint16 In::u16() { return big<quint16>(); }
+quint32 In::u32() { return big<quint32>(); }
+qint64 In::i64() { return big<qint64>(); }
 
 double In::f64() {
     const quint64 bits = quint64(i64());

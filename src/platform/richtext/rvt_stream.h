@@ -39,6 +39,7 @@ public:
 
 private:
     bool need(qint64 n);
+    template <typename T> T big();
     const char* p_;
     const char* end_;
     bool ok_ = true;

@@ -1,6 +1,7 @@
 // Picture files: the first byte picks the extension (and so the decoder
 // tried first); the rest is the file. Our own Sun raster and JPEG-2000
-// readers also get the bytes directly.
+// readers also get the bytes directly. Each file is loaded as one frame and
+// walked frame by frame.
 #include "fuzz_support.h"
 
 #include "model/picture/jpeg2000.h"
@@ -21,5 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QImage target(32, 16, QImage::Format_ARGB32);
     target.fill(0);
     load_image_file(path, data[0] / 8, &target, 32, 16);
+    for_each_picture_frame(path, 32, 16, [](int, int, const QImage&) { return true; });
     return 0;
 }

@@ -443,6 +443,11 @@ TEST_F(PictureTest, AbsurdSizesAreRefusedWithAReason) {
     ASSERT_TRUE(writeFile(path("tiny.gif"), hex("474946500300 302e 4530 00 01 00 2c 7a00 0000 0000 0100 ff ff0204")));
     EXPECT_EQ(load_image_file(path("tiny.gif"), 0, &target, 8, 8), 0);
     EXPECT_TRUE(picture_last_error().contains("more than its 26 bytes can hold")) << picture_last_error().toStdString();
+    // The frame-by-frame walk checks the same.
+    EXPECT_EQ(for_each_picture_frame(path("tiny.gif"), 8, 8, [](int, int, const QImage&) { return true; }), 0);
+    EXPECT_TRUE(picture_last_error().contains("more than its 26 bytes can hold")) << picture_last_error().toStdString();
+    EXPECT_EQ(for_each_picture_frame(path("bomb.gif"), 8, 8, [](int, int, const QImage&) { return true; }), 0);
+    EXPECT_TRUE(picture_last_error().contains("larger than the limit")) << picture_last_error().toStdString();
 
     // A picture that is fine, asked for at an absurd target size, is counted but not drawn.
     ASSERT_TRUE(writeImage(quadrants(), path("ok.png"), "png"));

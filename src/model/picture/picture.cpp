@@ -86,6 +86,28 @@ void configure(QImageReader* reader, const QString& path, const QByteArray& form
     reader->setFileName(path);
 }
 
+// Checks the size a picture announces before anything is decoded: what the
+// reader tells, a bitmap's own header, and for a GIF the extent of its
+// headers and whether its bytes can hold that at all.
+bool announcedSizeAllowed(QImageReader& reader, const QString& path, QString* error) {
+    QSize announced = reader.size();
+    if (!announced.isValid() && reader.format() == "bmp") announced = bitmapHeaderSize(path);
+    if (reader.format() == "gif") announced = announced.expandedTo(gifFileExtent(path));
+    if (announced.isValid() && !sizeAllowed(announced)) {
+        fail(error, tooLarge(announced));
+        return false;
+    }
+    if (reader.format() == "gif" && !plat::gifDataCanFill(announced, QFileInfo(path).size())) {
+        fail(error, QStringLiteral("the GIF file %1 announces %2 x %3 pixels, more than its %4 bytes can hold")
+                        .arg(path)
+                        .arg(announced.width())
+                        .arg(announced.height())
+                        .arg(QFileInfo(path).size()));
+        return false;
+    }
+    return true;
+}
+
 // Reads frame `frame` with a Qt reader. With a format the reader tries only
 // that decoder; without one it decides by content among all of Qt's readers.
 // Qt's TIFF and icon readers lose their place when asked several things in
@@ -103,21 +125,7 @@ QtResult readWithQt(const QString& path, const QByteArray& format, int frame, De
     const int wanted = qBound(0, frame, count - 1);
     const bool sequential = reader.format() == "gif";  // GIF frames build on each other
     const bool jumped = wanted > 0 && !sequential && reader.jumpToImage(wanted);
-    QSize announced = reader.size();
-    if (!announced.isValid() && reader.format() == "bmp") announced = bitmapHeaderSize(path);
-    if (reader.format() == "gif") announced = announced.expandedTo(gifFileExtent(path));
-    if (announced.isValid() && !sizeAllowed(announced)) {
-        fail(error, tooLarge(announced));
-        return QtResult::Refused;
-    }
-    if (reader.format() == "gif" && !plat::gifDataCanFill(announced, QFileInfo(path).size())) {
-        fail(error, QStringLiteral("the GIF file %1 announces %2 x %3 pixels, more than its %4 bytes can hold")
-                        .arg(path)
-                        .arg(announced.width())
-                        .arg(announced.height())
-                        .arg(QFileInfo(path).size()));
-        return QtResult::Refused;
-    }
+    if (!announcedSizeAllowed(reader, path, error)) return QtResult::Refused;
     QImage img;
     if (jumped || wanted == 0) {
         img = reader.read();
@@ -313,6 +321,10 @@ bool gifFramesInOrder(const QString& path, int width, int height, const picture_
     const int count = qMax(1, counter.imageCount());
     QImageReader reader;
     configure(&reader, path, "gif");
+    if (!announcedSizeAllowed(reader, path, &g_lastError)) {
+        *handed = 0;
+        return true;
+    }
     for (int f = 0; f < count; ++f) {
         const QImage img = reader.read();
         if (img.isNull() && f == 0) return false;

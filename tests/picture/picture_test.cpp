@@ -427,27 +427,31 @@ TEST_F(PictureTest, AbsurdSizesAreRefusedWithAReason) {
     EXPECT_EQ(load_image_file(path("huge.png"), 0, &target, 8, 8), 0);
     EXPECT_TRUE(picture_last_error().contains("too large")) << picture_last_error().toStdString();
 
-    // A GIF whose reader announces no size: its headers give it, before decoding.
+    // Bytes without a GIF signature under a ".gif" name, which Qt's GIF
+    // reader would decode in full (2 GB), are left to the other decoders.
     ASSERT_TRUE(QFile::copy(testsupport::fixture("bad-inputs/gif-announces-no-size.gif"), path("bomb.gif")));
+    auto eachFrame = [](int, int, const QImage&) { return true; };
     EXPECT_EQ(load_image_file(path("bomb.gif"), 0, &target, 8, 8), 0);
     EXPECT_TRUE(untouched(target));
-    EXPECT_TRUE(picture_last_error().contains("larger than the limit")) << picture_last_error().toStdString();
-    // A frame placed beyond the logical screen counts too: screen 2 x 2, a
-    // frame of 1 x 1 at (40000, 0).
+    EXPECT_TRUE(picture_last_error().contains("not a picture")) << picture_last_error().toStdString();
+    EXPECT_EQ(for_each_picture_frame(path("bomb.gif"), 8, 8, eachFrame), 0);
+    // A GIF's size comes from its headers, before decoding: a frame placed
+    // beyond the logical screen counts too (screen 2 x 2, a frame of 1 x 1
+    // at (40000, 0)).
     ASSERT_TRUE(writeFile(path("far.gif"), hex("474946383961 0200 0200 00 00 00"
                                                "2c 409c 0000 0100 0100 00 02 02 4c01 00 3b")));
     EXPECT_EQ(load_image_file(path("far.gif"), 0, &target, 8, 8), 0);
     EXPECT_TRUE(picture_last_error().contains("40001 x 2")) << picture_last_error().toStdString();
+    EXPECT_EQ(for_each_picture_frame(path("far.gif"), 8, 8, eachFrame), 0);
+    EXPECT_TRUE(picture_last_error().contains("40001 x 2")) << picture_last_error().toStdString();
     // Within the limits, but far more than 26 bytes can hold: Qt would fill
     // 584 MB before decoding anything.
-    ASSERT_TRUE(writeFile(path("tiny.gif"), hex("474946500300 302e 4530 00 01 00 2c 7a00 0000 0000 0100 ff ff0204")));
+    ASSERT_TRUE(writeFile(path("tiny.gif"), hex("474946383961 302e 4530 00 01 00 2c 7a00 0000 0000 0100 ff ff0204")));
     EXPECT_EQ(load_image_file(path("tiny.gif"), 0, &target, 8, 8), 0);
     EXPECT_TRUE(picture_last_error().contains("more than its 26 bytes can hold")) << picture_last_error().toStdString();
-    // The frame-by-frame walk checks the same.
-    EXPECT_EQ(for_each_picture_frame(path("tiny.gif"), 8, 8, [](int, int, const QImage&) { return true; }), 0);
+    EXPECT_EQ(for_each_picture_frame(path("tiny.gif"), 8, 8, eachFrame), 0);
     EXPECT_TRUE(picture_last_error().contains("more than its 26 bytes can hold")) << picture_last_error().toStdString();
-    EXPECT_EQ(for_each_picture_frame(path("bomb.gif"), 8, 8, [](int, int, const QImage&) { return true; }), 0);
-    EXPECT_TRUE(picture_last_error().contains("larger than the limit")) << picture_last_error().toStdString();
+    EXPECT_TRUE(untouched(target));
 
     // A picture that is fine, asked for at an absurd target size, is counted but not drawn.
     ASSERT_TRUE(writeImage(quadrants(), path("ok.png"), "png"));

@@ -69,6 +69,12 @@ QSize bitmapHeaderSize(const QString& path) {
     return QSize(int(qMin<qint64>(qAbs(w), INT_MAX)), int(qMin<qint64>(qAbs(hgt), INT_MAX)));
 }
 
+bool hasGifSignature(const QString& path) {
+    QFile f(path);
+    const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(6) : QByteArray();
+    return head == "GIF87a" || head == "GIF89a";
+}
+
 // The extent a GIF file's headers announce, which Qt's reader may not tell.
 QSize gifFileExtent(const QString& path) {
     QFile f(path);
@@ -118,6 +124,8 @@ QtResult readWithQt(const QString& path, const QByteArray& format, int frame, De
     {
         QImageReader counter;
         configure(&counter, path, format);
+        // Qt's GIF reader decodes every frame to count them.
+        if (counter.format() == "gif" && !announcedSizeAllowed(counter, path, error)) return QtResult::Refused;
         count = qMax(1, counter.imageCount());
     }
     QImageReader reader;
@@ -184,7 +192,10 @@ bool decode_picture_file(const QString& path, PictureKind kind, int frame, Decod
     };
     // The decoder of the extension first.
     const QByteArray format = qtFormat(kind);
-    if (!format.isEmpty())
+    // Qt's GIF reader decodes whatever it is given, signature or not; a file
+    // without one is left to the decoders that recognise its content.
+    const bool skip = kind == PictureKind::Gif && !hasGifSignature(path);
+    if (!format.isEmpty() && !skip)
         if (const std::optional<bool> decided = try_qt(format)) return *decided;
     // The content does not match: try every other decoder.
     QFile file(path);
@@ -315,16 +326,19 @@ int loadAndPrepare(const QString& path, int frame, int width, int height, QImage
 // A GIF read once from its first frame to its last; false when the content
 // is no GIF (nothing was handed over then).
 bool gifFramesInOrder(const QString& path, int width, int height, const picture_frame_sink& each, int* handed) {
+    if (!hasGifSignature(path)) return false;
     QImageReader counter;
     configure(&counter, path, "gif");
+    // Checked first: Qt's GIF reader decodes to tell whether it can read and
+    // decodes every frame to count them.
+    if (!announcedSizeAllowed(counter, path, &g_lastError)) {
+        *handed = 0;
+        return true;
+    }
     if (!counter.canRead()) return false;
     const int count = qMax(1, counter.imageCount());
     QImageReader reader;
     configure(&reader, path, "gif");
-    if (!announcedSizeAllowed(reader, path, &g_lastError)) {
-        *handed = 0;
-        return true;
-    }
     for (int f = 0; f < count; ++f) {
         const QImage img = reader.read();
         if (img.isNull() && f == 0) return false;

@@ -108,24 +108,18 @@ TEST_F(PageItemTest, EveryFrameOfAGifIsAPage) {
     EXPECT_EQ(r->total_pages, 3);
 }
 
-// The paginator draws a document 2 rows down: the CJK font's glyphs rise that
-// far above the ascent its tables give. A picture alone in a document
-// therefore starts at row 2 of its first page.
-constexpr int kShift = 2;
-
 TEST_F(PageItemTest, ShortBlockInEachVerticalLayout) {
-    ASSERT_EQ(gfx::cellMetrics(gfx::LogFont{}.toQFont()).overhang, kShift);
-    // A white block 8 wide and 10 high drawn at rows 2-11 of an 8 x 32 page
-    // (one byte a row): lit height 12.
+    // A white block 8 wide and 10 high drawn at rows 0-9 of an 8 x 32 page
+    // (one byte a row): lit height 10.
     ASSERT_TRUE(savePictureDocument(path("block.rvt"), 8, 10));
     const struct {
         int v_align;
         QByteArray plane;
     } cases[] = {
-        {0, z(2) + rep("FF", 10) + z(20)},
-        {1, z(12) + rep("FF", 10) + z(10)},  // rows 0-11 moved to (32 - 12) / 2 = 10
-        {2, z(22) + rep("FF", 10)},          // rows 0-11 moved to 20
-        {7, z(2) + rep("FF", 10) + z(20)},   // unknown values are top
+        {0, rep("FF", 10) + z(22)},
+        {1, z(11) + rep("FF", 10) + z(11)},  // rows 0-9 moved to (32 - 10) / 2 = 11
+        {2, z(22) + rep("FF", 10)},          // rows 0-9 moved to 22
+        {7, rep("FF", 10) + z(22)},          // unknown values are top
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.v_align);
@@ -146,14 +140,13 @@ TEST_F(PageItemTest, ShortBlockInEachVerticalLayout) {
 }
 
 TEST_F(PageItemTest, StripLayoutCutsTheWholeDocumentIntoPages) {
-    // 70 rows at a height of 32: pages of rows 0-31, 32-63 and 64-69, the
-    // picture drawn from row 2 on.
+    // 70 rows at a height of 32: pages of rows 0-31, 32-63 and 64-69.
     ASSERT_TRUE(savePictureDocument(path("tall.rvt"), 8, 70));
     window_struct* r = s.region(p, "R1", REGION_IMAGE_TEXT, 0, 0, 8, 32);
     file_struct* f = s.file(r, path("tall.rvt"), 3);
     const QByteArray expected = kPageHeader + kNameR1 + hex("0008 0020 0003 01 0001 00000020") + z(19) + kRecord +
-                                hex("AA") + z(kShift) + rep("FF", 32 - kShift) + hex("AA") + rep("FF", 32) + hex("AA") +
-                                rep("FF", 6) + z(26);
+                                hex("AA") + rep("FF", 32) + hex("AA") + rep("FF", 32) + hex("AA") + rep("FF", 6) +
+                                z(26);
     EXPECT_EQ(hx(item(r, 0)), hx(expected));
     EXPECT_EQ(f->page_count, 3);
 

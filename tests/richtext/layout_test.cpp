@@ -160,6 +160,39 @@ TEST(Paginator, KeepsTableRowsWholeAndCutsWhatIsTallerThanAPage) {
     EXPECT_EQ(second.pixel(5, 0), 0xFFFFFFu);
 }
 
+TEST(Paginator, PictureLinesDrawWholeAndTextLinesKeepTheirGlyphsInside) {
+    // A picture alone on an exact-height page fills every row of it.
+    QTextDocument pic;
+    setupDocument(&pic);
+    QTextCursor pc(&pic);
+    ASSERT_TRUE(insertPicture(pc, png(8, 32)));
+    Paginator pp(&pic, 8);
+    ASSERT_EQ(pp.paginate(32), 1);
+    gfx::Bitmap whole(8, 32);
+    pp.drawPage(0, whole);
+    EXPECT_EQ(colours(whole), (std::set<plat::WinColor>{0xFFFFFF}));
+
+    // A picture line over a text line: the picture keeps its 10 rows, the
+    // text below comes out as the canvas draws it in a cell at row 10.
+    QTextDocument mixed;
+    setupDocument(&mixed);
+    QTextCursor mc(&mixed);
+    ASSERT_TRUE(insertPicture(mc, png(64, 10)));
+    mc.insertBlock();
+    mc.insertText(QStringLiteral("汉字汉字"), font(kRed));
+    Paginator mp(&mixed, 64);
+    ASSERT_EQ(mp.paginate(26), 1);
+    gfx::Bitmap page(64, 26), line(64, 26);
+    mp.drawPage(0, page);
+    for (int y = 0; y < 10; ++y) EXPECT_EQ(page.pixel(3, y), 0xFFFFFFu) << y;
+    gfx::Canvas canvas(line);
+    canvas.font = gfx::LogFont{QStringLiteral("宋体"), 12};
+    canvas.font.color = kRed;
+    canvas.brush.style = gfx::BrushStyle::Clear;
+    canvas.textOut(0, 10, QStringLiteral("汉字汉字"));
+    EXPECT_EQ(page.image().copy(0, 10, 64, 16), line.image().copy(0, 10, 64, 16));
+}
+
 TEST(CharacterWalk, GivesEachCharacterItsFontAndEveryBreakAsCR) {
     QTextDocument doc;
     setupDocument(&doc);

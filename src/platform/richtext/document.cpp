@@ -64,6 +64,19 @@ void HorizontalLineHandler::drawObject(QPainter* painter, const QRectF& rect, QT
     painter->fillRect(QRect(int(rect.left()), top, int(rect.width()), w), colour);
 }
 
+QSizeF PictureHandler::intrinsicSize(QTextDocument* doc, int pos, const QTextFormat& format) {
+    return inner_ ? inner_->intrinsicSize(doc, pos, format) : QSizeF();
+}
+
+void PictureHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int pos,
+                                const QTextFormat& format) {
+    if (!inner_) return;
+    painter->save();
+    painter->translate(0, -shift);
+    inner_->drawObject(painter, rect, doc, pos, format);
+    painter->restore();
+}
+
 void setupDocument(QTextDocument* doc) {
     gfx::setupFonts();
     doc->setDocumentMargin(0);

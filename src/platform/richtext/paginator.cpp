@@ -2,6 +2,7 @@
 
 #include "platform/gfx/fonts.h"
 #include "platform/richtext/document.h"
+#include "platform/richtext/hr_object.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
@@ -56,6 +57,12 @@ Paginator::Paginator(QTextDocument* doc, int width) : doc_(doc), width_(std::max
     }
     overhang_ = overhang;
     removeLeading();
+    auto* layout = doc_->documentLayout();
+    pictures_ = layout->findChild<PictureHandler*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!pictures_) {
+        pictures_ = new PictureHandler(layout->handlerForObject(QTextFormat::ImageObject), layout);
+        layout->registerHandler(QTextFormat::ImageObject, pictures_);
+    }
     doc_->documentLayout()->setPaintDevice(layoutDevice());
     doc_->setTextWidth(width_);
     doc_->documentLayout()->documentSize();  // lays the whole document out
@@ -72,10 +79,16 @@ void Paginator::removeLeading() {
         const QTextBlockFormat bf = b.blockFormat();
         if (bf.hasProperty(QTextFormat::LineHeightType) && bf.lineHeightType() != QTextBlockFormat::LineDistanceHeight)
             continue;
-        int leading = QFontMetrics(layoutFont(doc_, b.charFormat())).leading();
-        for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (it.fragment().isValid())
-                leading = std::max(leading, QFontMetrics(layoutFont(doc_, it.fragment().charFormat())).leading());
+        // Only text brings leading: a line of pictures alone has none to lose.
+        bool text = b.length() <= 1;
+        int leading = 0;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid() || frag.text().count(QChar::ObjectReplacementCharacter) == frag.length()) continue;
+            text = true;
+            leading = std::max(leading, QFontMetrics(layoutFont(doc_, frag.charFormat())).leading());
+        }
+        if (text) leading = std::max(leading, QFontMetrics(layoutFont(doc_, b.charFormat())).leading());
         const qreal want = -leading;
         if (bf.hasProperty(QTextFormat::LineHeightType) && bf.lineHeight() == want) continue;
         if (!bf.hasProperty(QTextFormat::LineHeightType) && leading == 0) continue;
@@ -200,12 +213,15 @@ void Paginator::drawRows(int from, int rows, gfx::Bitmap& target, int top) const
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.setClipRect(QRect(0, top, target.width(), rows));
     // The CJK font's glyphs stand above the ascent its tables give; moving the
-    // drawing down by that much keeps them inside the page.
+    // text down by that much keeps them inside the page. Pictures have no
+    // such overhang and stay where the layout puts them.
     p.translate(0, top - from + overhang_);
+    pictures_->shift = overhang_;
     QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.clip = QRectF(0, from - overhang_, width_, rows);
+    ctx.clip = QRectF(0, from - overhang_, width_, rows + overhang_);
     ctx.palette.setColor(QPalette::Text, Qt::black);
     doc_->documentLayout()->draw(&p, ctx);
+    pictures_->shift = 0;
 }
 
 }  // namespace richtext

@@ -2,12 +2,19 @@
 // Lays a document out at a width (margins 0) and cuts it into pages of a
 // height, breaking between lines (a table between rows); draws a page onto a
 // bitmap at full width. A line taller than a page is cut across pages.
+//
+// The CJK font's bitmap glyphs rise up to two rows above the ascent its
+// tables give: text is drawn that much lower, as the canvas cell does, so
+// its glyphs stay on the page. Pictures are drawn where the layout puts
+// them, so a picture fills its rows exactly.
 #include "platform/gfx/canvas.h"
 
 #include <QTextDocument>
 #include <vector>
 
 namespace richtext {
+
+class PictureHandler;
 
 class Paginator {
 public:
@@ -51,6 +58,7 @@ private:
     int lastHeight_ = 0;
     int contentBottom_ = 0;
     int overhang_ = 0;
+    PictureHandler* pictures_ = nullptr;  // owned by the document's layout
     std::vector<Unit> units_;
     std::vector<int> starts_;
 };

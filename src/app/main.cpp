@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "model/services.h"
+#include "render/region_preview.h"
 #include "workspace/gui_notifier.h"
 #include "workspace/hostlink.h"
 #include "workspace/mainform.h"
@@ -23,6 +24,12 @@ int main(int argc, char** argv) {
 
     static gui_notifier notifier;
     services().notifier = &notifier;
+
+    // Previews take the attribute panel's part through a stand-in until the
+    // panel offers it.
+    render::preview_panel_standin preview_panel;
+    render::region_preview preview(preview_panel);
+    render::install_region_preview(preview);
 
     int rc = 0;
     try {

@@ -69,17 +69,18 @@ std::uint8_t dial_flags(const u8* d) {
 
 }  // namespace
 
-std::array<dial_point, 60> dial_point_table(int w, int h, int table) {
-    const int k = kHandDivisors[std::clamp(table, 1, 3) - 1];
+dial_point dial_hand_end(int w, int h, int angle, int k) {
     const int cx = w / 2, cy = h / 2;
     const long double rx = cx - w / k, ry = cy - h / k;
+    // The angle is held in double precision, the rest in extended.
+    const double a = double((long double)angle * (long double)0.017453292 - (long double)1.5707963);
+    return {trunc_ext(cx + rx * std::cos((long double)a)), trunc_ext(cy + ry * std::sin((long double)a))};
+}
+
+std::array<dial_point, 60> dial_point_table(int w, int h, int table) {
+    const int k = kHandDivisors[std::clamp(table, 1, 3) - 1];
     std::array<dial_point, 60> out;
-    for (int i = 0; i < 60; ++i) {
-        // The angle is held in double precision, the rest in extended.
-        const double a = double((long double)(i * 6) * (long double)0.017453292 - (long double)1.5707963);
-        out[std::size_t(i)] = {trunc_ext(cx + rx * std::cos((long double)a)),
-                               trunc_ext(cy + ry * std::sin((long double)a))};
-    }
+    for (int i = 0; i < 60; ++i) out[std::size_t(i)] = dial_hand_end(w, h, i * 6, k);
     return out;
 }
 

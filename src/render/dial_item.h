@@ -29,6 +29,10 @@ struct dial_point {
     bool operator==(const dial_point&) const = default;
 };
 
+// The end of a hand at `angle` degrees (0 straight up, clockwise) on a w x h
+// face, whose length is the half size less w / k and h / k (k 4 hour, 5
+// minute, 7 second hand).
+dial_point dial_hand_end(int w, int h, int angle, int k);
 // Point i (0 to 59) of hand table 1, 2 or 3 of a w x h face; point 0 straight
 // up, clockwise.
 std::array<dial_point, 60> dial_point_table(int w, int h, int table);

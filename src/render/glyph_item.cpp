@@ -8,6 +8,7 @@
 #include "render/play_bytes.h"
 #include "render/play_file_header.h"
 #include "render/render_messages.h"
+#include "render/template_lines.h"
 #include "render/weather_icons.h"
 
 namespace render {
@@ -34,12 +35,6 @@ QByteArray glyph_header(const window_struct& r) {
     h[24] = char(r.Diff.hours);
     h[25] = char(r.Diff.minutes);
     return h;
-}
-
-int x_for(std::uint8_t align, int line_width, int content_width) {
-    if (align & 0x80) return 0;
-    if (line_width >= content_width) return 0;
-    return (align & 0x40) ? (content_width - line_width) / 2 : content_width - line_width;
 }
 
 }  // namespace
@@ -120,28 +115,16 @@ std::optional<QByteArray> glyph_item_bytes(const window_struct& r, const glyph_s
 
     int lh = raster.extent(font, QStringLiteral("高度")).height();
     if (icons) lh = std::max(lh, icons->height);
-    const int gap = L * lh >= ch ? 0 : (ch - L * lh) / (L + 1);
+    const int gap = template_gap(L, lh, ch);
     const int text_step = raster.extent(font, QStringLiteral("h")).height();
     int y = gap;
     for (const auto& words : layout.lines) {
-        QString measure;
-        int icon_width = 0;
-        for (std::uint32_t word : words) {
-            const token_kind k = kind_of(word);
-            int glyph = -1;
-            if (k == token_kind::fixed_glyph) glyph = token_glyph(word);
-            if (k == token_kind::data_glyph)
-                glyph = values.value(token_group(word), token_field(word)) + token_glyph(word);
-            if (glyph < 0) continue;
-            if (glyph < n_text)
-                measure += glyph_texts[glyph];
-            else if (k == token_kind::data_glyph && glyph < N)
-                icon_width = icons->width;
-        }
-        const QSize m = raster.extent(font, measure);
-        const int lw = (turned ? m.height() : m.width()) + icon_width;
-        put_line(w, x_for(r.Font_Para, lw, cw), y, words);
-        y += (icon_width ? icons->height : text_step) + gap;
+        const template_line_text line =
+            measure_template_line(words, values, glyph_texts, n_icons, icons ? icons->width : 0);
+        const QSize m = raster.extent(font, line.text);
+        const int lw = (turned ? m.height() : m.width()) + line.icon_width;
+        put_line(w, aligned_x(r.Font_Para, lw, cw), y, words);
+        y += (line.icon_width ? icons->height : text_step) + gap;
     }
     w.zeros(16);
     put_glyph_section(w, glyphs, B);

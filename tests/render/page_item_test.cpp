@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "picture_documents.h"
 #include "platform/gfx/fonts.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/rvt.h"
@@ -31,31 +32,6 @@ const QByteArray kNameR1 = hex("52 00 31 00") + z(60);
 // A file record with the fixture's defaults: effect 0, speed 1, alignment 1,
 // rotation 0, stay 5, entry stay 0.
 const QByteArray kRecord = hex("CC 00 01 01 00 00 05 00 00") + z(7);
-
-QByteArray encoded(const QImage& img, const char* format = "PNG") {
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, format);
-    return bytes;
-}
-
-QImage white(int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    return img;
-}
-
-// A document holding one white picture w x h, which lays out exactly h rows
-// high (a 1 x 1 picture stretched to that size when `stretched`).
-bool savePictureDocument(const QString& path, int w, int h, bool stretched = false) {
-    QTextDocument doc;
-    richtext::setupDocument(&doc);
-    QTextCursor c(&doc);
-    const bool ok = stretched ? richtext::insertPicture(c, encoded(white(1, 1)), w, h)
-                              : richtext::insertPicture(c, encoded(white(w, h)));
-    return ok && richtext::saveRvtFile(&doc, path);
-}
 
 }  // namespace
 

@@ -1,0 +1,135 @@
+// The file-based content of the preview: a page of an image/text region's
+// current file, and the first line of a subtitle.
+#include "model/picture/picture.h"
+#include "render/content_files.h"
+#include "render/page_render.h"
+#include "render/preview_content.h"
+#include "render/subtitle_item.h"
+
+namespace render {
+
+namespace {
+
+void show_count(preview_context& c, int count) {
+    c.region.current_file->page_count = count;
+    c.panel.show_page_count(c.region, c.region.current_file_index + 1, count);
+}
+
+preview_outcome text_page(preview_context& c, const QString& path) {
+    file_struct& f = *c.region.current_file;
+    QTextDocument* doc = load_page_document(c.work, path, nullptr);
+    if (!doc) return preview_outcome::failed;
+    const int W = c.target.width(), H = c.target.height();
+    text_pages pages(doc, W, H, page_layout_of(f.V_Align));
+    show_count(c, pages.count());
+    if (f.current_page > pages.count()) f.current_page = 1;
+    const int page = f.current_page >= 1 ? f.current_page : 1;
+    if (page <= pages.count()) {
+        const gfx::Bitmap& drawn = pages.draw(page - 1, c.work);
+        c.target.copyFrom(drawn, drawn.image().rect(), {0, 0});
+    }
+    return preview_outcome::drawn;
+}
+
+preview_outcome picture_page(preview_context& c, const QString& path) {
+    // The stored page counts from 1, the loader's frames from 0: the frame
+    // shown is the one the play file holds as that page.
+    const int frame = std::max(0, c.region.current_file->current_page - 1);
+    const int count = load_image_file(path, frame, &c.target.image(), c.target.width(), c.target.height());
+    show_count(c, count == 0 ? 1 : count);
+    return preview_outcome::drawn;
+}
+
+}  // namespace
+
+preview_outcome preview_page_file(preview_context& c) {
+    if (c.region.file_count <= 0 || !c.region.current_file) return preview_outcome::nothing;
+    const QString path = content_path(*c.region.current_file);
+    switch (content_kind_of(path)) {
+    case content_kind::none:
+        return preview_outcome::nothing;
+    case content_kind::picture:
+        return picture_page(c, path);
+    default:
+        return text_page(c, path);
+    }
+}
+
+preview_outcome preview_subtitle(preview_context& c) {
+    window_struct& r = c.region;
+    if (r.file_count <= 0 || !r.current_file) return preview_outcome::nothing;
+    file_struct& f = *r.current_file;
+    const QString path = content_path(f);
+    const content_kind kind = content_kind_of(path);
+    if (kind != content_kind::rtf && kind != content_kind::txt) return preview_outcome::nothing;
+    // Edits the operator has not saved yet show as they stand.
+    const QTextDocument* doc = c.panel.unsaved_subtitle(path);
+    if (!doc) {
+        if (!load_subtitle_document(c.work, path, nullptr)) return preview_outcome::failed;
+        doc = &c.work.redt_1;
+    }
+    const std::vector<richtext::CharInfo> chars = richtext::characterWalk(doc);
+    draw_subtitle_preview(chars, c.target, f.Rotate, f.Algin, f.V_Align);
+    show_count(c, int(chars.size()));
+    return preview_outcome::drawn;
+}
+
+namespace {
+
+// By rotation: the escapement, whether x advances by the text height
+// rather than its width, and whether the cell's corner goes to the right of
+// x by that advance (the text then runs leftwards or downwards from it).
+struct subtitle_turn {
+    int escapement;
+    bool by_height;
+    bool right_of_x;
+};
+constexpr subtitle_turn kTurns[4] = {
+    {0, false, false},
+    {2700, true, true},
+    {1800, false, true},
+    {900, true, false},
+};
+
+int subtitle_y(int rotate, int align, int H, int tw, int th) {
+    const int along = (rotate == 1 || rotate == 3) ? tw : th;  // the glyph's extent down the target
+    if (rotate == 0 || rotate == 1) {
+        if (align == 1) return H / 2 - along / 2;
+        if (align == 2) return H - along;
+        return 0;
+    }
+    if (align == 1) return (H - H / 2) + along / 2;
+    if (align == 2) return H;
+    return along;
+}
+
+}  // namespace
+
+void draw_subtitle_preview(const std::vector<richtext::CharInfo>& chars, gfx::Bitmap& target, int rotate, int align,
+                           int v_align) {
+    const int W = target.width(), H = target.height();
+    const int lw = measure_subtitle_line(chars, -1);
+    int x = (v_align == 1 && lw < W) ? (W - lw) / 2 : 0;
+    const int turn = rotate >= 1 && rotate <= 3 ? rotate : 0;
+    const subtitle_turn& t = kTurns[turn];
+    gfx::Canvas canvas(target);
+    canvas.brush.style = gfx::BrushStyle::Clear;
+    for (const richtext::CharInfo& ch : chars) {
+        if (x >= W) break;
+        gfx::LogFont font = subtitle_font(ch);
+        font.color = ch.colour;
+        font.escapement = t.escapement;
+        canvas.font = font;
+        const QString s(QChar(ch.ch));
+        const QSize e = canvas.textExtent(s);
+        const int tw = e.width(), th = e.height();
+        const int advance = t.by_height ? th : tw;
+        const int y = subtitle_y(turn, align, H, tw, th);
+        if (ch.ch != u'\r') canvas.textOut(t.right_of_x ? x + advance : x, y, s);
+        x += advance;
+        if (ch.italic) x = int(x + 0.3 * tw);
+        if (ch.ch == u'\r' && v_align == 1) break;
+    }
+}
+
+}  // namespace render

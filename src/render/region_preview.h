@@ -1,0 +1,52 @@
+#pragma once
+// The region preview: the picture a region panel shows on the screen canvas,
+// its border pattern and inside it a still of the region's content (the
+// current page of a document or picture, the subtitle's first line, template
+// text with live values, the dial face, the festival's name, a dynamic
+// region's window number), or the region's name and, without a border, a
+// dash-dot outline.
+//
+// On the way it stores what only a layout can tell: the current file's page
+// count (a document's current page brought back to 1 when beyond it) and the
+// field value table of clock-like regions. These are stored whether or not
+// a panel is bound; the picture goes to the region's panel when it has one
+// with a picture, and is dropped otherwise.
+//
+// Drawing is synchronous and processes no window messages, so no handler can
+// run (and delete the region) while it is drawn. It has its own work
+// pictures and documents: a generation run's are never touched. A text file
+// that does not load leaves the panel showing the border alone and the page
+// count as it was.
+#include "model/Struct.h"
+#include "platform/gfx/canvas.h"
+#include "render/preview_panel.h"
+#include "render/work_pictures.h"
+
+namespace render {
+
+class region_preview {
+public:
+    explicit region_preview(preview_panel& panel) : panel_(&panel) {}
+
+    void set_panel(preview_panel& panel) { panel_ = &panel; }
+
+    // Draws the region (of any program, bound or not) and hands the picture
+    // to its panel. Returns the picture drawn, w x h of the region (at least
+    // 1 x 1).
+    const gfx::Bitmap& draw_window_preview(window_struct& region);
+
+private:
+    preview_panel* panel_;
+    work_pictures work_;
+    gfx::Bitmap picture_;  // the panel picture
+    gfx::Bitmap content_;  // the content area when a border is drawn
+};
+
+// The screen colour mode of the region's own screen (0 without one).
+u8 screen_color_of(const window_struct& region);
+
+// Makes the model's draw_window_preview service draw through `preview`,
+// which must outlive the service (clear it with the services).
+void install_region_preview(region_preview& preview);
+
+}  // namespace render

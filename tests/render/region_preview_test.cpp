@@ -1,0 +1,265 @@
+// The region preview: border phases and the outline, the page count and
+// current page of documents and pictures, the name fallback, festival,
+// dynamic and subtitle regions, and a region drawn without a panel. Expected
+// pixels are worked out by hand from the border and placement rules.
+#include <QFile>
+#include <QTextCursor>
+
+#include "picture_documents.h"
+#include "platform/gfx/fonts.h"
+#include "platform/richtext/document.h"
+#include "preview_fixture.h"
+#include "render/preview_content.h"
+#include "test_support.h"
+
+using namespace rtest;
+
+namespace {
+
+// Every pixel of the pattern tells its place: red = column * 4 + 3, green =
+// row * 30 + 10, blue 1.
+plat::WinColor cell(int row, int column) { return plat::winRgb(column * 4 + 3, row * 30 + 10, 1); }
+
+void distinct_pattern(window_struct* r) {
+    for (int row = 0; row < 8; ++row)
+        for (int x = 0; x < 64; ++x) r->frame_pattern[row][x] = cell(row, x);
+}
+
+}  // namespace
+
+TEST_F(PreviewTest, BorderEdgesTakeTheirPhases) {
+    // 100 x 40 with an 8-pixel border: right and left edges start at column
+    // (100 + 64 - 8 - 4) mod 64 = 24, the bottom at (40 + 64 - 12) mod 64 = 28.
+    window_struct* r = region(REGION_DYNAMIC_DRAWING, 100, 40, 8);
+    distinct_pattern(r);
+    const gfx::Bitmap& b = draw(r);
+    const struct {
+        int x, y;
+        plat::WinColor want;
+    } pixels[] = {
+        {10, 3, cell(3, 10)},   // top: row r, column x
+        {70, 0, cell(0, 6)},    // top wraps at 64
+        {99, 20, cell(0, 44)},  // right, outermost column: row 0, (20 + 24) mod 64
+        {92, 20, cell(7, 44)},  // right, innermost column: row 7
+        {99, 39, cell(0, 28)},  // bottom over the right edge's corner: i = 0
+        {50, 39, cell(0, 13)},  // bottom: i = 49, (49 + 28) mod 64
+        {50, 32, cell(7, 13)},  // bottom, innermost row
+        {0, 20, cell(0, 43)},   // left: row 39 - j with j = 19, (19 + 24) mod 64
+        {7, 20, cell(7, 43)},   // left, innermost column
+        {0, 39, cell(0, 24)},   // left over the bottom's corner: j = 0
+        {0, 5, cell(5, 0)},     // rows above the left edge's walk keep the top
+        {8, 8, 0},              // the content area starts inside
+    };
+    for (const auto& px : pixels) EXPECT_EQ(b.pixel(px.x, px.y), px.want) << px.x << "," << px.y;
+    EXPECT_EQ(panel.shown, b.image());
+    EXPECT_EQ(panel.repaints, 1);
+}
+
+TEST_F(PreviewTest, ABorderWiderThanThePatternIsLeftBlack) {
+    // Ten pixels: no pattern row is read past the eighth, the border stays
+    // black and the content starts inside it, as the play file has it.
+    window_struct* r = region(REGION_FESTIVAL, 60, 40, 10);
+    distinct_pattern(r);
+    r->Font_Name = QStringLiteral("宋体");
+    r->Text = QStringLiteral("1|?|0x0101|?|元旦");
+    const gfx::Bitmap& b = draw(r);
+    const QRect lit = lit_box(b);
+    ASSERT_FALSE(lit.isNull());
+    EXPECT_TRUE(QRect(10, 10, 40, 20).contains(lit));
+}
+
+TEST_F(PreviewTest, NoBorderDrawnGivesTheDashDotOutline) {
+    // 40 wide with a 20-pixel border: w = 2b, so no border; the outline's
+    // dash-dot runs 9 on, 6 off, 3 on, 6 off along the top from (0, 0).
+    window_struct* r = region(REGION_DYNAMIC_DRAWING, 40, 50, 20);
+    for (auto& row : r->frame_pattern)
+        for (auto& v : row) v = 0x00FF00;
+    const gfx::Bitmap& b = draw(r);
+    EXPECT_FALSE(colours_in(b, b.image().rect()).count(0x00FF00));
+    const plat::WinColor top[] = {0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF};
+    const int at[] = {0, 9, 15, 18, 24};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(b.pixel(at[i], 0), top[i]) << at[i];
+    EXPECT_EQ(colours_in(b, QRect(0, 0, 9, 1)), (std::set<plat::WinColor>{0xFFFFFF}));
+    EXPECT_EQ(colours_in(b, QRect(9, 0, 6, 1)), (std::set<plat::WinColor>{0}));
+}
+
+TEST_F(PreviewTest, NameFallbackIsCentredInTheContentArea) {
+    // A dynamic drawing region always shows its name, in the panel's white
+    // 8-point font, centred inside the border.
+    window_struct* r = region(REGION_DYNAMIC_DRAWING, 120, 40, 4);
+    const gfx::Bitmap& b = draw(r);
+    const gfx::LogFont font{QStringLiteral("Tahoma"), 8};
+    const QSize e = gfx::textExtent(font, r->Panel_Name.str());
+    const QRect cell((120 - 8 - e.width()) / 2 + 4, (40 - 8 - e.height()) / 2 + 4, e.width(), e.height());
+    gfx::Bitmap inner(112, 32);
+    inner.copyFrom(b, QRect(4, 4, 112, 32), {0, 0});
+    const QRect lit = lit_box(inner).translated(4, 4);
+    ASSERT_FALSE(lit.isNull());
+    EXPECT_TRUE(cell.contains(lit)) << lit.x() << "," << lit.y() << " " << lit.width() << "x" << lit.height();
+    EXPECT_EQ(colours_in(inner, inner.image().rect()), (std::set<plat::WinColor>{0, 0xFFFFFF}));
+}
+
+TEST_F(PreviewTest, OneLongPageIsCutIntoPagesAndTheCurrentPageKeptInRange) {
+    // 250 rows in a 100-pixel area: pages 0-99, 100-199 and 200-249.
+    ASSERT_TRUE(savePictureDocument(path("long.rvt"), 100, 250));
+    window_struct* r = region(REGION_IMAGE_TEXT, 100, 100);
+    file_struct* f = s.file(r, path("long.rvt"), 3);
+    f->current_page = 3;
+    const gfx::Bitmap& third = draw(r);
+    EXPECT_EQ(f->page_count, 3);
+    EXPECT_EQ(f->current_page, 3);
+    EXPECT_EQ(colours_in(third, QRect(0, 0, 100, 50)), (std::set<plat::WinColor>{0xFFFFFF}));
+    EXPECT_EQ(colours_in(third, QRect(0, 50, 100, 50)), (std::set<plat::WinColor>{0}));
+    EXPECT_EQ(attributes.shown, (std::vector<std::pair<int, int>>{{1, 3}}));
+
+    // A stored page beyond the count comes back to page 1, drawn whole.
+    f->current_page = 5;
+    const gfx::Bitmap& first = draw(r);
+    EXPECT_EQ(f->current_page, 1);
+    EXPECT_EQ(colours_in(first, first.image().rect()), (std::set<plat::WinColor>{0xFFFFFF}));
+}
+
+TEST_F(PreviewTest, BottomAlignedPageMovesExactlyItsLitRows) {
+    // A 10-row block on a 32-row page: rows 0-9 go to rows 22-31, nothing
+    // is read past the page's last row.
+    ASSERT_TRUE(savePictureDocument(path("block.rvt"), 8, 10));
+    window_struct* r = region(REGION_IMAGE_TEXT, 8, 32);
+    s.file(r, path("block.rvt"), 2);
+    const gfx::Bitmap& b = draw(r);
+    EXPECT_EQ(colours_in(b, QRect(0, 0, 8, 22)), (std::set<plat::WinColor>{0}));
+    EXPECT_EQ(colours_in(b, QRect(0, 22, 8, 10)), (std::set<plat::WinColor>{0xFFFFFF}));
+}
+
+TEST_F(PreviewTest, PicturePageShowsTheFrameThePlayFileHoldsAsThatPage) {
+    // Frames of the 4 x 2 GIF: all red; green | white; blue | yellow.
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("picture/three_frames.gif"), path("anim.gif")));
+    window_struct* r = region(REGION_IMAGE_TEXT, 4, 2);
+    file_struct* f = s.file(r, path("anim.gif"));
+    const struct {
+        int page;
+        plat::WinColor left;
+    } cases[] = {{0, 0x0000FF}, {1, 0x0000FF}, {2, 0x00FF00}, {3, 0xFF0000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        f->current_page = c.page;
+        EXPECT_EQ(draw(r).pixel(0, 0), c.left);
+        EXPECT_EQ(f->page_count, 3);
+    }
+    // A picture file that is gone counts -1; one that does not decode, 1.
+    ASSERT_TRUE(testsupport::writeFile(path("broken.png"), "not a picture"));
+    file_struct* broken = s.file(r, path("broken.png"));
+    draw(r);
+    EXPECT_EQ(broken->page_count, 1);
+    ASSERT_TRUE(QFile::remove(path("broken.png")));
+    draw(r);
+    EXPECT_EQ(broken->page_count, -1);
+}
+
+TEST_F(PreviewTest, ARegionWithoutPanelStillStoresItsPageCount) {
+    ASSERT_TRUE(savePictureDocument(path("long.rvt"), 20, 50));
+    window_struct* r = region(REGION_IMAGE_TEXT, 20, 20);
+    file_struct* f = s.file(r, path("long.rvt"), 3);
+    f->current_page = 7;
+    r->region_panel = nullptr;
+    preview.draw_window_preview(*r);
+    EXPECT_EQ(f->page_count, 3);
+    EXPECT_EQ(f->current_page, 1);
+    EXPECT_EQ(panel.repaints, 0);
+
+    // Through the model's service, as every editing path calls it.
+    render::install_region_preview(preview);
+    f->page_count = 0;
+    draw_window_preview(r);
+    EXPECT_EQ(f->page_count, 3);
+}
+
+TEST_F(PreviewTest, UnreadableOrUnknownFilesShowTheRightFallback) {
+    window_struct* r = region(REGION_IMAGE_TEXT, 60, 20);
+    // No file: the name and the outline.
+    EXPECT_EQ(draw(r).pixel(0, 0), 0xFFFFFFu);
+    // A document that does not load: black, no name, no outline, the count kept.
+    ASSERT_TRUE(testsupport::writeFile(path("bad.rtf"), "no rich text here"));
+    file_struct* f = s.file(r, path("bad.rtf"));
+    f->page_count = 4;
+    EXPECT_EQ(colours_in(draw(r), QRect(0, 0, 60, 20)), (std::set<plat::WinColor>{0}));
+    EXPECT_EQ(f->page_count, 4);
+    // No extension: the name again.
+    ASSERT_TRUE(testsupport::writeFile(path("plain"), "AB"));
+    s.file(r, path("plain"));
+    EXPECT_EQ(draw(r).pixel(0, 0), 0xFFFFFFu);
+}
+
+TEST_F(PreviewTest, FestivalShowsTheChosenNameCentredInItsColour) {
+    window_struct* r = region(REGION_FESTIVAL, 96, 32);
+    r->Text = QStringLiteral("1|?|0x0101|?|元旦\r\n1|?|0x0214|?|新建节日");
+    r->Font_Name = QStringLiteral("宋体");
+    r->Font_Color = 1;  // green in the full-colour palette
+    r->festival_selection = 1;
+    const gfx::Bitmap& b = draw(r);
+    const gfx::LogFont font;  // "宋体" 12: the region's font
+    const QSize e = gfx::textExtent(font, QStringLiteral("新建节日"));
+    const QRect cell((96 - e.width()) / 2, (32 - e.height()) / 2, e.width(), e.height());
+    EXPECT_TRUE(cell.contains(lit_box(b)));
+    EXPECT_EQ(colours_in(b, b.image().rect()), (std::set<plat::WinColor>{0, 0x00FF00}));
+
+    // A selection outside the list takes line 0; a line of two parts shows the name.
+    r->festival_selection = 9;
+    const QImage first = draw(r).image();
+    r->festival_selection = 0;
+    EXPECT_EQ(draw(r).image(), first);
+    r->Text = QStringLiteral("1|?|0x0101");
+    EXPECT_EQ(draw(r).pixel(0, 0), 0xFFFFFFu);
+}
+
+TEST_F(PreviewTest, DynamicFontShowsItsWindowNumberInRed) {
+    window_struct* r = region(REGION_DYNAMIC_FONT, 40, 24);
+    r->Win_NO() = QStringLiteral("3");
+    const gfx::Bitmap& b = draw(r);
+    const QSize e = gfx::textExtent(gfx::LogFont{}, QStringLiteral("3"));
+    EXPECT_TRUE(QRect((40 - e.width()) / 2, (24 - e.height()) / 2, e.width(), e.height()).contains(lit_box(b)));
+    EXPECT_EQ(colours_in(b, b.image().rect()), (std::set<plat::WinColor>{0, 0x0000FF}));
+    r->Win_NO() = QString();
+    EXPECT_EQ(draw(r).pixel(0, 0), 0xFFFFFFu);  // the name and outline
+}
+
+TEST_F(PreviewTest, CentredSubtitleStopsAtItsFirstLineBreak) {
+    ASSERT_TRUE(testsupport::writeFile(path("sub.txt"), "AB\r\nCD"));
+    window_struct* r = region(REGION_SUBTITLE, 200, 16);
+    file_struct* f = s.file(r, path("sub.txt"));
+    f->V_Align = 0;
+    const QRect all = lit_box(draw(r));
+    EXPECT_EQ(f->page_count, 5);  // A, B, the break, C, D
+    f->V_Align = 1;
+    const QRect first = lit_box(draw(r));
+    // Only "AB", centred on the width of "AB" and the break.
+    const gfx::LogFont font;
+    const int ab = gfx::textWidth(font, QStringLiteral("AB"));
+    const int line = ab + gfx::textWidth(font, QStringLiteral("\r"));
+    EXPECT_GE(first.left(), (200 - line) / 2);
+    EXPECT_LT(first.right(), (200 - line) / 2 + ab);
+    EXPECT_GT(all.width(), first.width());
+
+    // Unsaved edits of that file in the subtitle editor show instead.
+    attributes.unsaved_path = path("sub.txt");
+    QTextCursor(&attributes.unsaved).insertText(QStringLiteral("XYZ"), richtext::normalTextFormat());
+    draw(r);
+    EXPECT_EQ(f->page_count, 3);
+}
+
+TEST(SubtitlePreview, EachRotationPutsTheGlyphsInsideTheTarget) {
+    // One wide glyph turned four ways, bottom-aligned: always inside and,
+    // for the turned ones, as tall as the upright glyph is wide.
+    richtext::CharInfo ch;
+    ch.ch = u'W';
+    ch.fontName = QStringLiteral("宋体");
+    ch.colour = 0x0000FF;
+    for (int rotate = 0; rotate < 4; ++rotate) {
+        SCOPED_TRACE(rotate);
+        gfx::Bitmap target(40, 40);
+        render::draw_subtitle_preview({ch}, target, rotate, 2, 0);
+        const QRect lit = lit_box(target);
+        ASSERT_FALSE(lit.isNull());
+        EXPECT_TRUE(QRect(0, 0, 40, 40).contains(lit));
+        EXPECT_GE(lit.bottom(), 30);
+    }
+}

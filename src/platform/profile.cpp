@@ -595,15 +595,24 @@ QStringList IniFile::readSection(const QString& section) const {
     return out;
 }
 
-QList<int> IniFile::numberedKeys(const QString& section, int count) const {
-    QList<int> found;
-    for (const QString& key : readSection(section)) {
+QList<std::pair<int, QString>> IniFile::numberedValues(const QString& section, int count) const {
+    DocPtr d = load(path_);
+    const QString sec = fold(trim(section));
+    QList<std::pair<int, QString>> found;
+    forSectionLines(*d, sec, [&](int i, const Line& l) {
+        if (l.kind != Line::Entry || d->entries.value(entryKey(sec, l.folded)) != i) return;
         bool ok = false;
-        const int n = key.toInt(&ok);
-        if (ok && n >= 0 && n < count && QString::number(n) == key && !found.contains(n)) found << n;
-    }
-    std::sort(found.begin(), found.end());
+        const int n = l.name.toInt(&ok);
+        if (ok && n >= 0 && n < count && QString::number(n) == l.name) found.append({n, l.value});
+    });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return found;
+}
+
+QList<int> IniFile::numberedKeys(const QString& section, int count) const {
+    QList<int> keys;
+    for (const auto& entry : numberedValues(section, count)) keys << entry.first;
+    return keys;
 }
 
 bool IniFile::eraseSection(const QString& section) {

@@ -25,6 +25,7 @@
 //   (path, inode, size and times), so repeated reads cost a look-up.
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace plat {
 
@@ -51,6 +52,8 @@ public:
     // ascending: what reading the keys "0".."count-1" finds, at the cost of
     // the keys present (a count taken from the file may be huge).
     QList<int> numberedKeys(const QString& section, int count) const;
+    // The same keys with their values, from one look at the file.
+    QList<std::pair<int, QString>> numberedValues(const QString& section, int count) const;
     bool eraseSection(const QString& section);
     bool deleteKey(const QString& section, const QString& key);
 

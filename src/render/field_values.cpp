@@ -70,10 +70,10 @@ bool read_weather_values(field_value_table& table, const QString& county) {
         return false;
     }
     const plat::IniFile ini(plat::programFile(QStringLiteral("weather_tmp/") + county + QStringLiteral(".ini")));
-    const QString section = QStringLiteral("WeatherInfo");
-    for (int key = 0; key < 128; ++key) {
-        const int v = ini.readInteger(section, QString::number(key), -1);
-        if (v >= 0) table.entries[std::size_t(key)] = std::uint8_t(v & 0xFF);
+    // One look at the file for all 128 keys: previews read it on every redraw.
+    for (const auto& [entry, text] : ini.numberedValues(QStringLiteral("WeatherInfo"), 128)) {
+        int v = -1;
+        if (plat::IniFile::parseInteger(text, &v) && v >= 0) table.entries[std::size_t(entry)] = std::uint8_t(v & 0xFF);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "model/Struct.h"
 #include "platform/gfx/canvas.h"
 #include "platform/richtext/document.h"
+#include "render/preview_cache.h"
 #include "render/preview_panel.h"
 #include "render/work_pictures.h"
 
@@ -22,6 +23,7 @@ struct preview_context {
     preview_panel& panel;
     work_pictures& work;
     field_value_table& values;
+    preview_cache& cache;
     u8 screen_color = 0;
     QDateTime now;  // local time
 };

@@ -1,5 +1,7 @@
 // The file-based content of the preview: a page of an image/text region's
 // current file, and the first line of a subtitle.
+#include <optional>
+
 #include "model/picture/picture.h"
 #include "render/content_files.h"
 #include "render/page_render.h"
@@ -15,19 +17,59 @@ void show_count(preview_context& c, int count) {
     c.panel.show_page_count(c.region, c.region.current_file_index + 1, count);
 }
 
+// Loads and lays the document out once it is needed.
+class laid_out_document {
+public:
+    laid_out_document(preview_context& c, const QString& path, page_layout layout)
+        : c_(c), path_(path), layout_(layout) {}
+
+    // Null when the document does not load.
+    text_pages* pages() {
+        if (!pages_ && !failed_) {
+            QTextDocument* doc = load_page_document(c_.work, path_, nullptr);
+            failed_ = !doc;
+            if (doc) pages_.emplace(doc, c_.target.width(), c_.target.height(), layout_);
+        }
+        return pages_ ? &*pages_ : nullptr;
+    }
+
+private:
+    preview_context& c_;
+    const QString& path_;
+    page_layout layout_;
+    std::optional<text_pages> pages_;
+    bool failed_ = false;
+};
+
 preview_outcome text_page(preview_context& c, const QString& path) {
     file_struct& f = *c.region.current_file;
-    QTextDocument* doc = load_page_document(c.work, path, nullptr);
-    if (!doc) return preview_outcome::failed;
-    const int W = c.target.width(), H = c.target.height();
-    text_pages pages(doc, W, H, page_layout_of(f.V_Align));
-    show_count(c, pages.count());
-    if (f.current_page > pages.count()) f.current_page = 1;
-    const int page = f.current_page >= 1 ? f.current_page : 1;
-    if (page <= pages.count()) {
-        const gfx::Bitmap& drawn = pages.draw(page - 1, c.work);
-        c.target.copyFrom(drawn, drawn.image().rect(), {0, 0});
+    const page_layout layout = page_layout_of(f.V_Align);
+    const QString key = preview_cache::key_of(path, {c.target.width(), c.target.height(), int(layout)});
+    laid_out_document doc(c, path, layout);
+
+    const preview_cache::entry* counted = key.isEmpty() ? nullptr : c.cache.find(key);
+    int count = 0;
+    if (counted) {
+        count = counted->count;
+    } else {
+        if (!doc.pages()) return preview_outcome::failed;
+        count = doc.pages()->count();
+        if (!key.isEmpty()) c.cache.put(key, {count, QImage()});
     }
+    show_count(c, count);
+    if (f.current_page > count) f.current_page = 1;
+    const int page = f.current_page >= 1 ? f.current_page : 1;
+    if (page > count) return preview_outcome::drawn;
+
+    const QString page_key = key.isEmpty() ? QString() : key + QStringLiteral("#page") + QString::number(page);
+    if (const preview_cache::entry* drawn = page_key.isEmpty() ? nullptr : c.cache.find(page_key)) {
+        c.target.image() = drawn->picture;
+        return preview_outcome::drawn;
+    }
+    if (!doc.pages()) return preview_outcome::failed;
+    const gfx::Bitmap& drawn = doc.pages()->draw(page - 1, c.work);
+    c.target.copyFrom(drawn, drawn.image().rect(), {0, 0});
+    if (!page_key.isEmpty()) c.cache.put(page_key, {count, c.target.image().copy()});
     return preview_outcome::drawn;
 }
 
@@ -35,7 +77,15 @@ preview_outcome picture_page(preview_context& c, const QString& path) {
     // The stored page counts from 1, the loader's frames from 0: the frame
     // shown is the one the play file holds as that page.
     const int frame = std::max(0, c.region.current_file->current_page - 1);
-    const int count = load_image_file(path, frame, &c.target.image(), c.target.width(), c.target.height());
+    const QString key = preview_cache::key_of(path, {c.target.width(), c.target.height(), frame});
+    int count = 0;
+    if (const preview_cache::entry* drawn = key.isEmpty() ? nullptr : c.cache.find(key)) {
+        count = drawn->count;
+        c.target.image() = drawn->picture;
+    } else {
+        count = load_image_file(path, frame, &c.target.image(), c.target.width(), c.target.height());
+        if (!key.isEmpty() && count >= 0) c.cache.put(key, {count, c.target.image().copy()});
+    }
     show_count(c, count == 0 ? 1 : count);
     return preview_outcome::drawn;
 }
@@ -64,13 +114,23 @@ preview_outcome preview_subtitle(preview_context& c) {
     if (kind != content_kind::rtf && kind != content_kind::txt) return preview_outcome::nothing;
     // Edits the operator has not saved yet show as they stand.
     const QTextDocument* doc = c.panel.unsaved_subtitle(path);
+    const QString key =
+        doc ? QString()
+            : preview_cache::key_of(path, {c.target.width(), c.target.height(), f.Rotate, f.Algin, f.V_Align});
+    if (const preview_cache::entry* drawn = key.isEmpty() ? nullptr : c.cache.find(key)) {
+        c.target.image() = drawn->picture;
+        show_count(c, drawn->count);
+        return preview_outcome::drawn;
+    }
     if (!doc) {
         if (!load_subtitle_document(c.work, path, nullptr)) return preview_outcome::failed;
         doc = &c.work.redt_1;
     }
     const std::vector<richtext::CharInfo> chars = richtext::characterWalk(doc);
     draw_subtitle_preview(chars, c.target, f.Rotate, f.Algin, f.V_Align);
-    show_count(c, int(chars.size()));
+    const int count = int(std::min<std::size_t>(chars.size(), INT32_MAX));
+    if (!key.isEmpty()) c.cache.put(key, {count, c.target.image().copy()});
+    show_count(c, count);
     return preview_outcome::drawn;
 }
 

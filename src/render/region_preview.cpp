@@ -82,7 +82,7 @@ const gfx::Bitmap& region_preview::draw_window_preview(window_struct& r) {
         content_.fill(0);
     }
 
-    preview_context c{r, target, *panel_, work_, shared_field_values(), screen_color_of(r), local_now()};
+    preview_context c{r, target, *panel_, work_, shared_field_values(), cache_, screen_color_of(r), local_now()};
     fill_field_values(c.values, r, c.now, panel_->loading_flag() == 85);
     const preview_outcome outcome = content_of(r.type)(c);
 

@@ -14,11 +14,14 @@
 //
 // Drawing is synchronous and processes no window messages, so no handler can
 // run (and delete the region) while it is drawn. It has its own work
-// pictures and documents: a generation run's are never touched. A text file
+// pictures and documents: a generation run's are never touched. Documents,
+// pictures and subtitles it has drawn are kept (preview_cache) until their
+// file changes, so a redraw of the screen does not lay them out again. A text file
 // that does not load leaves the panel showing the border alone and the page
 // count as it was.
 #include "model/Struct.h"
 #include "platform/gfx/canvas.h"
+#include "render/preview_cache.h"
 #include "render/preview_panel.h"
 #include "render/work_pictures.h"
 
@@ -38,6 +41,7 @@ public:
 private:
     preview_panel* panel_;
     work_pictures work_;
+    preview_cache cache_;
     gfx::Bitmap picture_;  // the panel picture
     gfx::Bitmap content_;  // the content area when a border is drawn
 };

@@ -182,13 +182,16 @@ protected:
 
 TEST_F(WeatherValuesTest, ValuesOfThePlacesFile) {
     ASSERT_TRUE(testsupport::writeFile(path("weather_tmp/海淀.ini"),
-                                       "[WeatherInfo]\r\n0=7\r\n5=300\r\n6=-1\r\n7=-5\r\n127=12\r\n128=9\r\nx=3\r\n"));
+                                       "[WeatherInfo]\r\n0=7\r\n5=300\r\n6=-1\r\n7=-5\r\n127=12\r\n128=9\r\nx=3\r\n"
+                                       "0=8\r\n09=4\r\n10 = 0x10\r\n"));
     window_struct r;
     r.type = REGION_WEATHER;
     r.County = QString("海淀");
     field_value_table t = marked();
     render::fill_field_values(t, r, at(2024, 6, 9, 13, 5, 7));
-    EXPECT_EQ(t.entries[0], 7);
+    EXPECT_EQ(t.entries[0], 7);  // the first of a key named twice
+    EXPECT_EQ(t.entries[9], 1);  // "09" is no key of the table: 13 h is after noon
+    EXPECT_EQ(t.entries[10], 16);
     EXPECT_EQ(t.entries[5], 44);  // 300 keeps its low byte
     EXPECT_EQ(t.entries[6], 0);   // -1: the date digit written before stays
     EXPECT_EQ(t.entries[7], 9);

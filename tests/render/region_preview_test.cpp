@@ -119,6 +119,19 @@ TEST_F(PreviewTest, OneLongPageIsCutIntoPagesAndTheCurrentPageKeptInRange) {
     EXPECT_EQ(colours_in(first, first.image().rect()), (std::set<plat::WinColor>{0xFFFFFF}));
 }
 
+TEST_F(PreviewTest, ADocumentChangedOnDiskIsLaidOutAgain) {
+    ASSERT_TRUE(savePictureDocument(path("doc.rvt"), 20, 50));
+    window_struct* r = region(REGION_IMAGE_TEXT, 20, 20);
+    file_struct* f = s.file(r, path("doc.rvt"), 3);
+    draw(r);
+    ASSERT_EQ(f->page_count, 3);
+    draw(r);  // drawn again from what was kept
+    EXPECT_EQ(f->page_count, 3);
+    ASSERT_TRUE(savePictureDocument(path("doc.rvt"), 20, 10));
+    EXPECT_EQ(lit_box(draw(r)), QRect(0, 0, 20, 10));
+    EXPECT_EQ(f->page_count, 1);
+}
+
 TEST_F(PreviewTest, BottomAlignedPageMovesExactlyItsLitRows) {
     // A 10-row block on a 32-row page: rows 0-9 go to rows 22-31, nothing
     // is read past the page's last row.

@@ -119,7 +119,7 @@ preview_outcome preview_subtitle(preview_context& c) {
             : preview_cache::key_of(path, {c.target.width(), c.target.height(), f.Rotate, f.Algin, f.V_Align});
     if (const preview_cache::entry* drawn = key.isEmpty() ? nullptr : c.cache.find(key)) {
         c.target.image() = drawn->picture;
-        show_count(c, drawn->count);
+        f.page_count = drawn->count;
         return preview_outcome::drawn;
     }
     if (!doc) {
@@ -130,7 +130,7 @@ preview_outcome preview_subtitle(preview_context& c) {
     draw_subtitle_preview(chars, c.target, f.Rotate, f.Algin, f.V_Align);
     const int count = int(std::min<std::size_t>(chars.size(), INT32_MAX));
     if (!key.isEmpty()) c.cache.put(key, {count, c.target.image().copy()});
-    show_count(c, count);
+    f.page_count = count;  // the subtitle page shows no page count
     return preview_outcome::drawn;
 }
 

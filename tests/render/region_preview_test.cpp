@@ -2,7 +2,9 @@
 // current page of documents and pictures, the name fallback, festival,
 // dynamic and subtitle regions, and a region drawn without a panel. Expected
 // pixels are worked out by hand from the border and placement rules.
+#include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 #include <QTextCursor>
 
 #include "picture_documents.h"
@@ -257,6 +259,21 @@ TEST_F(PreviewTest, CentredSubtitleStopsAtItsFirstLineBreak) {
     QTextCursor(&attributes.unsaved).insertText(QStringLiteral("XYZ"), richtext::normalTextFormat());
     draw(r);
     EXPECT_EQ(f->page_count, 3);
+    EXPECT_TRUE(attributes.shown.empty());  // the subtitle page shows no count
+}
+
+TEST_F(PreviewTest, DrawingProcessesNoWindowMessages) {
+    // A handler waiting in the queue (one that might delete the region) runs
+    // after the preview, never inside it.
+    ASSERT_TRUE(testsupport::writeFile(path("sub.txt"), "AB"));
+    window_struct* r = region(REGION_SUBTITLE, 64, 16);
+    s.file(r, path("sub.txt"));
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    draw(r);
+    EXPECT_FALSE(ran);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
 }
 
 TEST(SubtitlePreview, EachRotationPutsTheGlyphsInsideTheTarget) {

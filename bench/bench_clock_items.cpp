@@ -21,15 +21,7 @@ namespace {
 const int kKinds[6] = {REGION_TIME, REGION_DIAL, REGION_TIMER, REGION_SENSOR, REGION_MULTIFUNCTION, REGION_WEATHER};
 
 void build_screen() {
-    destroy_media_edt();
-    ensure_media_edt();
-    screen_struct* screen = current_screen();
-    screen->max_programs = 12;
-    screen->max_regions = 6;
-    control_card_struct& card = screen->play_list->card;
-    card.Screen_Width = 384;
-    card.Screen_Height = 64;
-    card.Screen_Color = 2;
+    screen_struct* screen = bench::fresh_screen(384, 64, 2, 12, 6);
     for (int k = 0; k < 12; ++k) {
         add_program(screen);
         program_struct* p = screen->play_list->current_program;

@@ -42,14 +42,7 @@ void build_screen(int pages) {
                       .toLocal8Bit()) < 0)
         return;  // generation then fails and says so
     sub.close();
-    destroy_media_edt();
-    ensure_media_edt();
-    screen_struct* screen = current_screen();
-    screen->max_programs = 12;
-    control_card_struct& card = screen->play_list->card;
-    card.Screen_Width = 512;
-    card.Screen_Height = 256;
-    card.Screen_Color = 2;
+    screen_struct* screen = bench::fresh_screen(512, 256, 2, 12, 0);
     for (int k = 0; k < 12; ++k) {
         add_program(screen);
         program_struct* p = screen->play_list->current_program;

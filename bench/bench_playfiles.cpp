@@ -16,15 +16,7 @@
 namespace {
 
 void build_screen() {
-    destroy_media_edt();
-    ensure_media_edt();
-    screen_struct* screen = current_screen();
-    screen->max_programs = 12;
-    screen->max_regions = 3;
-    control_card_struct& card = screen->play_list->card;
-    card.Screen_Width = 256;
-    card.Screen_Height = 64;
-    card.Screen_Color = 2;
+    screen_struct* screen = bench::fresh_screen(256, 64, 2, 12, 3);
     for (int k = 0; k < 12; ++k) {
         add_program(screen);
         program_struct* p = screen->play_list->current_program;

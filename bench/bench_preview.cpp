@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+#include "screen_bundles.h"
+
 #include "model/Struct.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
@@ -51,14 +53,7 @@ void redraw_previews(benchmark::State& state, bool cold) {
         state.SkipWithError("content files");
         return;
     }
-    destroy_media_edt();
-    ensure_media_edt();
-    screen_struct* screen = current_screen();
-    screen->max_regions = 32;
-    control_card_struct& card = screen->play_list->card;
-    card.Screen_Width = 512;
-    card.Screen_Height = 256;
-    card.Screen_Color = 2;
+    screen_struct* screen = bench::fresh_screen(512, 256, 2, 0, 32);
     add_program(screen);
     program_struct* p = screen->play_list->current_program;
     std::vector<BenchPanel> panels(32);

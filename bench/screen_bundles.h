@@ -14,6 +14,21 @@
 
 namespace bench {
 
+// The project's one screen, new: w x h in the colour mode, room for the
+// programs and regions asked (0: the default limit).
+inline screen_struct* fresh_screen(int w, int h, u8 colour, int programs, int regions) {
+    destroy_media_edt();
+    ensure_media_edt();
+    screen_struct* screen = current_screen();
+    if (programs) screen->max_programs = programs;
+    if (regions) screen->max_regions = regions;
+    control_card_struct& card = screen->play_list->card;
+    card.Screen_Width = w;
+    card.Screen_Height = h;
+    card.Screen_Color = colour;
+    return screen;
+}
+
 inline void run_screen_bundles(benchmark::State& state, const std::function<void()>& build_screen, int programs,
                                const std::function<void(const screen_struct&)>& after = {}) {
     QTemporaryDir dir;

@@ -63,6 +63,24 @@ QByteArray png(int w, int h) {
     return bytes;
 }
 
+// A document holding one white picture w x h and nothing else.
+void pictureDocument(QTextDocument* doc, int w, int h) {
+    setupDocument(doc);
+    QTextCursor c(doc);
+    ASSERT_TRUE(insertPicture(c, png(w, h)));
+}
+
+// "汉字汉字" in red "宋体" 12 as the canvas draws it with its cell at row y.
+gfx::Bitmap canvasLine(int w, int h, int y) {
+    gfx::Bitmap line(w, h);
+    gfx::Canvas canvas(line);
+    canvas.font = gfx::LogFont{QStringLiteral("宋体"), 12};
+    canvas.font.color = kRed;
+    canvas.brush.style = gfx::BrushStyle::Clear;
+    canvas.textOut(0, y, QStringLiteral("汉字汉字"));
+    return line;
+}
+
 }  // namespace
 
 TEST(Paginator, CountsPagesAndLastPageHeightAtAWidthAndHeight) {
@@ -104,14 +122,9 @@ TEST(Paginator, DrawsOnlyTextColoursOnBlackAndTheSameTwice) {
     }
     // The first line comes out as the canvas draws the same text, glyph tops
     // included: the layout and the canvas use one font set-up.
-    gfx::Bitmap page(64, 32), line(64, 32);
+    gfx::Bitmap page(64, 32);
     p.drawPage(0, page);
-    gfx::Canvas canvas(line);
-    canvas.font = gfx::LogFont{QStringLiteral("宋体"), 12};
-    canvas.font.color = kRed;
-    canvas.brush.style = gfx::BrushStyle::Clear;
-    canvas.textOut(0, 0, QStringLiteral("汉字汉字"));
-    EXPECT_EQ(page.image().copy(0, 0, 64, 16), line.image().copy(0, 0, 64, 16));
+    EXPECT_EQ(page.image().copy(0, 0, 64, 16), canvasLine(64, 32, 0).image().copy(0, 0, 64, 16));
     // Page 3 holds one line; below it stays black.
     gfx::Bitmap last(64, 32), lower(64, 16);
     p.drawPage(2, last);
@@ -149,9 +162,7 @@ TEST(Paginator, KeepsTableRowsWholeAndCutsWhatIsTallerThanAPage) {
 
     // A picture 50 pixels high in pages of 32: cut across two pages.
     QTextDocument pic;
-    setupDocument(&pic);
-    QTextCursor pc(&pic);
-    ASSERT_TRUE(insertPicture(pc, png(10, 50)));
+    pictureDocument(&pic, 10, 50);
     Paginator pp(&pic, 64);
     EXPECT_EQ(pp.paginate(32), 2);
     EXPECT_GE(pp.lastPageHeight(), 18);
@@ -163,9 +174,7 @@ TEST(Paginator, KeepsTableRowsWholeAndCutsWhatIsTallerThanAPage) {
 TEST(Paginator, PictureLinesDrawWholeAndTextLinesKeepTheirGlyphsInside) {
     // A picture alone on an exact-height page fills every row of it.
     QTextDocument pic;
-    setupDocument(&pic);
-    QTextCursor pc(&pic);
-    ASSERT_TRUE(insertPicture(pc, png(8, 32)));
+    pictureDocument(&pic, 8, 32);
     Paginator pp(&pic, 8);
     ASSERT_EQ(pp.paginate(32), 1);
     gfx::Bitmap whole(8, 32);
@@ -175,22 +184,17 @@ TEST(Paginator, PictureLinesDrawWholeAndTextLinesKeepTheirGlyphsInside) {
     // A picture line over a text line: the picture keeps its 10 rows, the
     // text below comes out as the canvas draws it in a cell at row 10.
     QTextDocument mixed;
-    setupDocument(&mixed);
+    pictureDocument(&mixed, 64, 10);
     QTextCursor mc(&mixed);
-    ASSERT_TRUE(insertPicture(mc, png(64, 10)));
+    mc.movePosition(QTextCursor::End);
     mc.insertBlock();
     mc.insertText(QStringLiteral("汉字汉字"), font(kRed));
     Paginator mp(&mixed, 64);
     ASSERT_EQ(mp.paginate(26), 1);
-    gfx::Bitmap page(64, 26), line(64, 26);
+    gfx::Bitmap page(64, 26);
     mp.drawPage(0, page);
     for (int y = 0; y < 10; ++y) EXPECT_EQ(page.pixel(3, y), 0xFFFFFFu) << y;
-    gfx::Canvas canvas(line);
-    canvas.font = gfx::LogFont{QStringLiteral("宋体"), 12};
-    canvas.font.color = kRed;
-    canvas.brush.style = gfx::BrushStyle::Clear;
-    canvas.textOut(0, 10, QStringLiteral("汉字汉字"));
-    EXPECT_EQ(page.image().copy(0, 10, 64, 16), line.image().copy(0, 10, 64, 16));
+    EXPECT_EQ(page.image().copy(0, 10, 64, 16), canvasLine(64, 26, 10).image().copy(0, 10, 64, 16));
 }
 
 TEST(CharacterWalk, GivesEachCharacterItsFontAndEveryBreakAsCR) {

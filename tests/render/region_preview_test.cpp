@@ -4,8 +4,8 @@
 // pixels are worked out by hand from the border and placement rules.
 #include <QCoreApplication>
 #include <QFile>
-#include <QTimer>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "picture_documents.h"
 #include "platform/gfx/fonts.h"

@@ -49,5 +49,6 @@ int main(int argc, char** argv) {
         rc = 1;
     }
     destroy_registered_windows();
+    services().draw_window_preview = nullptr;  // the renderer ends with this scope
     return rc;
 }

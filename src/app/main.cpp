@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "attributes/attribute_windows.h"
 #include "model/services.h"
 #include "render/region_preview.h"
 #include "workspace/gui_notifier.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     try {
         register_workspace_windows();
+        register_attribute_windows();
         create_registered_windows();
         notifier.set_owner(Form1);
         if (Form1) {

@@ -32,6 +32,18 @@ QHash<QString, QString>& resolvedCache() {
 
 }  // namespace
 
+const QStringList& projectFaceNames() {
+    static const QStringList names = {
+        QStringLiteral("宋体"),        QStringLiteral("新宋体"),   QStringLiteral("黑体"),
+        QStringLiteral("楷体"),        QStringLiteral("仿宋"),     QStringLiteral("隶书"),
+        QStringLiteral("幼圆"),        QStringLiteral("微软雅黑"), QStringLiteral("SimSun"),
+        QStringLiteral("NSimSun"),     QStringLiteral("SimHei"),   QStringLiteral("Microsoft YaHei"),
+        QStringLiteral("Tahoma"),      QStringLiteral("Arial"),    QStringLiteral("Times New Roman"),
+        QStringLiteral("Courier New"), QStringLiteral("Verdana"),
+    };
+    return names;
+}
+
 QString cjkFamily() {
     static const QString family = [] {
         const QStringList candidates = {QStringLiteral("WenQuanYi Zen Hei Sharp"), QStringLiteral("WenQuanYi Zen Hei"),

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace gfx {
 
@@ -25,6 +26,12 @@ void setupFonts();
 
 // The family actually used for a face name.
 QString resolveFamily(const QString& faceName);
+
+// The face names that font lists offer: the Windows faces projects are made
+// with, each drawn with the family resolveFamily gives it. Families installed
+// on this machine are not offered, so that a project never names a face that
+// only one machine has.
+const QStringList& projectFaceNames();
 
 // Makes Qt's own font matching (used by the rich-text layout) map a face name
 // the same way resolveFamily does.

@@ -1,0 +1,178 @@
+#include "attribute.h"
+
+#include <QEvent>
+#include <QShowEvent>
+#include <QStackedWidget>
+
+#include "model/Struct.h"
+#include "model/services.h"
+#include "panel_controls.h"
+#include "program_page.h"
+#include "screen_page.h"
+#include "ui_attribute.h"
+
+TForm3* Form3 = nullptr;
+
+namespace {
+
+const caption_row kFrameCaptions[] = {
+    {"lbl_win_name", "attribute", "Name"},
+    {"lbl_win_w", "attribute", "Width"},
+    {"lbl_win_h", "attribute", "Height"},
+    {"chk_win_frame", "attribute", "RegionBorder", "Region border"},
+    {"rb_win_frame_single", "attribute", "SingleColor", "Single Color"},
+    {"rb_win_frame_db", "attribute", "MultiColour", "Multi Colour"},
+    {"lbl_win_frame_action", "attribute", "Method"},
+    {"lbl_win_frame_speed", "attribute", "Speed"},
+};
+
+// A page not built yet: an empty page under its table name.
+class empty_page : public attribute_page {
+public:
+    using attribute_page::attribute_page;
+};
+
+}  // namespace
+
+TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm3>()) {
+    ui->setupUi(this);
+    tmr_key = new QTimer(this);
+    tmr_key->setObjectName(QStringLiteral("tmr_key"));
+    tmr_key->setInterval(200);
+    FormCreate();
+    connect_frame();
+}
+
+TForm3::~TForm3() {
+    if (Form3 == this) Form3 = nullptr;
+}
+
+void TForm3::FormCreate() {
+    for (const page_row& row : page_table()) {
+        attribute_page* p = row.make ? row.make(*this) : new empty_page(*this);
+        p->setObjectName(QLatin1String(row.name));
+        p->setWindowTitle(QString::fromUtf16(row.caption));
+        pages_[row.index] = p;
+        ui->pgc1->addWidget(p);
+    }
+    ui->cbb_win_frame_single->set_kind(borders::Kind::Single);
+    ui->cbb_win_frame_db->set_kind(borders::Kind::Multi);
+    set_combo_items(ui->cbb_win_frame_action, attr::border_action_items(), 0);
+    fill_speed_list(ui->cbb_win_frame_speed, 32);
+    ui->cbb_win_frame_speed->setCurrentIndex(0);
+    field_value_table_.fill(0);
+    show_window_frame_panel(false);
+}
+
+void TForm3::connect_frame() {
+    connect(ui->ud_win_x, &QSpinBox::valueChanged, this, &TForm3::edt_win_xChange);
+    connect(ui->ud_win_y, &QSpinBox::valueChanged, this, &TForm3::edt_win_yChange);
+    connect(ui->ud_win_w, &QSpinBox::valueChanged, this, &TForm3::edt_win_wChange);
+    connect(ui->ud_win_h, &QSpinBox::valueChanged, this, &TForm3::edt_win_hChange);
+    connect(ui->edt_win_name, &QLineEdit::textChanged, this, &TForm3::edt_win_nameChange);
+    connect(tmr_key, &QTimer::timeout, this, &TForm3::tmr_keyTimer);
+    connect(ui->chk_win_frame, &QCheckBox::clicked, this, &TForm3::chk_win_frameClick);
+    connect(ui->rb_win_frame_single, &QRadioButton::clicked, this, &TForm3::rb_win_frame_singleClick);
+    connect(ui->rb_win_frame_db, &QRadioButton::clicked, this, &TForm3::rb_win_frame_dbClick);
+    connect(ui->cbb_win_frame_single, &QComboBox::activated, this, &TForm3::cbb_win_frame_singleChange);
+    connect(ui->cbb_win_frame_db, &QComboBox::activated, this, &TForm3::cbb_win_frame_dbChange);
+    connect(ui->cbb_win_frame_color, &QComboBox::activated, this, &TForm3::cbb_win_frame_colorChange);
+    connect(ui->cbb_win_frame_action, &QComboBox::activated, this, &TForm3::cbb_win_frame_actionChange);
+    connect(ui->cbb_win_frame_speed, &QComboBox::activated, this, &TForm3::cbb_win_frame_speedChange);
+}
+
+attribute_page* TForm3::page(int index) const { return index >= 0 && index < kPageCount ? pages_[index] : nullptr; }
+
+void TForm3::show_node_name(const QString& text) {
+    name_tag_ = 1;
+    ui->edt_win_name->setText(text);
+    name_tag_ = 0;
+}
+
+void TForm3::set_geometry_edits_enabled(bool enabled) {
+    for (QSpinBox* s : {ui->ud_win_x, ui->ud_win_y, ui->ud_win_w, ui->ud_win_h}) s->setEnabled(enabled);
+}
+
+void TForm3::show_window_frame_panel(bool shown) { ui->pnl_win_frame->setVisible(shown); }
+
+void TForm3::show_page(int index) {
+    if (index < 0 || index >= kPageCount) return;
+    node_level_ = index == 0 ? 0 : index == 1 ? 1 : 2;
+    if (index == 1) pgc1_tag_ = 1;
+    ui->pgc1->setCurrentIndex(index);
+    pgc1_tag_ = 0;
+}
+
+int TForm3::page_index() const { return ui->pgc1->currentIndex(); }
+
+void TForm3::set_geometry_spins(int x, int y, int width, int height) {
+    ui->ud_win_x->setValue(x);
+    ui->ud_win_y->setValue(y);
+    ui->ud_win_w->setValue(width);
+    ui->ud_win_h->setValue(height);
+}
+
+void TForm3::set_win_x(int value) { ui->ud_win_x->setValue(value); }
+void TForm3::set_win_y(int value) { ui->ud_win_y->setValue(value); }
+void TForm3::set_win_w(int value) { ui->ud_win_w->setValue(value); }
+void TForm3::set_win_h(int value) { ui->ud_win_h->setValue(value); }
+
+void TForm3::stop_resize_timer() { tmr_key->stop(); }
+
+void TForm3::set_screen_summary(int row, const QString& text) {
+    static_cast<screen_page*>(pages_[0])->set_summary(row, text);
+}
+
+QString TForm3::screen_summary(int row) const { return static_cast<screen_page*>(pages_[0])->summary(row); }
+
+void TForm3::load_program_page() { static_cast<program_page*>(pages_[1])->load(); }
+
+void TForm3::set_program_frame_group_enabled(bool enabled) {
+    static_cast<program_page*>(pages_[1])->set_frame_group_enabled(enabled);
+}
+
+bool TForm3::load_region_page(int type) {
+    const page_row* row = page_of_region(type);
+    if (!row) return false;
+    show_page(row->index);
+    pages_[row->index]->load();
+    return true;
+}
+
+void TForm3::set_colour_items(const QStringList& names) {
+    ui->cbb_win_frame_color->set_colour_items(names, current_screen());
+    for (attribute_page* p : pages_) p->set_colour_items(names);
+}
+
+void TForm3::set_multi_colour_border_enabled(bool enabled) {
+    static_cast<program_page*>(pages_[1])->set_multi_colour_enabled(enabled);
+}
+
+void TForm3::btn_settingClick() { emit screen_parameters_requested(); }
+
+void TForm3::FormShow() {
+    for (attribute_page* p : pages_) p->form_show();
+}
+
+void TForm3::FormDeactivate() {
+    for (attribute_page* p : pages_) p->commit();
+}
+
+void TForm3::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!e->spontaneous()) FormShow();
+}
+
+void TForm3::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow()) FormDeactivate();
+}
+
+void TForm3::load_captions() {
+    const LanguageFile* lang = services().language_ini;
+    if (!lang) return;
+    apply_caption_rows(this, kFrameCaptions, *lang);
+    set_combo_items(ui->cbb_win_frame_action, attr::border_action_items(lang), 0);
+    fill_speed_list(ui->cbb_win_frame_speed, 32, lang);
+    for (attribute_page* p : pages_) p->load_captions(*lang);
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The attribute panel TForm3: the settings of whatever the screen tree has
+// selected (a screen, a program, or a region of one of eleven kinds), one
+// page each, written straight into the model as the operator edits them.
+//
+// The frame holds the name and geometry fields, the page stack (pages are
+// chosen by code only), the region border strip and the resize timer. While
+// code fills controls from the model the loading flag is 85 and no handler
+// writes; the screen tree holds it around every fill it makes.
+//
+// Limits: x and y 0 to 4095, width 1 to 4096, height 1 to 512 (a zero-size
+// region cannot be played); a geometry value that would put the region past
+// the screen's right or bottom edge is replaced by the largest that fits.
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "attributes/attribute_canvas.h"
+#include "attributes/attribute_page.h"
+
+namespace Ui {
+class TForm3;
+}
+class LanguageFile;
+class QComboBox;
+
+constexpr int kLoading = 85;
+
+class TForm3 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+    ~TForm3() override;
+
+    // The loading guard.
+    int loading_flag() const { return loading_flag_; }
+    void set_loading_flag(int value) { loading_flag_ = value; }
+
+    void set_canvas(attribute_canvas* canvas) { canvas_ = canvas; }
+    attribute_canvas* canvas() const { return canvas_; }
+
+    // --- What the screen tree does with the panel.
+    // The selected node's text, shown without being written back.
+    void show_node_name(const QString& text);
+    void set_geometry_edits_enabled(bool enabled);
+    // The region border strip, shown for a region node only.
+    void show_window_frame_panel(bool shown);
+    // Page `index` of the page table; the program page is switched with the
+    // page control's Tag at 1 so that no play-mode handler runs meanwhile.
+    void show_page(int index);
+    int page_index() const;
+    // The four geometry spins (the caller holds the guard when the model
+    // must not be written).
+    void set_geometry_spins(int x, int y, int width, int height);
+    // One spin as the operator would set it (the canvas's arranging
+    // commands): the handler runs, corrects and writes.
+    void set_win_x(int value);
+    void set_win_y(int value);
+    void set_win_w(int value);
+    void set_win_h(int value);
+    // The canvas stored a geometry itself: no redraw is pending.
+    void stop_resize_timer();
+    // Column 1 of the screen summary (rows 0 to 3).
+    void set_screen_summary(int row, const QString& text);
+    QString screen_summary(int row) const;
+    // Fills the program page from the current program, border included, and
+    // places the canvas's content area for the program border.
+    void load_program_page();
+    // Enables or disables the program border group.
+    void set_program_frame_group_enabled(bool enabled);
+    // Fills the region border strip from the current region.
+    void load_window_frame();
+    // Shows the page of a region type and runs its loader; false for a type
+    // outside the table.
+    bool load_region_page(int type);
+
+    // --- What the screen capability refresh does with the panel.
+    void set_colour_items(const QStringList& names);
+    void set_multi_colour_border_enabled(bool enabled);
+
+    // The current values of the glyph data fields (entry g * 8 + f).
+    std::array<std::uint8_t, 1024>& field_value_table() { return field_value_table_; }
+    attribute_page* page(int index) const;
+    // 1 while the program page is being switched to.
+    int pgc1_tag() const { return pgc1_tag_; }
+
+    // Region border: enables the controls of a kind (2 two-colour, else
+    // single-colour); two-colour stays off on a single-colour screen.
+    void show_window_frame_controls(int kind);
+
+    // The caption loader: texts of the language file in use.
+    void load_captions();
+
+public slots:
+    void edt_win_xChange();
+    void edt_win_yChange();
+    void edt_win_wChange();
+    void edt_win_hChange();
+    void edt_win_nameChange();
+    void tmr_keyTimer();
+    void btn_settingClick();
+    void FormShow();
+    void FormDeactivate();
+
+    void chk_win_frameClick();
+    void rb_win_frame_singleClick();
+    void rb_win_frame_dbClick();
+    void cbb_win_frame_singleChange();
+    void cbb_win_frame_dbChange();
+    void cbb_win_frame_colorChange();
+    void cbb_win_frame_actionChange();
+    void cbb_win_frame_speedChange();
+
+signals:
+    // The screen-parameter command (the same as its menu item).
+    void screen_parameters_requested();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void FormCreate();
+    void connect_frame();
+    // Geometry change of one axis: correct against the screen, store, move.
+    void geometry_changed(int axis);
+    // A region border style was chosen or applied: build its pattern.
+    void window_frame_style_changed(QComboBox* combo, int kind);
+    void select_first_if_none(QComboBox* combo);
+
+    std::unique_ptr<Ui::TForm3> ui;
+    QTimer* tmr_key = nullptr;
+    std::array<attribute_page*, kPageCount> pages_{};
+    attribute_canvas* canvas_ = nullptr;
+    int loading_flag_ = 0;
+    int name_tag_ = 0;    // 1 while code sets the name edit
+    int pgc1_tag_ = 0;    // 1 while the program page is switched to
+    int node_level_ = 0;  // 0 screen, 1 program, 2 region: the page last shown
+    std::array<std::uint8_t, 1024> field_value_table_{};
+};
+
+// Sets the loading flag to 85 for its lifetime and puts back what was there.
+class loading_scope {
+public:
+    explicit loading_scope(TForm3& panel) : panel_(panel), previous_(panel.loading_flag()) {
+        panel.set_loading_flag(kLoading);
+    }
+    ~loading_scope() { panel_.set_loading_flag(previous_); }
+    loading_scope(const loading_scope&) = delete;
+    loading_scope& operator=(const loading_scope&) = delete;
+
+private:
+    TForm3& panel_;
+    int previous_;
+};
+
+extern TForm3* Form3;

@@ -1,0 +1,40 @@
+#pragma once
+// Helpers every page of the attribute panel uses to fill its controls: the
+// shared lists (effects, speeds, fonts) and the table-driven caption loader.
+// Filling a list emits no operator signal (`activated`), so it never writes
+// the model. Enabling a group with all it holds is the settings dialogs'
+// set_enabled_tree, which the pages share.
+#include <QComboBox>
+#include <QStringList>
+#include <span>
+
+#include "attributes/attribute_lists.h"
+#include "link/dialogs/dialog_helpers.h"
+
+class LanguageFile;
+class QWidget;
+
+// Replaces a combo's items; keeps the selected index when the new list still
+// has it, else selects `fallback` (-1: none).
+void set_combo_items(QComboBox* combo, const QStringList& items, int fallback = -1);
+
+// The effect list of a kind, item 0 selected.
+void fill_effect_list(QComboBox* combo, attr::effect_list which, const LanguageFile* lang);
+// A speed list of `count` items (0 the fastest).
+void fill_speed_list(QComboBox* combo, int count, const LanguageFile* lang = nullptr);
+// The font faces a project may name ("宋体", "Tahoma", ...), each item shown
+// in the installed family that draws it (its tooltip names that family).
+void fill_font_list(QComboBox* combo);
+// Selects the item whose text is exactly `text`; none when absent.
+void select_text(QComboBox* combo, const QString& text);
+
+// One caption of a caption table: the control's object name, the language
+// file's section and key, and the text used when the key is missing (the key
+// itself when null). Labels, buttons and group boxes take the text.
+struct caption_row {
+    const char* control;
+    const char* section;
+    const char* key;
+    const char* def = nullptr;
+};
+void apply_caption_rows(QWidget* root, std::span<const caption_row> rows, const LanguageFile& lang);

@@ -1,0 +1,125 @@
+// The region border strip: its handlers and its fill.
+#include "attribute.h"
+#include "frame_style.h"
+#include "model/Struct.h"
+#include "model/services.h"
+#include "panel_controls.h"
+#include "ui_attribute.h"
+
+void TForm3::select_first_if_none(QComboBox* combo) {
+    if (combo->currentIndex() < 0 && combo->count() > 0) combo->setCurrentIndex(0);
+}
+
+void TForm3::show_window_frame_controls(int kind) {
+    const bool two = kind == 2;
+    ui->cbb_win_frame_single->setEnabled(!two);
+    ui->cbb_win_frame_color->setEnabled(!two);
+    ui->cbb_win_frame_db->setEnabled(two);
+    screen_struct* s = editing_screen();
+    if (s && s->play_list->card.Screen_Color == 0) ui->rb_win_frame_db->setEnabled(false);
+}
+
+void TForm3::window_frame_style_changed(QComboBox* combo, int kind) {
+    if (loading_flag_ == kLoading) return;
+    window_struct* w = editing_region();
+    if (!w || combo->currentIndex() < 0) return;
+    const frame_style f =
+        build_frame_style(current_screen(), kind, combo->currentIndex(), w->Panel_Frame_Color, w->frame_pattern);
+    w->Panel_Frame_Mode = f.mode;
+    w->Panel_Frame_Style = f.style;
+    w->Panel_Frame = f.width;
+    draw_window_preview(w);
+}
+
+void TForm3::cbb_win_frame_singleChange() { window_frame_style_changed(ui->cbb_win_frame_single, 1); }
+void TForm3::cbb_win_frame_dbChange() { window_frame_style_changed(ui->cbb_win_frame_db, 2); }
+
+void TForm3::cbb_win_frame_colorChange() {
+    if (loading_flag_ == kLoading) return;
+    window_struct* w = editing_region();
+    if (!w) return;
+    w->Panel_Frame_Color = u8(std::max(0, ui->cbb_win_frame_color->currentIndex()));
+    cbb_win_frame_singleChange();
+}
+
+void TForm3::cbb_win_frame_actionChange() {
+    if (loading_flag_ == kLoading) return;
+    if (window_struct* w = editing_region())
+        std::fill(std::begin(w->Panel_Frame_Action), std::end(w->Panel_Frame_Action),
+                  u8(std::max(0, ui->cbb_win_frame_action->currentIndex())));
+}
+
+void TForm3::cbb_win_frame_speedChange() {
+    if (loading_flag_ == kLoading) return;
+    if (window_struct* w = editing_region())
+        std::fill(std::begin(w->Panel_Frame_Speed), std::end(w->Panel_Frame_Speed),
+                  u8(std::max(0, ui->cbb_win_frame_speed->currentIndex())));
+}
+
+// A fill ticks these too: the controls then follow the loaded kind, and only
+// the operator's click writes it.
+void TForm3::rb_win_frame_singleClick() {
+    window_struct* w = editing_region();
+    if (!w) return;
+    if (loading_flag_ != kLoading) w->Panel_Frame_Mode = 1;
+    show_window_frame_controls(1);
+    select_first_if_none(ui->cbb_win_frame_single);
+    cbb_win_frame_singleChange();
+}
+
+void TForm3::rb_win_frame_dbClick() {
+    window_struct* w = editing_region();
+    if (!w) return;
+    if (loading_flag_ != kLoading) w->Panel_Frame_Mode = 2;
+    show_window_frame_controls(2);
+    select_first_if_none(ui->cbb_win_frame_db);
+    cbb_win_frame_dbChange();
+}
+
+void TForm3::chk_win_frameClick() {
+    window_struct* w = editing_region();
+    if (!w) return;
+    const bool write = loading_flag_ != kLoading;
+    if (!ui->chk_win_frame->isChecked()) {
+        set_enabled_tree(ui->grp_win_frame, false);
+        if (write) {
+            w->Panel_Frame = 0;
+            draw_window_preview(w);
+        }
+        return;
+    }
+    const int kind = w->Panel_Frame_Mode == 2 ? 2 : 1;
+    QComboBox* combo = kind == 2 ? static_cast<QComboBox*>(ui->cbb_win_frame_db) : ui->cbb_win_frame_single;
+    QRadioButton* radio = kind == 2 ? ui->rb_win_frame_db : ui->rb_win_frame_single;
+    if (radio->isChecked()) {
+        select_first_if_none(combo);
+        if (write) {
+            window_frame_style_changed(combo, kind);
+            w->Panel_Frame = u8(borders::width(borders::kind_of_mode(kind), combo->currentIndex()));
+        }
+    } else if (write) {
+        w->Panel_Frame = 0;
+    }
+    set_enabled_tree(ui->grp_win_frame, true);
+    show_window_frame_controls(kind);
+}
+
+void TForm3::load_window_frame() {
+    window_struct* w = editing_region();
+    if (!w) return;
+    loading_scope guard(*this);
+    ui->cbb_win_frame_action->setCurrentIndex(w->Panel_Frame_Action[0]);
+    ui->cbb_win_frame_speed->setCurrentIndex(w->Panel_Frame_Speed[0]);
+    if (w->Panel_Frame_Mode == 2) {
+        ui->rb_win_frame_db->setChecked(true);
+        rb_win_frame_dbClick();
+        ui->cbb_win_frame_db->setCurrentIndex(w->Panel_Frame_Style);
+    } else {
+        ui->rb_win_frame_single->setChecked(true);
+        rb_win_frame_singleClick();
+        ui->cbb_win_frame_single->setCurrentIndex(w->Panel_Frame_Style);
+        ui->cbb_win_frame_color->setCurrentIndex(w->Panel_Frame_Color);
+    }
+    ui->chk_win_frame->setChecked(w->Panel_Frame != 0);
+    chk_win_frameClick();
+}

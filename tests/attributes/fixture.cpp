@@ -1,0 +1,67 @@
+#include "fixture.h"
+
+#include "platform/apppaths.h"
+
+void PanelTest::SetUp() {
+    ASSERT_TRUE(dir.isValid());
+    plat::setProgramFolder(dir.path() + "/");
+    destroy_media_edt();
+    reset_services();
+    services().log = &log;
+    services().workspace = &tree;
+    services().draw_window_preview = [this](window_struct*) { ++redraws; };
+    ensure_media_edt();
+    screen()->max_regions = 8;
+    card().Screen_Width = 512;
+    card().Screen_Height = 64;
+    card().Screen_Color = 1;
+    tree.sbtn_programClick();
+    ASSERT_TRUE(tree.add_region_ui(REGION_IMAGE_TEXT));
+    panel = std::make_unique<TForm3>();
+    panel->set_canvas(&canvas);
+    panel->set_colour_items({QStringLiteral(u"红"), QStringLiteral(u"绿"), QStringLiteral(u"黄")});
+}
+
+void PanelTest::TearDown() {
+    panel.reset();
+    destroy_media_edt();
+    reset_services();
+    plat::setProgramFolder(QString());
+}
+
+void PanelTest::choose(const char* name, int index) {
+    auto* combo = find<QComboBox>(name);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+void PanelTest::click(const char* name) { find<QAbstractButton>(name)->click(); }
+
+void PanelTest::select_program_node(int index) {
+    loading_scope guard(*panel);
+    panel->show_node_name(QString());
+    panel->show_window_frame_panel(false);
+    panel->show_page(1);
+    ASSERT_TRUE(select_program(screen()->play_list, index));
+    tree.sel_kind = 1;
+    tree.sel_program = index;
+    panel->show_node_name(program()->Program_Name.str());
+    panel->load_program_page();
+    panel->set_geometry_edits_enabled(false);
+}
+
+void PanelTest::select_region_node(int program_index, int region_index) {
+    ASSERT_TRUE(select_program(screen()->play_list, program_index));
+    ASSERT_TRUE(select_region(program(), region_index));
+    tree.sel_kind = 2;
+    tree.sel_program = program_index;
+    tree.sel_region = region_index;
+    loading_scope guard(*panel);
+    panel->show_node_name(region()->Panel_Name.str());
+    panel->set_geometry_edits_enabled(true);
+    panel->show_window_frame_panel(true);
+    window_struct* w = region();
+    panel->set_geometry_spins(w->Panel_Left, w->Panel_Top, w->Panel_Width, w->Panel_Height);
+    panel->load_window_frame();
+    panel->load_region_page(w->type);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// A panel on a fresh model: one screen (512 x 64, two colours) with one
+// program holding one region, recording doubles for the tree and the canvas,
+// and redraws counted. Helpers act as the operator (click, choose) or as the
+// screen tree (select a node: guard, page, fill).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMap>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "attributes/attribute.h"
+#include "model/Struct.h"
+#include "model/services.h"
+#include "model_doubles.h"
+
+class FakeLanguage : public LanguageFile {
+public:
+    QMap<QString, QString> values;  // "section/key" lower case -> text
+    void set(const QString& section, const QString& key, const QString& value) {
+        values[(section + '/' + key).toLower()] = value;
+    }
+    QString readString(const QString& section, const QString& key, const QString& def) const override {
+        return values.value((section + '/' + key).toLower(), def);
+    }
+};
+
+class RecordingCanvas : public attribute_canvas {
+public:
+    QList<int> placements;  // border widths given to place_panel_area
+    int border_steps = 0;
+    int moves = 0;
+    void place_panel_area(int w) override { placements << w; }
+    void enable_border_timer() override { ++border_steps; }
+    void move_region_panel(window_struct*) override { ++moves; }
+};
+
+class PanelTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    RecordingLog log;
+    FakeWorkspace tree;
+    RecordingCanvas canvas;
+    std::unique_ptr<TForm3> panel;
+    int redraws = 0;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    screen_struct* screen() { return current_screen(); }
+    control_card_struct& card() { return screen()->play_list->card; }
+    program_struct* program() { return screen()->play_list->current_program; }
+    window_struct* region() { return program()->current_region; }
+
+    template <typename T> T* find(const char* name) {
+        T* w = panel->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    // The operator chooses an item of a combo.
+    void choose(const char* combo, int index);
+    void click(const char* button);
+
+    // What the screen tree does when a node is selected.
+    void select_program_node(int index);
+    void select_region_node(int program_index, int region_index);
+};

@@ -61,7 +61,7 @@ void TForm3::FormCreate() {
     fill_speed_list(ui->cbb_win_frame_speed, 32);
     ui->cbb_win_frame_speed->setCurrentIndex(0);
     field_value_table_.fill(0);
-    show_window_frame_panel(false);
+    show_region_border_group(false);
 }
 
 void TForm3::connect_frame() {
@@ -83,7 +83,7 @@ void TForm3::connect_frame() {
 
 attribute_page* TForm3::page(int index) const { return index >= 0 && index < kPageCount ? pages_[index] : nullptr; }
 
-void TForm3::show_node_name(const QString& text) {
+void TForm3::show_item_name(const QString& text) {
     name_tag_ = 1;
     ui->edt_win_name->setText(text);
     name_tag_ = 0;
@@ -93,7 +93,7 @@ void TForm3::set_geometry_edits_enabled(bool enabled) {
     for (QSpinBox* s : {ui->ud_win_x, ui->ud_win_y, ui->ud_win_w, ui->ud_win_h}) s->setEnabled(enabled);
 }
 
-void TForm3::show_window_frame_panel(bool shown) { ui->pnl_win_frame->setVisible(shown); }
+void TForm3::show_region_border_group(bool shown) { ui->pnl_win_frame->setVisible(shown); }
 
 void TForm3::show_page(int index) {
     if (index < 0 || index >= kPageCount) return;
@@ -105,19 +105,29 @@ void TForm3::show_page(int index) {
 
 int TForm3::page_index() const { return ui->pgc1->currentIndex(); }
 
-void TForm3::set_geometry_spins(int x, int y, int width, int height) {
-    ui->ud_win_x->setValue(x);
-    ui->ud_win_y->setValue(y);
-    ui->ud_win_w->setValue(width);
-    ui->ud_win_h->setValue(height);
+QSpinBox* TForm3::geometry_spin_box(int field) const {
+    QSpinBox* const spins[4] = {ui->ud_win_x, ui->ud_win_y, ui->ud_win_w, ui->ud_win_h};
+    return field >= 0 && field < 4 ? spins[field] : nullptr;
 }
 
-void TForm3::set_win_x(int value) { ui->ud_win_x->setValue(value); }
-void TForm3::set_win_y(int value) { ui->ud_win_y->setValue(value); }
-void TForm3::set_win_w(int value) { ui->ud_win_w->setValue(value); }
-void TForm3::set_win_h(int value) { ui->ud_win_h->setValue(value); }
+void TForm3::set_geometry_spin(int field, int value) {
+    if (QSpinBox* s = geometry_spin_box(field)) s->setValue(value);
+}
 
-void TForm3::stop_resize_timer() { tmr_key->stop(); }
+int TForm3::geometry_spin(int field) const {
+    QSpinBox* s = geometry_spin_box(field);
+    return s ? s->value() : 0;
+}
+
+void TForm3::stop_key_timer() { tmr_key->stop(); }
+
+void TForm3::commit_subtitle_editor() {
+    for (attribute_page* p : pages_) p->commit();
+}
+
+void TForm3::fill_screen_summary(const QStringList& rows) {
+    for (int r = 0; r < rows.size(); ++r) set_screen_summary(r, rows[r]);
+}
 
 void TForm3::set_screen_summary(int row, const QString& text) {
     static_cast<screen_page*>(pages_[0])->set_summary(row, text);
@@ -125,18 +135,23 @@ void TForm3::set_screen_summary(int row, const QString& text) {
 
 QString TForm3::screen_summary(int row) const { return static_cast<screen_page*>(pages_[0])->summary(row); }
 
-void TForm3::load_program_page() { static_cast<program_page*>(pages_[1])->load(); }
+void TForm3::fill_program_page(program_struct* program) {
+    if (program && program == editing_program()) pages_[1]->load();
+}
 
-void TForm3::set_program_frame_group_enabled(bool enabled) {
+void TForm3::set_program_border_group_enabled(bool enabled) {
     static_cast<program_page*>(pages_[1])->set_frame_group_enabled(enabled);
 }
 
-bool TForm3::load_region_page(int type) {
+void TForm3::load_region_border(window_struct* region) {
+    if (region && region == editing_region()) load_window_frame();
+}
+
+void TForm3::load_region_page(int type) {
     const page_row* row = page_of_region(type);
-    if (!row) return false;
+    if (!row) return;
     show_page(row->index);
     pages_[row->index]->load();
-    return true;
 }
 
 void TForm3::set_colour_items(const QStringList& names) {
@@ -154,9 +169,7 @@ void TForm3::FormShow() {
     for (attribute_page* p : pages_) p->form_show();
 }
 
-void TForm3::FormDeactivate() {
-    for (attribute_page* p : pages_) p->commit();
-}
+void TForm3::FormDeactivate() { commit_subtitle_editor(); }
 
 void TForm3::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);

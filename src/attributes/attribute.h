@@ -26,6 +26,7 @@ class TForm3;
 }
 class LanguageFile;
 class QComboBox;
+class QSpinBox;
 
 constexpr int kLoading = 85;
 
@@ -42,40 +43,40 @@ public:
     void set_canvas(attribute_canvas* canvas) { canvas_ = canvas; }
     attribute_canvas* canvas() const { return canvas_; }
 
-    // --- What the screen tree does with the panel.
+    // --- What the screen tree and the canvas do with the panel.
     // The selected node's text, shown without being written back.
-    void show_node_name(const QString& text);
+    void show_item_name(const QString& text);
     void set_geometry_edits_enabled(bool enabled);
-    // The region border strip, shown for a region node only.
-    void show_window_frame_panel(bool shown);
+    // The geometry spins, by field: 0 x, 1 y, 2 width, 3 height. Set while
+    // the loading flag is 85 a spin only shows the value; otherwise its
+    // handler runs as for the operator's edit (limit, store, move).
+    void set_geometry_spin(int field, int value);
+    int geometry_spin(int field) const;
+    // The canvas stored a geometry itself: no redraw is pending.
+    void stop_key_timer();
+    // Pending edits of the pages kept outside the model (documents).
+    void commit_subtitle_editor();
     // Page `index` of the page table; the program page is switched with the
     // page control's Tag at 1 so that no play-mode handler runs meanwhile.
     void show_page(int index);
     int page_index() const;
-    // The four geometry spins (the caller holds the guard when the model
-    // must not be written).
-    void set_geometry_spins(int x, int y, int width, int height);
-    // One spin as the operator would set it (the canvas's arranging
-    // commands): the handler runs, corrects and writes.
-    void set_win_x(int value);
-    void set_win_y(int value);
-    void set_win_w(int value);
-    void set_win_h(int value);
-    // The canvas stored a geometry itself: no redraw is pending.
-    void stop_resize_timer();
-    // Column 1 of the screen summary (rows 0 to 3).
+    // The region border strip, shown for a region node only.
+    void show_region_border_group(bool shown);
+    // Enables or disables the program border group.
+    void set_program_border_group_enabled(bool enabled);
+    // Column 1 of the screen summary, rows 0 to 3.
+    void fill_screen_summary(const QStringList& rows);
     void set_screen_summary(int row, const QString& text);
     QString screen_summary(int row) const;
-    // Fills the program page from the current program, border included, and
-    // places the canvas's content area for the program border.
-    void load_program_page();
-    // Enables or disables the program border group.
-    void set_program_frame_group_enabled(bool enabled);
-    // Fills the region border strip from the current region.
+    // Fills the program page from the program (the current one), border
+    // included, and places the canvas's content area for its border.
+    void fill_program_page(program_struct* program);
+    // Fills the region border strip from the region (the current one).
+    void load_region_border(window_struct* region);
     void load_window_frame();
-    // Shows the page of a region type and runs its loader; false for a type
-    // outside the table.
-    bool load_region_page(int type);
+    // Shows the page of a region type and runs its loader; a type outside
+    // the table changes nothing.
+    void load_region_page(int type);
 
     // --- What the screen capability refresh does with the panel.
     void set_colour_items(const QStringList& names);
@@ -130,6 +131,7 @@ private:
     // A region border style was chosen or applied: build its pattern.
     void window_frame_style_changed(QComboBox* combo, int kind);
     void select_first_if_none(QComboBox* combo);
+    QSpinBox* geometry_spin_box(int field) const;
 
     std::unique_ptr<Ui::TForm3> ui;
     QTimer* tmr_key = nullptr;

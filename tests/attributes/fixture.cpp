@@ -39,14 +39,14 @@ void PanelTest::click(const char* name) { find<QAbstractButton>(name)->click(); 
 
 void PanelTest::select_program_node(int index) {
     loading_scope guard(*panel);
-    panel->show_node_name(QString());
-    panel->show_window_frame_panel(false);
+    panel->show_item_name(QString());
+    panel->show_region_border_group(false);
     panel->show_page(1);
     ASSERT_TRUE(select_program(screen()->play_list, index));
     tree.sel_kind = 1;
     tree.sel_program = index;
-    panel->show_node_name(program()->Program_Name.str());
-    panel->load_program_page();
+    panel->show_item_name(program()->Program_Name.str());
+    panel->fill_program_page(program());
     panel->set_geometry_edits_enabled(false);
 }
 
@@ -57,11 +57,12 @@ void PanelTest::select_region_node(int program_index, int region_index) {
     tree.sel_program = program_index;
     tree.sel_region = region_index;
     loading_scope guard(*panel);
-    panel->show_node_name(region()->Panel_Name.str());
+    panel->show_item_name(region()->Panel_Name.str());
     panel->set_geometry_edits_enabled(true);
-    panel->show_window_frame_panel(true);
+    panel->show_region_border_group(true);
     window_struct* w = region();
-    panel->set_geometry_spins(w->Panel_Left, w->Panel_Top, w->Panel_Width, w->Panel_Height);
-    panel->load_window_frame();
+    const int values[4] = {w->Panel_Left, w->Panel_Top, w->Panel_Width, w->Panel_Height};
+    for (int field = 0; field < 4; ++field) panel->set_geometry_spin(field, values[field]);
+    panel->load_region_border(w);
     panel->load_region_page(w->type);
 }

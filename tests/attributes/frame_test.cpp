@@ -126,16 +126,17 @@ TEST_F(Pages, ThirteenPagesInTableOrderChosenByRegionType) {
     for (int i = 0; i < 13; ++i) EXPECT_EQ(stack->widget(i)->objectName(), names[i]);
     const int page_of_type[11] = {2, 3, 4, 5, 6, 7, 10, 8, 9, 11, 12};
     for (int type = 0; type <= 10; ++type) {
-        EXPECT_TRUE(panel->load_region_page(type));
+        panel->load_region_page(type);
         EXPECT_EQ(panel->page_index(), page_of_type[type]) << type;
     }
-    EXPECT_FALSE(panel->load_region_page(11));
+    panel->load_region_page(11);
+    EXPECT_EQ(panel->page_index(), 12);
 }
 
 TEST_F(Pages, ScreenSummaryRowsHoldTitlesAndValues) {
-    panel->set_screen_summary(1, "512*64 , two");
-    panel->set_screen_summary(4, "ignored");
+    panel->fill_screen_summary({"C-Power", "512*64 , two", "COM1 , Baudrate 57600", "/p.led", "ignored"});
     EXPECT_EQ(panel->screen_summary(1), "512*64 , two");
+    EXPECT_EQ(panel->screen_summary(3), "/p.led");
     EXPECT_EQ(panel->screen_summary(4), QString());
     bool asked = false;
     QObject::connect(panel.get(), &TForm3::screen_parameters_requested, [&] { asked = true; });
@@ -182,5 +183,5 @@ TEST_F(Captions, LanguageTextsReplaceTheChineseOnesAndKeepSelections) {
     EXPECT_EQ(speed->itemText(0), "1(Fastest)");
     EXPECT_EQ(speed->itemText(31), "32(Slowest)");
     EXPECT_EQ(speed->currentIndex(), 5);
-    EXPECT_EQ(panel->screen_summary(0), QString());
+    EXPECT_EQ(panel->screen_summary(0), QString());  // values are the tree's, not captions
 }

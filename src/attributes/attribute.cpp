@@ -126,12 +126,14 @@ void TForm3::commit_subtitle_editor() {
 }
 
 void TForm3::fill_screen_summary(const QStringList& rows) {
-    for (int r = 0; r < rows.size(); ++r) set_screen_summary(r, rows[r]);
+    for (int r = 0; r < rows.size(); ++r) set_strgd_screen_row(r, rows[r]);
 }
 
-void TForm3::set_screen_summary(int row, const QString& text) {
+void TForm3::set_strgd_screen_row(int row, const QString& text) {
     static_cast<screen_page*>(pages_[0])->set_summary(row, text);
 }
+
+void TForm3::repaint_strgd_screen() { pages_[0]->update(); }
 
 QString TForm3::screen_summary(int row) const { return static_cast<screen_page*>(pages_[0])->summary(row); }
 
@@ -154,12 +156,12 @@ void TForm3::load_region_page(int type) {
     pages_[row->index]->load();
 }
 
-void TForm3::set_colour_items(const QStringList& names) {
+void TForm3::set_colour_lists(const QStringList& names) {
     ui->cbb_win_frame_color->set_colour_items(names, current_screen());
-    for (attribute_page* p : pages_) p->set_colour_items(names);
+    for (attribute_page* p : pages_) p->set_colour_lists(names);
 }
 
-void TForm3::set_multi_colour_border_enabled(bool enabled) {
+void TForm3::set_rb_frame_db_enabled(bool enabled) {
     static_cast<program_page*>(pages_[1])->set_multi_colour_enabled(enabled);
 }
 

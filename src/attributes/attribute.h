@@ -66,7 +66,8 @@ public:
     void set_program_border_group_enabled(bool enabled);
     // Column 1 of the screen summary, rows 0 to 3.
     void fill_screen_summary(const QStringList& rows);
-    void set_screen_summary(int row, const QString& text);
+    void set_strgd_screen_row(int row, const QString& text);
+    void repaint_strgd_screen();
     QString screen_summary(int row) const;
     // Fills the program page from the program (the current one), border
     // included, and places the canvas's content area for its border.
@@ -79,8 +80,11 @@ public:
     void load_region_page(int type);
 
     // --- What the screen capability refresh does with the panel.
-    void set_colour_items(const QStringList& names);
-    void set_multi_colour_border_enabled(bool enabled);
+    // Every colour list of the panel and its pages, items replaced; a list
+    // keeps its selected position while the new list has it.
+    void set_colour_lists(const QStringList& names);
+    // The program border's two-colour choice.
+    void set_rb_frame_db_enabled(bool enabled);
 
     // The current values of the glyph data fields (entry g * 8 + f).
     std::array<std::uint8_t, 1024>& field_value_table() { return field_value_table_; }

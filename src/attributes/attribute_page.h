@@ -33,7 +33,7 @@ public:
     // edits that live outside the model (documents).
     virtual void commit() {}
     // The colour names of the current screen's colour mode.
-    virtual void set_colour_items(const QStringList&) {}
+    virtual void set_colour_lists(const QStringList&) {}
 
 protected:
     TForm3& panel() const { return panel_; }

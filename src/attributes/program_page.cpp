@@ -98,7 +98,7 @@ void program_page::load_captions(const LanguageFile& lang) {
     fill_speed_list(ui->cbb_frame_speed, 32, &lang);
 }
 
-void program_page::set_colour_items(const QStringList& names) {
+void program_page::set_colour_lists(const QStringList& names) {
     ui->cbb_frame_color->set_colour_items(names, current_screen());
 }
 

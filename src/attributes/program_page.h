@@ -23,7 +23,7 @@ public:
 
     void load() override;
     void load_captions(const LanguageFile& lang) override;
-    void set_colour_items(const QStringList& names) override;
+    void set_colour_lists(const QStringList& names) override;
 
     void set_frame_group_enabled(bool enabled);
     void set_multi_colour_enabled(bool enabled);

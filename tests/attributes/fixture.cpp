@@ -19,7 +19,7 @@ void PanelTest::SetUp() {
     ASSERT_TRUE(tree.add_region_ui(REGION_IMAGE_TEXT));
     panel = std::make_unique<TForm3>();
     panel->set_canvas(&canvas);
-    panel->set_colour_items({QStringLiteral(u"红"), QStringLiteral(u"绿"), QStringLiteral(u"黄")});
+    panel->set_colour_lists({QStringLiteral(u"红"), QStringLiteral(u"绿"), QStringLiteral(u"黄")});
 }
 
 void PanelTest::TearDown() {

@@ -185,3 +185,29 @@ TEST_F(Captions, LanguageTextsReplaceTheChineseOnesAndKeepSelections) {
     EXPECT_EQ(speed->currentIndex(), 5);
     EXPECT_EQ(panel->screen_summary(0), QString());  // values are the tree's, not captions
 }
+
+TEST_F(Pages, ColourListsFollowTheScreensColourMode) {
+    card().Screen_Color = 2;
+    const QStringList seven = {QStringLiteral(u"红"), QStringLiteral(u"绿"), QStringLiteral(u"蓝"),
+                               QStringLiteral(u"黄"), QStringLiteral(u"青"), QStringLiteral(u"紫"),
+                               QStringLiteral(u"白")};
+    panel->set_colour_lists(seven);
+    for (const char* name : {"cbb_win_frame_color", "cbb_frame_color"}) {
+        auto* combo = find<QComboBox>(name);
+        ASSERT_EQ(combo->count(), 7) << name;
+        EXPECT_EQ(QRgb(combo->itemData(2, Qt::UserRole + 1).toUInt()), qRgb(0, 0, 255)) << name;
+        EXPECT_EQ(QRgb(combo->itemData(4, Qt::UserRole + 1).toUInt()), qRgb(0, 255, 255)) << name;
+    }
+    auto* win = find<QComboBox>("cbb_win_frame_color");
+    win->setCurrentIndex(1);
+    card().Screen_Color = 1;
+    panel->set_colour_lists(seven.mid(0, 1) + QStringList{QStringLiteral(u"绿"), QStringLiteral(u"黄")});
+    EXPECT_EQ(win->currentIndex(), 1);  // still there: kept
+    card().Screen_Color = 0;
+    panel->set_colour_lists(seven.mid(0, 1));
+    EXPECT_EQ(win->currentIndex(), -1);
+    panel->set_rb_frame_db_enabled(false);
+    EXPECT_FALSE(find<QRadioButton>("rb_frame_db")->isEnabled());
+    panel->set_rb_frame_db_enabled(true);
+    EXPECT_TRUE(find<QRadioButton>("rb_frame_db")->isEnabled());
+}

@@ -4,6 +4,7 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 
+#include "frame_controls.h"
 #include "model/Struct.h"
 #include "model/services.h"
 #include "panel_controls.h"
@@ -55,11 +56,7 @@ void TForm3::FormCreate() {
         pages_[row.index] = p;
         ui->pgc1->addWidget(p);
     }
-    ui->cbb_win_frame_single->set_kind(borders::Kind::Single);
-    ui->cbb_win_frame_db->set_kind(borders::Kind::Multi);
-    set_combo_items(ui->cbb_win_frame_action, attr::border_action_items(), 0);
-    fill_speed_list(ui->cbb_win_frame_speed, 32);
-    ui->cbb_win_frame_speed->setCurrentIndex(0);
+    window_frame().fill_lists();
     field_value_table_.fill(0);
     show_region_border_group(false);
 }
@@ -187,7 +184,6 @@ void TForm3::load_captions() {
     const LanguageFile* lang = services().language_ini;
     if (!lang) return;
     apply_caption_rows(this, kFrameCaptions, *lang);
-    set_combo_items(ui->cbb_win_frame_action, attr::border_action_items(lang), 0);
-    fill_speed_list(ui->cbb_win_frame_speed, 32, lang);
+    window_frame().load_captions(*lang);
     for (attribute_page* p : pages_) p->load_captions(*lang);
 }

@@ -27,6 +27,7 @@ class TForm3;
 class LanguageFile;
 class QComboBox;
 class QSpinBox;
+struct frame_controls;
 
 constexpr int kLoading = 85;
 
@@ -134,7 +135,8 @@ private:
     void geometry_changed(int axis);
     // A region border style was chosen or applied: build its pattern.
     void window_frame_style_changed(QComboBox* combo, int kind);
-    void select_first_if_none(QComboBox* combo);
+    void window_frame_kind_clicked(int kind);
+    frame_controls window_frame() const;
     QSpinBox* geometry_spin_box(int field) const;
 
     std::unique_ptr<Ui::TForm3> ui;

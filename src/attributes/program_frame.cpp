@@ -1,27 +1,20 @@
 // The program border controls of the program page.
 #include "attribute.h"
+#include "frame_controls.h"
 #include "frame_style.h"
 #include "model/Struct.h"
 #include "panel_controls.h"
 #include "program_page.h"
 #include "ui_program_page.h"
 
-namespace {
-void select_first_if_none(QComboBox* combo) {
-    if (combo->currentIndex() < 0 && combo->count() > 0) combo->setCurrentIndex(0);
+frame_controls program_page::frame() const {
+    return {ui->rb_frame_single, ui->rb_frame_db, ui->cbb_frame_single, ui->cbb_frame_db,
+            ui->cbb_frame_color, ui->cbb_action,  ui->cbb_frame_speed};
 }
-}  // namespace
 
 void program_page::set_frame_group_enabled(bool enabled) { set_enabled_tree(ui->grp_frame, enabled); }
 
-void program_page::show_program_frame_controls(int kind) {
-    const bool two = kind == 2;
-    ui->cbb_frame_single->setEnabled(!two);
-    ui->cbb_frame_color->setEnabled(!two);
-    ui->cbb_frame_db->setEnabled(two);
-    screen_struct* s = editing_screen();
-    if (s && s->play_list->card.Screen_Color == 0) ui->rb_frame_db->setEnabled(false);
-}
+void program_page::show_program_frame_controls(int kind) { frame().show_kind(kind); }
 
 void program_page::place_panel_area(const program_struct* p) {
     if (attribute_canvas* c = panel().canvas()) {
@@ -58,37 +51,27 @@ void program_page::cbb_frame_colorChange() {
 
 void program_page::cbb_actionChange() {
     if (loading()) return;
-    if (program_struct* p = editing_program())
-        std::fill(std::begin(p->Frame_Action), std::end(p->Frame_Action),
-                  u8(std::max(0, ui->cbb_action->currentIndex())));
+    if (program_struct* p = editing_program()) set_all_four(p->Frame_Action, ui->cbb_action);
 }
 
 void program_page::cbb_frame_speedChange() {
     if (loading()) return;
-    if (program_struct* p = editing_program())
-        std::fill(std::begin(p->Frame_Speed), std::end(p->Frame_Speed),
-                  u8(std::max(0, ui->cbb_frame_speed->currentIndex())));
+    if (program_struct* p = editing_program()) set_all_four(p->Frame_Speed, ui->cbb_frame_speed);
 }
 
 // A fill checks these too: the controls then follow the loaded kind, and only
 // the operator's click writes it.
-void program_page::rb_frame_singleClick() {
+void program_page::frame_kind_clicked(int kind) {
     program_struct* p = editing_program();
     if (!p) return;
-    if (!loading()) p->Frame_Mode = 1;
-    show_program_frame_controls(1);
-    select_first_if_none(ui->cbb_frame_single);
-    cbb_frame_singleChange();
+    if (!loading()) p->Frame_Mode = u8(kind);
+    const frame_controls c = frame();
+    c.show_kind(kind);
+    frame_style_changed(c.styles_of(kind), kind);
 }
 
-void program_page::rb_frame_dbClick() {
-    program_struct* p = editing_program();
-    if (!p) return;
-    if (!loading()) p->Frame_Mode = 2;
-    show_program_frame_controls(2);
-    select_first_if_none(ui->cbb_frame_db);
-    cbb_frame_dbChange();
-}
+void program_page::rb_frame_singleClick() { frame_kind_clicked(1); }
+void program_page::rb_frame_dbClick() { frame_kind_clicked(2); }
 
 void program_page::chk_prg_frameClick() {
     program_struct* p = editing_program();
@@ -100,11 +83,10 @@ void program_page::chk_prg_frameClick() {
     } else {
         if (write) p->Frame = 1;
         const int kind = p->Frame_Mode == 2 ? 2 : 1;
-        QComboBox* combo = kind == 2 ? static_cast<QComboBox*>(ui->cbb_frame_db) : ui->cbb_frame_single;
-        select_first_if_none(combo);
-        frame_style_changed(combo, kind);
+        const frame_controls c = frame();
+        frame_style_changed(c.styles_of(kind), kind);
         set_enabled_tree(ui->grp_frame, true);
-        show_program_frame_controls(kind);
+        c.show_kind(kind);
     }
     place_panel_area(p);
 }

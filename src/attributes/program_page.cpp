@@ -4,6 +4,7 @@
 #include <QTime>
 
 #include "attribute.h"
+#include "frame_controls.h"
 #include "model/Struct.h"
 #include "panel_controls.h"
 #include "ui_program_page.h"
@@ -48,11 +49,7 @@ program_page::program_page(TForm3& panel) : attribute_page(panel), ui(std::make_
     // The day boxes' bits of Play_Week: Monday to Saturday 1 to 6, Sunday 0.
     const QList<QCheckBox*> days = {ui->chk_w1, ui->chk_w2, ui->chk_w3, ui->chk_w4, ui->chk_w5, ui->chk_w6, ui->chk_w7};
     for (int i = 0; i < days.size(); ++i) days[i]->setProperty("Tag", i < 6 ? i + 1 : 0);
-    ui->cbb_frame_single->set_kind(borders::Kind::Single);
-    ui->cbb_frame_db->set_kind(borders::Kind::Multi);
-    set_combo_items(ui->cbb_action, attr::border_action_items(), 0);
-    fill_speed_list(ui->cbb_frame_speed, 32);
-    ui->cbb_frame_speed->setCurrentIndex(0);
+    frame().fill_lists();
     ui->dtp_start_date->setDate(QDate::currentDate());
     ui->dtp_end_date->setDate(QDate::currentDate());
     connect_controls();
@@ -94,8 +91,7 @@ void program_page::connect_controls() {
 
 void program_page::load_captions(const LanguageFile& lang) {
     apply_caption_rows(this, kCaptions, lang);
-    set_combo_items(ui->cbb_action, attr::border_action_items(&lang), 0);
-    fill_speed_list(ui->cbb_frame_speed, 32, &lang);
+    frame().load_captions(lang);
 }
 
 void program_page::set_colour_lists(const QStringList& names) {
@@ -173,39 +169,23 @@ void program_page::load_tts(program_struct* p) {
 
 bool program_page::play_mode_blocked() const { return loading() || panel().pgc1_tag() == 1; }
 
-void program_page::rb_countsClick() {
+// The count comes from `source`; the mode's own spin is enabled, the other
+// one disabled (both for "always").
+void program_page::play_mode_clicked(u8 mode, QRadioButton* radio, QSpinBox* source, QSpinBox* edited) {
     if (play_mode_blocked()) return;
     program_struct* p = editing_program();
     if (!p) return;
-    p->Play_Mode = 1;
-    p->Play_Counts = ui->ud_counts->value();
-    if (ui->rb_counts->isEnabled()) {
-        ui->ud_time->setEnabled(false);
-        ui->ud_counts->setEnabled(true);
+    p->Play_Mode = mode;
+    p->Play_Counts = source->value();
+    if (radio->isEnabled()) {
+        ui->ud_counts->setEnabled(edited == ui->ud_counts);
+        ui->ud_time->setEnabled(edited == ui->ud_time);
     }
 }
 
-void program_page::rb_timeClick() {
-    if (play_mode_blocked()) return;
-    program_struct* p = editing_program();
-    if (!p) return;
-    p->Play_Mode = 2;
-    p->Play_Counts = ui->ud_time->value();
-    if (ui->rb_time->isEnabled()) {
-        ui->ud_counts->setEnabled(false);
-        ui->ud_time->setEnabled(true);
-    }
-}
-
-void program_page::rb_alwaysClick() {
-    if (play_mode_blocked()) return;
-    program_struct* p = editing_program();
-    if (!p) return;
-    p->Play_Mode = 3;
-    p->Play_Counts = ui->ud_counts->value();
-    ui->ud_time->setEnabled(false);
-    ui->ud_counts->setEnabled(false);
-}
+void program_page::rb_countsClick() { play_mode_clicked(1, ui->rb_counts, ui->ud_counts, ui->ud_counts); }
+void program_page::rb_timeClick() { play_mode_clicked(2, ui->rb_time, ui->ud_time, ui->ud_time); }
+void program_page::rb_alwaysClick() { play_mode_clicked(3, ui->rb_always, ui->ud_counts, nullptr); }
 
 // A fill sets both spins, clamped to their ranges: only an operator's edit
 // may store what they show.

@@ -6,6 +6,7 @@
 //
 // Filling the page writes nothing, with one exception: a spoken-text count
 // above 255 (more than the spin can show) is stored back as 1.
+#include <cstdint>
 #include <memory>
 
 #include "attributes/attribute_page.h"
@@ -14,6 +15,9 @@ namespace Ui {
 class ts_prg;
 }
 class QComboBox;
+class QRadioButton;
+class QSpinBox;
+struct frame_controls;
 
 class program_page : public attribute_page {
     Q_OBJECT
@@ -67,8 +71,11 @@ private:
     void load_schedule(program_struct* p);
     void load_tts(program_struct* p);
     void frame_style_changed(QComboBox* combo, int kind);
+    void frame_kind_clicked(int kind);
+    frame_controls frame() const;
     void place_panel_area(const program_struct* p);
     bool play_mode_blocked() const;
+    void play_mode_clicked(std::uint8_t mode, QRadioButton* radio, QSpinBox* source, QSpinBox* edited);
     void set_schedule_bit(int bit, bool on, QWidget* group);
 
     std::unique_ptr<Ui::ts_prg> ui;

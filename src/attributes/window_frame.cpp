@@ -1,23 +1,18 @@
 // The region border strip: its handlers and its fill.
 #include "attribute.h"
+#include "frame_controls.h"
 #include "frame_style.h"
 #include "model/Struct.h"
 #include "model/services.h"
 #include "panel_controls.h"
 #include "ui_attribute.h"
 
-void TForm3::select_first_if_none(QComboBox* combo) {
-    if (combo->currentIndex() < 0 && combo->count() > 0) combo->setCurrentIndex(0);
+frame_controls TForm3::window_frame() const {
+    return {ui->rb_win_frame_single, ui->rb_win_frame_db,      ui->cbb_win_frame_single, ui->cbb_win_frame_db,
+            ui->cbb_win_frame_color, ui->cbb_win_frame_action, ui->cbb_win_frame_speed};
 }
 
-void TForm3::show_window_frame_controls(int kind) {
-    const bool two = kind == 2;
-    ui->cbb_win_frame_single->setEnabled(!two);
-    ui->cbb_win_frame_color->setEnabled(!two);
-    ui->cbb_win_frame_db->setEnabled(two);
-    screen_struct* s = editing_screen();
-    if (s && s->play_list->card.Screen_Color == 0) ui->rb_win_frame_db->setEnabled(false);
-}
+void TForm3::show_window_frame_controls(int kind) { window_frame().show_kind(kind); }
 
 void TForm3::window_frame_style_changed(QComboBox* combo, int kind) {
     if (loading_flag_ == kLoading) return;
@@ -44,37 +39,27 @@ void TForm3::cbb_win_frame_colorChange() {
 
 void TForm3::cbb_win_frame_actionChange() {
     if (loading_flag_ == kLoading) return;
-    if (window_struct* w = editing_region())
-        std::fill(std::begin(w->Panel_Frame_Action), std::end(w->Panel_Frame_Action),
-                  u8(std::max(0, ui->cbb_win_frame_action->currentIndex())));
+    if (window_struct* w = editing_region()) set_all_four(w->Panel_Frame_Action, ui->cbb_win_frame_action);
 }
 
 void TForm3::cbb_win_frame_speedChange() {
     if (loading_flag_ == kLoading) return;
-    if (window_struct* w = editing_region())
-        std::fill(std::begin(w->Panel_Frame_Speed), std::end(w->Panel_Frame_Speed),
-                  u8(std::max(0, ui->cbb_win_frame_speed->currentIndex())));
+    if (window_struct* w = editing_region()) set_all_four(w->Panel_Frame_Speed, ui->cbb_win_frame_speed);
 }
 
-// A fill ticks these too: the controls then follow the loaded kind, and only
+// A fill checks these too: the controls then follow the loaded kind, and only
 // the operator's click writes it.
-void TForm3::rb_win_frame_singleClick() {
+void TForm3::window_frame_kind_clicked(int kind) {
     window_struct* w = editing_region();
     if (!w) return;
-    if (loading_flag_ != kLoading) w->Panel_Frame_Mode = 1;
-    show_window_frame_controls(1);
-    select_first_if_none(ui->cbb_win_frame_single);
-    cbb_win_frame_singleChange();
+    if (loading_flag_ != kLoading) w->Panel_Frame_Mode = u8(kind);
+    const frame_controls c = window_frame();
+    c.show_kind(kind);
+    window_frame_style_changed(c.styles_of(kind), kind);
 }
 
-void TForm3::rb_win_frame_dbClick() {
-    window_struct* w = editing_region();
-    if (!w) return;
-    if (loading_flag_ != kLoading) w->Panel_Frame_Mode = 2;
-    show_window_frame_controls(2);
-    select_first_if_none(ui->cbb_win_frame_db);
-    cbb_win_frame_dbChange();
-}
+void TForm3::rb_win_frame_singleClick() { window_frame_kind_clicked(1); }
+void TForm3::rb_win_frame_dbClick() { window_frame_kind_clicked(2); }
 
 void TForm3::chk_win_frameClick() {
     window_struct* w = editing_region();
@@ -89,10 +74,9 @@ void TForm3::chk_win_frameClick() {
         return;
     }
     const int kind = w->Panel_Frame_Mode == 2 ? 2 : 1;
-    QComboBox* combo = kind == 2 ? static_cast<QComboBox*>(ui->cbb_win_frame_db) : ui->cbb_win_frame_single;
-    QRadioButton* radio = kind == 2 ? ui->rb_win_frame_db : ui->rb_win_frame_single;
-    if (radio->isChecked()) {
-        select_first_if_none(combo);
+    const frame_controls c = window_frame();
+    if ((kind == 2 ? c.two : c.single)->isChecked()) {
+        QComboBox* combo = c.styles_of(kind);
         if (write) {
             window_frame_style_changed(combo, kind);
             w->Panel_Frame = u8(borders::width(borders::kind_of_mode(kind), combo->currentIndex()));
@@ -101,7 +85,7 @@ void TForm3::chk_win_frameClick() {
         w->Panel_Frame = 0;
     }
     set_enabled_tree(ui->grp_win_frame, true);
-    show_window_frame_controls(kind);
+    c.show_kind(kind);
 }
 
 void TForm3::load_window_frame() {

@@ -5,7 +5,6 @@
 // screen tree (select a node: guard, page, fill).
 #include <QCheckBox>
 #include <QComboBox>
-#include <QMap>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -16,17 +15,6 @@
 #include "model/Struct.h"
 #include "model/services.h"
 #include "model_doubles.h"
-
-class FakeLanguage : public LanguageFile {
-public:
-    QMap<QString, QString> values;  // "section/key" lower case -> text
-    void set(const QString& section, const QString& key, const QString& value) {
-        values[(section + '/' + key).toLower()] = value;
-    }
-    QString readString(const QString& section, const QString& key, const QString& def) const override {
-        return values.value((section + '/' + key).toLower(), def);
-    }
-};
 
 class RecordingCanvas : public attribute_canvas {
 public:

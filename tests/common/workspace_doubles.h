@@ -6,6 +6,7 @@
 // that the effects of the project reader and of the package are visible in
 // the model.
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -33,6 +34,18 @@ public:
         for (const auto& l : lines)
             if (l.colour == colour) out << l.text;
         return out;
+    }
+};
+
+// A language file held in memory; keys are matched without regard to case.
+class FakeLanguage : public LanguageFile {
+public:
+    QMap<QString, QString> values;  // "section/key" lower case -> text
+    void set(const QString& section, const QString& key, const QString& value) {
+        values[(section + '/' + key).toLower()] = value;
+    }
+    QString readString(const QString& section, const QString& key, const QString& def) const override {
+        return values.value((section + '/' + key).toLower(), def);
     }
 };
 

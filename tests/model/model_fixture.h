@@ -11,18 +11,6 @@
 #include "model/services.h"
 #include "model_doubles.h"
 
-// A language file held in memory; keys are matched without regard to case.
-class FakeLanguage : public LanguageFile {
-public:
-    QMap<QString, QString> values;  // "section/key" lower case -> text
-    void set(const QString& section, const QString& key, const QString& value) {
-        values[(section + '/' + key).toLower()] = value;
-    }
-    QString readString(const QString& section, const QString& key, const QString& def) const override {
-        return values.value((section + '/' + key).toLower(), def);
-    }
-};
-
 // Records what the model asks of a canvas panel, into a shared journal.
 class RecordingPanel : public RegionPanel {
 public:

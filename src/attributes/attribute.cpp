@@ -57,7 +57,6 @@ void TForm3::FormCreate() {
         ui->pgc1->addWidget(p);
     }
     window_frame().fill_lists();
-    field_value_table_.fill(0);
     show_region_border_group(false);
 }
 
@@ -108,7 +107,19 @@ QSpinBox* TForm3::geometry_spin_box(int field) const {
 }
 
 void TForm3::set_geometry_spin(int field, int value) {
-    if (QSpinBox* s = geometry_spin_box(field)) s->setValue(value);
+    QSpinBox* s = geometry_spin_box(field);
+    if (!s) return;
+    const int before = s->value();
+    s->setValue(value);
+    // The canvas writes the region before it sets the spin: the rule must run
+    // (limit, store, move) even when the spin showed that value already.
+    if (s->value() == before && loading_flag_ != kLoading) geometry_changed(field);
+}
+
+void TForm3::show_screen_size(int width, int height) {
+    loading_scope guard(*this);
+    ui->ud_win_w->setValue(width);
+    ui->ud_win_h->setValue(height);
 }
 
 int TForm3::geometry_spin(int field) const {
@@ -123,14 +134,9 @@ void TForm3::commit_subtitle_editor() {
 }
 
 void TForm3::fill_screen_summary(const QStringList& rows) {
-    for (int r = 0; r < rows.size(); ++r) set_strgd_screen_row(r, rows[r]);
+    auto* page = static_cast<screen_page*>(pages_[0]);
+    for (int r = 0; r < rows.size(); ++r) page->set_summary(r, rows[r]);
 }
-
-void TForm3::set_strgd_screen_row(int row, const QString& text) {
-    static_cast<screen_page*>(pages_[0])->set_summary(row, text);
-}
-
-void TForm3::repaint_strgd_screen() { pages_[0]->update(); }
 
 QString TForm3::screen_summary(int row) const { return static_cast<screen_page*>(pages_[0])->summary(row); }
 

@@ -11,15 +11,18 @@
 // Limits: x and y 0 to 4095, width 1 to 4096, height 1 to 512 (a zero-size
 // region cannot be played); a geometry value that would put the region past
 // the screen's right or bottom edge is replaced by the largest that fits.
+//
+// The glyph data fields' current values are render's one shared table
+// (render/field_values.h), not the panel's.
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <array>
-#include <cstdint>
 #include <memory>
 
 #include "attributes/attribute_canvas.h"
 #include "attributes/attribute_page.h"
+#include "workspace/window_roles.h"
 
 namespace Ui {
 class TForm3;
@@ -31,11 +34,16 @@ struct frame_controls;
 
 constexpr int kLoading = 85;
 
-class TForm3 : public QWidget {
+class TForm3 : public QWidget, public attribute_panel_role {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
     ~TForm3() override;
+
+    // --- What the main window does with the panel.
+    // The width and height spins show the screen's size; nothing is stored,
+    // whatever region is current.
+    void show_screen_size(int width, int height) override;
 
     // The loading guard.
     int loading_flag() const { return loading_flag_; }
@@ -50,7 +58,8 @@ public:
     void set_geometry_edits_enabled(bool enabled);
     // The geometry spins, by field: 0 x, 1 y, 2 width, 3 height. Set while
     // the loading flag is 85 a spin only shows the value; otherwise its
-    // handler runs as for the operator's edit (limit, store, move).
+    // handler runs as for the operator's edit (limit, store, move), also when
+    // the spin already showed the value.
     void set_geometry_spin(int field, int value);
     int geometry_spin(int field) const;
     // The canvas stored a geometry itself: no redraw is pending.
@@ -65,10 +74,9 @@ public:
     void show_region_border_group(bool shown);
     // Enables or disables the program border group.
     void set_program_border_group_enabled(bool enabled);
-    // Column 1 of the screen summary, rows 0 to 3.
-    void fill_screen_summary(const QStringList& rows);
-    void set_strgd_screen_row(int row, const QString& text);
-    void repaint_strgd_screen();
+    // Column 1 of the screen summary from row 0, one row per text (at most
+    // 4); rows not given keep their text.
+    void fill_screen_summary(const QStringList& rows) override;
     QString screen_summary(int row) const;
     // Fills the program page from the program (the current one), border
     // included, and places the canvas's content area for its border.
@@ -83,12 +91,10 @@ public:
     // --- What the screen capability refresh does with the panel.
     // Every colour list of the panel and its pages, items replaced; a list
     // keeps its selected position while the new list has it.
-    void set_colour_lists(const QStringList& names);
+    void set_colour_lists(const QStringList& names) override;
     // The program border's two-colour choice.
-    void set_rb_frame_db_enabled(bool enabled);
+    void set_rb_frame_db_enabled(bool enabled) override;
 
-    // The current values of the glyph data fields (entry g * 8 + f).
-    std::array<std::uint8_t, 1024>& field_value_table() { return field_value_table_; }
     attribute_page* page(int index) const;
     // 1 while the program page is being switched to.
     int pgc1_tag() const { return pgc1_tag_; }
@@ -147,7 +153,6 @@ private:
     int name_tag_ = 0;    // 1 while code sets the name edit
     int pgc1_tag_ = 0;    // 1 while the program page is switched to
     int node_level_ = 0;  // 0 screen, 1 program, 2 region: the page last shown
-    std::array<std::uint8_t, 1024> field_value_table_{};
 };
 
 // Sets the loading flag to 85 for its lifetime and puts back what was there.

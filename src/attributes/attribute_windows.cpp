@@ -1,7 +1,5 @@
 #include "attribute_windows.h"
 
-#include <QAction>
-
 #include "attribute.h"
 #include "workspace/mainform.h"
 #include "workspace/window_table.h"
@@ -11,9 +9,7 @@ void register_attribute_windows() {
         3, QStringLiteral("TForm3"),
         [] {
             Form3 = new TForm3();
-            if (Form1)
-                if (QAction* command = Form1->item(QStringLiteral("N6")))
-                    QObject::connect(Form3, &TForm3::screen_parameters_requested, command, &QAction::trigger);
+            if (Form1) QObject::connect(Form3, &TForm3::screen_parameters_requested, Form1, &TForm1::N6Click);
             return static_cast<QWidget*>(Form3);
         },
         [](QWidget* w) {

@@ -54,6 +54,16 @@ TEST_F(Geometry, FillingTheSpinsWritesNothing) {
     EXPECT_EQ(redraws, 0);
 }
 
+TEST_F(Geometry, ASpinSetOutsideAFillRunsItsRuleEvenOnTheValueItShows) {
+    region()->Panel_Width = 300;
+    select_region_node(0, 0);
+    region()->Panel_Left = 400;  // the canvas moved the region, then sets the spins
+    panel->set_geometry_spin(2, 300);
+    EXPECT_EQ(region()->Panel_Width, 112);
+    EXPECT_EQ(panel->geometry_spin(2), 112);
+    EXPECT_EQ(canvas.moves, 1);
+}
+
 TEST_F(Geometry, SizeChangesRedrawOnceAfterTheLast) {
     select_region_node(0, 0);
     auto* w = find<QSpinBox>("ud_win_w");

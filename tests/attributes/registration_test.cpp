@@ -1,0 +1,78 @@
+// The panel in the window creation table: it takes the stand-in's place, the
+// main window reaches it through its role, and its button runs the main
+// window's screen-parameter command.
+#include <QApplication>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "attributes/attribute.h"
+#include "attributes/attribute_windows.h"
+#include "model/Struct.h"
+#include "model/services.h"
+#include "model_doubles.h"
+#include "platform/apppaths.h"
+#include "platform/keystate.h"
+#include "workspace/mainform.h"
+#include "workspace/window_table.h"
+
+class RegisteredPanel : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    RecordingNotifier notifier;
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        plat::setProgramFolder(dir.path() + "/");
+        destroy_media_edt();
+        reset_services();
+        services().notifier = &notifier;
+        register_workspace_windows();
+        register_attribute_windows();
+        create_registered_windows();
+    }
+    void TearDown() override {
+        clear_window_registry();
+        destroy_media_edt();
+        reset_services();
+        plat::setProgramFolder(QString());
+    }
+};
+
+TEST_F(RegisteredPanel, StandsInTheStandInsPlaceAndAnswersTheMainWindow) {
+    auto* panel = created_window_as<TForm3>(QStringLiteral("TForm3"));
+    ASSERT_NE(panel, nullptr);
+    auto* role = created_window_as<attribute_panel_role>(QStringLiteral("TForm3"));
+    EXPECT_EQ(role, static_cast<attribute_panel_role*>(panel));
+
+    // A current region must not take the screen's size.
+    ensure_media_edt();
+    screen_struct* s = current_screen();
+    s->play_list->card.Screen_Width = 640;
+    s->play_list->card.Screen_Height = 96;
+    ASSERT_TRUE(add_program(s));
+    ASSERT_TRUE(add_window(s, REGION_IMAGE_TEXT));
+    window_struct* w = s->play_list->current_program->current_region;
+    const int width = w->Panel_Width, height = w->Panel_Height;
+    role->show_screen_size(640, 96);
+    EXPECT_EQ(panel->geometry_spin(2), 640);
+    EXPECT_EQ(panel->geometry_spin(3), 96);
+    EXPECT_EQ(w->Panel_Width, width);
+    EXPECT_EQ(w->Panel_Height, height);
+    EXPECT_EQ(panel->loading_flag(), 0);
+
+    // The screen-parameter dialog opens as from the menu (Ctrl passes its code).
+    plat::set_left_ctrl_provider([] { return true; });
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            shown = QString::fromLatin1(d->metaObject()->className());
+            d->close();
+        }
+    });
+    panel->findChild<QPushButton*>(QStringLiteral("btn_setting"))->click();
+    plat::set_left_ctrl_provider({});
+    EXPECT_EQ(shown, QStringLiteral("TForm10"));
+}

@@ -36,6 +36,11 @@ QComboBox* frame_controls::styles_of(int kind) const {
     return combo;
 }
 
+QComboBox* frame_controls::choose_kind(int kind) const {
+    show_kind(kind);
+    return styles_of(kind);
+}
+
 void set_all_four(std::uint8_t (&bytes)[4], const QComboBox* list) {
     std::fill(std::begin(bytes), std::end(bytes), std::uint8_t(std::max(0, list->currentIndex())));
 }

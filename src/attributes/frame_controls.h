@@ -29,6 +29,8 @@ struct frame_controls {
     void show_kind(int kind) const;
     // The style combo of a kind, its first item chosen when none is.
     QComboBox* styles_of(int kind) const;
+    // A kind was clicked: its controls enabled, its style combo returned.
+    QComboBox* choose_kind(int kind) const;
 };
 
 // An action or speed as the border stores it: the same byte four times.

@@ -5,7 +5,9 @@
 // and green (two-colour). No widgets.
 #include <cstdint>
 
+struct program_struct;
 struct screen_struct;
+struct window_struct;
 
 struct frame_style {
     std::uint8_t mode = 1;   // 1 single-colour, 2 two-colour
@@ -18,3 +20,9 @@ struct frame_style {
 // `colour` on the screen's palette; rows below the width stay as they were.
 frame_style build_frame_style(const screen_struct* screen, int kind, int item, int colour,
                               std::uint32_t (&pattern)[8][64]);
+
+// The same in the border's own colour, stored into the program's border
+// (Frame_Mode, Frame_Style, Frame_Width, frame_pattern) or the region's
+// (Panel_Frame_Mode, Panel_Frame_Style, Panel_Frame, frame_pattern).
+void apply_frame_style(const screen_struct* screen, program_struct& program, int kind, int item);
+void apply_frame_style(const screen_struct* screen, window_struct& region, int kind, int item);

@@ -27,11 +27,7 @@ void program_page::frame_style_changed(QComboBox* combo, int kind) {
     if (loading()) return;
     program_struct* p = editing_program();
     if (!p || combo->currentIndex() < 0) return;
-    const frame_style f =
-        build_frame_style(current_screen(), kind, combo->currentIndex(), p->Frame_Color, p->frame_pattern);
-    p->Frame_Mode = f.mode;
-    p->Frame_Style = f.style;
-    p->Frame_Width = f.width;
+    apply_frame_style(current_screen(), *p, kind, combo->currentIndex());
     if (attribute_canvas* c = panel().canvas()) {
         c->place_panel_area(p->Frame_Width);
         c->enable_border_timer();
@@ -65,9 +61,7 @@ void program_page::frame_kind_clicked(int kind) {
     program_struct* p = editing_program();
     if (!p) return;
     if (!loading()) p->Frame_Mode = u8(kind);
-    const frame_controls c = frame();
-    c.show_kind(kind);
-    frame_style_changed(c.styles_of(kind), kind);
+    frame_style_changed(frame().choose_kind(kind), kind);
 }
 
 void program_page::rb_frame_singleClick() { frame_kind_clicked(1); }

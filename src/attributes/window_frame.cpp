@@ -18,11 +18,7 @@ void TForm3::window_frame_style_changed(QComboBox* combo, int kind) {
     if (loading_flag_ == kLoading) return;
     window_struct* w = editing_region();
     if (!w || combo->currentIndex() < 0) return;
-    const frame_style f =
-        build_frame_style(current_screen(), kind, combo->currentIndex(), w->Panel_Frame_Color, w->frame_pattern);
-    w->Panel_Frame_Mode = f.mode;
-    w->Panel_Frame_Style = f.style;
-    w->Panel_Frame = f.width;
+    apply_frame_style(current_screen(), *w, kind, combo->currentIndex());
     draw_window_preview(w);
 }
 
@@ -53,9 +49,7 @@ void TForm3::window_frame_kind_clicked(int kind) {
     window_struct* w = editing_region();
     if (!w) return;
     if (loading_flag_ != kLoading) w->Panel_Frame_Mode = u8(kind);
-    const frame_controls c = window_frame();
-    c.show_kind(kind);
-    window_frame_style_changed(c.styles_of(kind), kind);
+    window_frame_style_changed(window_frame().choose_kind(kind), kind);
 }
 
 void TForm3::rb_win_frame_singleClick() { window_frame_kind_clicked(1); }

@@ -28,6 +28,10 @@ u8 color_to_code(u32 colour) {
     return 1;
 }
 
+u8 border_colour_code(const screen_struct* screen, int position) {
+    return color_to_code(palette_colour(screen, position));
+}
+
 u32 code_to_color(u8 code) {
     if (code >= 1 && code <= 7) return kCodeColours[code];
     return 0x0000FF;

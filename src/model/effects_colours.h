@@ -36,6 +36,8 @@ plat::WinColor palette_colour(u8 screen_color, int position);
 // (red for a code outside 1..7).
 u8 color_to_code(u32 colour);
 u32 code_to_color(u8 code);
+// The colour code of a border's colour position on the screen's palette row.
+u8 border_colour_code(const screen_struct* screen, int position);
 // a * 65536 + b * 256 + c, and the three parts back.
 u32 pack_three_bytes(u16 a, u16 b, u16 c);
 int unpack_three_bytes(u32 v, u16* a, u16* b, u16* c);

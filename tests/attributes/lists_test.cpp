@@ -1,6 +1,7 @@
 // The panel's headless pieces: effect and speed lists, border styles turned
 // into pattern rows, the festival defaults and the font faces offered.
 #include <QFontDatabase>
+#include <QHash>
 
 #include "attributes/attribute_lists.h"
 #include "attributes/frame_style.h"
@@ -93,27 +94,11 @@ namespace {
 // One pattern row written as characters: '.' dark, 'R' red, 'G' green,
 // 'Y' yellow, 'B' blue, 'C' cyan (as Windows colour values).
 std::vector<u32> row(const char* text) {
+    static const QHash<char, u32> colours = {
+        {'R', 0x0000FF}, {'G', 0x00FF00}, {'Y', 0x00FFFF}, {'B', 0xFF0000}, {'C', 0xFFFF00},
+    };
     std::vector<u32> out;
-    for (const char* c = text; *c; ++c) switch (*c) {
-        case 'R':
-            out.push_back(0x0000FF);
-            break;
-        case 'G':
-            out.push_back(0x00FF00);
-            break;
-        case 'Y':
-            out.push_back(0x00FFFF);
-            break;
-        case 'B':
-            out.push_back(0xFF0000);
-            break;
-        case 'C':
-            out.push_back(0xFFFF00);
-            break;
-        default:
-            out.push_back(0);
-            break;
-        }
+    for (const char* c = text; *c; ++c) out.push_back(colours.value(*c, 0));
     return out;
 }
 std::vector<u32> actual(const u32 (&pattern)[8][64], int r) { return {pattern[r], pattern[r] + 64}; }

@@ -126,10 +126,6 @@ void read_time(const pugi::xml_node& p, const char* name, time_fields& t) {
     unpack_three_bytes(lenient_number(a), &t.hour, &t.minute, &t.second);
 }
 
-u8 border_colour_code(const screen_struct* screen, int position) {
-    return color_to_code(palette_colour(screen, position));
-}
-
 void read_program_attributes(const pugi::xml_node& p, program_struct* prg, screen_struct* screen) {
     const QString name = to_text(need(p, "Program_Name"));
     WorkspaceCommands* ws = services().workspace;

@@ -101,12 +101,13 @@ void TForm3::show_page(int index) {
 
 int TForm3::page_index() const { return ui->pgc1->currentIndex(); }
 
-QSpinBox* TForm3::geometry_spin_box(int field) const {
+QSpinBox* TForm3::geometry_spin_box(geometry_field field) const {
     QSpinBox* const spins[4] = {ui->ud_win_x, ui->ud_win_y, ui->ud_win_w, ui->ud_win_h};
-    return field >= 0 && field < 4 ? spins[field] : nullptr;
+    const int i = int(field);
+    return i >= 0 && i < 4 ? spins[i] : nullptr;
 }
 
-void TForm3::set_geometry_spin(int field, int value) {
+void TForm3::set_geometry_spin(geometry_field field, int value) {
     QSpinBox* s = geometry_spin_box(field);
     if (!s) return;
     const int before = s->value();
@@ -122,7 +123,7 @@ void TForm3::show_screen_size(int width, int height) {
     ui->ud_win_h->setValue(height);
 }
 
-int TForm3::geometry_spin(int field) const {
+int TForm3::geometry_spin(geometry_field field) const {
     QSpinBox* s = geometry_spin_box(field);
     return s ? s->value() : 0;
 }
@@ -132,6 +133,8 @@ void TForm3::stop_key_timer() { tmr_key->stop(); }
 void TForm3::commit_subtitle_editor() {
     for (attribute_page* p : pages_) p->commit();
 }
+
+void TForm3::load_subtitle_editor(const window_struct*) {}
 
 void TForm3::fill_screen_summary(const QStringList& rows) {
     auto* page = static_cast<screen_page*>(pages_[0]);

@@ -22,7 +22,7 @@
 
 #include "attributes/attribute_canvas.h"
 #include "attributes/attribute_page.h"
-#include "workspace/window_roles.h"
+#include "workspace/attribute_port.h"
 
 namespace Ui {
 class TForm3;
@@ -34,7 +34,7 @@ struct frame_controls;
 
 constexpr int kLoading = 85;
 
-class TForm3 : public QWidget, public attribute_panel_role {
+class TForm3 : public QWidget, public AttributePanelPort {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
@@ -46,47 +46,49 @@ public:
     void show_screen_size(int width, int height) override;
 
     // The loading guard.
-    int loading_flag() const { return loading_flag_; }
-    void set_loading_flag(int value) { loading_flag_ = value; }
+    int loading_flag() const override { return loading_flag_; }
+    void set_loading_flag(int value) override { loading_flag_ = value; }
 
     void set_canvas(attribute_canvas* canvas) { canvas_ = canvas; }
     attribute_canvas* canvas() const { return canvas_; }
 
     // --- What the screen tree and the canvas do with the panel.
     // The selected node's text, shown without being written back.
-    void show_item_name(const QString& text);
-    void set_geometry_edits_enabled(bool enabled);
-    // The geometry spins, by field: 0 x, 1 y, 2 width, 3 height. Set while
-    // the loading flag is 85 a spin only shows the value; otherwise its
-    // handler runs as for the operator's edit (limit, store, move), also when
-    // the spin already showed the value.
-    void set_geometry_spin(int field, int value);
-    int geometry_spin(int field) const;
+    void show_item_name(const QString& text) override;
+    void set_geometry_edits_enabled(bool enabled) override;
+    // Set while the loading flag is 85 a spin only shows the value;
+    // otherwise its handler runs as for the operator's edit (limit, store,
+    // move), also when the spin already showed the value.
+    void set_geometry_spin(geometry_field field, int value) override;
+    int geometry_spin(geometry_field field) const override;
     // The canvas stored a geometry itself: no redraw is pending.
-    void stop_key_timer();
+    void stop_key_timer() override;
     // Pending edits of the pages kept outside the model (documents).
-    void commit_subtitle_editor();
+    void commit_subtitle_editor() override;
+    // The subtitle page, which holds that editor, is not built yet: a
+    // subtitle region's document is not shown.
+    void load_subtitle_editor(const window_struct* region) override;
     // Page `index` of the page table; the program page is switched with the
     // page control's Tag at 1 so that no play-mode handler runs meanwhile.
-    void show_page(int index);
+    void show_page(int index) override;
     int page_index() const;
     // The region border strip, shown for a region node only.
-    void show_region_border_group(bool shown);
+    void show_region_border_group(bool shown) override;
     // Enables or disables the program border group.
-    void set_program_border_group_enabled(bool enabled);
+    void set_program_border_group_enabled(bool enabled) override;
     // Column 1 of the screen summary from row 0, one row per text (at most
     // 4); rows not given keep their text.
     void fill_screen_summary(const QStringList& rows) override;
     QString screen_summary(int row) const;
     // Fills the program page from the program (the current one), border
     // included, and places the canvas's content area for its border.
-    void fill_program_page(program_struct* program);
+    void fill_program_page(program_struct* program) override;
     // Fills the region border strip from the region (the current one).
-    void load_region_border(window_struct* region);
+    void load_region_border(window_struct* region) override;
     void load_window_frame();
     // Shows the page of a region type and runs its loader; a type outside
     // the table changes nothing.
-    void load_region_page(int type);
+    void load_region_page(int type) override;
 
     // --- What the screen capability refresh does with the panel.
     // Every colour list of the panel and its pages, items replaced; a list
@@ -138,12 +140,12 @@ private:
     void FormCreate();
     void connect_frame();
     // Geometry change of one axis: correct against the screen, store, move.
-    void geometry_changed(int axis);
+    void geometry_changed(geometry_field field);
     // A region border style was chosen or applied: build its pattern.
     void window_frame_style_changed(QComboBox* combo, int kind);
     void window_frame_kind_clicked(int kind);
     frame_controls window_frame() const;
-    QSpinBox* geometry_spin_box(int field) const;
+    QSpinBox* geometry_spin_box(geometry_field field) const;
 
     std::unique_ptr<Ui::TForm3> ui;
     QTimer* tmr_key = nullptr;

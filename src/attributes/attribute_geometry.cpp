@@ -1,48 +1,30 @@
 // The frame's name and geometry handlers and the resize timer.
 #include "attribute.h"
 #include "model/Struct.h"
+#include "model/region_layout.h"
 #include "model/services.h"
 #include "ui_attribute.h"
 
-namespace {
+void TForm3::edt_win_xChange() { geometry_changed(geometry_field::x); }
+void TForm3::edt_win_yChange() { geometry_changed(geometry_field::y); }
+void TForm3::edt_win_wChange() { geometry_changed(geometry_field::width); }
+void TForm3::edt_win_hChange() { geometry_changed(geometry_field::height); }
 
-enum axis { kX, kY, kW, kH };
-
-}  // namespace
-
-void TForm3::edt_win_xChange() { geometry_changed(kX); }
-void TForm3::edt_win_yChange() { geometry_changed(kY); }
-void TForm3::edt_win_wChange() { geometry_changed(kW); }
-void TForm3::edt_win_hChange() { geometry_changed(kH); }
-
-void TForm3::geometry_changed(int axis) {
+void TForm3::geometry_changed(geometry_field field) {
     if (loading_flag_ == kLoading) return;
     window_struct* w = editing_region();
     if (!w) return;
     const control_card_struct& card = current_screen()->play_list->card;
-    // Per axis: the spin, the field it writes, the other extent along the
-    // same direction, and the screen's extent.
-    struct rule {
-        QSpinBox* spin;
-        i32* field;
-        i32 other;
-        i32 screen;
-    };
-    const rule rules[4] = {
-        {ui->ud_win_x, &w->Panel_Left, w->Panel_Width, card.Screen_Width},
-        {ui->ud_win_y, &w->Panel_Top, w->Panel_Height, card.Screen_Height},
-        {ui->ud_win_w, &w->Panel_Width, w->Panel_Left, card.Screen_Width},
-        {ui->ud_win_h, &w->Panel_Height, w->Panel_Top, card.Screen_Height},
-    };
-    const rule& r = rules[axis];
-    if (r.spin->value() + r.other > r.screen) {
+    QSpinBox* spin = geometry_spin_box(field);
+    const int limited = limit_geometry_value(field, spin->value(), w, card.Screen_Width, card.Screen_Height);
+    if (limited != spin->value()) {
         loading_scope guard(*this);
-        r.spin->setValue(r.screen - r.other);
+        spin->setValue(limited);
     }
-    *r.field = r.spin->value();
+    store_geometry_value(w, field, spin->value());
     if (canvas_) canvas_->move_region_panel(w);
     if (w->region_panel) w->region_panel->setDesignMode(true);
-    if (axis == kW || axis == kH) {
+    if (field == geometry_field::width || field == geometry_field::height) {
         tmr_key->stop();
         tmr_key->start();
     }

@@ -50,17 +50,16 @@ screen_struct* editing_screen();
 program_struct* editing_program();
 window_struct* editing_region();
 
-// The pages of pgc1, in index order. `region_type` is -1 for the screen and
-// program pages; `make` is null for a page not built yet (the panel then
+// The pages of pgc1, in index order: the screen, the program, then one page
+// per region type. `make` is null for a page not built yet (the panel then
 // shows an empty page of that name).
 struct page_row {
     int index;
     const char* name;
     const char16_t* caption;
-    int region_type;
     attribute_page* (*make)(TForm3& panel);
 };
 constexpr int kPageCount = 13;
 const std::array<page_row, kPageCount>& page_table();
-// The row of a region type, or null.
+// The row of a region type by the screen tree's page table, or null.
 const page_row* page_of_region(int type);

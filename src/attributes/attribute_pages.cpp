@@ -3,6 +3,7 @@
 #include "model/Struct.h"
 #include "program_page.h"
 #include "screen_page.h"
+#include "workspace/program.h"
 
 attribute_page::attribute_page(TForm3& panel, QWidget* parent) : QWidget(parent), panel_(panel) {}
 
@@ -31,25 +32,24 @@ template <typename Page> attribute_page* make(TForm3& panel) { return new Page(p
 
 const std::array<page_row, kPageCount>& page_table() {
     static const std::array<page_row, kPageCount> rows = {{
-        {0, "ts_display", u"显示屏", -1, &make<screen_page>},
-        {1, "ts_prg", u"节目", -1, &make<program_page>},
-        {2, "ts_img_txt", u"图文", REGION_IMAGE_TEXT, nullptr},
-        {3, "ts_time", u"时间", REGION_TIME, nullptr},
-        {4, "ts_single", u"字幕", REGION_SUBTITLE, nullptr},
-        {5, "ts_analog_2", u"表盘", REGION_DIAL, nullptr},
-        {6, "ts_keep_time", u"计时", REGION_TIMER, nullptr},
-        {7, "ts_sensor", u"传感器", REGION_SENSOR, nullptr},
-        {8, "ts_mult_fun", u"多功能", REGION_MULTIFUNCTION, nullptr},
-        {9, "ts_festivel", u"节日", REGION_FESTIVAL, nullptr},
-        {10, "ts_dtzk", u"动态字库", REGION_DYNAMIC_FONT, nullptr},
-        {11, "ts_dy_draw", u"动态绘图", REGION_DYNAMIC_DRAWING, nullptr},
-        {12, "ts_weather", u"天气", REGION_WEATHER, nullptr},
+        {0, "ts_display", u"显示屏", &make<screen_page>},
+        {1, "ts_prg", u"节目", &make<program_page>},
+        {2, "ts_img_txt", u"图文", nullptr},
+        {3, "ts_time", u"时间", nullptr},
+        {4, "ts_single", u"字幕", nullptr},
+        {5, "ts_analog_2", u"表盘", nullptr},
+        {6, "ts_keep_time", u"计时", nullptr},
+        {7, "ts_sensor", u"传感器", nullptr},
+        {8, "ts_mult_fun", u"多功能", nullptr},
+        {9, "ts_festivel", u"节日", nullptr},
+        {10, "ts_dtzk", u"动态字库", nullptr},
+        {11, "ts_dy_draw", u"动态绘图", nullptr},
+        {12, "ts_weather", u"天气", nullptr},
     }};
     return rows;
 }
 
 const page_row* page_of_region(int type) {
-    for (const page_row& r : page_table())
-        if (r.region_type >= 0 && r.region_type == type) return &r;
-    return nullptr;
+    const int index = TForm2::page_of_region_type(type);
+    return index >= 0 ? &page_table()[std::size_t(index)] : nullptr;
 }

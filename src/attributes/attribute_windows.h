@@ -1,5 +1,7 @@
 #pragma once
 // Puts the attribute panel into the window creation table in place of the
-// workspace's stand-in (order 3, class TForm3), with its caption loader; the
-// panel's screen-parameter button runs the main window's menu command.
+// workspace's stand-in (order 3, class TForm3), with its caption loader. The
+// screen tree and the canvas, made after it, find it through its port; the
+// panel reaches the canvas through attribute_canvas, and its
+// screen-parameter button runs the main window's command.
 void register_attribute_windows();

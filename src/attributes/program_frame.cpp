@@ -18,7 +18,7 @@ void program_page::show_program_frame_controls(int kind) { frame().show_kind(kin
 
 void program_page::place_panel_area(const program_struct* p) {
     if (attribute_canvas* c = panel().canvas()) {
-        c->place_panel_area(p->Frame ? p->Frame_Width : 0);
+        c->place_panel_area(p);
         c->enable_border_timer();
     }
 }
@@ -28,10 +28,7 @@ void program_page::frame_style_changed(QComboBox* combo, int kind) {
     program_struct* p = editing_program();
     if (!p || combo->currentIndex() < 0) return;
     apply_frame_style(current_screen(), *p, kind, combo->currentIndex());
-    if (attribute_canvas* c = panel().canvas()) {
-        c->place_panel_area(p->Frame_Width);
-        c->enable_border_timer();
-    }
+    place_panel_area(p);
 }
 
 void program_page::cbb_frame_singleChange() { frame_style_changed(ui->cbb_frame_single, 1); }

@@ -62,7 +62,7 @@ void PanelTest::select_region_node(int program_index, int region_index) {
     panel->show_region_border_group(true);
     window_struct* w = region();
     const int values[4] = {w->Panel_Left, w->Panel_Top, w->Panel_Width, w->Panel_Height};
-    for (int field = 0; field < 4; ++field) panel->set_geometry_spin(field, values[field]);
+    for (int field = 0; field < 4; ++field) panel->set_geometry_spin(geometry_field(field), values[field]);
     panel->load_region_border(w);
     panel->load_region_page(w->type);
 }

@@ -18,10 +18,10 @@
 
 class RecordingCanvas : public attribute_canvas {
 public:
-    QList<int> placements;  // border widths given to place_panel_area
+    QList<int> placements;  // border widths the content area was placed inside
     int border_steps = 0;
     int moves = 0;
-    void place_panel_area(int w) override { placements << w; }
+    void place_panel_area(const program_struct* p) override { placements << (p->Frame ? p->Frame_Width : 0); }
     void enable_border_timer() override { ++border_steps; }
     void move_region_panel(window_struct*) override { ++moves; }
 };

@@ -58,9 +58,9 @@ TEST_F(Geometry, ASpinSetOutsideAFillRunsItsRuleEvenOnTheValueItShows) {
     region()->Panel_Width = 300;
     select_region_node(0, 0);
     region()->Panel_Left = 400;  // the canvas moved the region, then sets the spins
-    panel->set_geometry_spin(2, 300);
+    panel->set_geometry_spin(geometry_field::width, 300);
     EXPECT_EQ(region()->Panel_Width, 112);
-    EXPECT_EQ(panel->geometry_spin(2), 112);
+    EXPECT_EQ(panel->geometry_spin(geometry_field::width), 112);
     EXPECT_EQ(canvas.moves, 1);
 }
 

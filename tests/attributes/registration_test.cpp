@@ -1,6 +1,7 @@
 // The panel in the window creation table: it takes the stand-in's place, the
-// main window reaches it through its role, and its button runs the main
-// window's screen-parameter command.
+// main window reaches it through its role, the screen tree and the canvas
+// through their port, and its button runs the main window's screen-parameter
+// command.
 #include <QApplication>
 #include <QPushButton>
 #include <QSpinBox>
@@ -15,6 +16,8 @@
 #include "model_doubles.h"
 #include "platform/apppaths.h"
 #include "platform/keystate.h"
+#include "workspace/ScrollBoxEx.h"
+#include "workspace/display.h"
 #include "workspace/mainform.h"
 #include "workspace/window_table.h"
 
@@ -57,8 +60,8 @@ TEST_F(RegisteredPanel, StandsInTheStandInsPlaceAndAnswersTheMainWindow) {
     window_struct* w = s->play_list->current_program->current_region;
     const int width = w->Panel_Width, height = w->Panel_Height;
     role->show_screen_size(640, 96);
-    EXPECT_EQ(panel->geometry_spin(2), 640);
-    EXPECT_EQ(panel->geometry_spin(3), 96);
+    EXPECT_EQ(panel->geometry_spin(geometry_field::width), 640);
+    EXPECT_EQ(panel->geometry_spin(geometry_field::height), 96);
     EXPECT_EQ(w->Panel_Width, width);
     EXPECT_EQ(w->Panel_Height, height);
     EXPECT_EQ(panel->loading_flag(), 0);
@@ -75,4 +78,23 @@ TEST_F(RegisteredPanel, StandsInTheStandInsPlaceAndAnswersTheMainWindow) {
     panel->findChild<QPushButton*>(QStringLiteral("btn_setting"))->click();
     plat::set_left_ctrl_provider({});
     EXPECT_EQ(shown, QStringLiteral("TForm10"));
+}
+
+TEST_F(RegisteredPanel, TheTreeFillsItAndItsSpinsMoveTheCanvasPanel) {
+    ensure_media_edt();
+    auto* panel = created_window_as<TForm3>(QStringLiteral("TForm3"));
+    ASSERT_NE(panel, nullptr);
+    Form1->sbtn_programClick();
+    EXPECT_EQ(panel->page_index(), 1);
+    ASSERT_TRUE(Form1->add_region_ui(REGION_TIME));
+    EXPECT_EQ(panel->page_index(), 3);
+    window_struct* w = current_screen()->play_list->current_program->current_region;
+    EXPECT_EQ(panel->geometry_spin(geometry_field::width), w->Panel_Width);
+    EXPECT_EQ(panel->loading_flag(), 0);
+
+    panel->findChild<QSpinBox*>(QStringLiteral("ud_win_x"))->setValue(3);
+    EXPECT_EQ(w->Panel_Left, 3);
+    TScrollBoxEx* box = Form4->panel_of(w);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->x(), 3);
 }

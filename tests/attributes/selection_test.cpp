@@ -50,7 +50,7 @@ TEST_F(Selection, SelectingEveryNodeLeavesTheSavedProjectAsItWas) {
         loading_scope guard(*panel);
         panel->show_page(0);
         const int values[4] = {0, 0, card().Screen_Width, card().Screen_Height};
-        for (int field = 0; field < 4; ++field) panel->set_geometry_spin(field, values[field]);
+        for (int field = 0; field < 4; ++field) panel->set_geometry_spin(geometry_field(field), values[field]);
         panel->set_geometry_edits_enabled(false);
     }
     for (int p = 0; p < screen()->play_list->program_count; ++p) {

@@ -1,11 +1,11 @@
 // The panel's frame: geometry spins and their limits, the resize timer, the
 // name edit, the page table, the shared helpers and the caption loader.
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "attributes/panel_controls.h"
 #include "fixture.h"
@@ -67,16 +67,17 @@ TEST_F(Geometry, ASpinSetOutsideAFillRunsItsRuleEvenOnTheValueItShows) {
 TEST_F(Geometry, SizeChangesRedrawOnceAfterTheLast) {
     select_region_node(0, 0);
     auto* w = find<QSpinBox>("ud_win_w");
-    QElapsedTimer clock;
-    clock.start();
-    for (int v : {20, 30, 40}) {
-        w->setValue(v);
-        QTest::qWait(20);
-    }
-    const qint64 last = clock.elapsed() - 20;
+    auto* timer = find<QTimer>("tmr_key");
+    EXPECT_EQ(timer->interval(), 200);
+    w->setValue(20);
+    QTest::qSleep(150);  // no events run meanwhile, so the timer cannot fire
+    w->setValue(40);
+    // Restarted by the second change: a timer left running would have 50 ms
+    // at most to go.
+    EXPECT_GT(timer->remainingTime(), 100);
     EXPECT_EQ(redraws, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return redraws > 0; }, 2000));
-    EXPECT_GE(clock.elapsed() - last, 190);
+    EXPECT_FALSE(timer->isActive());
     QTest::qWait(250);
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(region()->Panel_Width, 40);

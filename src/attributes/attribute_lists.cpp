@@ -43,8 +43,11 @@ const char* const kEffectKeys[31] = {
     "Snowing",
 };
 
-QString read(const LanguageFile* lang, const char* section, const char* key, const QString& def) {
-    return lang ? lang->readString(QLatin1String(section), QLatin1String(key), def) : def;
+// The language file's text (english where the key is missing), or the
+// built-in Chinese one without a file.
+QString text_or(const LanguageFile* lang, const char* section, const char* key, const QString& english,
+                const QString& own) {
+    return language_text_or(lang, QLatin1String(section), QLatin1String(key), english, own);
 }
 
 }  // namespace
@@ -62,15 +65,15 @@ QStringList effect_items(effect_list which, const LanguageFile* lang) {
     texts.reserve(kEffectItems);
     for (int i = 0; i <= 30; ++i) {
         const QString chinese = i == 0 ? QStringLiteral(u"随机") : effect_name(i - 1);
-        texts << (lang ? read(lang, "Method", kEffectKeys[i], QLatin1String(kEffectKeys[i])) : chinese);
+        texts << text_or(lang, "Method", kEffectKeys[i], QLatin1String(kEffectKeys[i]), chinese);
     }
     if (which == effect_list::page)
-        texts << (lang ? read(lang, "Method", "ContinuousMoveUp", QStringLiteral("ContinuousMoveUp"))
-                       : QStringLiteral(u"连续上移"));
+        texts << text_or(lang, "Method", "ContinuousMoveUp", QStringLiteral("ContinuousMoveUp"),
+                         QStringLiteral(u"连续上移"));
     else
-        texts << (lang ? read(lang, "Method", "ContinuousMoveLeft", QStringLiteral("ContinuousMoveLeft"))
-                       : QStringLiteral(u"连续左移"));
-    texts << (lang ? read(lang, "Method", "Static", QStringLiteral("Static")) : QStringLiteral(u"静止显示"));
+        texts << text_or(lang, "Method", "ContinuousMoveLeft", QStringLiteral("ContinuousMoveLeft"),
+                         QStringLiteral(u"连续左移"));
+    texts << text_or(lang, "Method", "Static", QStringLiteral("Static"), QStringLiteral(u"静止显示"));
     QStringList items;
     items.reserve(kEffectItems);
     for (int i = 0; i < texts.size(); ++i) items << QStringLiteral("%1.%2").arg(i + 1).arg(texts[i]);
@@ -82,17 +85,17 @@ QStringList speed_items(int count, const LanguageFile* lang) {
     items.reserve(count);
     for (int i = 1; i <= count; ++i) items << QString::number(i);
     if (count <= 0) return items;
-    items.first() += lang ? read(lang, "Speed", "1", QStringLiteral("(Fastest)")) : QStringLiteral(u"(最快)");
-    if (count > 1)
-        items.last() += lang ? read(lang, "Speed", "16", QStringLiteral("(Slowest)")) : QStringLiteral(u"(最慢)");
+    items.first() += text_or(lang, "Speed", "1", QStringLiteral("(Fastest)"), QStringLiteral(u"(最快)"));
+    if (count > 1) items.last() += text_or(lang, "Speed", "16", QStringLiteral("(Slowest)"), QStringLiteral(u"(最慢)"));
     return items;
 }
 
 QStringList border_action_items(const LanguageFile* lang) {
-    if (!lang) return {QStringLiteral(u"静止"), QStringLiteral(u"顺时针转动"), QStringLiteral(u"逆时针转动")};
-    return {read(lang, "Method", "Static", QStringLiteral("Static")),
-            read(lang, "Method", "ClockwiseRotation", QStringLiteral("Clockwise Rotation")),
-            read(lang, "Method", "AnticlockwiseRotation", QStringLiteral("Anticlockwise Rotation"))};
+    return {text_or(lang, "Method", "Static", QStringLiteral("Static"), QStringLiteral(u"静止")),
+            text_or(lang, "Method", "ClockwiseRotation", QStringLiteral("Clockwise Rotation"),
+                    QStringLiteral(u"顺时针转动")),
+            text_or(lang, "Method", "AnticlockwiseRotation", QStringLiteral("Anticlockwise Rotation"),
+                    QStringLiteral(u"逆时针转动"))};
 }
 
 const QStringList& default_festivals() {

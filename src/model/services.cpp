@@ -40,7 +40,12 @@ QString language_text(const QString& section, const QString& key, const QString&
 }
 
 QString language_text_or(const QString& section, const QString& key, const QString& english, const QString& own) {
-    return has_language_file() ? language_text(section, key, english) : own;
+    return language_text_or(services().language_ini, section, key, english, own);
+}
+
+QString language_text_or(const LanguageFile* lang, const QString& section, const QString& key, const QString& english,
+                         const QString& own) {
+    return lang ? lang->readString(section, key, english) : own;
 }
 
 void draw_window_preview(window_struct* region) {

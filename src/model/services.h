@@ -109,5 +109,8 @@ QString language_text(const QString& section, const QString& key, const QString&
 // With a language file its text (english where the key is missing); without
 // one the system's own text.
 QString language_text_or(const QString& section, const QString& key, const QString& english, const QString& own);
+// The same with a language file of the caller's (none: the own text).
+QString language_text_or(const LanguageFile* lang, const QString& section, const QString& key, const QString& english,
+                         const QString& own);
 void draw_window_preview(window_struct* region);
 QDateTime local_now();

@@ -130,9 +130,11 @@ int TForm3::geometry_spin(geometry_field field) const {
 
 void TForm3::stop_key_timer() { tmr_key->stop(); }
 
-void TForm3::commit_subtitle_editor() {
+void TForm3::commit_pending_edits() {
     for (attribute_page* p : pages_) p->commit();
 }
+
+void TForm3::commit_subtitle_editor() { commit_pending_edits(); }
 
 void TForm3::load_subtitle_editor(const window_struct*) {}
 
@@ -177,7 +179,7 @@ void TForm3::FormShow() {
     for (attribute_page* p : pages_) p->form_show();
 }
 
-void TForm3::FormDeactivate() { commit_subtitle_editor(); }
+void TForm3::FormDeactivate() { commit_pending_edits(); }
 
 void TForm3::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);

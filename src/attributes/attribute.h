@@ -44,6 +44,8 @@ public:
     // The width and height spins show the screen's size; nothing is stored,
     // whatever region is current.
     void show_screen_size(int width, int height) override;
+    // Every page saves its edits kept outside the model (documents).
+    void commit_pending_edits() override;
 
     // The loading guard.
     int loading_flag() const override { return loading_flag_; }
@@ -63,7 +65,7 @@ public:
     int geometry_spin(geometry_field field) const override;
     // The canvas stored a geometry itself: no redraw is pending.
     void stop_key_timer() override;
-    // Pending edits of the pages kept outside the model (documents).
+    // The same as commit_pending_edits.
     void commit_subtitle_editor() override;
     // The subtitle page, which holds that editor, is not built yet: a
     // subtitle region's document is not shown.

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     services().notifier = &notifier;
 
     // Previews take the attribute panel's part through a stand-in until the
-    // panel offers it.
+    // panel exists, and again once it is gone.
     render::preview_panel_standin preview_panel;
     render::region_preview preview(preview_panel);
     render::install_region_preview(preview);
@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
         register_workspace_windows();
         register_attribute_windows();
         create_registered_windows();
+        if (auto* panel = created_window_as<render::preview_panel>(QStringLiteral("TForm3"))) preview.set_panel(*panel);
         notifier.set_owner(Form1);
         if (Form1) {
             close_window_on_stop_signals(Form1);
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, QString(), QString());
         rc = 1;
     }
+    preview.set_panel(preview_panel);
     destroy_registered_windows();
     services().draw_window_preview = nullptr;  // the renderer ends with this scope
     return rc;

@@ -22,6 +22,7 @@
 
 #include "attributes/attribute_canvas.h"
 #include "attributes/attribute_page.h"
+#include "render/preview_panel.h"
 #include "workspace/attribute_port.h"
 
 namespace Ui {
@@ -34,7 +35,7 @@ struct frame_controls;
 
 constexpr int kLoading = 85;
 
-class TForm3 : public QWidget, public AttributePanelPort {
+class TForm3 : public QWidget, public AttributePanelPort, public render::preview_panel {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
@@ -47,9 +48,15 @@ public:
     // Every page saves its edits kept outside the model (documents).
     void commit_pending_edits() override;
 
-    // The loading guard.
+    // The loading guard (the tree's, the canvas's and the previews').
     int loading_flag() const override { return loading_flag_; }
     void set_loading_flag(int value) override { loading_flag_ = value; }
+
+    // --- What the region previews ask of the panel. The file grid and the
+    // subtitle editor belong to pages not built yet: no page count is shown
+    // and no unsaved subtitle is offered.
+    void show_page_count(const window_struct&, int, int) override {}
+    const QTextDocument* unsaved_subtitle(const QString&) const override { return nullptr; }
 
     void set_canvas(attribute_canvas* canvas) { canvas_ = canvas; }
     attribute_canvas* canvas() const { return canvas_; }

@@ -49,6 +49,14 @@ TEST_F(RegisteredPanel, StandsInTheStandInsPlaceAndAnswersTheMainWindow) {
     ASSERT_NE(panel, nullptr);
     auto* role = created_window_as<attribute_panel_role>(QStringLiteral("TForm3"));
     EXPECT_EQ(role, static_cast<attribute_panel_role*>(panel));
+    // The previews read the panel's own loading guard.
+    auto* preview = created_window_as<render::preview_panel>(QStringLiteral("TForm3"));
+    ASSERT_NE(preview, nullptr);
+    {
+        loading_scope guard(*panel);
+        EXPECT_EQ(preview->loading_flag(), 85);
+    }
+    EXPECT_EQ(preview->loading_flag(), 0);
 
     // A current region must not take the screen's size.
     ensure_media_edt();

@@ -15,10 +15,12 @@ std::uint32_t u32_at(const QByteArray& b, int at) {
 
 int u16_at(const QByteArray& b, int at) { return (byte_at(b, at) << 8) | byte_at(b, at + 1); }
 
-// Display text of a field: up to its zero byte, never beyond the field or the
-// bytes received.
+QString version_char(const QByteArray& b, int at) { return field_text(b, at, 1); }
+
+}  // namespace
+
 QString field_text(const QByteArray& b, int at, int field) {
-    if (at >= b.size()) return QString();
+    if (at < 0 || at >= b.size()) return QString();
     QByteArray t = b.mid(at, field);
     const int nul = t.indexOf('\0');
     if (nul >= 0) t.truncate(nul);
@@ -27,10 +29,6 @@ QString field_text(const QByteArray& b, int at, int field) {
         if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
     return s;
 }
-
-QString version_char(const QByteArray& b, int at) { return field_text(b, at, 1); }
-
-}  // namespace
 
 controller_identity read_identity(const QByteArray& bytes, int offset, int name_limit) {
     const QByteArray r = bytes.mid(offset, record_size);

@@ -32,6 +32,10 @@ constexpr int network_name_limit = 64;
 
 enum row_tag : int { serial_row = 0, network_row = 1 };
 
+// Display text of a field of bytes received: up to its zero byte, never
+// beyond the field or the bytes; control characters show as blanks.
+QString field_text(const QByteArray& bytes, int at, int field);
+
 // The fields of an identity record.
 struct controller_identity {
     int type_id = 0;

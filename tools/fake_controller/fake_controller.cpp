@@ -229,6 +229,7 @@ void FakeController::reset() {
     reply_script_.clear();
     default_reply_.clear();
     search_replies_.clear();
+    firmware_ = firmware_state();
 }
 
 void FakeController::on_tcp_connection() {
@@ -379,6 +380,7 @@ void FakeController::handle_frame(const frame_record& f) {
                               : QStringLiteral("cmd %1 %2").arg(cmd, QString::fromLatin1(f.data.toHex())));
         return;
     }
+    if (handle_firmware(f)) return;
     if (f.cmd[0] == 0xA0) {
         const int row = f.cmd[1];
         const int block = (f.cmd[2] << 8) | f.cmd[3];

@@ -97,6 +97,23 @@ public:
     // answered with these datagrams, sent to the requester at reply_port.
     void set_search_replies(const QList<QByteArray>& datagrams, quint16 reply_port);
 
+    // Controller programs and fonts (fake_firmware.cpp). A scrambled update is
+    // undone with the key tables of a program header (bytes 256..1534 of the
+    // program file, as a real board holds them) and the mask table the update
+    // sends. After an update the program read-back answers with the new
+    // program's type, version and date unless a reply is scripted.
+    // Thread-safe.
+    void set_firmware_key(const QByteArray& header);
+    // The body of the last scrambled update completed by its end frame, and
+    // the 256 header bytes it ended with.
+    QByteArray scrambled_program() const;
+    QByteArray scrambled_head() const;
+    // The last external-flash update completed by its finish frame: the
+    // 2048 header bytes, then the body.
+    QByteArray flash_program() const;
+    // The blocks of a font (command byte 0xC0 or 0xC2) put together.
+    QByteArray font(std::uint8_t kind) const;
+
 signals:
     void event_recorded(const QString& line);
 
@@ -113,6 +130,10 @@ private:
     bool answer_query(const frame_record& f);
     void answer_search(const QByteArray& request, const QHostAddress& from);
     void write_pieces(QList<QByteArray> pieces, int gap_ms);
+    bool handle_firmware(const frame_record& f);
+    void finish_scrambled(const QByteArray& head);
+    void finish_flash();
+    QByteArray installed_reply() const;
     void record(const QString& line);
     void error(const QString& text);
 
@@ -134,6 +155,20 @@ private:
     QMap<int, QMap<int, QByteArray>> pending_;  // row -> block number -> data
     QMap<int, QByteArray> bundles_;
     int acks_ = 0;
+
+    struct firmware_state {
+        QByteArray key;    // a program header holding the key tables
+        QByteArray table;  // the mask table of the running update
+        bool started = false;
+        QMap<int, QByteArray> scrambled;  // block number -> data as received
+        QByteArray scrambled_head, scrambled_body;
+        QMap<int, QByteArray> flash;
+        QByteArray quarters[4];
+        bool announced = false;
+        QByteArray flash_program;
+        QMap<int, QMap<int, QByteArray>> fonts;  // kind -> block number -> data
+        QByteArray installed;                    // header of the program installed last
+    } firmware_;
 
     QList<serial_reply> reply_script_;
     QByteArray default_reply_;

@@ -27,11 +27,16 @@ void FakeController::set_search_replies(const QList<QByteArray>& datagrams, quin
 bool FakeController::answer_query(const frame_record& f) {
     const bool query = f.cmd[0] == 0x90 && f.cmd[1] == 0x09 && (f.cmd[2] == 0x00 || f.cmd[2] == 0x05) && f.cmd[3] == 0;
     if (!query) return false;
+    // The program read-back tells of the program installed last, unless
+    // scripted otherwise.
+    const QByteArray installed = f.cmd[2] == 0x05 ? installed_reply() : QByteArray();
     serial_reply reply;
     {
         QMutexLocker lock(&mutex_);
         if (!reply_script_.isEmpty())
             reply = reply_script_.takeFirst();
+        else if (!installed.isEmpty())
+            reply.pieces = {installed};
         else if (!default_reply_.isEmpty())
             reply.pieces = {default_reply_};
         else

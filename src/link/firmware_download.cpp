@@ -1,0 +1,209 @@
+#include "link/firmware_download.h"
+
+#include <QFile>
+
+#include "link/frames.h"
+#include "link/link_transport.h"
+#include "link/single_frame.h"
+#include "model/services.h"
+
+using namespace ledlink;
+
+namespace firmware {
+
+namespace {
+
+// One exchange with the controller: open, frames, close, each failure told
+// once and the link closed behind a failed frame.
+class exchange {
+public:
+    exchange(link_context& link, download_view& view, const download_options& options)
+        : link_(link), view_(view), options_(options) {}
+
+    bool open() {
+        const int r = link_open(link_);
+        if (r == 1) return true;
+        report_send_failure(link_, r, false);
+        result_ = download_result::link_failed;
+        return false;
+    }
+    bool send(const command_bytes& cmd, const QByteArray& data) {
+        const int r = link_send(link_, make_frame(cmd, data));
+        if (r == 1) return true;
+        report_send_failure(link_, r, true);
+        // A refusal while another serial frame waits leaves that exchange alone.
+        if (r != 2) link_close(link_);
+        result_ = download_result::send_failed;
+        return false;
+    }
+    // A local failure after the link opened: closed, then said.
+    download_result abandon(download_result why, const QString& message) {
+        link_close(link_);
+        message_box(message);
+        return why;
+    }
+    download_result finish(const QString& success) {
+        if (link_close(link_) != 1) {
+            message_box(text_send_failure());
+            return download_result::close_failed;
+        }
+        message_box(success);
+        return download_result::done;
+    }
+    download_result failed() const { return result_; }
+
+    void pause(int ms) {
+        if (options_.pause)
+            options_.pause(ms);
+        else
+            link_sleep(ms);
+    }
+    void progress_maximum(int maximum) {
+        position_ = 0;
+        view_.set_progress_maximum(maximum);
+        view_.set_progress(0);
+    }
+    void progress(int position) {
+        position_ = position;
+        view_.set_progress(position);
+    }
+    void advance() { progress(position_ + 1); }
+
+private:
+    link_context& link_;
+    download_view& view_;
+    const download_options& options_;
+    download_result result_ = download_result::send_failed;
+    int position_ = 0;
+};
+
+int blocks_of(qint64 bytes, int block) { return int((bytes + block - 1) / block); }
+
+QString done_text() { return QStringLiteral("升级完成!"); }
+
+// The file, read whole and checked; refused (after its message) otherwise.
+bool read_checked(const QString& path, update_kind kind, int expected_type, QByteArray* file, program_description* d) {
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        message_box(QStringLiteral("Error!"));
+        return false;
+    }
+    *file = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        message_box(QStringLiteral("Error!"));
+        return false;
+    }
+
+    *d = check_program(*file, expected_type, kind);
+    if (d->result == program_check::ok) return true;
+    message_box(description_lines(*d).join(QLatin1Char('\n')));
+    return false;
+}
+
+bool operator_agrees(const program_description& d) {
+    Notifier* n = services().notifier;
+    const QString question = QStringLiteral("即将升级控制卡程序:\n%1\n升级过程中请勿断电或断开连接,是否继续?")
+                                 .arg(description_lines(d).join(QLatin1Char('\n')));
+    return n && n->confirm(question, QStringLiteral("提示"));
+}
+
+// Start, mask table, scrambled body blocks, then the header's first bytes.
+download_result scrambled(exchange& x, const download_options& o, const QByteArray& file, const QByteArray& table) {
+    if (!x.send(cmd_firmware_control(0x00), QByteArray(1, '\0'))) return x.failed();
+    for (int i = 0; i < o.start_pauses; ++i) x.pause(o.start_pause_ms);
+    if (!x.send(cmd_firmware_control(0x01), table)) return x.failed();
+    x.progress_maximum(blocks_of(file.size(), scrambled_block_size));
+    const QByteArray header = file.left(header_size);
+    int j = 0;
+    int n = 0;
+    for (QByteArray block : body_blocks(file, update_kind::scrambled)) {
+        scramble_block(block, n, header, table, j);
+        if (!x.send(cmd_firmware_block(std::uint16_t(n)), block)) return x.failed();
+        if (n == 0 || n == 64 || n == 192) x.pause(o.block_pause_ms);
+        if (n % 16 == 0) x.pause(o.block_pause_ms);
+        ++n;
+        x.progress(n + 1);
+    }
+    if (!x.send(cmd_firmware_control(0x03), file.left(end_header_bytes))) return x.failed();
+    x.advance();
+    return x.finish(done_text());
+}
+
+// Plain body blocks, the announcement, the header in quarters, the finish.
+download_result flash(exchange& x, const download_options& o, const QByteArray& file) {
+    x.progress_maximum(blocks_of(file.size(), flash_block_size));
+    int n = 0;
+    for (const QByteArray& block : body_blocks(file, update_kind::flash)) {
+        if (!x.send(cmd_flash_block(std::uint16_t(n)), block)) return x.failed();
+        if (n == 0 || n == 64 || n == 192) x.pause(o.block_pause_ms);
+        ++n;
+        x.progress(n + 1);
+    }
+    if (!x.send(cmd_flash_control(0x00), flash_announcement())) return x.failed();
+    for (int q = 0; q < 4; ++q)
+        if (!x.send(cmd_flash_control(std::uint8_t(0x04 + q)), file.mid(q * flash_block_size, flash_block_size)))
+            return x.failed();
+    if (!x.send(cmd_flash_control(0x08), QByteArray(1, '\0'))) return x.failed();
+    x.advance();
+    return x.finish(done_text());
+}
+
+}  // namespace
+
+download_result program_update(link_context& link, update_kind kind, const QString& path, int expected_type,
+                               download_view& view, const download_options& options, program_description* checked) {
+    QByteArray file;
+    program_description d;
+    const bool readable = read_checked(path, kind, expected_type, &file, &d);
+    if (checked) *checked = d;
+    if (!readable) return download_result::refused;
+    QByteArray table;
+    if (kind == update_kind::scrambled) {
+        table = options.mask_table ? options.mask_table() : random_mask_table();
+        if (table.size() != mask_table_size) return download_result::refused;
+    }
+    if (!operator_agrees(d)) return download_result::cancelled;
+    exchange x(link, view, options);
+    if (!x.open()) return x.failed();
+    return kind == update_kind::scrambled ? scrambled(x, options, file, table) : flash(x, options, file);
+}
+
+download_result font_download(link_context& link, font_kind kind, const QString& path, download_view& view,
+                              const download_options& options) {
+    if (path.isEmpty()) {
+        message_box(QStringLiteral("请先选择文件"));
+        return download_result::refused;
+    }
+    // Unbuffered: a file cut short while it is sent is seen at the next read.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        message_box(QStringLiteral("Error!"));
+        return download_result::refused;
+    }
+    const qint64 size = f.size();
+    const int blocks = font_block_count(size);
+    if (size == 0) {
+        message_box(QStringLiteral("字库文件为空,未发送!"));
+        return download_result::refused;
+    }
+    if (blocks > max_block_number + 1) {
+        message_box(QStringLiteral("字库文件过大,未发送!"));
+        return download_result::refused;
+    }
+    exchange x(link, view, options);
+    x.progress_maximum(blocks);
+    if (!x.open()) return x.failed();
+    for (int n = 0; n < blocks; ++n) {
+        const qint64 expected = qMin<qint64>(font_block_size, size - qint64(n) * font_block_size);
+        const QByteArray block = f.read(expected);
+        if (block.size() != expected)
+            return x.abandon(download_result::read_failed, QStringLiteral("字库文件读取失败,发送未完成!"));
+        const command_bytes cmd =
+            kind == font_kind::ascii ? cmd_font_block_ascii(std::uint16_t(n)) : cmd_font_block_gb2312(std::uint16_t(n));
+        if (!x.send(cmd, block)) return x.failed();
+        x.advance();
+    }
+    return x.finish(QStringLiteral("发送完成!"));
+}
+
+}  // namespace firmware

@@ -1,0 +1,68 @@
+#pragma once
+// Replacing a controller's program and downloading its fonts over the current
+// screen's link, apart from the dialog's widgets.
+//
+// Both program updates read the whole file first and refuse it, before the
+// link is opened, unless it is a whole program file of the expected
+// controller type (firmware_file.h); the operator then confirms, and only
+// then does the first frame go out. What is sent is what was checked: the
+// file is not read again. A font is streamed in blocks of 512 bytes; an empty
+// file, one too large for the 16-bit block number, or one that ends before
+// the size it had when the download started, is reported as a failure.
+//
+// Every failure is told once (the transport tells its own), the link is
+// closed behind a failed frame, and the controller is left as the frames
+// sent so far put it: nothing is repeated. Pauses run through the injected
+// pause (by default the event loop keeps running), so the user interface
+// stays live and tests run without waiting.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "link/firmware_file.h"
+
+class link_context;
+
+namespace firmware {
+
+// The progress bar of the dialog.
+class download_view {
+public:
+    virtual ~download_view() = default;
+    virtual void set_progress_maximum(int maximum) = 0;
+    virtual void set_progress(int position) = 0;
+};
+
+struct download_options {
+    // The mask table of a scrambled update; empty: random_mask_table().
+    std::function<QByteArray()> mask_table;
+    // Every pause; empty: link_sleep.
+    std::function<void(int ms)> pause;
+    int start_pause_ms = 500;  // after the start frame, start_pauses times
+    int start_pauses = 5;
+    int block_pause_ms = 1000;  // after body blocks 0, 64, 192 (and every 16th, scrambled)
+};
+
+enum class download_result {
+    done,
+    refused,      // nothing sent: no file, unreadable, failed its checks
+    cancelled,    // the operator said no
+    link_failed,  // the link did not open
+    send_failed,  // a frame failed; the link was closed
+    read_failed,  // the font ended early; the link was closed
+    close_failed  // everything went out but closing the link failed
+};
+
+// The scrambled and the external-flash update. *checked receives the file's
+// description when it could be read (the dialog shows its lines).
+download_result program_update(link_context& link, update_kind kind, const QString& path, int expected_type,
+                               download_view& view, const download_options& options = {},
+                               program_description* checked = nullptr);
+
+enum class font_kind : std::uint8_t { ascii = 0xC0, gb2312 = 0xC2 };
+
+download_result font_download(link_context& link, font_kind kind, const QString& path, download_view& view,
+                              const download_options& options = {});
+
+}  // namespace firmware

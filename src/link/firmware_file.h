@@ -1,0 +1,89 @@
+#pragma once
+// Controller program files (".app") and the frames that carry them and the
+// font files to a controller.
+//
+// A program file starts with a 2048-byte header: byte 9 holds the XOR of
+// every other byte of the whole file, byte 20 the controller-type code,
+// 21..31 the type name, 32..47 the version, 48..79 the date (texts end at
+// their first zero byte); bytes 256..1534 are the tables the scrambled update
+// reads. The body follows from byte 2048. A file is accepted only whole: at
+// least the header, its check byte right, its type the expected one, and a
+// body whose last block number still fits the 16 bits of the frame (scrambled
+// blocks of 1024 bytes, flash blocks of 512).
+//
+// Scrambling of body block n (len bytes, d): with the running index j of
+// the update (0 at its start),
+//   k = H[512 + j]; d[i] ^= H[768 + k + i] for i < min(len, 512); j = j + 1
+//   when len > 512: k = H[512 + j]; d[i] ^= H[256 + k + i] for i >= 512; j = j + 1
+//   every byte ^= T[256 + T[0] + n mod 512]
+// (j modulo 256, T the 1024-byte mask table of that update, values 0..254).
+// A body whose size is a multiple of the block size ends with an empty block.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+namespace firmware {
+
+constexpr int header_size = 2048;
+constexpr int check_byte_at = 9;
+constexpr int type_code_at = 20;
+constexpr int mask_table_size = 1024;
+constexpr int scrambled_block_size = 1024;
+constexpr int flash_block_size = 512;
+constexpr int font_block_size = 512;
+constexpr int end_header_bytes = 256;  // sent at the end of the scrambled update
+constexpr int max_block_number = 0xFFFF;
+// Files whose byte 9 can hold a check byte at all.
+constexpr int min_checked_size = check_byte_at + 1;
+
+enum class update_kind { scrambled, flash };
+
+// The block size of an update and the largest body it can carry.
+int block_size(update_kind kind);
+qint64 max_body_size(update_kind kind);
+
+// XOR of every byte but the one at offset 9 equals that byte; false for a
+// file too short to hold it.
+bool check_byte_ok(const QByteArray& file);
+
+enum class program_check { ok, unreadable, too_short, too_large, bad_check, type_mismatch };
+
+struct program_description {
+    program_check result = program_check::unreadable;
+    int type_code = 0;
+    QString type_name;
+    QString version;
+    QString date;
+};
+
+// Checks a whole program file for an update of that kind and the expected
+// controller-type code (taken as one byte).
+program_description check_program(const QByteArray& file, int expected_type, update_kind kind);
+// The lines of the file's description box: "Controller type : %s" and then
+// "Controller type unmatch !!!", or "Ver : %s" and "Date/Time : %s"; a file
+// refused before its type is read gives "File Type Error!" (wrong check
+// byte) or "File size error!" (no whole header, or too many blocks); an
+// unreadable file none.
+QStringList description_lines(const program_description& d);
+
+// A fresh mask table: 1024 values from 0 to 254 drawn from random (any
+// number; taken modulo 255).
+QByteArray make_mask_table(const std::function<std::uint32_t()>& random);
+QByteArray random_mask_table();
+
+// Scrambles block n in place; j is the running index of the update.
+void scramble_block(QByteArray& block, int n, const QByteArray& header, const QByteArray& table, int& j);
+
+// The body of a program file cut into blocks, the last one short or empty.
+QList<QByteArray> body_blocks(const QByteArray& file, update_kind kind);
+// Font blocks of 512 bytes; an empty file gives none.
+int font_block_count(qint64 size);
+
+// The 512 data bytes of the external-flash announcement: the text, its zero
+// byte, zeros after it.
+QByteArray flash_announcement();
+
+}  // namespace firmware

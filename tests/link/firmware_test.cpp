@@ -1,0 +1,237 @@
+// Controller program and font downloads against the fake controller: the
+// program file's checks, the scrambled blocks byte by byte against the
+// scrambling worked out here, the external-flash frames, the font blocks,
+// and every refusal before the first frame.
+#include "firmware_fixture.h"
+#include "link/firmware_file.h"
+#include "link/frames.h"
+
+using namespace firmware;
+using namespace firmwaretest;
+
+namespace {
+
+QList<fake::frame_record> frames_of(const fake::FakeController& f, std::uint8_t c0) {
+    QList<fake::frame_record> out;
+    for (const fake::frame_record& r : f.frames())
+        if (r.cmd[0] == c0) out << r;
+    return out;
+}
+
+QString cmd_text(const fake::frame_record& r) {
+    return QString::asprintf("%02X %02X %02X %02X", r.cmd[0], r.cmd[1], r.cmd[2], r.cmd[3]);
+}
+
+}  // namespace
+
+TEST(FirmwareFile, ChecksTellWhatIsWrong) {
+    const QByteArray good = program_file(0x21, 100);
+    QByteArray bad_check = good;
+    bad_check[2000] = char(bad_check[2000] ^ 0x10);
+    struct row {
+        const char* what;
+        QByteArray file;
+        int expected;
+        update_kind kind;
+        QStringList lines;
+    } rows[] = {
+        {"good",
+         good,
+         0x21,
+         update_kind::scrambled,
+         {"Controller type : KT-R5", "Ver : V1.02", "Date/Time : 2024-05-06 10:00"}},
+        {"other type",
+         good,
+         0x121,
+         update_kind::scrambled,
+         {"Controller type : KT-R5", "Ver : V1.02", "Date/Time : 2024-05-06 10:00"}},
+        {"type unmatch", good, 0x22, update_kind::flash, {"Controller type : KT-R5", "Controller type unmatch !!!"}},
+        {"bad check", bad_check, 0x21, update_kind::scrambled, {"File Type Error!"}},
+        {"no whole header", good.left(2047), 0x21, update_kind::scrambled, {"File size error!"}},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(description_lines(check_program(r.file, r.expected, r.kind)), r.lines) << r.what;
+}
+
+TEST(FirmwareFile, TheLastBlockNumberMustFitSixteenBits) {
+    // 65536 full flash blocks would end with block 65536.
+    QByteArray f(2048 + 512 * 65536, '\0');
+    f[9] = f[20] = 5;
+    EXPECT_EQ(check_program(f, 5, update_kind::flash).result, program_check::too_large);
+    EXPECT_EQ(check_program(f, 5, update_kind::scrambled).result, program_check::ok);
+    f.chop(1);
+    EXPECT_EQ(check_program(f, 5, update_kind::flash).result, program_check::ok);
+}
+
+TEST(FirmwareFile, MaskTableValuesStayBelow255) {
+    std::uint32_t next = 250;
+    const QByteArray t = make_mask_table([&] { return next++; });
+    ASSERT_EQ(t.size(), 1024);
+    EXPECT_EQ(testsupport::hex("FA FB FC FD FE 00 01"), t.left(7));
+}
+
+TEST_F(FirmwareTest, ScrambledUpdateSendsTheBlocksAsWorkedOutHere) {
+    use_tcp();
+    const QByteArray program = program_file(0x21, 3072);
+    QByteArray table(1024, '\0');
+    for (int i = 0; i < 1024; ++i) table[i] = char((i * 37 + 11) % 255);
+    options.mask_table = [&] { return table; };
+    host.fake().set_firmware_key(program);
+
+    EXPECT_EQ(program_update(*link, update_kind::scrambled, file("a.app", program), 0x21, view, options),
+              download_result::done);
+    ASSERT_EQ(asker.questions.size(), 1);
+    EXPECT_EQ(asker.boxes, QStringList{"升级完成!"});
+    ASSERT_TRUE(wait_events(7));
+
+    const QList<fake::frame_record> control = frames_of(host.fake(), 0xB1);
+    ASSERT_EQ(control.size(), 3);
+    EXPECT_EQ(cmd_text(control[0]), "B1 00 00 00");
+    EXPECT_EQ(control[0].data, testsupport::hex("00"));
+    EXPECT_EQ(cmd_text(control[1]), "B1 01 00 00");
+    EXPECT_EQ(control[1].data, table);
+    EXPECT_EQ(cmd_text(control[2]), "B1 03 00 00");
+    EXPECT_EQ(control[2].data, program.left(256));
+
+    const QList<fake::frame_record> blocks = frames_of(host.fake(), 0xB0);
+    ASSERT_EQ(blocks.size(), 4);
+    const auto H = [&](int i) { return std::uint8_t(program[i]); };
+    const auto T = [&](int i) { return std::uint8_t(table[i]); };
+    int j = 0;
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(cmd_text(blocks[n]), QString::asprintf("B0 03 00 %02X", n));
+        const int len = n < 3 ? 1024 : 0;
+        ASSERT_EQ(blocks[n].data.size(), len) << n;
+        const int k1 = H(512 + j);
+        const int k2 = H(512 + (j + 1) % 256);
+        const std::uint8_t m = T(256 + T(0) + n % 512);
+        for (int i = 0; i < len; ++i) {
+            const std::uint8_t plain = std::uint8_t(program[2048 + 1024 * n + i]);
+            const std::uint8_t key = i < 512 ? H(768 + k1 + i) : H(256 + k2 + i);
+            ASSERT_EQ(std::uint8_t(blocks[n].data[i]), std::uint8_t(plain ^ key ^ m)) << n << " " << i;
+        }
+        j = (j + (len > 512 ? 2 : 1)) % 256;
+    }
+    EXPECT_EQ(blocks[0].cmd[1], 0x03);
+
+    // 2.5 s after the start frame; block 0 is followed by 1 s twice.
+    EXPECT_EQ(pauses, QList<int>({500, 500, 500, 500, 500, 1000, 1000}));
+    EXPECT_EQ(host.fake().scrambled_program(), program.mid(2048));
+    EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
+}
+
+TEST_F(FirmwareTest, FlashUpdateSendsPlainBlocksTheTextAndTheWholeHeader) {
+    use_tcp();
+    const QByteArray program = program_file(0x21, 1000);
+    EXPECT_EQ(program_update(*link, update_kind::flash, file("a.app", program), 0x21, view, options),
+              download_result::done);
+    ASSERT_TRUE(wait_events(8));
+    const QList<fake::frame_record> blocks = frames_of(host.fake(), 0xB2);
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(cmd_text(blocks[1]), "B2 01 00 01");
+    EXPECT_EQ(blocks[0].data, program.mid(2048, 512));
+    EXPECT_EQ(blocks[1].data, program.mid(2560));
+
+    const QList<fake::frame_record> control = frames_of(host.fake(), 0xB3);
+    ASSERT_EQ(control.size(), 6);
+    QByteArray announcement = QByteArray("Update Firmware!!!") + QByteArray(512 - 18, '\0');
+    EXPECT_EQ(cmd_text(control[0]), "B3 00 00 00");
+    EXPECT_EQ(control[0].data, announcement);
+    for (int q = 0; q < 4; ++q) {
+        EXPECT_EQ(cmd_text(control[1 + q]), QString::asprintf("B3 %02X 00 00", 4 + q));
+        EXPECT_EQ(control[1 + q].data, program.mid(512 * q, 512));
+    }
+    EXPECT_EQ(cmd_text(control[5]), "B3 08 00 00");
+    EXPECT_EQ(control[5].data, testsupport::hex("00"));
+    EXPECT_EQ(pauses, QList<int>({1000}));
+    EXPECT_EQ(host.fake().flash_program(), program);
+    EXPECT_EQ(asker.boxes, QStringList{"升级完成!"});
+    EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
+}
+
+TEST_F(FirmwareTest, NothingIsSentForAFileThatFailsOrAnOperatorWhoSaysNo) {
+    use_tcp();
+    const QByteArray good = program_file(0x21, 600);
+    QByteArray broken = good;
+    broken[2100] = char(broken[2100] ^ 1);
+    struct row {
+        const char* what;
+        QString path;
+        int expected;
+        bool answer;
+        download_result result;
+        QStringList boxes;
+    } rows[] = {
+        {"unreadable", dir.filePath("none.app"), 0x21, true, download_result::refused, {"Error!"}},
+        {"short", file("short.app", good.left(2000)), 0x21, true, download_result::refused, {"File size error!"}},
+        {"check byte", file("broken.app", broken), 0x21, true, download_result::refused, {"File Type Error!"}},
+        {"type",
+         file("good.app", good),
+         0x20,
+         true,
+         download_result::refused,
+         {"Controller type : KT-R5\nController type unmatch !!!"}},
+        {"declined", file("good.app", good), 0x21, false, download_result::cancelled, {}},
+    };
+    for (const row& r : rows)
+        for (update_kind kind : {update_kind::scrambled, update_kind::flash}) {
+            asker.boxes.clear();
+            asker.answer = r.answer;
+            EXPECT_EQ(program_update(*link, kind, r.path, r.expected, view, options), r.result) << r.what;
+            EXPECT_EQ(asker.boxes, r.boxes) << r.what;
+        }
+    EXPECT_TRUE(status.texts.isEmpty());  // the link was never opened
+    EXPECT_TRUE(host.fake().frames().isEmpty());
+}
+
+TEST_F(FirmwareTest, AFrameWithoutAnswerEndsTheUpdateAndClosesTheLink) {
+    use_serial();
+    host.fake().script_acks({fake::ack_action::accept_with(), fake::ack_action::accept_with(),
+                             fake::ack_action::accept_with(), fake::ack_action::none(), fake::ack_action::none()});
+    const QByteArray program = program_file(0x21, 3000);
+    EXPECT_EQ(program_update(*link, update_kind::scrambled, file("a.app", program), 0x21, view, options),
+              download_result::send_failed);
+    // The transport's own box, nothing more; no end frame went out.
+    EXPECT_EQ(asker.boxes, QStringList{ledlink::text_send_failure()});
+    EXPECT_EQ(frames_of(host.fake(), 0xB1).size(), 2);
+    EXPECT_EQ(status.texts.last(), ledlink::text_failed());  // closed behind the failure
+}
+
+TEST_F(FirmwareTest, FontGoesInBlocksOf512AndArrivesWhole) {
+    use_tcp();
+    QByteArray font(1025, '\0');
+    for (int i = 0; i < font.size(); ++i) font[i] = char(i * 7);
+    const QString path = file("font.bin", font);
+    EXPECT_EQ(font_download(*link, font_kind::ascii, path, view, options), download_result::done);
+    ASSERT_TRUE(wait_events(3));
+    QStringList sizes;
+    for (const fake::frame_record& r : frames_of(host.fake(), 0xC0))
+        sizes << cmd_text(r) + QString(" %1").arg(r.data.size());
+    EXPECT_EQ(sizes, QStringList({"C0 00 00 00 512", "C0 00 00 01 512", "C0 00 00 02 1"}));
+    EXPECT_EQ(host.fake().font(0xC0), font);
+    EXPECT_EQ(view.maximum, 3);
+    EXPECT_EQ(asker.boxes, QStringList{"发送完成!"});
+
+    EXPECT_EQ(font_download(*link, font_kind::gb2312, path, view, options), download_result::done);
+    ASSERT_TRUE(wait_events(6));
+    EXPECT_EQ(host.fake().font(0xC2), font);
+    EXPECT_TRUE(pauses.isEmpty());
+}
+
+TEST_F(FirmwareTest, AnEmptyOrShrunkFontIsAFailure) {
+    use_tcp();
+    EXPECT_EQ(font_download(*link, font_kind::ascii, file("empty.bin", {}), view, options), download_result::refused);
+    EXPECT_EQ(font_download(*link, font_kind::ascii, QString(), view, options), download_result::refused);
+    EXPECT_EQ(asker.boxes, QStringList({"字库文件为空,未发送!", "请先选择文件"}));
+    EXPECT_TRUE(status.texts.isEmpty());
+
+    asker.boxes.clear();
+    const QString path = file("font.bin", QByteArray(1500, 'f'));
+    view.on_position = [&](int p) {
+        if (p == 1) QFile::resize(path, 600);  // cut while it is sent
+    };
+    EXPECT_EQ(font_download(*link, font_kind::gb2312, path, view, options), download_result::read_failed);
+    EXPECT_EQ(asker.boxes, QStringList{"字库文件读取失败,发送未完成!"});
+    ASSERT_TRUE(wait_events(1));
+    EXPECT_EQ(frames_of(host.fake(), 0xC2).size(), 1);
+}

@@ -37,7 +37,8 @@ QString program_file_path(int k) { return program_folder(k) + QStringLiteral("/p
 
 QString bundle_file_path(int k) { return program_folder(k) + QStringLiteral("/prg%1.prz").arg(k); }
 
-bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, int total_gauge_maximum) {
+bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, int total_gauge_maximum,
+                          int opening_position) {
     if (rows) rows->clear();
     const play_list_struct* list = screen.play_list;
     if (!list || check_region_overlap(list)) return false;
@@ -50,6 +51,7 @@ bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, 
     work_pictures work;
     const int count = int(programs.size());
     const int gauge_maximum = total_gauge_maximum < 0 ? count + 1 : total_gauge_maximum;
+    if (opening_position >= 0 && count > 0) progress.set_program(opening_position, gauge_maximum, QString());
     for (int k = 1; k <= count; ++k) {
         program_struct* p = programs[k - 1];
         progress.set_program(k, gauge_maximum, p->Program_Name.str());

@@ -32,8 +32,10 @@ bool measure_bundle(const QString& program_name, const QString& bundle_path, bun
 // files into a freshly emptied prg<k> and packs its bundle. Returns false,
 // after the message, at the first failure; rows then hold the programs
 // finished before it. The total gauge gets positions 1..count out of
-// `total_gauge_maximum` (count + 1 when not given).
-bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, int total_gauge_maximum = -1);
+// `total_gauge_maximum` (count + 1 when not given), after showing
+// `opening_position` first when one is given and there are programs.
+bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, int total_gauge_maximum = -1,
+                          int opening_position = -1);
 
 // Preview: the same checks for the current program; makes every program's
 // folder and writes only the current program's play files. True with

@@ -120,6 +120,8 @@ public slots:
     // Screen parameters behind the access code, and the controller's clock.
     void N6Click();
     void N14Click();
+    // The controller program dialog for the current screen's controller type.
+    void N52Click();
     // The search dialog and play control (mainform_search.cpp).
     void N16Click();
     void sbtn_searchClick();
@@ -146,10 +148,11 @@ public slots:
     void N48Click();
     void btn_festivalClick();
     void sbtn_delClick();
-    // Preview, stop and send.
+    // Preview, stop, send and USB.
     void sbtn_playClick();
     void sbtn_stopClick();
     void sbtn_sendClick();
+    void sbtn_usbClick();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -52,6 +52,8 @@ const std::pair<const char*, handler> kHandlers[] = {
     {"sbtn_playClick", &TForm1::sbtn_playClick},
     {"sbtn_stopClick", &TForm1::sbtn_stopClick},
     {"sbtn_sendClick", &TForm1::sbtn_sendClick},
+    {"sbtn_usbClick", &TForm1::sbtn_usbClick},
+    {"N52Click", &TForm1::N52Click},
 };
 
 // What a wrong access code shows in the main window's commands: the language

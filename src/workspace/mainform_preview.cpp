@@ -1,12 +1,15 @@
-// The main window's preview, stop and send commands: the current screen's
-// play files are written (with the progress window up while they are) and
-// handed to the preview player or listed in the sending dialog. A write,
+// The main window's preview, stop, send and USB commands: the current
+// screen's play files are written (with the progress window up while they
+// are) and handed to the preview player or listed in the sending or the USB
+// dialog. A write,
 // pack or measure that fails has shown its message and ends the command: no
 // player starts, no dialog opens, so nothing of an earlier run is shown or
 // sent in its place.
 #include "link/dialogs/device_list.h"
+#include "link/dialogs/usb_save.h"
 #include "mainform.h"
 #include "model/Struct.h"
+#include "platform/codepage.h"
 #include "player_process.h"
 #include "render/generation.h"
 #include "ui_mainform.h"
@@ -51,4 +54,25 @@ void TForm1::sbtn_sendClick() {
         dialog->exec();
     }
     ui->btn_send->setEnabled(true);
+}
+
+// As Send, but the total gauge counts the programs alone and opens at 2, and
+// the names go through the system code page as the controller will see them.
+void TForm1::sbtn_usbClick() {
+    auto* dialog = created_window_as<TForm13>(QStringLiteral("TForm13"));
+    screen_struct* screen = current_screen();
+    if (!dialog || !screen || !screen->play_list) return;
+    commit_pending_edits();
+    dialog->clear_rows();
+    QList<render::bundle_row> rows;
+    bool written = false;
+    {
+        generation_progress_window progress(Form6, this);
+        const int count = screen->play_list->program_count;
+        written = render::write_screen_bundles(*screen, &rows, count, 2);
+    }
+    if (!written) return;
+    for (const render::bundle_row& row : rows)
+        dialog->add_row(plat::fromSystemLossy(plat::toSystemLossy(row.program_name)), row.size);
+    dialog->exec();
 }

@@ -1,11 +1,14 @@
 // The main window's controller-settings commands: the brightness dialog (menu
 // and tool button) and the timer-switch dialog, each shown modally with
 // nothing before or after; the screen-parameter dialog behind its access code
-// (the first scan description chosen beforehand); and the controller's clock.
+// (the first scan description chosen beforehand); the controller's clock;
+// and the controller program dialog for the current screen's controller type.
 #include "link/dialogs/TimerForSwitch.h"
 #include "link/dialogs/bright.h"
 #include "link/dialogs/led_setting.h"
 #include "mainform.h"
+#include "model/Struct.h"
+#include "model/controller_description.h"
 #include "platform/keystate.h"
 #include "ui_mainform.h"
 #include "window_table.h"
@@ -39,4 +42,11 @@ void TForm1::N6Click() {
 
 void TForm1::N14Click() {
     if (auto* dialog = created_window_as<TForm10>(QStringLiteral("TForm10"))) dialog->sbtn_set_timeClick();
+}
+
+// The expected type is the id "led.ctl" gives the screen's controller type.
+void TForm1::N52Click() {
+    const control_card_struct* card = current_control_card();
+    open_controller_program_dialog(
+        ledctl::controller_description().type_id_for_name(card ? card->Screen_Control : QString(), 0));
 }

@@ -16,6 +16,7 @@ void register_search_window() {
                 search->FormCreate(settings->actions());
             search->workspace = &workspace_screen_targets;
             search->set_network_dialog([] { return created_window_as<TForm16>(QStringLiteral("TForm16")); });
+            search->set_controller_program_opener(&open_controller_program_dialog);
             return static_cast<QWidget*>(search);
         },
         [](QWidget* w) {

@@ -178,6 +178,7 @@ void register_workspace_windows() {
     });
     register_controller_settings_windows();
     register_search_window();
+    register_usb_and_firmware_windows();
 }
 
 // The controller settings dialogs and the relay-server windows.

@@ -60,3 +60,8 @@ void register_controller_settings_windows();
 void connect_tree_and_canvas();
 // The search dialog (order 13); part of register_workspace_windows.
 void register_search_window();
+// The USB update dialog and the controller program dialog (orders 12 and
+// 14); part of register_workspace_windows.
+void register_usb_and_firmware_windows();
+// Shows the controller program dialog for a controller-type code.
+void open_controller_program_dialog(int type_code);

@@ -72,6 +72,21 @@ TEST_F(GenerationTest, SendWritesEveryProgramAndItsBundle) {
     EXPECT_EQ(progress.labels, QStringList({"Program-1-W", "Program-1-F", "Program-2-W", "Program-2-F"}));
 }
 
+// USB: the total gauge counts the programs alone and shows 2 when it opens.
+TEST_F(GenerationTest, TheUsbGaugeOpensAtTwoOfTheProgramCount) {
+    HandScreen s(64, 32, 0);
+    for (int k = 1; k <= 4; ++k) s.region(s.program(QString("P%1").arg(k)), "F", REGION_FESTIVAL, 0, 0, 8, 8);
+    RecordingProgress progress;
+    set_generation_progress(&progress);
+    ASSERT_TRUE(render::write_screen_bundles(s.screen, nullptr, 4, 2));
+    EXPECT_EQ(progress.programs, QStringList({"2/4 ", "1/4 P1", "2/4 P2", "3/4 P3", "4/4 P4"}));
+
+    HandScreen empty(64, 32, 0);
+    progress.programs.clear();
+    ASSERT_TRUE(render::write_screen_bundles(empty.screen, nullptr, 0, 2));
+    EXPECT_TRUE(progress.programs.isEmpty());  // nothing to write: no window
+}
+
 TEST_F(GenerationTest, StaleFilesOfAnEarlierRunAreRemoved) {
     ASSERT_TRUE(testsupport::writeFile(path("tmp/prg1/pnl7.pnl"), "old item"));
     ASSERT_TRUE(testsupport::writeFile(path("tmp/prg1/pnl2.pnl"), "old"));

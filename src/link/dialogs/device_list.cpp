@@ -48,9 +48,7 @@ void TForm9::showEvent(QShowEvent* event) {
 void TForm9::clear_rows() { ui_->chklst_prg->clear(); }
 
 void TForm9::add_row(const QString& program_name, qint64 bundle_size) {
-    auto* item = new QListWidgetItem(send_row_text(program_name, bundle_size), ui_->chklst_prg);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Checked);
+    add_ticked_row(ui_->chklst_prg, send_row_text(program_name, bundle_size));
 }
 
 QList<send_row> TForm9::rows() const {
@@ -62,13 +60,7 @@ QList<send_row> TForm9::rows() const {
     return out;
 }
 
-void TForm9::chklst_prgDblClick() {
-    QListWidget* list = ui_->chklst_prg;
-    bool all = true;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->checkState() != Qt::Checked) all = false;
-    for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(all ? Qt::Unchecked : Qt::Checked);
-}
+void TForm9::chklst_prgDblClick() { toggle_all_rows(ui_->chklst_prg); }
 
 bool TForm9::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->chklst_prg->viewport() && event->type() == QEvent::MouseButtonDblClick) {

@@ -1,6 +1,7 @@
 #include "link/dialogs/dialog_helpers.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
@@ -54,6 +55,19 @@ void append_log_line(QTextEdit* pane, const QString& line, plat::WinColor colour
     if (!doc->isEmpty()) cursor.insertBlock();
     cursor.insertText(line, format);
     pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+}
+
+void add_ticked_row(QListWidget* list, const QString& text) {
+    auto* item = new QListWidgetItem(text, list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Checked);
+}
+
+void toggle_all_rows(QListWidget* list) {
+    bool all = true;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() != Qt::Checked) all = false;
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(all ? Qt::Unchecked : Qt::Checked);
 }
 
 int picker_minutes(const QTimeEdit* picker) {

@@ -1,7 +1,8 @@
 #pragma once
 // Small pieces the settings dialogs share: enabling a control with all its
-// children, an edit paired with an up-down control, a coloured log line, a
-// time picker's minute of the day, and the record and link a dialog acts on.
+// children, an edit paired with an up-down control, a coloured log line, the
+// ticked program rows, a time picker's minute of the day, and the record and
+// link a dialog acts on.
 #include <QDateTime>
 #include <QString>
 #include <QTime>
@@ -11,6 +12,7 @@
 
 struct control_card_struct;
 class QLineEdit;
+class QListWidget;
 class QSpinBox;
 class QTextEdit;
 class QTimeEdit;
@@ -33,6 +35,11 @@ QString format_log_line(const QDateTime& when, const QString& text);
 // Appends one line in the colour, clearing the pane first when it holds more
 // than line_limit lines, and scrolls to it.
 void append_log_line(QTextEdit* pane, const QString& line, plat::WinColor colour, int line_limit = -1);
+
+// The program lists of the sending and USB dialogs: a row added ticked, and
+// the double click that ticks every row, or unticks them when all are.
+void add_ticked_row(QListWidget* list, const QString& text);
+void toggle_all_rows(QListWidget* list);
 
 // hour * 60 + minute of the picker.
 int picker_minutes(const QTimeEdit* picker);

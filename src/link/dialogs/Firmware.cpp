@@ -1,0 +1,128 @@
+// TForm15, the controller program dialog.
+#include "link/dialogs/Firmware.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QShowEvent>
+#include <algorithm>
+
+#include "model/services.h"
+#include "ui_Firmware.h"
+
+TForm15::TForm15(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm15>()) {
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    setFixedSize(size());
+    connect(ui_->btn_open, &QToolButton::clicked, this, &TForm15::btn_openClick);
+    connect(ui_->btn_update, &QPushButton::clicked, this, &TForm15::btn_updateClick);
+    connect(ui_->btn_spi_flash, &QPushButton::clicked, this, &TForm15::btn_spi_flashClick);
+    connect(ui_->btn_read, &QPushButton::clicked, this, &TForm15::btn_readClick);
+    connect(ui_->btn_zk_ascii_open, &QToolButton::clicked, this, &TForm15::btn_zk_ascii_openClick);
+    connect(ui_->btn_zk_gb_open, &QToolButton::clicked, this, &TForm15::btn_zk_gb_openClick);
+    connect(ui_->btn_zk_download_asc, &QPushButton::clicked, this, &TForm15::btn_zk_download_ascClick);
+    connect(ui_->btn_zk_download_gb, &QPushButton::clicked, this, &TForm15::btn_zk_download_gbClick);
+}
+
+TForm15::~TForm15() = default;
+
+void TForm15::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+// The expected type may have changed since the file was chosen.
+void TForm15::FormShow() {
+    if (!ui_->edt_file_name->text().isEmpty()) check_chosen_file(true);
+}
+
+QString TForm15::chosen(const QString& filter) {
+    if (choose_file) return choose_file(filter);
+    return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("%1 (%1)").arg(filter));
+}
+
+void TForm15::show_description(const firmware::program_description& d) {
+    ui_->redt_info->clear();
+    for (const QString& line : firmware::description_lines(d)) ui_->redt_info->append(line);
+    ui_->btn_update->setEnabled(d.result == firmware::program_check::ok);
+}
+
+void TForm15::check_chosen_file(bool quiet) {
+    QFile f(ui_->edt_file_name->text());
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+    if (!f.isOpen() || f.error() != QFileDevice::NoError) {
+        ui_->redt_info->clear();
+        ui_->btn_update->setEnabled(false);
+        if (!quiet) message_box(QStringLiteral("Error!"));
+        return;
+    }
+    show_description(firmware::check_program(bytes, expected_type_, firmware::update_kind::scrambled));
+}
+
+void TForm15::btn_openClick() {
+    const QString path = chosen(QStringLiteral("*.app"));
+    if (path.isEmpty()) return;
+    ui_->edt_file_name->setText(path);
+    check_chosen_file(false);
+}
+
+void TForm15::btn_updateClick() {
+    link_context* l = link();
+    if (!l) return;
+    ui_->btn_update->setEnabled(false);
+    firmware::program_description checked;
+    const firmware::download_result r = firmware::program_update(
+        *l, firmware::update_kind::scrambled, ui_->edt_file_name->text(), expected_type_, *this, options, &checked);
+    // A file that no longer passes keeps the button off; any other ending
+    // gives it back.
+    if (checked.result != firmware::program_check::unreadable)
+        show_description(checked);
+    else
+        ui_->btn_update->setEnabled(r != firmware::download_result::refused);
+}
+
+void TForm15::btn_spi_flashClick() {
+    link_context* l = link();
+    if (!l) return;
+    ui_->btn_spi_flash->setEnabled(false);
+    firmware::program_update(*l, firmware::update_kind::flash, ui_->edt_file_name->text(), expected_type_, *this,
+                             options);
+    ui_->btn_spi_flash->setEnabled(true);
+}
+
+void TForm15::btn_readClick() {
+    link_context* l = link();
+    if (!l) return;
+    QByteArray buffer(discovery::receive_buffer_size, '\0');
+    ui_->redt_read_info->clear();
+    const int count = discovery::read_controller_info(*l, buffer, read_timing);
+    for (const QString& line : discovery::program_info_lines(buffer, count)) ui_->redt_read_info->append(line);
+}
+
+void TForm15::btn_zk_ascii_openClick() {
+    const QString path = chosen(QStringLiteral("*.bin"));
+    if (!path.isEmpty()) ui_->edt_zk_ascii->setText(path);
+}
+
+void TForm15::btn_zk_gb_openClick() {
+    const QString path = chosen(QStringLiteral("*.bin"));
+    if (!path.isEmpty()) ui_->edt_zk_gb->setText(path);
+}
+
+void TForm15::download_font(firmware::font_kind kind, const QString& path) {
+    if (link_context* l = link()) firmware::font_download(*l, kind, path, *this, options);
+}
+
+void TForm15::btn_zk_download_ascClick() { download_font(firmware::font_kind::ascii, ui_->edt_zk_ascii->text()); }
+
+void TForm15::btn_zk_download_gbClick() { download_font(firmware::font_kind::gb2312, ui_->edt_zk_gb->text()); }
+
+void TForm15::set_progress_maximum(int maximum) {
+    ui_->pb1->setMinimum(0);
+    ui_->pb1->setMaximum(maximum);
+}
+
+void TForm15::set_progress(int position) {
+    ui_->pb1->setValue(std::clamp(position, ui_->pb1->minimum(), ui_->pb1->maximum()));
+}

@@ -1,0 +1,206 @@
+#include "link/usb_update.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "link/firmware_file.h"
+#include "link/frames.h"
+#include "link/program_transfer.h"
+#include "link/scan_files.h"
+#include "link/screen_params.h"
+#include "link/timer_switch.h"
+#include "model/Struct.h"
+#include "model/services.h"
+#include "platform/atomic_file.h"
+#include "render/play_bytes.h"
+
+namespace usbset {
+
+namespace {
+
+const QString update_name = QStringLiteral("update.txt");
+
+bool refuse(const QString& message) {
+    message_box(message);
+    return false;
+}
+
+// The whole file; false when it cannot be read.
+bool read_whole(const QString& path, QByteArray* bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    *bytes = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+// "switch<i>=<on>,<off>" for an active slot of a screen that switches by
+// time, else "switch<i>=off"; false when an active slot cannot be written.
+bool timer_lines(const control_card_struct& card, QStringList* lines) {
+    for (int i = 0; i < 3; ++i) {
+        const timer_switch_slot& s = card.timer_slots[i];
+        if (card.timer_switch_on != 1 || s.marker != TIMER_SLOT_IN_USE) {
+            *lines << QStringLiteral("switch%1=off").arg(i);
+            continue;
+        }
+        if (s.on_minute >= minutes_per_day || s.off_minute >= minutes_per_day)
+            return refuse(timer_slot_fault{timer_slot_fault::minute_out_of_range, i}.message());
+        if (s.on_minute > s.off_minute) return refuse(timer_slot_fault{timer_slot_fault::inverted, i}.message());
+        *lines << QStringLiteral("switch%1=%2,%3").arg(i).arg(s.on_minute).arg(s.off_minute);
+    }
+    return true;
+}
+
+bool scan_copy(const control_card_struct& card, QByteArray* bytes) {
+    const QString path = scanfile::scan_file_for_type(card.Screen_Type);
+    if (path.isEmpty()) return refuse(QStringLiteral("扫描参数 [ %1 ] 不是有效的文件名!").arg(card.Screen_Type));
+    switch (scanfile::read_scan_head(path, nullptr)) {
+    case scanfile::scan_check::ok:
+        break;
+    case scanfile::scan_check::cannot_open:
+        return refuse(QStringLiteral("无法打开扫描参数配置文件 %1 !").arg(path));
+    case scanfile::scan_check::too_short:
+    case scanfile::scan_check::bad_check:
+        return refuse(QStringLiteral("扫描参数配置文件 %1 长度不足或校验错误!").arg(path));
+    }
+    if (!read_whole(path, bytes)) return refuse(QStringLiteral("无法打开扫描参数配置文件 %1 !").arg(path));
+    return true;
+}
+
+bool program_line(const update_request& r, QStringList* lines, QList<set_file>* files) {
+    QString line = r.clear ? QStringLiteral("program=0,") : QStringLiteral("program=");
+    for (int row : r.ticked_rows) {
+        const QString path = bundle_path(r.work_folder, row);
+        QByteArray bytes;
+        if (!read_whole(path, &bytes)) return refuse(QStringLiteral("无法打开 ") + path);
+        if (bytes.size() > ledlink::max_bundle_size)
+            return refuse(
+                QStringLiteral("当前节目已超出节目最大空间(%1字节),请重新修改后发送!").arg(ledlink::max_bundle_size));
+        line += QStringLiteral("%1,").arg(row + 1);
+        files->append({QStringLiteral("prg%1.prz").arg(row + 1), bytes});
+    }
+    *lines << line;
+    return true;
+}
+
+bool firmware_copy(const QString& path, QByteArray* bytes) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return refuse(QStringLiteral("程序文件不存在!"));
+    if (!read_whole(path, bytes)) return refuse(QStringLiteral("Error!"));
+    if (!firmware::check_byte_ok(*bytes)) return refuse(QStringLiteral("File Type Error!"));
+    return true;
+}
+
+QString file_failure(const QString& path, const QString& error) {
+    return QStringLiteral("生成文件失败!") + path + (error.isEmpty() ? QString() : QLatin1Char('\n') + error);
+}
+
+}  // namespace
+
+QByteArray parameter_file(const control_card_struct& card) {
+    // The fields sit where the screen-parameter block has them.
+    QByteArray b = screenparam::screen_param_block(card.Screen_Name(), card.Screen_Width, card.Screen_Height,
+                                                   card.Screen_Color, card.Screen_Oe, card.Screen_Da);
+    b.replace(0, 8, QByteArrayView("gui_sfpl"));
+    b.resize(parameter_file_size, '\0');
+    b[9] = char(render::xorOf(b, 9));
+    return b;
+}
+
+QString update_folder(const QString& drive_root) {
+    QString root = drive_root;
+    if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
+    return root + QStringLiteral("led/");
+}
+
+QByteArray update_text(const QStringList& lines) {
+    QByteArray text;
+    for (const QString& line : lines) text += line.toLatin1() + "\r\n";
+    return text;
+}
+
+bool plan_update_set(const update_request& r, const control_card_struct& card, update_plan* plan) {
+    *plan = update_plan();
+    if (r.drive_root.isEmpty() || !QFileInfo(r.drive_root).isDir())
+        return refuse(QStringLiteral("未找到USB设备,请插入后刷新并选择!"));
+    plan->folder = update_folder(r.drive_root);
+    QStringList& lines = plan->lines;
+    lines << QStringLiteral("ver=1.0");
+    if (r.time)
+        lines << QStringLiteral("time=%1,%2")
+                     .arg(r.clock.date().toString(QStringLiteral("yyyy-MM-dd")),
+                          r.clock.time().toString(QStringLiteral("HH:mm:ss")));
+    if (r.parameters) {
+        lines << QStringLiteral("parameter=para.cfg");
+        plan->files.append({QStringLiteral("para.cfg"), parameter_file(card)});
+    }
+    if (r.scan) {
+        lines << QStringLiteral("scan=scan.cfg");
+        QByteArray bytes;
+        if (!scan_copy(card, &bytes)) return false;
+        plan->files.append({QStringLiteral("scan.cfg"), bytes});
+    }
+    if (r.brightness) lines << QStringLiteral("brightness=%1").arg(int(std::int8_t(card.brightness[0])));
+    if (r.timer_switch && !timer_lines(card, &lines)) return false;
+    if (r.programs && !program_line(r, &lines, &plan->files)) return false;
+    if (r.firmware) {
+        QByteArray bytes;
+        if (!firmware_copy(r.firmware_path, &bytes)) return false;
+        plan->files.append({QStringLiteral("firmware.app"), bytes});
+        lines << QStringLiteral("firmware=firmware.app");
+    }
+    lines << QStringLiteral("end");
+    return true;
+}
+
+bool write_update_set(const update_plan& plan) {
+    if (!QDir().mkpath(plan.folder)) return refuse(QStringLiteral("无法创建文件夹 ") + plan.folder);
+    const QString update_path = plan.folder + update_name;
+    // A set is taken by its line file: none may stand while the others change.
+    if (QFileInfo::exists(update_path) && !QFile::remove(update_path))
+        return refuse(QStringLiteral("无法删除 ") + update_path);
+
+    QList<set_file> files = plan.files;
+    files.append({update_name, update_text(plan.lines)});
+    for (const set_file& f : files) {
+        QString error;
+        const QString path = plan.folder + f.name;
+        if (!plat::write_file_atomically(path, f.bytes, &error)) {
+            QFile::remove(update_path);
+            return refuse(file_failure(path, error));
+        }
+    }
+    for (const set_file& f : files) {
+        const QString path = plan.folder + f.name;
+        QByteArray back;
+        if (!read_whole(path, &back) || back != f.bytes) {
+            QFile::remove(update_path);
+            return refuse(QStringLiteral("校验失败: ") + path);
+        }
+    }
+    return true;
+}
+
+QString saved_text() {
+    return language_text_or(QStringLiteral("USB"), QStringLiteral("SavedSuccessfully"),
+                            QStringLiteral("Saved successfully"), QStringLiteral("成功保存"));
+}
+
+QString parameter_hint(const control_card_struct& card) {
+    const QString colour = card.Screen_Color == 1   ? QStringLiteral("双色")
+                           : card.Screen_Color == 2 ? QStringLiteral("三基色")
+                                                    : QStringLiteral("单色");
+    const QString oe = card.Screen_Oe == 1   ? QStringLiteral("高有效")
+                       : card.Screen_Oe == 2 ? QStringLiteral("默认")
+                                             : QStringLiteral("低有效");
+    const QString da = card.Screen_Da == 1   ? QStringLiteral("正极性")
+                       : card.Screen_Da == 2 ? QStringLiteral("默认")
+                                             : QStringLiteral("负极性");
+    return QStringList{QStringLiteral("控制器型号: %1").arg(card.Screen_Control),
+                       QStringLiteral("长:%1      高:%2").arg(card.Screen_Width).arg(card.Screen_Height),
+                       QStringLiteral("颜色:") + colour,
+                       QStringLiteral("OE极性:") + oe + QStringLiteral("   数据极性:") + da,
+                       QStringLiteral("扫描参数: %1").arg(card.Screen_Type)}
+        .join(QLatin1Char('\n'));
+}
+
+}  // namespace usbset

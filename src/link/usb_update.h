@@ -1,0 +1,83 @@
+#pragma once
+// The update set a controller takes from a removable disk: the folder "led"
+// at the drive's root with "update.txt" (lines ending in CR LF) and the files
+// it names: "para.cfg", "scan.cfg", the bundles "prg<k>.prz" and
+// "firmware.app".
+//
+// Every check runs before anything is written: the drive, the timed
+// switching slots that go into the file, the scan file (found by a plain
+// module-type name only, whole and with its check byte right), every ticked
+// bundle (present, at most 131072 bytes), the controller program (at least
+// 10 bytes, its check byte right). The sources are read once, then a stale
+// "update.txt" is removed, the other files are written (each atomically),
+// "update.txt" last, and every file is read back and compared before success
+// is told. On any failure the message says which file, nothing after it is
+// written, and no "update.txt" is left naming a set that is not whole.
+//
+// "para.cfg" is 512 bytes: "gui_sfpl", check byte at 9 (the XOR of the
+// other 511), 'A' at 13, the controller record's screen name at 32 in the
+// system code page (at most 79 bytes, cut between characters, then zeros),
+// width and height big-endian at 112 and 114, colour mode, OE and data
+// polarity at 116..118.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct control_card_struct;
+
+namespace usbset {
+
+constexpr int parameter_file_size = 512;
+constexpr int name_bytes = 79;
+
+struct update_request {
+    QString drive_root;  // the removable drive's mount point; empty: none
+    bool time = false;
+    QDateTime clock;
+    bool parameters = false;
+    bool scan = false;
+    bool brightness = false;
+    bool timer_switch = false;
+    bool programs = false;
+    bool clear = true;
+    QList<int> ticked_rows;  // counted from 0; row i is program i + 1
+    QString work_folder;     // of the bundles, with a trailing '/'; empty: "tmp/" next to the program
+    bool firmware = false;
+    QString firmware_path;
+};
+
+QByteArray parameter_file(const control_card_struct& card);
+
+// The folder of the set on a drive: "<root>/led/".
+QString update_folder(const QString& drive_root);
+
+// One file of the set: its name in the folder and its bytes.
+struct set_file {
+    QString name;
+    QByteArray bytes;
+};
+
+struct update_plan {
+    QString folder;
+    QStringList lines;      // of "update.txt", in order
+    QList<set_file> files;  // written in this order, before "update.txt"
+};
+
+// Runs every check and reads every source; false after the message.
+bool plan_update_set(const update_request& request, const control_card_struct& card, update_plan* plan);
+// Writes a planned set and reads it back; false after the message.
+bool write_update_set(const update_plan& plan);
+// "update.txt" as written: each line followed by CR LF.
+QByteArray update_text(const QStringList& lines);
+
+// The success text: "成功保存", or the language file's [USB]
+// "SavedSuccessfully".
+QString saved_text();
+
+// The hint of the screen-parameter button: controller type, size, colours,
+// polarities and scan type of the record, one per line.
+QString parameter_hint(const control_card_struct& card);
+
+}  // namespace usbset

@@ -1,0 +1,202 @@
+// The controller program dialog and the USB update dialog as the operator
+// uses them: the check of a chosen program against the expected type, an
+// update and the read-back over a serial link to the fake controller, and an
+// update set saved from the dialog's boxes and rows.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "controls.h"
+#include "firmware_fixture.h"
+#include "link/dialogs/Firmware.h"
+#include "link/dialogs/usb_save.h"
+#include "platform/apppaths.h"
+
+using firmwaretest::program_file;
+using testsupport::control;
+using testsupport::readFile;
+
+namespace {
+
+QStringList lines_of(QWidget* form, const char* box) {
+    return control<QTextEdit>(form, box)->toPlainText().split('\n', Qt::SkipEmptyParts);
+}
+
+class FirmwareDialog : public firmwaretest::FirmwareTest {
+protected:
+    void SetUp() override {
+        FirmwareTest::SetUp();
+        form.set_link(link.get());
+        form.set_card(&card);
+        form.options = options;
+        form.read_timing = {5, 10, 10, 20, 2, 20};
+        form.choose_file = [this](const QString& filter) {
+            filters << filter;
+            return next_choice;
+        };
+        form.set_expected_type(0x21);
+    }
+    TForm15 form;
+    QString next_choice;
+    QStringList filters;
+};
+
+}  // namespace
+
+TEST_F(FirmwareDialog, OnlyAProgramOfTheExpectedTypeEnablesTheUpdate) {
+    const QString good = file("good.app", program_file(0x21, 100));
+    const QString other = file("other.app", program_file(0x22, 100));
+    auto* update = control<QPushButton>(&form, "btn_update");
+    EXPECT_FALSE(update->isEnabled());
+
+    next_choice = good;
+    form.btn_openClick();
+    EXPECT_EQ(filters, QStringList{"*.app"});
+    EXPECT_EQ(control<QLineEdit>(&form, "edt_file_name")->text(), good);
+    EXPECT_EQ(lines_of(&form, "redt_info"),
+              QStringList({"Controller type : KT-R5", "Ver : V1.02", "Date/Time : 2024-05-06 10:00"}));
+    EXPECT_TRUE(update->isEnabled());
+
+    next_choice = other;
+    form.btn_openClick();
+    EXPECT_EQ(lines_of(&form, "redt_info"), QStringList({"Controller type : KT-R5", "Controller type unmatch !!!"}));
+    EXPECT_FALSE(update->isEnabled());
+
+    next_choice.clear();  // cancelled: nothing changes
+    form.btn_openClick();
+    EXPECT_EQ(control<QLineEdit>(&form, "edt_file_name")->text(), other);
+
+    next_choice = good;
+    form.btn_openClick();
+    ASSERT_TRUE(update->isEnabled());
+    form.set_expected_type(0x22);  // shown again for another controller
+    form.show();
+    EXPECT_FALSE(update->isEnabled());
+    EXPECT_EQ(lines_of(&form, "redt_info").last(), "Controller type unmatch !!!");
+    EXPECT_TRUE(asker.boxes.isEmpty());
+}
+
+TEST_F(FirmwareDialog, AnUpdateOverTheSerialLinkIsReadBack) {
+    use_serial();
+    const QByteArray program = program_file(0x21, 2500);
+    host.fake().set_firmware_key(program);
+    next_choice = file("good.app", program);
+    form.btn_openClick();
+    control<QPushButton>(&form, "btn_update")->click();
+    EXPECT_EQ(asker.boxes, QStringList{"升级完成!"});
+    EXPECT_EQ(host.fake().scrambled_program(), program.mid(2048));
+    EXPECT_TRUE(control<QPushButton>(&form, "btn_update")->isEnabled());
+
+    control<QPushButton>(&form, "btn_read")->click();
+    EXPECT_EQ(lines_of(&form, "redt_read_info"),
+              QStringList({"Controller type : KT-R5", "Ver : V1.02", "Date/Time : 2024-05-06 10:00"}));
+    EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
+}
+
+TEST_F(FirmwareDialog, TheFontButtonsSendTheirOwnFile) {
+    use_tcp();
+    next_choice = file("gb.bin", QByteArray(700, 'g'));
+    form.btn_zk_gb_openClick();
+    EXPECT_EQ(filters, QStringList{"*.bin"});
+    control<QPushButton>(&form, "btn_zk_download_asc")->click();  // no ASCII font chosen
+    control<QPushButton>(&form, "btn_zk_download_gb")->click();
+    EXPECT_EQ(asker.boxes, QStringList({"请先选择文件", "发送完成!"}));
+    ASSERT_TRUE(wait_events(2));
+    EXPECT_EQ(host.fake().font(0xC2), QByteArray(700, 'g'));
+}
+
+namespace {
+
+class UsbDialog : public linktest::LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        ASSERT_TRUE(program.isValid() && drive.isValid());
+        plat::setProgramFolder(program.path() + '/');
+        for (int k = 1; k <= 4; ++k)
+            ASSERT_TRUE(testsupport::writeFile(program.filePath(QString("tmp/prg%1/prg%1.prz").arg(k)),
+                                               QByteArray(10 * k, 'p')));
+        form.card = [this] { return &card; };
+        form.drives = [this] { return found; };
+        form.choose_file = [this](const QString&) { return next_choice; };
+        for (int k = 1; k <= 4; ++k) form.add_row(QString("Program-%1").arg(k), 10 * k);
+        card.Screen_Control = "KT-R5";
+        card.Screen_Width = 192;
+        card.Screen_Height = 64;
+        card.Screen_Color = 1;
+        card.Screen_Oe = 1;
+        card.Screen_Da = 0;
+        card.Screen_Type = "P10";
+    }
+    void TearDown() override {
+        plat::setProgramFolder(QString());
+        LinkTest::TearDown();
+    }
+    TForm13 form;
+    QTemporaryDir program, drive;
+    QList<usbset::removable_drive> found;
+    QString next_choice;
+};
+
+}  // namespace
+
+TEST_F(UsbDialog, SavesTheTickedRowsOnTheChosenDrive) {
+    found = {{drive.path(), "STICK", "vfat"}};
+    form.show();
+    auto* drives = control<QComboBox>(&form, "cbb_usb_drv");
+    ASSERT_EQ(drives->count(), 1);
+    EXPECT_EQ(drives->currentText(), drive.path() + "(STICK) - vfat");
+    auto* rows = control<QListWidget>(&form, "chklst_prg");
+    rows->item(1)->setCheckState(Qt::Unchecked);
+    rows->item(3)->setCheckState(Qt::Unchecked);
+    control<QPushButton>(&form, "btn_save_usb")->click();
+    const QString folder = drive.path() + "/led/";
+    EXPECT_EQ(notifier.boxes, QStringList{"成功保存 ( " + folder + " )"});
+    EXPECT_TRUE(form.status_text().endsWith("  成功保存"));
+    EXPECT_EQ(readFile(folder + "update.txt"), "ver=1.0\r\nprogram=0,1,3,\r\nend\r\n");
+    EXPECT_EQ(readFile(folder + "prg3.prz"), QByteArray(30, 'p'));
+}
+
+TEST_F(UsbDialog, WithoutADriveNothingIsSaved) {
+    form.show();
+    EXPECT_EQ(control<QComboBox>(&form, "cbb_usb_drv")->count(), 0);
+    control<QPushButton>(&form, "btn_save_usb")->click();
+    EXPECT_EQ(notifier.boxes, QStringList{"未找到USB设备,请插入后刷新并选择!"});
+
+    found = {{drive.path(), "STICK", "vfat"}};  // plugged in, then refreshed
+    control<QPushButton>(&form, "btn_refresh")->click();
+    EXPECT_EQ(control<QComboBox>(&form, "cbb_usb_drv")->currentIndex(), 0);
+}
+
+TEST_F(UsbDialog, TheBoxesShowTheirControlsAndTheProgramChoiceIsChecked) {
+    form.show();
+    auto* setting = control<QPushButton>(&form, "btn_setting");
+    EXPECT_FALSE(setting->isVisible());
+    control<QCheckBox>(&form, "chk_scan")->click();
+    EXPECT_TRUE(setting->isVisible());
+    EXPECT_EQ(setting->toolTip(), "控制器型号: KT-R5\n长:192      高:64\n颜色:双色\nOE极性:高有效   数据极性:负极性\n"
+                                  "扫描参数: P10");
+    control<QCheckBox>(&form, "chk_scan")->click();
+    EXPECT_FALSE(setting->isVisible());
+
+    control<QCheckBox>(&form, "chk_prg")->click();
+    EXPECT_FALSE(control<QListWidget>(&form, "chklst_prg")->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(&form, "chk_clear")->isEnabled());
+
+    control<QCheckBox>(&form, "chk_update_firmware")->click();
+    auto* path = control<QLineEdit>(&form, "edt_firmware");
+    EXPECT_TRUE(path->isVisible());
+    next_choice = program.filePath("good.app");
+    ASSERT_TRUE(testsupport::writeFile(next_choice, program_file(3, 10)));
+    control<QPushButton>(&form, "btn_firmware")->click();
+    EXPECT_EQ(path->text(), next_choice);
+    next_choice = program.filePath("bad.app");
+    ASSERT_TRUE(testsupport::writeFile(next_choice, "y" + QByteArray(19, 'x')));
+    control<QPushButton>(&form, "btn_firmware")->click();
+    EXPECT_EQ(notifier.boxes, QStringList{"File Type Error!"});
+    EXPECT_TRUE(path->text().isEmpty());
+}

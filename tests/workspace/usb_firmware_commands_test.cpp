@@ -1,11 +1,13 @@
 // The main window's USB command and the controller program command, and the
 // search dialog's pop-up entry that opens the same dialog.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -26,7 +28,7 @@ namespace {
 // Triggers the item; `inside` runs on the modal dialog of class W once it
 // shows, which is then closed. False when none showed; a dialog that is
 // never handled is closed by the guard so the run cannot hang.
-template <class W> bool with_modal(QAction* item, const std::function<void(W*)>& inside) {
+template <class W> bool with_modal(const std::function<void()>& trigger, const std::function<void(W*)>& inside) {
     bool shown = false;
     QTimer watch;
     watch.setInterval(10);
@@ -45,8 +47,16 @@ template <class W> bool with_modal(QAction* item, const std::function<void(W*)>&
         if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->close();
     });
     guard.start(15000);
-    item->trigger();
+    trigger();
     return shown;
+}
+
+template <class W> bool with_modal(QAction* item, const std::function<void(W*)>& inside) {
+    return with_modal<W>([item] { item->trigger(); }, inside);
+}
+
+template <class W> bool with_modal(QAbstractButton* button, const std::function<void(W*)>& inside) {
+    return with_modal<W>([button] { button->click(); }, inside);
 }
 
 class UsbFirmwareCommands : public RunningWorkspaceTest {};
@@ -91,6 +101,40 @@ TEST_F(UsbFirmwareCommands, UsbGaugeOpensAtTwoOfTheProgramCount) {
     EXPECT_EQ(steps, QStringList({"2/4", "1/4", "2/4", "3/4", "4/4"}));
     EXPECT_EQ(rows, 4);
     EXPECT_FALSE(Form6->isVisible());
+}
+
+// The USB dialog only edits the record: the editors open with their send
+// buttons off and get them back afterwards; the screen parameters only with
+// the code.
+TEST_F(UsbFirmwareCommands, TheUsbEditorsOpenWithoutSending) {
+    auto* usb = created_window_as<TForm13>("TForm13");
+    const struct {
+        const char* button;
+        const char* dialog_class;
+        QStringList send_buttons;
+    } rows[] = {
+        {"btn_set_bri", "TForm12", {"btn_send"}},
+        {"btn_TimerForSwitch", "TForm18", {"btn_setting"}},
+        {"btn_setting", "TForm10", {"sbtn_send", "sbtn_setting"}},
+    };
+    notifier_.typed = QStringList{"726"};
+    for (const auto& r : rows) {
+        QStringList enabled;
+        ASSERT_TRUE(with_modal<QDialog>(control<QPushButton>(usb, r.button), [&](QDialog* d) {
+            EXPECT_EQ(d->metaObject()->className(), QString(r.dialog_class));
+            for (const QString& b : r.send_buttons)
+                if (control<QAbstractButton>(d, b.toLatin1().constData())->isEnabled()) enabled << b;
+        })) << r.button;
+        EXPECT_TRUE(enabled.isEmpty()) << r.button;
+        QWidget* dialog = created_window(r.dialog_class);
+        for (const QString& b : r.send_buttons)
+            EXPECT_TRUE(control<QAbstractButton>(dialog, b.toLatin1().constData())->isEnabled());
+    }
+    EXPECT_EQ(notifier_.asked, QStringList{"提示|请输入密码"});
+
+    notifier_.typed = QStringList{"123"};
+    EXPECT_FALSE(with_modal<QDialog>(control<QPushButton>(usb, "btn_setting"), [](QDialog*) {}));
+    EXPECT_EQ(notifier_.messages.last(), "密码错误!");
 }
 
 TEST_F(UsbFirmwareCommands, TheProgramDialogExpectsTheTypeOfTheScreenOrOfTheSearchRow) {

@@ -83,13 +83,7 @@ QString done_text() { return QStringLiteral("升级完成!"); }
 
 // The file, read whole and checked; refused (after its message) otherwise.
 bool read_checked(const QString& path, update_kind kind, int expected_type, QByteArray* file, program_description* d) {
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
-        message_box(QStringLiteral("Error!"));
-        return false;
-    }
-    *file = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
+    if (!read_whole_file(path, file)) {
         message_box(QStringLiteral("Error!"));
         return false;
     }

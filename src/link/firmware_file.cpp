@@ -1,11 +1,19 @@
 #include "link/firmware_file.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 
 #include "link/discovery.h"
 #include "render/play_bytes.h"
 
 namespace firmware {
+
+bool read_whole_file(const QString& path, QByteArray* bytes) {
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return false;
+    *bytes = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
 
 namespace {
 std::uint8_t at(const QByteArray& b, int i) { return std::uint8_t(b[i]); }

@@ -45,6 +45,10 @@ enum class update_kind { scrambled, flash };
 int block_size(update_kind kind);
 qint64 max_body_size(update_kind kind);
 
+// The whole file (program, font or any copied file); false when it cannot be
+// opened or read to its end.
+bool read_whole_file(const QString& path, QByteArray* bytes);
+
 // XOR of every byte but the one at offset 9 equals that byte; false for a
 // file too short to hold it.
 bool check_byte_ok(const QByteArray& file);

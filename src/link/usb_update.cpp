@@ -26,14 +26,6 @@ bool refuse(const QString& message) {
     return false;
 }
 
-// The whole file; false when it cannot be read.
-bool read_whole(const QString& path, QByteArray* bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    *bytes = f.readAll();
-    return f.error() == QFileDevice::NoError;
-}
-
 // "switch<i>=<on>,<off>" for an active slot of a screen that switches by
 // time, else "switch<i>=off"; false when an active slot cannot be written.
 bool timer_lines(const control_card_struct& card, QStringList* lines) {
@@ -63,7 +55,8 @@ bool scan_copy(const control_card_struct& card, QByteArray* bytes) {
     case scanfile::scan_check::bad_check:
         return refuse(QStringLiteral("扫描参数配置文件 %1 长度不足或校验错误!").arg(path));
     }
-    if (!read_whole(path, bytes)) return refuse(QStringLiteral("无法打开扫描参数配置文件 %1 !").arg(path));
+    if (!firmware::read_whole_file(path, bytes))
+        return refuse(QStringLiteral("无法打开扫描参数配置文件 %1 !").arg(path));
     return true;
 }
 
@@ -72,7 +65,7 @@ bool program_line(const update_request& r, QStringList* lines, QList<set_file>* 
     for (int row : r.ticked_rows) {
         const QString path = bundle_path(r.work_folder, row);
         QByteArray bytes;
-        if (!read_whole(path, &bytes)) return refuse(QStringLiteral("无法打开 ") + path);
+        if (!firmware::read_whole_file(path, &bytes)) return refuse(QStringLiteral("无法打开 ") + path);
         if (bytes.size() > ledlink::max_bundle_size)
             return refuse(
                 QStringLiteral("当前节目已超出节目最大空间(%1字节),请重新修改后发送!").arg(ledlink::max_bundle_size));
@@ -85,7 +78,7 @@ bool program_line(const update_request& r, QStringList* lines, QList<set_file>* 
 
 bool firmware_copy(const QString& path, QByteArray* bytes) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return refuse(QStringLiteral("程序文件不存在!"));
-    if (!read_whole(path, bytes)) return refuse(QStringLiteral("Error!"));
+    if (!firmware::read_whole_file(path, bytes)) return refuse(QStringLiteral("Error!"));
     if (!firmware::check_byte_ok(*bytes)) return refuse(QStringLiteral("File Type Error!"));
     return true;
 }
@@ -172,7 +165,7 @@ bool write_update_set(const update_plan& plan) {
     for (const set_file& f : files) {
         const QString path = plan.folder + f.name;
         QByteArray back;
-        if (!read_whole(path, &back) || back != f.bytes) {
+        if (!firmware::read_whole_file(path, &back) || back != f.bytes) {
             QFile::remove(update_path);
             return refuse(QStringLiteral("校验失败: ") + path);
         }

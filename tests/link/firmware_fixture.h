@@ -13,6 +13,15 @@ namespace firmwaretest {
 // Header fields at their offsets (type code 20, name 21, version 32, date
 // 48), every other header byte random (the key tables among them), the body
 // random too, and byte 9 set so that the whole file XORs to 0.
+// The file with byte 9 set to the XOR of every other byte.
+inline QByteArray xor_checked(QByteArray f) {
+    std::uint8_t x = 0;
+    for (int i = 0; i < f.size(); ++i)
+        if (i != 9) x ^= std::uint8_t(f[i]);
+    f[9] = char(x);
+    return f;
+}
+
 inline QByteArray program_file(int type_code, int body_size, quint32 seed = 7) {
     QByteArray f(2048 + body_size, '\0');
     QRandomGenerator gen(seed);
@@ -23,11 +32,7 @@ inline QByteArray program_file(int type_code, int body_size, quint32 seed = 7) {
     f.replace(21, 5, "KT-R5");
     f.replace(32, 5, "V1.02");
     f.replace(48, 16, "2024-05-06 10:00");
-    std::uint8_t x = 0;
-    for (int i = 0; i < f.size(); ++i)
-        if (i != 9) x ^= std::uint8_t(f[i]);
-    f[9] = char(x);
-    return f;
+    return xor_checked(f);
 }
 
 class answering_notifier : public linktest::RecordingNotifier {

@@ -14,19 +14,12 @@
 #include "platform/apppaths.h"
 #include "test_support.h"
 
+using firmwaretest::xor_checked;
 using testsupport::hex;
 using testsupport::readFile;
 using testsupport::writeFile;
 
 namespace {
-
-QByteArray xor_checked(QByteArray b) {
-    std::uint8_t x = 0;
-    for (int i = 0; i < b.size(); ++i)
-        if (i != 9) x ^= std::uint8_t(b[i]);
-    b[9] = char(x);
-    return b;
-}
 
 class UsbSet : public ::testing::Test {
 protected:

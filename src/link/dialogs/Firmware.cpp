@@ -1,7 +1,6 @@
 // TForm15, the controller program dialog.
 #include "link/dialogs/Firmware.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QShowEvent>
 #include <algorithm>
@@ -48,10 +47,8 @@ void TForm15::show_description(const firmware::program_description& d) {
 }
 
 void TForm15::check_chosen_file(bool quiet) {
-    QFile f(ui_->edt_file_name->text());
     QByteArray bytes;
-    if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
-    if (!f.isOpen() || f.error() != QFileDevice::NoError) {
+    if (!firmware::read_whole_file(ui_->edt_file_name->text(), &bytes)) {
         ui_->redt_info->clear();
         ui_->btn_update->setEnabled(false);
         if (!quiet) message_box(QStringLiteral("Error!"));

@@ -1,7 +1,6 @@
 // TForm13, the USB update dialog.
 #include "link/dialogs/usb_save.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidgetItem>
@@ -151,31 +150,28 @@ void TForm13::btn_settingClick() {
     rebuild_setting_hint();
 }
 
-void TForm13::btn_set_briClick() {
-    TForm12* dialog = brightness_dialog ? brightness_dialog() : nullptr;
+namespace {
+// The editor shown modally as an editor of the record only.
+template <class D> void edit_without_sending(const std::function<D*()>& find) {
+    D* dialog = find ? find() : nullptr;
     if (!dialog) return;
     dialog->set_send_enabled(false);
     dialog->exec();
     dialog->set_send_enabled(true);
 }
+}  // namespace
 
-void TForm13::btn_TimerForSwitchClick() {
-    TForm18* dialog = timer_dialog ? timer_dialog() : nullptr;
-    if (!dialog) return;
-    dialog->set_send_enabled(false);
-    dialog->exec();
-    dialog->set_send_enabled(true);
-}
+void TForm13::btn_set_briClick() { edit_without_sending(brightness_dialog); }
+
+void TForm13::btn_TimerForSwitchClick() { edit_without_sending(timer_dialog); }
 
 void TForm13::btn_firmwareClick() {
     const QString path =
         choose_file ? choose_file(QStringLiteral("*.app"))
                     : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.app (*.app)"));
     if (path.isEmpty()) return;
-    QFile f(path);
     QByteArray bytes;
-    if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
-    if (!f.isOpen() || f.error() != QFileDevice::NoError) {
+    if (!firmware::read_whole_file(path, &bytes)) {
         message_box(QStringLiteral("Error!"));
         return;
     }

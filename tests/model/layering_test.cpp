@@ -1,6 +1,7 @@
 // The headless folders stay free of widgets: no source under src/platform,
-// src/model, src/render or the link's core (the files of src/link itself, not
-// its dialogs) includes a header of the Qt Widgets module or a generated form.
+// src/model, src/render, the link's core (the files of src/link itself, not
+// its dialogs) or the glyph pages' builders (src/attributes/glyph) includes a header of the Qt Widgets module or a
+// generated form.
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -60,8 +61,10 @@ TEST_P(Layering, NoWidgetHeader) {
 
 INSTANTIATE_TEST_SUITE_P(HeadlessFolders, Layering,
                          ::testing::Values(headless_folder{"src/platform", true}, headless_folder{"src/model", true},
-                                           headless_folder{"src/render", true}, headless_folder{"src/link", false}),
+                                           headless_folder{"src/render", true}, headless_folder{"src/link", false},
+                                           headless_folder{"src/attributes/glyph", true}),
                          [](const auto& info) {
                              QString name = QString::fromLatin1(info.param.path).mid(4);
-                             return name == "link" ? std::string("link_core") : name.toStdString();
+                             if (name == "link") return std::string("link_core");
+                             return name.replace('/', '_').toStdString();
                          });

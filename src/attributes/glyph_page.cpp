@@ -1,6 +1,7 @@
 #include "glyph_page.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -15,17 +16,30 @@
 void alignment_buttons::show(u8 font_para) const {
     QAbstractButton* const buttons[3] = {left, centre, right};
     const int which = glyph::alignment_of(font_para);
-    if (which >= 0) {
+    if (which >= 0)
         buttons[which]->setChecked(true);
+    else
+        clear_choice(left);
+}
+
+void make_exclusive(QObject* owner, std::initializer_list<QAbstractButton*> buttons) {
+    auto* group = new QButtonGroup(owner);
+    for (QAbstractButton* b : buttons) {
+        b->setCheckable(true);
+        group->addButton(b);
+    }
+}
+
+// An exclusive group refuses to put its last pressed button up.
+void clear_choice(QAbstractButton* member) {
+    QButtonGroup* group = member->group();
+    if (!group) {
+        member->setChecked(false);
         return;
     }
-    // Exclusive buttons refuse to all go up while one is down.
-    for (QAbstractButton* b : buttons) {
-        const bool exclusive = b->autoExclusive();
-        b->setAutoExclusive(false);
-        b->setChecked(false);
-        b->setAutoExclusive(exclusive);
-    }
+    group->setExclusive(false);
+    for (QAbstractButton* b : group->buttons()) b->setChecked(false);
+    group->setExclusive(true);
 }
 
 int alignment_buttons::index_of(const QObject* button) const {

@@ -18,7 +18,7 @@ class QPlainTextEdit;
 class QSpinBox;
 class colour_combo;
 
-// Three exclusive buttons: left (0x80), centre (0x40), right (0x20).
+// Three exclusive buttons (one group): left (0x80), centre (0x40), right (0x20).
 struct alignment_buttons {
     QAbstractButton* left;
     QAbstractButton* centre;
@@ -30,6 +30,13 @@ struct alignment_buttons {
     // 0, 1, 2 for the three buttons, -1 for anything else.
     int index_of(const QObject* button) const;
 };
+
+// Makes the buttons one exclusive group. A page needs this for every set of
+// radio or alignment buttons: without a group, Qt makes exclusive all the
+// buttons below the same parent, sets in child group boxes included.
+void make_exclusive(QObject* owner, std::initializer_list<QAbstractButton*> buttons);
+// Puts every button of the group up (none chosen).
+void clear_choice(QAbstractButton* member);
 
 // Items "first" .. "last" as decimal texts; nothing selected.
 void fill_number_items(QComboBox* combo, int first, int last);

@@ -27,6 +27,8 @@ constexpr int kLabelLine = 14, kUnitLine = 17, kListLines = 20;
 
 sensor_page::sensor_page(TForm3& panel) : glyph_page(panel), ui(std::make_unique<Ui::ts_sensor>()) {
     ui->setupUi(this);
+    make_exclusive(this, {ui->rb_sensor_single, ui->rb_sensor_multi});
+    make_exclusive(this, {ui->btn_s_left, ui->btn_s_center, ui->btn_s_right});
     fill_font_list(ui->cbb_s_font);
     for (QRadioButton* b : {ui->rb_sensor_single, ui->rb_sensor_multi})
         connect(b, &QRadioButton::clicked, this, &sensor_page::rg_sensor_lineClick);
@@ -88,6 +90,7 @@ void sensor_page::load() {
     loading_scope guard(panel());
     ui->rb_sensor_single->setChecked(w->Show_Type == 0);
     ui->rb_sensor_multi->setChecked(w->Show_Type == 1);
+    if (w->Show_Type > 1) clear_choice(ui->rb_sensor_single);
     const QString list = w->Custom_Str.str();
     for (int i = 0; i < 3; ++i) {
         const reading_controls r = reading(i);

@@ -28,6 +28,8 @@ constexpr int kUnitLine = 12, kTextLine = 16, kListLines = 18;
 
 timer_page::timer_page(TForm3& panel) : glyph_page(panel), ui(std::make_unique<Ui::ts_keep_time>()) {
     ui->setupUi(this);
+    make_exclusive(this, {ui->rb_kpt_single, ui->rb_kpt_multi});
+    make_exclusive(this, {ui->btn_kpt_left, ui->btn_kpt_center, ui->btn_kpt_right});
     fill_font_list(ui->cbb_kpt_font_name);
     ui->dtp_kpt_date->setDate(QDate::currentDate());
     for (QRadioButton* b : {ui->rb_kpt_single, ui->rb_kpt_multi})
@@ -68,11 +70,7 @@ void timer_page::load() {
     loading_scope guard(panel());
     ui->rb_kpt_single->setChecked(w->Show_Type == 0);
     ui->rb_kpt_multi->setChecked(w->Show_Type == 1);
-    if (w->Show_Type > 1) {  // neither item: both buttons up
-        ui->rb_kpt_single->setAutoExclusive(false);
-        ui->rb_kpt_single->setChecked(false);
-        ui->rb_kpt_single->setAutoExclusive(true);
-    }
+    if (w->Show_Type > 1) clear_choice(ui->rb_kpt_single);  // neither item
     const QDate date(w->target.year, w->target.month, w->target.day);
     if (date.isValid()) ui->dtp_kpt_date->setDate(date);
     const QTime time(w->target.hour, w->target.minute, w->target.second);

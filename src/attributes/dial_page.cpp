@@ -75,7 +75,7 @@ dial_page::dial_page(TForm3& panel) : glyph_page(panel), ui(std::make_unique<Ui:
 
 dial_page::~dial_page() = default;
 
-void dial_page::form_show() { fill_font_list(ui->cbb_dial_font_name); }
+void dial_page::form_show() { refill_font_list(ui->cbb_dial_font_name); }
 
 void dial_page::load_captions(const LanguageFile& lang) {
     apply_caption_rows(this, kCaptions, lang);

@@ -59,6 +59,12 @@ void show_item(QComboBox* combo, int index) {
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
+void refill_font_list(QComboBox* combo) {
+    const QString face = combo->currentText();
+    fill_font_list(combo);
+    if (!face.isEmpty()) select_text(combo, face);
+}
+
 u8 current_screen_color() {
     const screen_struct* s = current_screen();
     return s && s->play_list ? s->play_list->card.Screen_Color : 0;

@@ -42,6 +42,8 @@ void clear_choice(QAbstractButton* member);
 void fill_number_items(QComboBox* combo, int first, int last);
 // Selects item `index`, or none when the combo has no such item.
 void show_item(QComboBox* combo, int index);
+// Fills the font list anew (the panel is shown), keeping the face shown.
+void refill_font_list(QComboBox* combo);
 // The colour mode of the current screen (0 without one).
 u8 current_screen_color();
 // The combo's item index as a byte (255 for no selection, as the page's

@@ -37,7 +37,7 @@ mult_fun_page::mult_fun_page(TForm3& panel) : glyph_page(panel), ui(std::make_un
 
 mult_fun_page::~mult_fun_page() = default;
 
-void mult_fun_page::form_show() { fill_font_list(ui->cbb_mfun_font); }
+void mult_fun_page::form_show() { refill_font_list(ui->cbb_mfun_font); }
 
 void mult_fun_page::load() {
     window_struct* w = editing_region();

@@ -76,7 +76,7 @@ sensor_page::reading_controls sensor_page::reading(int i) const {
 
 alignment_buttons sensor_page::alignment() const { return {ui->btn_s_left, ui->btn_s_center, ui->btn_s_right}; }
 
-void sensor_page::form_show() { fill_font_list(ui->cbb_s_font); }
+void sensor_page::form_show() { refill_font_list(ui->cbb_s_font); }
 
 void sensor_page::load_captions(const LanguageFile& lang) { apply_caption_rows(this, kCaptions, lang); }
 

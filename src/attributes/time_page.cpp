@@ -63,7 +63,7 @@ alignment_buttons time_page::alignment() const {
     return {ui->btn_algin_left, ui->btn_algin_center, ui->btn_algin_right};
 }
 
-void time_page::form_show() { fill_font_list(ui->cbb_font); }
+void time_page::form_show() { refill_font_list(ui->cbb_font); }
 
 void time_page::load_captions(const LanguageFile& lang) { apply_caption_rows(this, kCaptions, lang); }
 

@@ -56,7 +56,7 @@ timer_page::~timer_page() = default;
 
 alignment_buttons timer_page::alignment() const { return {ui->btn_kpt_left, ui->btn_kpt_center, ui->btn_kpt_right}; }
 
-void timer_page::form_show() { fill_font_list(ui->cbb_kpt_font_name); }
+void timer_page::form_show() { refill_font_list(ui->cbb_kpt_font_name); }
 
 void timer_page::load_captions(const LanguageFile& lang) { apply_caption_rows(this, kCaptions, lang); }
 

@@ -106,17 +106,7 @@ bool glyph_page::store_glyph_lines(window_struct* w, int first, const QStringLis
     return true;
 }
 
-QString glyph_page::clip_memo(QPlainTextEdit* memo, int limit) {
-    QString text = memo->toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    if (text.size() <= limit) return text;
-    QString cut = glyph::clipped(text, limit);
-    if (cut.endsWith(QLatin1Char('\r'))) cut.chop(1);
-    loading_scope guard(panel());
-    memo->setPlainText(QString(cut).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    memo->moveCursor(QTextCursor::End);
-    return cut;
-}
+QString glyph_page::clip_memo(QPlainTextEdit* memo, int limit) { return ::clip_memo(memo, limit, panel(), true); }
 
 void glyph_page::set_colour_combos(std::initializer_list<colour_combo*> combos, const QStringList& names) {
     for (colour_combo* c : combos) c->set_colour_items(names, current_screen());

@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
+
+#include "attribute.h"
 
 #include "model/services.h"
 #include "platform/gfx/fonts.h"
@@ -55,4 +58,16 @@ void apply_caption_rows(QWidget* root, std::span<const caption_row> rows, const 
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             g->setTitle(text);
     }
+}
+
+QString clip_memo(QPlainTextEdit* memo, int limit, TForm3& panel, bool crlf) {
+    QString text = memo->toPlainText();
+    if (crlf) text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (text.size() <= limit) return text;
+    text.truncate(limit);
+    if (text.endsWith(QLatin1Char('\r')) || (!text.isEmpty() && text.back().isHighSurrogate())) text.chop(1);
+    loading_scope guard(panel);
+    memo->setPlainText(crlf ? QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : text);
+    memo->moveCursor(QTextCursor::End);
+    return text;
 }

@@ -12,7 +12,9 @@
 #include "link/dialogs/dialog_helpers.h"
 
 class LanguageFile;
+class QPlainTextEdit;
 class QWidget;
+class TForm3;
 
 // Replaces a combo's items; keeps the selected index when the new list still
 // has it, else selects `fallback` (-1: none).
@@ -27,6 +29,12 @@ void fill_speed_list(QComboBox* combo, int count, const LanguageFile* lang = nul
 void fill_font_list(QComboBox* combo);
 // Selects the item whose text is exactly `text`; none when absent.
 void select_text(QComboBox* combo, const QString& text);
+
+// The memo's text cut to `limit` UTF-16 units, never inside a surrogate pair
+// nor a CR LF; with `crlf` its lines are joined by CR LF (as a field stores
+// them) before counting. A longer text is cut in the memo too, under the
+// panel's loading guard, so the operator sees what was kept.
+QString clip_memo(QPlainTextEdit* memo, int limit, TForm3& panel, bool crlf);
 
 // One caption of a caption table: the control's object name, the language
 // file's section and key, and the text used when the key is missing (the key

@@ -284,15 +284,7 @@ void program_page::mmo_ttsChange() {
     if (loading()) return;
     program_struct* p = editing_program();
     if (!p) return;
-    QString text = ui->mmo_tts->toPlainText();
-    if (text.size() > kTtsLimit) {
-        text.truncate(kTtsLimit);
-        if (text.at(kTtsLimit - 1).isHighSurrogate()) text.chop(1);
-        loading_scope guard(panel());
-        ui->mmo_tts->setPlainText(text);
-        ui->mmo_tts->moveCursor(QTextCursor::End);
-    }
-    p->tts.TTS_Text = text;
+    p->tts.TTS_Text = clip_memo(ui->mmo_tts, kTtsLimit, panel(), false);
 }
 
 void program_page::rb_tts_noneClick() {

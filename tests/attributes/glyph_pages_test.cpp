@@ -174,6 +174,11 @@ TEST_F(GlyphPages, MultiFunctionMemosStayWithinTheirFields) {
     glyphs->setPlainText(QString(600, 'y') + "\n" + QString(600, 'z'));
     EXPECT_EQ(region()->Custom_Str.length(), 1023);
     EXPECT_EQ(region()->Custom_Str.str(), QString(600, 'y') + "\r\n" + QString(421, 'z'));
+    // Neither a line end nor a character is cut in two.
+    glyphs->setPlainText(QString(1022, 'a') + "\nb");
+    EXPECT_EQ(region()->Custom_Str.str(), QString(1022, 'a'));
+    glyphs->setPlainText(QString(1022, 'a') + QStringLiteral(u"\U0001F600"));
+    EXPECT_EQ(region()->Custom_Str.str(), QString(1022, 'a'));
 }
 
 // ---- Dial page

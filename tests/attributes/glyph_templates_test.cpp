@@ -98,7 +98,6 @@ TEST(GlyphLines, ReplaceKeepsOtherLinesAndRefusesWhatDoesNotFit) {
 TEST(GlyphLines, ShortListsGiveEmptyFields) {
     EXPECT_EQ(glyph_line("a\nb\nc", 2, 3), "c");
     EXPECT_EQ(glyph_line("a\nb\nc", 2, 4), "");
-    EXPECT_EQ(clipped(QStringLiteral(u"ab\U0001F600"), 3), "ab");
 }
 
 TEST(DialTemplate, TextDateWeek) {

@@ -211,11 +211,4 @@ QString glyph_line(const QString& list, int index, int min_lines) {
     return all[index];
 }
 
-QString clipped(const QString& s, int limit) {
-    if (s.size() <= limit) return s;
-    qsizetype n = limit;
-    if (n > 0 && s.at(n - 1).isHighSurrogate()) --n;
-    return s.left(n);
-}
-
 }  // namespace glyph

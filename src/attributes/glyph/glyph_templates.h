@@ -80,7 +80,4 @@ std::optional<QString> replace_glyph_lines(const QString& list, int first, const
 // than `min_lines` (a page then shows empty fields, not stale ones).
 QString glyph_line(const QString& list, int index, int min_lines);
 
-// Cuts a text to `limit` UTF-16 units without splitting a surrogate pair.
-QString clipped(const QString& text, int limit);
-
 }  // namespace glyph

@@ -46,14 +46,6 @@ dtzk_page::dtzk_page(TForm3& panel) : glyph_page(panel), ui(std::make_unique<Ui:
 
 dtzk_page::~dtzk_page() = default;
 
-void dtzk_page::load_captions(const LanguageFile& lang) {
-    fill_effect_list(ui->cbb_dtzk_action, attr::effect_list::subtitle, &lang);
-    if (window_struct* w = editing_region(); w && w->type == REGION_DYNAMIC_FONT) {
-        loading_scope guard(panel());
-        show_item(ui->cbb_dtzk_action, attr::effect_item_of_value(w->Def_Action()));
-    }
-}
-
 void dtzk_page::load() {
     window_struct* w = editing_region();
     if (!w) return;

@@ -3,7 +3,8 @@
 // controller receives at run time. The dynamic font page also sets the
 // controller's bitmap font size, the layout and alignment (an item index,
 // not alignment bits), and the default text with its entry effect, speed
-// and stay time. Only a window-number change redraws the preview.
+// and stay time. Only a window-number change redraws the preview. Neither
+// page is translated: the effect list keeps its built-in texts.
 //
 // The default text holds at most 1023 characters (its field's capacity, lines
 // counted with CR LF); typing beyond cuts the memo there, visibly.
@@ -23,7 +24,6 @@ public:
     ~dtzk_page() override;
 
     void load() override;
-    void load_captions(const LanguageFile& lang) override;
 
 public slots:
     void cbb_dtzk_noChange();

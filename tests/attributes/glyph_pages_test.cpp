@@ -303,3 +303,18 @@ TEST_F(GlyphPages, DynamicWindowFontEffectAndText) {
     EXPECT_EQ(find<QComboBox>("cbb_dtzk_action")->currentIndex(), 0);
     EXPECT_EQ(find<QComboBox>("cbb_dtzk_font_size")->currentText(), "64");
 }
+
+TEST_F(GlyphPages, LanguageTextsReachEveryGlyphPage) {
+    FakeLanguage lang;
+    lang.set("attribute", "SingleLine", "One line");
+    lang.set("attribute", "CircularType", "Round");
+    services().language_ini = &lang;
+    panel->load_captions();
+    for (const char* name : {"rb_time_single", "rb_kpt_single", "rb_sensor_single"})
+        EXPECT_EQ(find<QAbstractButton>(name)->text(), "One line") << name;
+    EXPECT_EQ(find<QLabel>("lbl_kpt_time")->text(), "Target Time");  // missing key: its default
+    EXPECT_EQ(find<QComboBox>("cbb_hour_mark_type")->itemText(0), "Round");
+    EXPECT_EQ(find<QComboBox>("cbb_hour_mark_type")->itemText(1), "Figure");
+    EXPECT_EQ(find<QComboBox>("cbb_min_mark_type")->itemText(0), "Round");
+    EXPECT_EQ(find<QLabel>("lbl_dtzk_font_size")->text(), QStringLiteral(u"点阵字库尺寸"));  // not translated
+}

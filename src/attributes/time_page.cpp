@@ -133,17 +133,17 @@ void time_page::chk_weekClick() {
 }
 
 // The weekday names are glyphs: the template keeps its "[D1_0_14]".
-void time_page::replace_weekdays(window_struct* w) {
-    if (ui->cbb_week->currentIndex() < 0) return;
-    store_glyph_lines(w, kWeekdayLine, glyph::weekday_names(ui->cbb_week->currentIndex(), true), kWeekdayListLines);
+bool time_page::replace_weekdays(window_struct* w) {
+    return ui->cbb_week->currentIndex() >= 0 &&
+           store_glyph_lines(w, kWeekdayLine, glyph::weekday_names(ui->cbb_week->currentIndex(), true),
+                             kWeekdayListLines);
 }
 
 void time_page::cbb_weekChange() {
     window_struct* w = edited();
     if (!w) return;
     w->style_bytes[1] = item_byte(ui->cbb_week);
-    replace_weekdays(w);
-    redraw(w);
+    if (!replace_weekdays(w)) redraw(w);
 }
 
 void time_page::btn_algin_leftClick() {

@@ -56,7 +56,8 @@ private:
     // Copies the layout and the three parts into the region and rebuilds
     // its template.
     void rebuild(window_struct* w);
-    void replace_weekdays(window_struct* w);
+    // Glyph lines 14..20 by the week style; false when the list was kept.
+    bool replace_weekdays(window_struct* w);
 
     std::unique_ptr<Ui::ts_time> ui;
 };

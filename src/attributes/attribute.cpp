@@ -10,6 +10,7 @@
 #include "panel_controls.h"
 #include "program_page.h"
 #include "screen_page.h"
+#include "subtitle_page.h"
 #include "ui_attribute.h"
 
 TForm3* Form3 = nullptr;
@@ -136,7 +137,17 @@ void TForm3::commit_pending_edits() {
 
 void TForm3::commit_subtitle_editor() { commit_pending_edits(); }
 
-void TForm3::load_subtitle_editor(const window_struct*) {}
+namespace {
+constexpr int kSubtitlePage = 4;
+}
+
+void TForm3::load_subtitle_editor(const window_struct* region) {
+    static_cast<subtitle_page*>(pages_[kSubtitlePage])->load_editor(region);
+}
+
+const QTextDocument* TForm3::unsaved_subtitle(const QString& path) const {
+    return static_cast<const subtitle_page*>(pages_[kSubtitlePage])->unsaved_document(path);
+}
 
 void TForm3::fill_screen_summary(const QStringList& rows) {
     auto* page = static_cast<screen_page*>(pages_[0]);

@@ -52,11 +52,11 @@ public:
     int loading_flag() const override { return loading_flag_; }
     void set_loading_flag(int value) override { loading_flag_ = value; }
 
-    // --- What the region previews ask of the panel. The file grid and the
-    // subtitle editor belong to pages not built yet: no page count is shown
-    // and no unsaved subtitle is offered.
+    // --- What the region previews ask of the panel. The file grid belongs
+    // to a page not built yet: no page count is shown. The subtitle page's
+    // editor offers its document while it holds unsaved edits of `path`.
     void show_page_count(const window_struct&, int, int) override {}
-    const QTextDocument* unsaved_subtitle(const QString&) const override { return nullptr; }
+    const QTextDocument* unsaved_subtitle(const QString& path) const override;
 
     void set_canvas(attribute_canvas* canvas) { canvas_ = canvas; }
     attribute_canvas* canvas() const { return canvas_; }
@@ -74,8 +74,8 @@ public:
     void stop_key_timer() override;
     // The same as commit_pending_edits.
     void commit_subtitle_editor() override;
-    // The subtitle page, which holds that editor, is not built yet: a
-    // subtitle region's document is not shown.
+    // The subtitle page's editor takes the region's first document (its own
+    // pending edits saved first).
     void load_subtitle_editor(const window_struct* region) override;
     // Page `index` of the page table; the program page is switched with the
     // page control's Tag at 1 so that no play-mode handler runs meanwhile.

@@ -2,13 +2,16 @@
 #include "attribute_page.h"
 #include "dial_page.h"
 #include "dynamic_pages.h"
+#include "festival_page.h"
 #include "model/Struct.h"
 #include "mult_fun_page.h"
 #include "program_page.h"
 #include "screen_page.h"
 #include "sensor_page.h"
+#include "subtitle_page.h"
 #include "time_page.h"
 #include "timer_page.h"
+#include "weather_page.h"
 #include "workspace/program.h"
 
 attribute_page::attribute_page(TForm3& panel, QWidget* parent) : QWidget(parent), panel_(panel) {}
@@ -42,15 +45,15 @@ const std::array<page_row, kPageCount>& page_table() {
         {1, "ts_prg", u"节目", &make<program_page>},
         {2, "ts_img_txt", u"图文", nullptr},
         {3, "ts_time", u"时间", &make<time_page>},
-        {4, "ts_single", u"字幕", nullptr},
+        {4, "ts_single", u"字幕", &make<subtitle_page>},
         {5, "ts_analog_2", u"表盘", &make<dial_page>},
         {6, "ts_keep_time", u"计时", &make<timer_page>},
         {7, "ts_sensor", u"传感器", &make<sensor_page>},
         {8, "ts_mult_fun", u"多功能", &make<mult_fun_page>},
-        {9, "ts_festivel", u"节日", nullptr},
+        {9, "ts_festivel", u"节日", &make<festival_page>},
         {10, "ts_dtzk", u"动态字库", &make<dtzk_page>},
         {11, "ts_dy_draw", u"动态绘图", &make<dy_draw_page>},
-        {12, "ts_weather", u"天气", nullptr},
+        {12, "ts_weather", u"天气", &make<weather_page>},
     }};
     return rows;
 }

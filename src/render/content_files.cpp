@@ -1,10 +1,12 @@
 #include "render/content_files.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTextCursor>
 
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
+#include "platform/richtext/rtf.h"
 #include "platform/richtext/textfile.h"
 #include "render/play_bytes.h"
 #include "render/play_file_header.h"
@@ -66,18 +68,58 @@ QTextDocument* load_page_document(work_pictures& work, const QString& path, QStr
     return doc;
 }
 
-bool load_subtitle_document(work_pictures& work, const QString& path, QString* error) {
-    QTextDocument* doc = &work.redt_1;
-    switch (content_kind_of(path)) {
-    case content_kind::rtf:
-        richtext::clearDocument(doc);
-        return richtext::loadDocumentFile(doc, path, error);
-    case content_kind::txt:
-        return load_plain_text(doc, path, error);
-    default:
+bool looks_like_rtf(const QByteArray& head) {
+    qsizetype i = 0;
+    if (head.startsWith("\xEF\xBB\xBF")) i = 3;
+    while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+    return head.mid(i, 5) == "{\\rtf";
+}
+
+bool load_subtitle_file(QTextDocument* doc, const QString& path, QString* error) {
+    const content_kind kind = content_kind_of(path);
+    if (kind != content_kind::rtf && kind != content_kind::txt) {
         if (error) *error = QStringLiteral("not a subtitle document");
         return false;
     }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    const bool rtf = looks_like_rtf(f.read(64)) || kind == content_kind::rtf;
+    f.close();
+    if (!rtf) return load_plain_text(doc, path, error);
+    richtext::clearDocument(doc);
+    return richtext::loadRtfFile(doc, path, error);
+}
+
+bool load_subtitle_document(work_pictures& work, const QString& path, QString* error) {
+    return load_subtitle_file(&work.redt_1, path, error);
+}
+
+QString free_subtitle_path(const QString& folder, int program_index) {
+    for (int n = 0; n <= 200; ++n) {
+        const QString path = QStringLiteral("%1Subtitle_%2_%3.rtf").arg(folder).arg(program_index).arg(n);
+        if (!QFileInfo::exists(path)) return path;
+    }
+    return QString();
+}
+
+bool create_subtitle_file(const QString& path, QString* error) {
+    if (QFileInfo::exists(path)) {
+        if (error) *error = QStringLiteral("the file exists");
+        return false;
+    }
+    QTextDocument doc;
+    richtext::setupDocument(&doc);
+    QTextCursor cursor(&doc);
+    QTextCharFormat format;
+    format.setFontFamilies({QStringLiteral(u"宋体")});
+    format.setFontPointSize(12);
+    cursor.select(QTextCursor::Document);
+    cursor.mergeCharFormat(format);
+    cursor.mergeBlockCharFormat(format);
+    return richtext::saveRtfFile(&doc, path, error);
 }
 
 qsizetype begin_item(QByteArray& out, char letter, const window_struct& region) {

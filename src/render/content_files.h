@@ -25,9 +25,24 @@ QString content_path(const file_struct& file);
 // nullptr with *error when the file cannot be read as its kind.
 QTextDocument* load_page_document(work_pictures& work, const QString& path, QString* error);
 
-// Loads a subtitle file into work.redt_1: ".rtf", or ".txt" as plain text in
-// the editor's normal text. False with *error when it cannot be read.
+// Loads a subtitle file into work.redt_1 (see load_subtitle_file).
 bool load_subtitle_document(work_pictures& work, const QString& path, QString* error);
+
+// Loads a subtitle file into a document. The subtitle page saves RTF into
+// whatever file the region names, ".txt" included, so a file whose bytes open
+// an RTF group is read as RTF; otherwise ".rtf" is RTF and ".txt" plain text
+// (system code page) in the editor's normal text. False with *error, the
+// document unchanged or empty, when the file cannot be read.
+bool load_subtitle_file(QTextDocument* doc, const QString& path, QString* error);
+bool looks_like_rtf(const QByteArray& head);
+
+// The first free name "<folder>Subtitle_<program>_<n>.rtf" for n = 0..200, or
+// an empty text when all of them exist (no file is ever taken over).
+QString free_subtitle_path(const QString& folder, int program_index);
+// Writes the empty document a new subtitle region starts with ("宋体" 12 pt)
+// as RTF to a path that does not exist yet; false (nothing written) when it
+// exists or cannot be written.
+bool create_subtitle_file(const QString& path, QString* error = nullptr);
 
 // Starts an item in `out` (its memory kept): header with the letter, the
 // region's name field and a 32-byte block of zeros, to be filled once the

@@ -7,7 +7,11 @@ using Selection = PanelTest;
 
 TEST_F(Selection, SelectingEveryNodeLeavesTheSavedProjectAsItWas) {
     services().now = [] { return QDateTime(QDate(2014, 5, 6), QTime(7, 8, 9)); };
-    for (int type : {REGION_TIME, REGION_SUBTITLE, REGION_DIAL, REGION_WEATHER}) ASSERT_TRUE(tree.add_region_ui(type));
+    for (int type : {REGION_TIME, REGION_SUBTITLE, REGION_DIAL, REGION_WEATHER}) {
+        ASSERT_TRUE(tree.add_region_ui(type));
+        // A subtitle region without a document would get its default one.
+        if (type == REGION_SUBTITLE) ASSERT_TRUE(add_file(screen(), dir.path() + "/s.txt"));
+    }
     tree.sbtn_programClick();
     ASSERT_TRUE(tree.add_region_ui(REGION_FESTIVAL));
     ASSERT_TRUE(tree.add_region_ui(REGION_IMAGE_TEXT));

@@ -168,21 +168,25 @@ TEST(SubtitleGlyph, RotationTurnsTheUprightGlyph) {
 }
 
 TEST_F(SubtitleItemTest, RtfColoursBecomeColourCodes) {
-    // Green, yellow, a colour without a code, and no colour at all.
-    ASSERT_TRUE(testsupport::writeFile(
-        path("colours.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 SimSun;}}"
-                             "{\\colortbl;\\red0\\green255\\blue0;\\red255\\green255\\blue0;\\red10\\green20\\blue30;}"
-                             "\\f0\\fs24\\cf1 A\\cf2 B\\cf3 C\\cf0 D}"));
-    window_struct* r = s.region(p, "R1", REGION_SUBTITLE, 0, 0, 64, 16);
-    s.file(r, path("colours.rtf"));
-    const QByteArray out = item(r);
-    std::vector<int> codes;
-    for (qsizetype at = 144; at + 16 <= out.size();) {
-        codes.push_back(out[at + 7]);
-        const int w = render::getBe16(out, at + 3), h = render::getBe16(out, at + 5);
-        at += 16 + w * ((h + 7) / 8);
+    // Green, yellow, a colour without a code, and no colour at all. The
+    // subtitle page saves RTF into ".txt" files too: the content decides.
+    for (const char* name : {"colours.rtf", "colours.txt"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(testsupport::writeFile(
+            path(name), "{\\rtf1\\ansi{\\fonttbl{\\f0 SimSun;}}"
+                        "{\\colortbl;\\red0\\green255\\blue0;\\red255\\green255\\blue0;\\red10\\green20\\blue30;}"
+                        "\\f0\\fs24\\cf1 A\\cf2 B\\cf3 C\\cf0 D}"));
+        window_struct* r = s.region(p, name, REGION_SUBTITLE, 0, 0, 64, 16);
+        s.file(r, path(name));
+        const QByteArray out = item(r);
+        std::vector<int> codes;
+        for (qsizetype at = 144; at + 16 <= out.size();) {
+            codes.push_back(out[at + 7]);
+            const int w = render::getBe16(out, at + 3), h = render::getBe16(out, at + 5);
+            at += 16 + w * ((h + 7) / 8);
+        }
+        EXPECT_EQ(codes, (std::vector<int>{2, 3, 1, 1}));
     }
-    EXPECT_EQ(codes, (std::vector<int>{2, 3, 1, 1}));
 }
 
 TEST_F(SubtitleItemTest, FilesWithoutCharactersAddTheirRecordAlone) {

@@ -1,0 +1,370 @@
+#include "subtitle_page.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QTextCursor>
+#include <QWheelEvent>
+
+#include "attribute.h"
+#include "model/Struct.h"
+#include "model/services.h"
+#include "panel_controls.h"
+#include "platform/apppaths.h"
+#include "platform/colour.h"
+#include "platform/keystate.h"
+#include "platform/richtext/document.h"
+#include "platform/richtext/rtf.h"
+#include "render/content_files.h"
+#include "ui_subtitle_page.h"
+
+namespace {
+
+constexpr int kEdited = 85;
+constexpr int kMinSize = 1, kMaxSize = 256;
+constexpr int kContinuousMove = 30;
+// Images of the style buttons: off, on.
+constexpr int kBoldImages[2] = {7, 14}, kItalicImages[2] = {8, 15}, kUnderlineImages[2] = {9, 16};
+
+const caption_row kCaptions[] = {
+    {"lbl1_single", "attribute", "Method"},
+    {"lbl2_single", "attribute", "Speed"},
+    {"lbl_single_stay", "attribute", "HoldTime", "Hold Time(s)"},
+    {"lbl_single", "attribute", "Align"},
+    {"lbl_rotate_single", "attribute", "Rotate"},
+};
+
+struct item_caption {
+    const char* key;
+    const char* english;
+};
+const item_caption kAlignItems[] = {{"A_top", "Top"}, {"A_center", "Center"}, {"A_bottom", "Bottom"}};
+const item_caption kRotateItems[] = {
+    {"R0", "Rotate 0°"}, {"R90", "Rotate 90°"}, {"R180", "Rotate 180°"}, {"R270", "Rotate 270°"}};
+
+template <std::size_t N> void caption_items(QComboBox* combo, const item_caption (&items)[N], const LanguageFile& l) {
+    for (int i = 0; i < int(N) && i < combo->count(); ++i)
+        combo->setItemText(i, l.readString(QStringLiteral("attribute"), QLatin1String(items[i].key),
+                                           QString::fromUtf8(items[i].english)));
+}
+
+void set_bold(QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); }
+void set_italic(QTextCharFormat& f, bool on) { f.setFontItalic(on); }
+void set_underline(QTextCharFormat& f, bool on) { f.setFontUnderline(on); }
+
+}  // namespace
+
+subtitle_page::subtitle_page(TForm3& panel) : attribute_page(panel), ui(std::make_unique<Ui::ts_single>()) {
+    ui->setupUi(this);
+    richtext::setupDocument(ui->redt_single->document());
+    fill_font_list(ui->cbb_font_name);
+    fill_effect_list(ui->cbb_tj_single, attr::effect_list::subtitle, services().language_ini);
+    fill_speed_list(ui->cbb_speed_single, 64, services().language_ini);
+    show_style(ui->btn_single_b, kBoldImages[0], kBoldImages[1], false);
+    show_style(ui->btn_single_i, kItalicImages[0], kItalicImages[1], false);
+    show_style(ui->btn_single_u, kUnderlineImages[0], kUnderlineImages[1], false);
+    ui->redt_single->installEventFilter(this);
+    ui->redt_single->viewport()->installEventFilter(this);
+    connect_controls();
+}
+
+subtitle_page::~subtitle_page() = default;
+
+void subtitle_page::connect_controls() {
+    connect(ui->sbtn_open_single, &QToolButton::clicked, this, &subtitle_page::sbtn_open_singleClick);
+    connect(ui->redt_single, &QTextEdit::textChanged, this, &subtitle_page::redt_singleChange);
+    connect(ui->cbb_font_name, &QComboBox::activated, this, &subtitle_page::cbb_font_nameChange);
+    connect(ui->ud_font_size, &QSpinBox::valueChanged, this, &subtitle_page::edt_font_sizeChange);
+    connect(ui->cbb_color, &QComboBox::activated, this, &subtitle_page::cbb_colorChange);
+    connect(ui->btn_single_b, &QToolButton::clicked, this, &subtitle_page::btn_single_bClick);
+    connect(ui->btn_single_i, &QToolButton::clicked, this, &subtitle_page::btn_single_iClick);
+    connect(ui->btn_single_u, &QToolButton::clicked, this, &subtitle_page::btn_single_uClick);
+    connect(ui->cbb_tj_single, &QComboBox::activated, this, &subtitle_page::cbb_tj_singleChange);
+    connect(ui->cbb_speed_single, &QComboBox::activated, this, &subtitle_page::cbb_speed_singleChange);
+    connect(ui->ud_single_enter_stay, &QSpinBox::valueChanged, this, &subtitle_page::edt_single_enter_stayChange);
+    connect(ui->cbb_align, &QComboBox::activated, this, &subtitle_page::cbb_alignChange);
+    connect(ui->cbb_rotate, &QComboBox::activated, this, &subtitle_page::cbb_rotateChange);
+}
+
+void subtitle_page::load_captions(const LanguageFile& lang) {
+    apply_caption_rows(this, kCaptions, lang);
+    caption_items(ui->cbb_align, kAlignItems, lang);
+    caption_items(ui->cbb_rotate, kRotateItems, lang);
+    fill_effect_list(ui->cbb_tj_single, attr::effect_list::subtitle, &lang);
+    fill_speed_list(ui->cbb_speed_single, 64, &lang);
+}
+
+void subtitle_page::set_colour_lists(const QStringList& names) {
+    ui->cbb_color->set_colour_items(names, current_screen());
+}
+
+file_struct* subtitle_page::editing_file() const {
+    window_struct* w = editing_region();
+    return w && w->file_count > 0 ? w->current_file : nullptr;
+}
+
+// ---- Filling
+
+void subtitle_page::load() {
+    // A project being read makes its own files; nothing is shown meanwhile.
+    if (services().project_loading == kLoading) return;
+    window_struct* w = editing_region();
+    if (!w) return;
+    loading_scope guard(panel());
+    if (w->file_count <= 0) make_default_document(w);
+    if (file_struct* f = w->file_count > 0 ? w->current_file : nullptr) {
+        ui->cbb_tj_single->setCurrentIndex(attr::effect_item_of_value(f->In_Action));
+        ui->cbb_speed_single->setCurrentIndex(f->In_Speed);
+        ui->ud_single_enter_stay->setValue(f->Enter_Stay);
+        ui->cbb_align->setCurrentIndex(f->Algin);
+        ui->cbb_rotate->setCurrentIndex(f->Rotate);
+    }
+    load_editor(w);
+}
+
+void subtitle_page::make_default_document(window_struct* region) {
+    screen_struct* screen = editing_screen();
+    if (!screen) return;
+    const QString folder = plat::programFile(QStringLiteral("doc/"));
+    QDir().mkpath(folder);
+    const QString path = render::free_subtitle_path(folder, screen->play_list->current_program_index);
+    if (path.isEmpty()) {
+        log_message(LOG_RED, QStringLiteral(u"字幕文件已满,无法新建: %1").arg(folder));
+        return;
+    }
+    if (!add_file(screen, path)) return;
+    QString error;
+    if (!render::create_subtitle_file(path, &error))
+        log_message(LOG_RED, QStringLiteral(u"字幕文件无法创建: %1 (%2)").arg(path, error));
+    file_struct* f = region->current_file;
+    f->In_Action = kContinuousMove;
+    f->In_Speed = 0;
+}
+
+void subtitle_page::load_editor(const window_struct* region) {
+    commit();
+    path_ =
+        region && region->file_count > 0 && region->first_file ? render::content_path(*region->first_file) : QString();
+    QTextDocument* doc = ui->redt_single->document();
+    quiet_ = true;
+    doc->setUndoRedoEnabled(false);
+    QString error;
+    if (path_.isEmpty() || !render::load_subtitle_file(doc, path_, &error)) richtext::clearDocument(doc);
+    doc->setUndoRedoEnabled(true);
+    ui->redt_single->moveCursor(QTextCursor::Start);
+    quiet_ = false;
+    tag_ = 0;
+}
+
+const QTextDocument* subtitle_page::unsaved_document(const QString& path) const {
+    return tag_ == kEdited && !path.isEmpty() && path == path_ ? ui->redt_single->document() : nullptr;
+}
+
+// ---- Saving
+
+void subtitle_page::commit() { redt_singleExit(); }
+
+void subtitle_page::redt_singleExit() {
+    if (tag_ != kEdited || path_.isEmpty()) return;
+    const bool existed = QFileInfo::exists(path_);
+    QString error;
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    if (!richtext::saveRtfFile(ui->redt_single->document(), path_, &error)) {
+        log_message(LOG_RED, QStringLiteral(u"字幕文件保存失败: %1 (%2)").arg(path_, error));
+        return;
+    }
+    if (!existed) log_message(LOG_BLUE, QStringLiteral(u"字幕文件已重新创建: %1").arg(path_));
+    tag_ = 0;
+}
+
+void subtitle_page::redt_singleMouseLeave() { redt_singleExit(); }
+
+// ---- Editing
+
+void subtitle_page::redt_singleChange() {
+    if (quiet_) return;
+    follow_caret(false);
+    if (!editing_screen()) return;
+    tag_ = kEdited;
+    if (window_struct* w = editing_region()) draw_window_preview(w);
+}
+
+void subtitle_page::redt_singleMouseDown() {
+    if (!quiet_) follow_caret(true);
+}
+
+void subtitle_page::show_style(QToolButton* button, int off_image, int on_image, bool on) {
+    button->setProperty("ImageIndex", on ? on_image : off_image);
+    button->setChecked(on);
+}
+
+void subtitle_page::follow_caret(bool fix_colour) {
+    const QTextCharFormat f = ui->redt_single->currentCharFormat();
+    const bool was_quiet = quiet_;
+    quiet_ = true;
+    show_style(ui->btn_single_b, kBoldImages[0], kBoldImages[1], f.fontWeight() > QFont::Normal);
+    show_style(ui->btn_single_i, kItalicImages[0], kItalicImages[1], f.fontItalic());
+    show_style(ui->btn_single_u, kUnderlineImages[0], kUnderlineImages[1], f.fontUnderline());
+    ui->ud_font_size->setValue(std::clamp(int(f.fontPointSize() + 0.5), kMinSize, kMaxSize));
+    const QStringList families = f.fontFamilies().toStringList();
+    select_text(ui->cbb_font_name, families.isEmpty() ? QString() : families.first());
+    const QRgb colour = f.foreground().style() == Qt::NoBrush ? qRgb(0, 0, 0) : f.foreground().color().rgb();
+    int item = -1;
+    for (int i = 0; i < ui->cbb_color->count() && item < 0; ++i)
+        if ((ui->cbb_color->itemData(i, Qt::UserRole + 1).toUInt() & 0xFFFFFFu) == (colour & 0xFFFFFFu)) item = i;
+    quiet_ = was_quiet;
+    if (item >= 0 || ui->cbb_color->count() == 0) {
+        ui->cbb_color->setCurrentIndex(item);
+        return;
+    }
+    ui->cbb_color->setCurrentIndex(0);
+    if (!fix_colour) return;
+    QTextCharFormat red;
+    red.setForeground(QColor::fromRgb(ui->cbb_color->itemData(0, Qt::UserRole + 1).toUInt()));
+    ui->redt_single->mergeCurrentCharFormat(red);
+}
+
+void subtitle_page::apply_format(const QTextCharFormat& format) {
+    if (quiet_ || loading()) return;
+    ui->redt_single->mergeCurrentCharFormat(format);
+    if (editing_screen()) tag_ = kEdited;
+}
+
+void subtitle_page::style_clicked(QToolButton* button, int off_image, int on_image,
+                                  void (*set)(QTextCharFormat&, bool)) {
+    const bool on = button->property("ImageIndex").toInt() != on_image;
+    show_style(button, off_image, on_image, on);
+    QTextCharFormat f;
+    set(f, on);
+    apply_format(f);
+}
+
+void subtitle_page::btn_single_bClick() { style_clicked(ui->btn_single_b, kBoldImages[0], kBoldImages[1], &set_bold); }
+void subtitle_page::btn_single_iClick() {
+    style_clicked(ui->btn_single_i, kItalicImages[0], kItalicImages[1], &set_italic);
+}
+void subtitle_page::btn_single_uClick() {
+    style_clicked(ui->btn_single_u, kUnderlineImages[0], kUnderlineImages[1], &set_underline);
+}
+
+void subtitle_page::cbb_font_nameChange() {
+    if (ui->cbb_font_name->currentIndex() < 0) return;
+    QTextCharFormat f;
+    f.setFontFamilies({ui->cbb_font_name->currentText()});
+    apply_format(f);
+}
+
+void subtitle_page::edt_font_sizeChange() {
+    QTextCharFormat f;
+    f.setFontPointSize(std::clamp(ui->ud_font_size->value(), kMinSize, kMaxSize));
+    apply_format(f);
+}
+
+void subtitle_page::cbb_colorChange() {
+    const int i = ui->cbb_color->currentIndex();
+    if (i < 0) return;
+    QTextCharFormat f;
+    f.setForeground(QColor::fromRgb(ui->cbb_color->itemData(i, Qt::UserRole + 1).toUInt()));
+    apply_format(f);
+}
+
+void subtitle_page::redt_singleMouseWheel(int delta) {
+    const int size = int(ui->redt_single->currentCharFormat().fontPointSize() + 0.5);
+    const int next = std::clamp(size + (delta > 0 ? 1 : -1), kMinSize, kMaxSize);
+    QTextCharFormat f;
+    f.setFontPointSize(next);
+    apply_format(f);
+    quiet_ = true;
+    ui->ud_font_size->setValue(next);
+    quiet_ = false;
+}
+
+bool subtitle_page::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusOut:
+        if (watched == ui->redt_single) redt_singleExit();
+        break;
+    case QEvent::Leave:
+        if (watched == ui->redt_single) redt_singleMouseLeave();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == ui->redt_single->viewport()) redt_singleMouseDown();
+        break;
+    case QEvent::Wheel:
+        if (watched == ui->redt_single->viewport() && plat::left_ctrl_down()) {
+            redt_singleMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return attribute_page::eventFilter(watched, event);
+}
+
+// ---- Open and the play settings
+
+void subtitle_page::sbtn_open_singleClick() {
+    screen_struct* screen = editing_screen();
+    window_struct* w = editing_region();
+    if (!screen || !w) return;
+    ui->sbtn_open_single->setEnabled(false);
+    const QString chosen =
+        choose_file ? choose_file()
+                    : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("All(*.rtf *.txt)"));
+    if (!chosen.isEmpty()) {
+        commit();
+        bool stored = false;
+        if (w->file_count > 0 && w->current_file) {
+            stored = w->current_file->path.set(chosen);
+            if (stored)
+                w->current_file->current_page = 0;
+            else
+                log_message(LOG_RED, QStringLiteral(u"文件路径过长或含有无法识别的字符!"));
+        } else {
+            stored = add_file(screen, chosen);
+        }
+        if (stored) {
+            load();
+            draw_window_preview(w);
+        }
+    }
+    ui->sbtn_open_single->setEnabled(true);
+}
+
+void subtitle_page::cbb_tj_singleChange() {
+    file_struct* f = editing_file();
+    if (loading() || !f) return;
+    const int item = ui->cbb_tj_single->currentIndex();
+    f->In_Action = attr::effect_value_of_item(item);
+    if (item != 1) return;
+    ui->ud_single_enter_stay->setValue(10);
+    f->Enter_Stay = 10;
+}
+
+void subtitle_page::cbb_speed_singleChange() {
+    file_struct* f = editing_file();
+    if (loading() || !f) return;
+    f->In_Speed = ui->cbb_speed_single->currentIndex();
+}
+
+void subtitle_page::edt_single_enter_stayChange() {
+    file_struct* f = editing_file();
+    if (loading() || !f) return;
+    f->Enter_Stay = ui->ud_single_enter_stay->value();
+}
+
+void subtitle_page::cbb_alignChange() {
+    file_struct* f = editing_file();
+    if (loading() || !f) return;
+    f->Algin = ui->cbb_align->currentIndex();
+    draw_window_preview(editing_region());
+}
+
+void subtitle_page::cbb_rotateChange() {
+    file_struct* f = editing_file();
+    if (loading() || !f) return;
+    f->Rotate = ui->cbb_rotate->currentIndex();
+    draw_window_preview(editing_region());
+}

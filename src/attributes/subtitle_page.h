@@ -1,0 +1,92 @@
+#pragma once
+// The subtitle page: the region's document edited in place (font, size,
+// colour, bold, italic, underline of the selection) and how its file plays
+// (effect, speed, entry stay, alignment, rotation), plus Open to take another
+// file.
+//
+// The editor remembers the path it loaded and keeps an edited flag (85
+// edited, 0 saved). Only the operator's changes set it: loads and clears made
+// here never do, so a document nobody changed is never written. Pending edits
+// are saved as RTF, whatever the file's extension, on leaving the editor and
+// whenever the panel commits (before every command that reads the files). A
+// file that vanished meanwhile is written anew; when that fails the loss is
+// logged and the flag stays set.
+//
+// The loader makes the region's first document ("doc/Subtitle_<p>_<n>.rtf")
+// when it has none, never over an existing file and never while a project is
+// being read.
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "attributes/attribute_page.h"
+
+namespace Ui {
+class ts_single;
+}
+class QTextDocument;
+class QTextCharFormat;
+class QToolButton;
+struct file_struct;
+
+class subtitle_page : public attribute_page {
+    Q_OBJECT
+public:
+    explicit subtitle_page(TForm3& panel);
+    ~subtitle_page() override;
+
+    void load() override;
+    void commit() override;
+    void load_captions(const LanguageFile& lang) override;
+    void set_colour_lists(const QStringList& names) override;
+
+    // Loads a region's first document into the editor (pending edits saved
+    // first); a region without files clears it.
+    void load_editor(const window_struct* region);
+    // The editor's document while it holds unsaved edits of `path`.
+    const QTextDocument* unsaved_document(const QString& path) const;
+    int edited_flag() const { return tag_; }
+    QString document_path() const { return path_; }
+
+    // The open dialog; tests replace it. Empty: cancelled.
+    std::function<QString()> choose_file;
+
+public slots:
+    void sbtn_open_singleClick();
+    void redt_singleChange();
+    void redt_singleMouseDown();
+    void redt_singleExit();
+    void redt_singleMouseLeave();
+    // Ctrl (left) + wheel: one size up for a positive delta, else one down.
+    void redt_singleMouseWheel(int delta);
+    void cbb_font_nameChange();
+    void edt_font_sizeChange();
+    void cbb_colorChange();
+    void btn_single_bClick();
+    void btn_single_iClick();
+    void btn_single_uClick();
+    void cbb_tj_singleChange();
+    void cbb_speed_singleChange();
+    void edt_single_enter_stayChange();
+    void cbb_alignChange();
+    void cbb_rotateChange();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connect_controls();
+    void make_default_document(window_struct* region);
+    // Shows the selection's attributes; `fix_colour` gives text outside the
+    // palette row the first palette colour.
+    void follow_caret(bool fix_colour);
+    void apply_format(const QTextCharFormat& format);
+    void style_clicked(QToolButton* button, int off_image, int on_image, void (*set)(QTextCharFormat&, bool));
+    void show_style(QToolButton* button, int off_image, int on_image, bool on);
+    file_struct* editing_file() const;
+
+    std::unique_ptr<Ui::ts_single> ui;
+    QString path_;
+    int tag_ = 0;         // 85: edited since the last save
+    bool quiet_ = false;  // code is loading the document or showing the caret
+};

@@ -1,0 +1,57 @@
+#pragma once
+// The weather page: the place (province, city and county lists from the
+// weather library), the layout, the days and items shown with their labels,
+// the icon size, font and alignment of a weather region. Every change of a
+// day, item, label or layout rebuilds the region's template (headless:
+// model/weather_layout.h).
+//
+// Choosing a county fetches its weather through the library and reads the
+// weather file into the shared value table; only then is the place stored
+// (names longer than their fields are refused and logged). Selecting a
+// weather region shows the weather file already fetched for its county and
+// fetches nothing.
+#include <memory>
+
+#include "attributes/attribute_page.h"
+
+namespace Ui {
+class ts_weather;
+}
+class QButtonGroup;
+class QLineEdit;
+
+class weather_page : public attribute_page {
+    Q_OBJECT
+public:
+    explicit weather_page(TForm3& panel);
+    ~weather_page() override;
+
+    void load() override;
+    void form_show() override;
+
+public slots:
+    void cbb_weather_provinceChange();
+    void cbb_weather_cityChange();
+    void cbb_weather_countyChange();
+    void rg_weather_linesClick();
+    void chk_weather_iconClick();
+    void edt_tadayChange();
+    void edt_tomorrowChange();
+    void edt_aft_tomorrowChange();
+    void edt_weather_weatherChange();
+    void edt_weather_tempChange();
+    void cbb_weather_icoChange();
+    void cbb_weather_fontChange();
+    void edt_weather_font_sizeChange();
+    void btn_weather_leftClick();
+    void btn_weather_centerClick();
+    void btn_weather_rightClick();
+
+private:
+    void connect_controls();
+    void label_changed(int line, int needs, const QLineEdit* box);
+    void align_clicked(unsigned bit);
+
+    std::unique_ptr<Ui::ts_weather> ui;
+    QButtonGroup* rg_lines_ = nullptr;
+};

@@ -1,0 +1,57 @@
+#include "model/weather_layout.h"
+
+#include "model/effects_colours.h"
+#include "model/region_defaults.h"
+#include "model/services.h"
+
+namespace weather_layout {
+
+QString build_template(const choice& c) {
+    if (c.layout == 2) return QString();
+    const bool multi = c.layout == 1;
+    const QString end = multi ? QStringLiteral("\n") : QString();
+    QString t;
+    for (int d = 0; d < 3; ++d) {
+        if (!c.days[d]) continue;
+        const int g = 10 + 2 * d;
+        if (!t.isEmpty()) t += multi ? QStringLiteral("\n[S10]\n") : QStringLiteral("\n");
+        if (c.labelled[d]) t += QStringLiteral("[S%1][S10][S10]").arg(23 + d) + end;
+        if (c.icon) t += QStringLiteral("[D%1_0_59][S10][S10]").arg(g) + end;
+        if (c.temperature)
+            t += QStringLiteral("[S16][D%1_4_0][D%1_5_0][D%1_6_0][S14][D%2_0_0][D%2_1_0][D%2_2_0][S20][S10][S10]")
+                     .arg(g)
+                     .arg(g + 1) +
+                 end;
+        if (c.weather) t += QStringLiteral("[S15][D%1_1_0][D%1_2_0][D%1_3_0]").arg(g);
+    }
+    return t;
+}
+
+bool set_glyph_line(window_struct& region, int line, int needs, const QString& text) {
+    QStringList lines = split_lines(region.Custom_Str.str());
+    if (lines.size() <= needs || line < 0 || line >= lines.size()) return false;
+    lines[line] = text;
+    QString out;
+    for (const QString& l : lines) out += l + QStringLiteral("\r\n");
+    region.Custom_Str = out;
+    return true;
+}
+
+bool place_fits(const QString& province, const QString& city, const QString& county) {
+    for (const QString& name : {province, city, county}) {
+        if (name.size() <= kPlaceNameLimit) continue;
+        log_message(LOG_RED, QStringLiteral(u"地名过长,未保存: %1").arg(name));
+        return false;
+    }
+    return true;
+}
+
+bool store_place(window_struct& region, const QString& province, const QString& city, const QString& county) {
+    if (!place_fits(province, city, county)) return false;
+    region.Province = province;
+    region.City = city;
+    region.County = county;
+    return true;
+}
+
+}  // namespace weather_layout

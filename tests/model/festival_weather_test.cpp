@@ -1,0 +1,169 @@
+// The festival list and the weather region's template, labels and place:
+// texts written out by hand.
+#include "model/festival_list.h"
+#include "model/weather_layout.h"
+#include "model_fixture.h"
+
+namespace {
+
+using festival::outcome;
+const QString kCrLf = QStringLiteral("\r\n");
+
+TEST(FestivalList, AddingToAnEmptyListAndEditingTheDate) {
+    QString list;
+    EXPECT_EQ(festival::append(&list, {QStringLiteral(u"1|?|0x0101|?|春节")}), outcome::changed);
+    EXPECT_EQ(list, QStringLiteral(u"1|?|0x0101|?|春节\r\n"));
+
+    // Month 3: a decimal date and a closing separator.
+    EXPECT_EQ(festival::edit(&list, 0, festival::field_kind::month, "3"), outcome::changed);
+    EXPECT_EQ(list, QStringLiteral(u"1|?|769|?|春节|?|\r\n"));
+    const festival::row r = festival::row_of(festival::entries(list)[0]);
+    EXPECT_EQ(r.month, 3);
+    EXPECT_EQ(r.day, 1);
+    EXPECT_EQ(r.kind, 1);
+    EXPECT_EQ(r.text, QStringLiteral(u"春节"));
+
+    // A second edit keeps one closing separator.
+    EXPECT_EQ(festival::edit(&list, 0, festival::field_kind::day, "31"), outcome::changed);
+    EXPECT_EQ(festival::edit(&list, 0, festival::field_kind::kind, "0"), outcome::changed);
+    EXPECT_EQ(festival::edit(&list, 0, festival::field_kind::text, QStringLiteral(u"节")), outcome::changed);
+    EXPECT_EQ(list, QStringLiteral(u"0|?|799|?|节|?|\r\n"));
+}
+
+TEST(FestivalList, RowsOfOddEntries) {
+    struct Case {
+        const char16_t* entry;
+        int kind, month, day;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {u"1", 1, 1, 1, u""},                 // no date: 1 - 1
+        {u"0|?|0x0C19", 0, 12, 25, u""},      // no text
+        {u"7|?|1290|?|x", 7, 5, 10, u"x"},    // decimal date, unknown kind kept as a number
+        {u"a|?|0x0203|?|y", -1, 2, 3, u"y"},  // a kind that is no number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.entry).toStdString());
+        const festival::row r = festival::row_of(QString::fromUtf16(c.entry));
+        EXPECT_EQ(r.kind, c.kind);
+        EXPECT_EQ(r.month, c.month);
+        EXPECT_EQ(r.day, c.day);
+        EXPECT_EQ(r.text, QString::fromUtf16(c.text));
+    }
+    EXPECT_EQ(festival::date_value("0x0A01"), 0x0A01);
+    EXPECT_EQ(festival::date_value("769"), 769);
+    EXPECT_EQ(festival::date_value("x"), -1);
+}
+
+TEST(FestivalList, EditsThatLeaveTheListAlone) {
+    const QString start = QStringLiteral(u"1|?|0x0101\r\n0|?|x|?|a\r\n1|?|0x0101|?|b\r\n");
+    struct Case {
+        int index;
+        festival::field_kind which;
+        QString value;
+    };
+    const Case cases[] = {
+        {0, festival::field_kind::text, "t"},       // fewer than three fields
+        {1, festival::field_kind::month, "2"},      // a date that is no number
+        {2, festival::field_kind::text, "a|?|b"},   // the separator would split the entry
+        {2, festival::field_kind::text, "a\r\nb"},  // a line break would too
+        {2, festival::field_kind::text, QString(65, 'x')},
+        {3, festival::field_kind::text, "t"},  // no such entry
+        {-1, festival::field_kind::text, "t"},
+    };
+    for (const Case& c : cases) {
+        QString list = start;
+        EXPECT_EQ(festival::edit(&list, c.index, c.which, c.value), outcome::unchanged) << c.index;
+        EXPECT_EQ(list, start);
+    }
+    QString list = start;
+    EXPECT_EQ(festival::remove(&list, 3), outcome::unchanged);
+    EXPECT_EQ(festival::remove(&list, 1), outcome::changed);
+    EXPECT_EQ(list, QStringLiteral(u"1|?|0x0101\r\n1|?|0x0101|?|b\r\n"));
+}
+
+TEST(FestivalList, TheLengthLimitHoldsForAdditionsAndEdits) {
+    // 125 entries of 16 characters with their line ends, and one of 28:
+    // 2028 characters, the longest list there may be.
+    QStringList entries;
+    for (int i = 0; i < 125; ++i) entries << QStringLiteral("0|?|0x0101|?|a");
+    entries << QStringLiteral("0|?|0x0101|?|") + QString(13, 'b');
+    QString list = festival::join(entries);
+    ASSERT_EQ(list.size(), 2028);
+    const QString full = list;
+    EXPECT_EQ(festival::append(&list, {QStringLiteral("1")}), outcome::too_long);
+    EXPECT_EQ(festival::edit(&list, 125, festival::field_kind::text, QString(14, 'b')), outcome::too_long);
+    EXPECT_EQ(list, full);
+    // The date written in decimal gives back the room of the closing separator.
+    EXPECT_EQ(festival::edit(&list, 125, festival::field_kind::day, "2"), outcome::changed);
+    EXPECT_EQ(list.size(), 2028);
+    EXPECT_TRUE(list.endsWith(QStringLiteral("0|?|258|?|bbbbbbbbbbbbb|?|\r\n")));
+}
+
+using WeatherLayout = ModelTest;
+
+TEST(WeatherTemplate, PiecesByDayLayoutAndItem) {
+    weather_layout::choice c;
+    c.layout = 0;
+    c.days[0] = c.days[1] = true;
+    c.labelled[0] = c.labelled[1] = true;
+    c.icon = true;
+    EXPECT_EQ(weather_layout::build_template(c),
+              QStringLiteral("[S23][S10][S10][D10_0_59][S10][S10]\n[S24][S10][S10][D12_0_59][S10][S10]"));
+
+    // Tomorrow's label cleared: its piece goes, today's stays.
+    c.labelled[1] = false;
+    EXPECT_EQ(weather_layout::build_template(c),
+              QStringLiteral("[S23][S10][S10][D10_0_59][S10][S10]\n[D12_0_59][S10][S10]"));
+
+    weather_layout::choice m;
+    m.layout = 1;
+    m.days[0] = false;
+    m.days[2] = true;
+    m.labelled[2] = true;
+    m.days[1] = true;
+    m.temperature = m.weather = true;
+    EXPECT_EQ(weather_layout::build_template(m),
+              QStringLiteral("[S16][D12_4_0][D12_5_0][D12_6_0][S14][D13_0_0][D13_1_0][D13_2_0][S20][S10][S10]\n"
+                             "[S15][D12_1_0][D12_2_0][D12_3_0]"
+                             "\n[S10]\n"
+                             "[S25][S10][S10]\n"
+                             "[S16][D14_4_0][D14_5_0][D14_6_0][S14][D15_0_0][D15_1_0][D15_2_0][S20][S10][S10]\n"
+                             "[S15][D14_1_0][D14_2_0][D14_3_0]"));
+
+    m.layout = 2;
+    EXPECT_EQ(weather_layout::build_template(m), QString());
+}
+
+TEST_F(WeatherLayout, LabelsGoIntoLongEnoughGlyphLists) {
+    window_struct w;
+    QStringList lines;
+    for (int i = 0; i < 26; ++i) lines << QString::number(i);
+    w.Custom_Str = lines.join('\n');
+    EXPECT_TRUE(weather_layout::set_glyph_line(w, 24, 25, QStringLiteral(u"明日")));
+    lines[24] = QStringLiteral(u"明日");
+    EXPECT_EQ(w.Custom_Str.str(), lines.join(kCrLf) + kCrLf);
+    lines.removeLast();
+    w.Custom_Str = lines.join(kCrLf);
+    EXPECT_FALSE(weather_layout::set_glyph_line(w, 24, 25, QStringLiteral("x")));
+    EXPECT_EQ(w.Custom_Str.str(), lines.join(kCrLf));
+}
+
+TEST_F(WeatherLayout, PlaceNamesThatDoNotFitAreRefusedWhole) {
+    window_struct w;
+    w.Province = QStringLiteral(u"北京");
+    w.City = QStringLiteral(u"北京");
+    w.County = QStringLiteral(u"北京");
+    const QString fits(15, QChar(u'长')), too_long(16, QChar(u'长'));
+    EXPECT_FALSE(weather_layout::store_place(w, QStringLiteral(u"广东"), QStringLiteral(u"广州"), too_long));
+    EXPECT_EQ(w.Province.str(), QStringLiteral(u"北京"));
+    EXPECT_EQ(w.County.str(), QStringLiteral(u"北京"));
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].text.contains(too_long));
+    EXPECT_EQ(log.lines[0].colour, LOG_RED);
+    EXPECT_TRUE(weather_layout::store_place(w, QStringLiteral(u"广东"), QStringLiteral(u"广州"), fits));
+    EXPECT_EQ(w.County.str(), fits);
+    EXPECT_EQ(w.Province.str(), QStringLiteral(u"广东"));
+}
+
+}  // namespace

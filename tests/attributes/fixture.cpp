@@ -38,6 +38,7 @@ void PanelTest::choose(const char* name, int index) {
 void PanelTest::click(const char* name) { find<QAbstractButton>(name)->click(); }
 
 void PanelTest::select_program_node(int index) {
+    panel->commit_subtitle_editor();
     loading_scope guard(*panel);
     panel->show_item_name(QString());
     panel->show_region_border_group(false);
@@ -51,6 +52,7 @@ void PanelTest::select_program_node(int index) {
 }
 
 void PanelTest::select_region_node(int program_index, int region_index) {
+    panel->commit_subtitle_editor();
     ASSERT_TRUE(select_program(screen()->play_list, program_index));
     ASSERT_TRUE(select_region(program(), region_index));
     tree.sel_kind = 2;

@@ -52,7 +52,8 @@ protected:
     void choose(const char* combo, int index);
     void click(const char* button);
 
-    // What the screen tree does when a node is selected.
+    // What the screen tree does when a node is selected (pending subtitle
+    // edits are saved first).
     void select_program_node(int index);
     void select_region_node(int program_index, int region_index);
 };

@@ -10,7 +10,9 @@ TEST_F(Selection, SelectingEveryNodeLeavesTheSavedProjectAsItWas) {
     for (int type : {REGION_TIME, REGION_SUBTITLE, REGION_DIAL, REGION_WEATHER}) {
         ASSERT_TRUE(tree.add_region_ui(type));
         // A subtitle region without a document would get its default one.
-        if (type == REGION_SUBTITLE) ASSERT_TRUE(add_file(screen(), dir.path() + "/s.txt"));
+        if (type == REGION_SUBTITLE) {
+            ASSERT_TRUE(add_file(screen(), dir.path() + "/s.txt"));
+        }
     }
     tree.sbtn_programClick();
     ASSERT_TRUE(tree.add_region_ui(REGION_FESTIVAL));

@@ -1,0 +1,236 @@
+// The subtitle page: the default document made by the loader (never over a
+// file, never while a project is read), edits saved as RTF only when the
+// operator made them, a vanished file written anew, Open, the formatting
+// controls within their bounds and the play settings.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "attributes/subtitle_page.h"
+#include "fixture.h"
+#include "platform/keystate.h"
+#include "platform/richtext/rtf.h"
+#include "test_support.h"
+
+using testsupport::readFile;
+
+namespace {
+
+class SubtitlePage : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        ASSERT_TRUE(tree.add_region_ui(REGION_SUBTITLE));
+    }
+    subtitle_page* page() { return static_cast<subtitle_page*>(panel->page(4)); }
+    QTextEdit* editor() { return find<QTextEdit>("redt_single"); }
+    window_struct* subtitle() { return program()->first_region->next; }
+    void select_subtitle() { select_region_node(0, 1); }
+    // The subtitle region gets a file of its own before it is shown.
+    QString give_file(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.path() + "/" + name;
+        EXPECT_TRUE(testsupport::writeFile(path, bytes));
+        EXPECT_TRUE(select_region(program(), 1));
+        EXPECT_TRUE(add_file(screen(), path));
+        return path;
+    }
+    void type(const QString& text) {
+        editor()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor(), text);
+    }
+};
+
+TEST_F(SubtitlePage, TheLoaderMakesTheFirstDocumentBesideExistingOnes) {
+    const QString doc = dir.path() + "/doc/";
+    ASSERT_TRUE(QDir().mkpath(doc));
+    ASSERT_TRUE(testsupport::writeFile(doc + "Subtitle_0_0.rtf", "someone else's"));
+    select_subtitle();
+    ASSERT_EQ(subtitle()->file_count, 1);
+    const file_struct* f = subtitle()->first_file;
+    EXPECT_EQ(f->path.str(), doc + "Subtitle_0_1.rtf");
+    EXPECT_EQ(f->In_Action, 30);
+    EXPECT_EQ(f->In_Speed, 0);
+    EXPECT_TRUE(readFile(doc + "Subtitle_0_1.rtf").startsWith("{\\rtf1"));
+    EXPECT_EQ(readFile(doc + "Subtitle_0_0.rtf"), "someone else's");
+    EXPECT_EQ(page()->document_path(), doc + "Subtitle_0_1.rtf");
+    EXPECT_EQ(page()->edited_flag(), 0);
+    EXPECT_EQ(find<QComboBox>("cbb_tj_single")->currentIndex(), 31);
+    EXPECT_EQ(redraws, 0);
+}
+
+TEST_F(SubtitlePage, NothingIsMadeOrShownWhileAProjectIsRead) {
+    services().project_loading = 85;
+    select_subtitle();
+    services().project_loading = 0;
+    EXPECT_EQ(subtitle()->file_count, 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/doc/Subtitle_0_0.rtf"));
+    EXPECT_TRUE(page()->document_path().isEmpty());
+}
+
+TEST_F(SubtitlePage, AnEditIsSavedAsRtfIntoATextFileWhenTheSelectionMoves) {
+    const QString path = give_file("news.txt", "Hello");
+    select_subtitle();
+    EXPECT_EQ(editor()->toPlainText(), "Hello");
+    type("Z");
+    EXPECT_EQ(page()->edited_flag(), 85);
+    EXPECT_EQ(redraws, 1);
+    // The preview reads the unsaved document meanwhile.
+    EXPECT_EQ(panel->unsaved_subtitle(path), editor()->document());
+    EXPECT_EQ(panel->unsaved_subtitle(path + "x"), nullptr);
+    EXPECT_EQ(readFile(path), "Hello");
+
+    select_region_node(0, 0);
+    EXPECT_EQ(page()->edited_flag(), 0);
+    EXPECT_EQ(panel->unsaved_subtitle(path), nullptr);
+    const QByteArray saved = readFile(path);
+    ASSERT_TRUE(saved.startsWith("{\\rtf1"));
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::readRtf(&doc, saved));
+    EXPECT_EQ(doc.toPlainText(), "HelloZ");
+
+    // Shown again, it reads as RTF although the file is ".txt".
+    select_subtitle();
+    EXPECT_EQ(editor()->toPlainText(), "HelloZ");
+}
+
+TEST_F(SubtitlePage, WithoutAnEditNothingIsWritten) {
+    const QString path = give_file("a.rtf", "{\\rtf1\\ansi {\\colortbl;\\red0\\green0\\blue0;}\\cf1 AB}");
+    const QDateTime before = QFileInfo(path).lastModified();
+    const QByteArray bytes = readFile(path);
+    select_subtitle();
+    editor()->moveCursor(QTextCursor::End);
+    page()->redt_singleMouseDown();  // caret follow-up only changes typing attributes here
+    page()->redt_singleExit();
+    select_region_node(0, 0);
+    panel->commit_pending_edits();
+    EXPECT_EQ(readFile(path), bytes);
+    EXPECT_EQ(QFileInfo(path).lastModified(), before);
+    EXPECT_EQ(redraws, 0);
+}
+
+TEST_F(SubtitlePage, AVanishedFileIsWrittenAnewAndAFailedSaveIsReported) {
+    const QString path = give_file("gone/s.rtf", "");
+    select_subtitle();
+    type("A");
+    ASSERT_TRUE(QDir(dir.path() + "/gone").removeRecursively());
+    panel->commit_pending_edits();
+    EXPECT_TRUE(readFile(path).startsWith("{\\rtf1"));
+    EXPECT_EQ(page()->edited_flag(), 0);
+    ASSERT_FALSE(log.lines.isEmpty());
+    EXPECT_EQ(log.lines.last().colour, LOG_BLUE);
+
+    // A folder that cannot be made: the loss is logged and the edit kept.
+    type("B");
+    ASSERT_TRUE(QDir(dir.path() + "/gone").removeRecursively());
+    ASSERT_TRUE(testsupport::writeFile(dir.path() + "/gone", "a file where the folder was"));
+    panel->commit_pending_edits();
+    EXPECT_EQ(page()->edited_flag(), 85);
+    EXPECT_EQ(log.lines.last().colour, LOG_RED);
+    EXPECT_TRUE(log.lines.last().text.contains(path));
+}
+
+TEST_F(SubtitlePage, OpenReplacesTheCurrentFileOrAddsOne) {
+    const QString other = dir.path() + "/other.txt";
+    ASSERT_TRUE(testsupport::writeFile(other, "Other"));
+    page()->choose_file = [&] { return other; };
+
+    // No file yet (the region is shown while a project is read): Open adds one.
+    services().project_loading = 85;
+    select_subtitle();
+    services().project_loading = 0;
+    click("sbtn_open_single");
+    ASSERT_EQ(subtitle()->file_count, 1);
+    EXPECT_EQ(subtitle()->first_file->path.str(), other);
+    EXPECT_EQ(editor()->toPlainText(), "Other");
+    EXPECT_EQ(redraws, 1);
+
+    // With a file: its path is replaced and its page starts again; pending
+    // edits of the old document are saved first.
+    const QString first = dir.path() + "/first.txt";
+    ASSERT_TRUE(testsupport::writeFile(first, "First"));
+    subtitle()->first_file->current_page = 3;
+    page()->choose_file = [&] { return first; };
+    type("!");
+    click("sbtn_open_single");
+    EXPECT_EQ(subtitle()->file_count, 1);
+    EXPECT_EQ(subtitle()->first_file->path.str(), first);
+    EXPECT_EQ(subtitle()->first_file->current_page, 0);
+    EXPECT_EQ(editor()->toPlainText(), "First");
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::loadRtfFile(&doc, other));
+    EXPECT_EQ(doc.toPlainText(), "Other!");
+
+    // A path the file's field cannot hold is refused and logged.
+    page()->choose_file = [&] { return dir.path() + "/" + QString(300, 'x') + ".txt"; };
+    click("sbtn_open_single");
+    EXPECT_EQ(subtitle()->first_file->path.str(), first);
+    EXPECT_EQ(log.lines.last().colour, LOG_RED);
+    EXPECT_TRUE(find<QToolButton>("sbtn_open_single")->isEnabled());
+}
+
+TEST_F(SubtitlePage, FormattingKeepsItsBoundsAndMarksTheDocument) {
+    give_file("f.rtf", "{\\rtf1\\ansi {\\colortbl;\\red0\\green0\\blue0;}\\cf1\\fs24 AB}");
+    select_subtitle();
+    editor()->moveCursor(QTextCursor::End);
+
+    // Black is no colour of the palette: the typing colour becomes red.
+    page()->redt_singleMouseDown();
+    EXPECT_EQ(editor()->currentCharFormat().foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(find<QComboBox>("cbb_color")->currentIndex(), 0);
+    EXPECT_EQ(page()->edited_flag(), 0);
+
+    auto* size = find<QSpinBox>("ud_font_size");
+    EXPECT_EQ(size->value(), 12);
+    size->setValue(300);
+    EXPECT_EQ(editor()->currentCharFormat().fontPointSize(), 256);
+    EXPECT_EQ(page()->edited_flag(), 85);
+
+    // The wheel keeps to 1..256 as well.
+    page()->redt_singleMouseWheel(120);
+    EXPECT_EQ(editor()->currentCharFormat().fontPointSize(), 256);
+    size->setValue(1);
+    page()->redt_singleMouseWheel(-120);
+    EXPECT_EQ(editor()->currentCharFormat().fontPointSize(), 1);
+    page()->redt_singleMouseWheel(120);
+    EXPECT_EQ(editor()->currentCharFormat().fontPointSize(), 2);
+    EXPECT_EQ(size->value(), 2);
+
+    // Bold on, then off; the button shows images 14 and 7.
+    auto* bold = find<QToolButton>("btn_single_b");
+    bold->click();
+    EXPECT_EQ(bold->property("ImageIndex").toInt(), 14);
+    EXPECT_EQ(editor()->currentCharFormat().fontWeight(), QFont::Bold);
+    bold->click();
+    EXPECT_EQ(bold->property("ImageIndex").toInt(), 7);
+    EXPECT_EQ(editor()->currentCharFormat().fontWeight(), QFont::Normal);
+
+    choose("cbb_color", 1);
+    EXPECT_EQ(editor()->currentCharFormat().foreground().color(), QColor(0, 255, 0));
+}
+
+TEST_F(SubtitlePage, PlaySettingsGoToTheCurrentFile) {
+    give_file("p.txt", "P");
+    select_subtitle();
+    file_struct* f = subtitle()->current_file;
+    choose("cbb_tj_single", 0);
+    EXPECT_EQ(f->In_Action, 255);
+    choose("cbb_tj_single", 1);
+    EXPECT_EQ(f->In_Action, 0);
+    EXPECT_EQ(f->Enter_Stay, 10);
+    EXPECT_EQ(find<QSpinBox>("ud_single_enter_stay")->value(), 10);
+    choose("cbb_speed_single", 63);
+    EXPECT_EQ(f->In_Speed, 63);
+    find<QSpinBox>("ud_single_enter_stay")->setValue(65535);
+    EXPECT_EQ(f->Enter_Stay, 65535);
+    EXPECT_EQ(redraws, 0);  // effect, speed and stay are not drawn
+    choose("cbb_align", 2);
+    choose("cbb_rotate", 3);
+    EXPECT_EQ(f->Algin, 2);
+    EXPECT_EQ(f->Rotate, 3);
+    EXPECT_EQ(redraws, 2);
+}
+
+}  // namespace

@@ -39,8 +39,9 @@ struct row {
 // as 1 - 1.
 row row_of(const QString& entry);
 
-// A text the text box may take: no separator, no line break, at most
-// kTextLimit characters.
+// A text the text box may take: at most kTextLimit characters, no line
+// break, and nothing that forms a separator, inside it or together with the
+// separators around it.
 bool text_allowed(const QString& text);
 
 enum class outcome { changed, unchanged, too_long };

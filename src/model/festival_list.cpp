@@ -46,8 +46,7 @@ row row_of(const QString& entry) {
 }
 
 bool text_allowed(const QString& text) {
-    if (text.size() > kTextLimit || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
-        return false;
+    if (text.size() > kTextLimit || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) return false;
     // Between its separators the text must stay one field: "a|?" or "?|" at
     // an end would join with them into another separator.
     return (kSeparator + text + kSeparator).split(kSeparator) == QStringList{QString(), text, QString()};

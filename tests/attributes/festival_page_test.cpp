@@ -61,7 +61,7 @@ TEST_F(FestivalPage, AddingAndEditingTheChosenEntry) {
     auto* box = find<QLineEdit>("edt_fest_text");
     box->selectAll();
     QTest::keyClicks(box, "a|?|b");
-    box->insert("\r\n");            // a pasted line break
+    box->insert("\r\n");             // a pasted line break
     EXPECT_EQ(box->text(), "a||b");  // no separator ever forms
     EXPECT_EQ(text(), QStringLiteral(u"0|?|783|?|a||b|?|\r\n"));
     EXPECT_EQ(row(0)[2], "a||b");

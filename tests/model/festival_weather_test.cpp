@@ -67,7 +67,7 @@ TEST(FestivalList, EditsThatLeaveTheListAlone) {
         {1, festival::field_kind::month, "2"},      // a date that is no number
         {2, festival::field_kind::text, "a|?|b"},   // the separator would split the entry
         {2, festival::field_kind::text, "a\r\nb"},  // a line break would too
-        {2, festival::field_kind::text, "a|?"},      // with the closing separator: "a|?|?|"
+        {2, festival::field_kind::text, "a|?"},     // with the closing separator: "a|?|?|"
         {2, festival::field_kind::text, QString(65, 'x')},
         {3, festival::field_kind::text, "t"},  // no such entry
         {-1, festival::field_kind::text, "t"},

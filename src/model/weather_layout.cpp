@@ -33,6 +33,7 @@ bool set_glyph_line(window_struct& region, int line, int needs, const QString& t
     lines[line] = text;
     QString out;
     for (const QString& l : lines) out += l + QStringLiteral("\r\n");
+    if (out.size() >= qsizetype(decltype(region.Custom_Str)::capacity)) return false;  // never cut a glyph line
     region.Custom_Str = out;
     return true;
 }

@@ -21,8 +21,8 @@ struct choice {
 QString build_template(const choice& c);
 
 // Replaces glyph line `line` (from 0) when the list has more than `needs`
-// lines; false (list unchanged) otherwise. The list is written back with
-// CR LF after every line.
+// lines and the result fits the field; false (list unchanged) otherwise. The
+// list is written back with CR LF after every line.
 bool set_glyph_line(window_struct& region, int line, int needs, const QString& text);
 
 // The longest place name its field keeps (the terminator takes the rest).

@@ -110,31 +110,29 @@ void weather_page::load() {
 
 // ---- The place
 
+namespace {
+// One step of the place cascade: the combo takes the names and, when there
+// are any, selects the first and runs the next step; otherwise it shows none.
+void show_names(QComboBox* combo, const QStringList& names, weather_page* page, void (weather_page::*next)()) {
+    set_combo_items(combo, names);
+    combo->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    if (!names.isEmpty()) (page->*next)();
+}
+}  // namespace
+
 void weather_page::cbb_weather_provinceChange() {
     const QString province = chosen(ui->cbb_weather_province);
     QStringList cities;
     if (loading() || province.isEmpty() || !weather_cities(province, &cities)) return;
-    set_combo_items(ui->cbb_weather_city, cities);
-    if (cities.isEmpty()) {
-        ui->cbb_weather_city->setCurrentIndex(-1);
-        return;
-    }
-    ui->cbb_weather_city->setCurrentIndex(0);
-    cbb_weather_cityChange();
+    show_names(ui->cbb_weather_city, cities, this, &weather_page::cbb_weather_cityChange);
 }
 
 void weather_page::cbb_weather_cityChange() {
     const QString city = chosen(ui->cbb_weather_city);
     QStringList counties;
     if (loading() || city.isEmpty() || !weather_counties(city, &counties)) return;
-    if (!counties.isEmpty()) counties.removeFirst();
-    set_combo_items(ui->cbb_weather_county, counties);
-    if (counties.isEmpty()) {
-        ui->cbb_weather_county->setCurrentIndex(-1);
-        return;
-    }
-    ui->cbb_weather_county->setCurrentIndex(0);
-    cbb_weather_countyChange();
+    if (!counties.isEmpty()) counties.removeFirst();  // the city itself
+    show_names(ui->cbb_weather_county, counties, this, &weather_page::cbb_weather_countyChange);
 }
 
 void weather_page::cbb_weather_countyChange() {

@@ -1,6 +1,8 @@
 #include "fixture.h"
 
+#include "attributes/attribute_windows.h"
 #include "platform/apppaths.h"
+#include "workspace/window_table.h"
 
 void PanelTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
@@ -67,4 +69,22 @@ void PanelTest::select_region_node(int program_index, int region_index) {
     for (int field = 0; field < 4; ++field) panel->set_geometry_spin(geometry_field(field), values[field]);
     panel->load_region_border(w);
     panel->load_region_page(w->type);
+}
+
+void RegisteredPanel::SetUp() {
+    ASSERT_TRUE(dir.isValid());
+    plat::setProgramFolder(dir.path() + "/");
+    destroy_media_edt();
+    reset_services();
+    services().notifier = &notifier;
+    register_workspace_windows();
+    register_attribute_windows();
+    create_registered_windows();
+}
+
+void RegisteredPanel::TearDown() {
+    clear_window_registry();
+    destroy_media_edt();
+    reset_services();
+    plat::setProgramFolder(QString());
 }

@@ -57,3 +57,14 @@ protected:
     void select_program_node(int index);
     void select_region_node(int program_index, int region_index);
 };
+
+// The workspace's windows registered and created as at start (the panel
+// among them), on a fresh model with its own program folder.
+class RegisteredPanel : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    RecordingNotifier notifier;
+
+    void SetUp() override;
+    void TearDown() override;
+};

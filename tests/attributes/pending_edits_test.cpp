@@ -4,19 +4,14 @@
 // what a stop signal from the system does.
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "attributes/attribute.h"
-#include "attributes/attribute_windows.h"
+#include "fixture.h"
 #include "link/dialogs/device_list.h"
 #include "model/Struct.h"
-#include "model/services.h"
-#include "model_doubles.h"
-#include "platform/apppaths.h"
 #include "platform/richtext/rtf.h"
 #include "test_support.h"
 #include "workspace/mainform.h"
@@ -26,33 +21,18 @@ using testsupport::readFile;
 
 namespace {
 
-class PendingEdits : public ::testing::Test {
+class PendingEdits : public RegisteredPanel {
 protected:
-    QTemporaryDir dir;
-    RecordingNotifier notifier;
     TForm3* panel = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        plat::setProgramFolder(dir.path() + "/");
-        destroy_media_edt();
-        reset_services();
-        services().notifier = &notifier;
-        register_workspace_windows();
-        register_attribute_windows();
-        create_registered_windows();
+        RegisteredPanel::SetUp();
         ensure_media_edt();
         panel = created_window_as<TForm3>(QStringLiteral("TForm3"));
         ASSERT_NE(panel, nullptr);
         Form1->sbtn_programClick();
         ASSERT_TRUE(Form1->add_region_ui(REGION_SUBTITLE));
         ASSERT_EQ(panel->page_index(), 4);
-    }
-    void TearDown() override {
-        clear_window_registry();
-        destroy_media_edt();
-        reset_services();
-        plat::setProgramFolder(QString());
     }
     QString document() { return dir.path() + "/doc/Subtitle_0_0.rtf"; }
     void type(const QString& text) {

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "fixture.h"
+
 #include "attributes/attribute.h"
 #include "attributes/attribute_windows.h"
 #include "model/Struct.h"
@@ -20,29 +22,6 @@
 #include "workspace/display.h"
 #include "workspace/mainform.h"
 #include "workspace/window_table.h"
-
-class RegisteredPanel : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    RecordingNotifier notifier;
-
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        plat::setProgramFolder(dir.path() + "/");
-        destroy_media_edt();
-        reset_services();
-        services().notifier = &notifier;
-        register_workspace_windows();
-        register_attribute_windows();
-        create_registered_windows();
-    }
-    void TearDown() override {
-        clear_window_registry();
-        destroy_media_edt();
-        reset_services();
-        plat::setProgramFolder(QString());
-    }
-};
 
 TEST_F(RegisteredPanel, StandsInTheStandInsPlaceAndAnswersTheMainWindow) {
     auto* panel = created_window_as<TForm3>(QStringLiteral("TForm3"));

@@ -4,6 +4,7 @@
 #include <QValidator>
 
 #include "attribute.h"
+#include "glyph_page.h"
 #include "model/Struct.h"
 #include "model/services.h"
 #include "panel_controls.h"
@@ -43,8 +44,8 @@ struct write_guard {
 
 festival_page::festival_page(TForm3& panel) : attribute_page(panel), ui(std::make_unique<Ui::ts_festivel>()) {
     ui->setupUi(this);
-    for (int m = 1; m <= 12; ++m) ui->cbb_fest_month->addItem(QString::number(m));
-    for (int d = 1; d <= 31; ++d) ui->cbb_fest_day->addItem(QString::number(d));
+    fill_number_items(ui->cbb_fest_month, 1, 12);
+    fill_number_items(ui->cbb_fest_day, 1, 31);
     ui->edt_fest_text->setValidator(new festival_text_validator(ui->edt_fest_text));
     fill_font_list(ui->cbb_fest_font_name);
     build_menu();
@@ -82,6 +83,8 @@ void festival_page::connect_controls() {
     connect(ui->ud_fest_font_size, &QSpinBox::valueChanged, this, &festival_page::edt_fest_font_sizeChange);
     connect(ui->cbb_fest_font_color, &QComboBox::activated, this, &festival_page::cbb_fest_font_colorChange);
 }
+
+void festival_page::form_show() { refill_font_list(ui->cbb_fest_font_name); }
 
 void festival_page::set_colour_lists(const QStringList& names) {
     ui->cbb_fest_font_color->set_colour_items(names, current_screen());

@@ -24,6 +24,7 @@ public:
     ~festival_page() override;
 
     void load() override;
+    void form_show() override;
     void set_colour_lists(const QStringList& names) override;
     QMenu* pm_festival() const { return pm_festival_; }
 

@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "attribute.h"
+#include "glyph_page.h"
 #include "model/Struct.h"
 #include "model/services.h"
 #include "panel_controls.h"
@@ -94,6 +95,8 @@ void subtitle_page::load_captions(const LanguageFile& lang) {
     fill_effect_list(ui->cbb_tj_single, attr::effect_list::subtitle, &lang);
     fill_speed_list(ui->cbb_speed_single, 64, &lang);
 }
+
+void subtitle_page::form_show() { refill_font_list(ui->cbb_font_name); }
 
 void subtitle_page::set_colour_lists(const QStringList& names) {
     ui->cbb_color->set_colour_items(names, current_screen());

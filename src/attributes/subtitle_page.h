@@ -36,6 +36,7 @@ public:
     ~subtitle_page() override;
 
     void load() override;
+    void form_show() override;
     void commit() override;
     void load_captions(const LanguageFile& lang) override;
     void set_colour_lists(const QStringList& names) override;

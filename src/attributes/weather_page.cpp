@@ -3,10 +3,11 @@
 #include <QButtonGroup>
 
 #include "attribute.h"
+#include "attributes/glyph/glyph_templates.h"
+#include "attributes/glyph/weather_template.h"
 #include "model/Struct.h"
 #include "model/region_defaults.h"
 #include "model/services.h"
-#include "model/weather_layout.h"
 #include "panel_controls.h"
 #include "render/field_values.h"
 #include "ui_weather_page.h"
@@ -17,21 +18,22 @@ namespace {
 // Flag bytes of a weather region: Icon_Show, Temp_Show, Weather_Show.
 constexpr int kIconShow = 1, kTempShow = 2, kWeatherShow = 3;
 // Glyph lines of the labels, and how many lines a list needs for them.
-constexpr int kDayLabelLine = 23, kDayLabelsNeed = 25;
-constexpr int kWeatherLabelLine = 15, kTempLabelLine = 16, kItemLabelsNeed = 16;
-constexpr int kLoadLabelsNeed = 24;
+constexpr int kDayLabelLine = 23, kDayLabelLines = 26;
+constexpr int kWeatherLabelLine = 15, kTempLabelLine = 16, kItemLabelLines = 17;
+constexpr int kShownLabelLines = 25;
 
 // The selected item's text, or empty.
 QString chosen(const QComboBox* combo) { return combo->currentIndex() >= 0 ? combo->currentText() : QString(); }
 
 }  // namespace
 
-weather_page::weather_page(TForm3& panel) : attribute_page(panel), ui(std::make_unique<Ui::ts_weather>()) {
+weather_page::weather_page(TForm3& panel) : glyph_page(panel), ui(std::make_unique<Ui::ts_weather>()) {
     ui->setupUi(this);
     rg_lines_ = new QButtonGroup(this);
     rg_lines_->addButton(ui->rb_weather_lines_0, 0);
     rg_lines_->addButton(ui->rb_weather_lines_1, 1);
     rg_lines_->addButton(ui->rb_weather_lines_2, 2);
+    make_exclusive(this, {ui->btn_weather_left, ui->btn_weather_center, ui->btn_weather_right});
     fill_font_list(ui->cbb_weather_font);
     form_show();
     connect_controls();
@@ -56,11 +58,16 @@ void weather_page::connect_controls() {
     connect(ui->cbb_weather_font, &QComboBox::activated, this, &weather_page::cbb_weather_fontChange);
     connect(ui->ud_weather_font_size, &QSpinBox::valueChanged, this, &weather_page::edt_weather_font_sizeChange);
     connect(ui->btn_weather_left, &QToolButton::clicked, this, &weather_page::btn_weather_leftClick);
-    connect(ui->btn_weather_center, &QToolButton::clicked, this, &weather_page::btn_weather_centerClick);
-    connect(ui->btn_weather_right, &QToolButton::clicked, this, &weather_page::btn_weather_rightClick);
+    connect(ui->btn_weather_center, &QToolButton::clicked, this, &weather_page::btn_weather_leftClick);
+    connect(ui->btn_weather_right, &QToolButton::clicked, this, &weather_page::btn_weather_leftClick);
+}
+
+alignment_buttons weather_page::alignment() const {
+    return {ui->btn_weather_left, ui->btn_weather_center, ui->btn_weather_right};
 }
 
 void weather_page::form_show() {
+    refill_font_list(ui->cbb_weather_font);
     QStringList provinces;
     if (weather_provinces(&provinces)) set_combo_items(ui->cbb_weather_province, provinces);
 }
@@ -71,28 +78,25 @@ void weather_page::load() {
     window_struct* w = editing_region();
     if (!w) return;
     loading_scope guard(panel());
-    if (QAbstractButton* b = rg_lines_->button(w->Show_Type)) b->setChecked(true);
-    const QStringList glyphs = split_lines(w->Custom_Str.str());
-    if (glyphs.size() > kLoadLabelsNeed) {
-        ui->edt_weather_weather->setText(glyphs[kWeatherLabelLine]);
-        ui->edt_weather_temp->setText(glyphs[kTempLabelLine]);
-        ui->edt_taday->setText(glyphs[kDayLabelLine]);
-        ui->edt_tomorrow->setText(glyphs[kDayLabelLine + 1]);
-        ui->edt_aft_tomorrow->setText(glyphs[kDayLabelLine + 2]);
-    }
-    if (w->Font_Para & 0x80)
-        ui->btn_weather_left->setChecked(true);
-    else if (w->Font_Para & 0x40)
-        ui->btn_weather_center->setChecked(true);
-    else if (w->Font_Para & 0x20)
-        ui->btn_weather_right->setChecked(true);
+    if (QAbstractButton* b = rg_lines_->button(w->Show_Type))
+        b->setChecked(true);
+    else
+        clear_choice(ui->rb_weather_lines_0);
+    const QString glyphs = w->Custom_Str.str();
+    const std::pair<QLineEdit*, int> labels[] = {{ui->edt_weather_weather, kWeatherLabelLine},
+                                                 {ui->edt_weather_temp, kTempLabelLine},
+                                                 {ui->edt_taday, kDayLabelLine},
+                                                 {ui->edt_tomorrow, kDayLabelLine + 1},
+                                                 {ui->edt_aft_tomorrow, kDayLabelLine + 2}};
+    for (const auto& [box, line] : labels) box->setText(glyph::glyph_line(glyphs, line, kShownLabelLines));
+    alignment().show(w->Font_Para);
     ui->chk_weather_icon->setChecked(w->show_flags[kIconShow] != 0);
     ui->chk_weather_temp->setChecked(w->show_flags[kTempShow] != 0);
     ui->chk_weather_weather->setChecked(w->show_flags[kWeatherShow] != 0);
     ui->chk_taday->setChecked(w->Show_Day1 != 0);
     ui->chk_tomorrow->setChecked(w->Show_Day2 != 0);
     ui->chk_aft_tomorrow->setChecked(w->Show_Day3 != 0);
-    ui->cbb_weather_ico->setCurrentIndex(w->Icon_Size() < ui->cbb_weather_ico->count() ? w->Icon_Size() : -1);
+    show_item(ui->cbb_weather_ico, w->Icon_Size());
     select_text(ui->cbb_weather_font, w->Font_Name.str());
     ui->ud_weather_font_size->setValue(w->Font_Size);
 
@@ -143,20 +147,20 @@ void weather_page::cbb_weather_countyChange() {
         render::read_weather_values(render::shared_field_values(), county);
         return;
     }
-    window_struct* w = editing_region();
+    window_struct* w = edited();
     const QString province = chosen(ui->cbb_weather_province), city = chosen(ui->cbb_weather_city);
-    if (!w || !weather_layout::place_fits(province, city, county) || !weather_fetch(county)) return;
+    if (!w || !glyph::place_fits(province, city, county) || !weather_fetch(county)) return;
     render::read_weather_values(render::shared_field_values(), county);
-    weather_layout::store_place(*w, province, city, county);
-    draw_window_preview(w);
+    glyph::store_place(*w, province, city, county);
+    redraw(w);
 }
 
 // ---- Template and labels
 
 void weather_page::rg_weather_linesClick() {
-    window_struct* w = editing_region();
-    if (loading() || !w) return;
-    weather_layout::choice c;
+    window_struct* w = edited();
+    if (!w) return;
+    glyph::weather_choice c;
     c.layout = rg_lines_->checkedId() < 0 ? 0 : rg_lines_->checkedId();
     const QCheckBox* days[3] = {ui->chk_taday, ui->chk_tomorrow, ui->chk_aft_tomorrow};
     const QLineEdit* labels[3] = {ui->edt_taday, ui->edt_tomorrow, ui->edt_aft_tomorrow};
@@ -174,57 +178,45 @@ void weather_page::rg_weather_linesClick() {
     w->show_flags[kIconShow] = c.icon;
     w->show_flags[kTempShow] = c.temperature;
     w->show_flags[kWeatherShow] = c.weather;
-    w->Custom_Com = weather_layout::build_template(c);
-    draw_window_preview(w);
+    w->Custom_Com = glyph::weather_template(c);
+    redraw(w);
 }
 
 void weather_page::chk_weather_iconClick() { rg_weather_linesClick(); }
 
-void weather_page::label_changed(int line, int needs, const QLineEdit* box) {
-    window_struct* w = editing_region();
-    if (loading() || !w) return;
-    if (!weather_layout::set_glyph_line(*w, line, needs, box->text())) return;
+void weather_page::label_changed(int line, int min_lines, QLineEdit* box) {
+    window_struct* w = edited();
+    if (!w) return;
+    const auto list = glyph::replace_glyph_lines(w->Custom_Str.str(), line, {box->text()}, min_lines);
+    if (!list) {
+        loading_scope guard(panel());
+        box->setText(glyph::glyph_line(w->Custom_Str.str(), line, min_lines));
+        return;
+    }
+    w->Custom_Str = *list;
     rg_weather_linesClick();
 }
 
-void weather_page::edt_tadayChange() { label_changed(kDayLabelLine, kDayLabelsNeed, ui->edt_taday); }
-void weather_page::edt_tomorrowChange() { label_changed(kDayLabelLine + 1, kDayLabelsNeed, ui->edt_tomorrow); }
-void weather_page::edt_aft_tomorrowChange() { label_changed(kDayLabelLine + 2, kDayLabelsNeed, ui->edt_aft_tomorrow); }
+void weather_page::edt_tadayChange() { label_changed(kDayLabelLine, kDayLabelLines, ui->edt_taday); }
+void weather_page::edt_tomorrowChange() { label_changed(kDayLabelLine + 1, kDayLabelLines, ui->edt_tomorrow); }
+void weather_page::edt_aft_tomorrowChange() { label_changed(kDayLabelLine + 2, kDayLabelLines, ui->edt_aft_tomorrow); }
 void weather_page::edt_weather_weatherChange() {
-    label_changed(kWeatherLabelLine, kItemLabelsNeed, ui->edt_weather_weather);
+    label_changed(kWeatherLabelLine, kItemLabelLines, ui->edt_weather_weather);
 }
-void weather_page::edt_weather_tempChange() { label_changed(kTempLabelLine, kItemLabelsNeed, ui->edt_weather_temp); }
+void weather_page::edt_weather_tempChange() { label_changed(kTempLabelLine, kItemLabelLines, ui->edt_weather_temp); }
 
 // ---- Icon size, font and alignment
 
 void weather_page::cbb_weather_icoChange() {
-    window_struct* w = editing_region();
-    if (loading() || !w || ui->cbb_weather_ico->currentIndex() < 0) return;
-    w->Icon_Size() = u8(ui->cbb_weather_ico->currentIndex());
-    draw_window_preview(w);
+    window_struct* w = edited();
+    if (!w || ui->cbb_weather_ico->currentIndex() < 0) return;
+    w->Icon_Size() = item_byte(ui->cbb_weather_ico);
+    redraw(w);
 }
 
-void weather_page::cbb_weather_fontChange() {
-    window_struct* w = editing_region();
-    if (loading() || !w || ui->cbb_weather_font->currentIndex() < 0) return;
-    w->Font_Name = ui->cbb_weather_font->currentText();
-    draw_window_preview(w);
-}
+void weather_page::cbb_weather_fontChange() { font_chosen(ui->cbb_weather_font); }
+void weather_page::edt_weather_font_sizeChange() { size_changed(ui->ud_weather_font_size); }
 
-void weather_page::edt_weather_font_sizeChange() {
-    window_struct* w = editing_region();
-    if (loading() || !w) return;
-    w->Font_Size = u8(ui->ud_weather_font_size->value());
-    draw_window_preview(w);
+void weather_page::btn_weather_leftClick() {
+    if (align_clicked(alignment(), sender())) redraw(editing_region());
 }
-
-void weather_page::align_clicked(unsigned bit) {
-    window_struct* w = editing_region();
-    if (loading() || !w) return;
-    w->Font_Para = u8((w->Font_Para & 0x0F) | bit);
-    draw_window_preview(w);
-}
-
-void weather_page::btn_weather_leftClick() { align_clicked(0x80); }
-void weather_page::btn_weather_centerClick() { align_clicked(0x40); }
-void weather_page::btn_weather_rightClick() { align_clicked(0x20); }

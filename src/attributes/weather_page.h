@@ -3,7 +3,7 @@
 // weather library), the layout, the days and items shown with their labels,
 // the icon size, font and alignment of a weather region. Every change of a
 // day, item, label or layout rebuilds the region's template (headless:
-// model/weather_layout.h).
+// attributes/glyph/weather_template.h).
 //
 // Choosing a county fetches its weather through the library and reads the
 // weather file into the shared value table; only then is the place stored
@@ -12,7 +12,7 @@
 // fetches nothing.
 #include <memory>
 
-#include "attributes/attribute_page.h"
+#include "attributes/glyph_page.h"
 
 namespace Ui {
 class ts_weather;
@@ -20,7 +20,7 @@ class ts_weather;
 class QButtonGroup;
 class QLineEdit;
 
-class weather_page : public attribute_page {
+class weather_page : public glyph_page {
     Q_OBJECT
 public:
     explicit weather_page(TForm3& panel);
@@ -43,14 +43,14 @@ public slots:
     void cbb_weather_icoChange();
     void cbb_weather_fontChange();
     void edt_weather_font_sizeChange();
+    // The three alignment buttons.
     void btn_weather_leftClick();
-    void btn_weather_centerClick();
-    void btn_weather_rightClick();
 
 private:
     void connect_controls();
-    void label_changed(int line, int needs, const QLineEdit* box);
-    void align_clicked(unsigned bit);
+    // A label the glyph list cannot take is taken back from the box.
+    void label_changed(int line, int min_lines, QLineEdit* box);
+    alignment_buttons alignment() const;
 
     std::unique_ptr<Ui::ts_weather> ui;
     QButtonGroup* rg_lines_ = nullptr;

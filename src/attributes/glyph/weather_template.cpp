@@ -1,12 +1,11 @@
-#include "model/weather_layout.h"
+#include "attributes/glyph/weather_template.h"
 
 #include "model/effects_colours.h"
-#include "model/region_defaults.h"
 #include "model/services.h"
 
-namespace weather_layout {
+namespace glyph {
 
-QString build_template(const choice& c) {
+QString weather_template(const weather_choice& c) {
     if (c.layout == 2) return QString();
     const bool multi = c.layout == 1;
     const QString end = multi ? QStringLiteral("\n") : QString();
@@ -27,17 +26,6 @@ QString build_template(const choice& c) {
     return t;
 }
 
-bool set_glyph_line(window_struct& region, int line, int needs, const QString& text) {
-    QStringList lines = split_lines(region.Custom_Str.str());
-    if (lines.size() <= needs || line < 0 || line >= lines.size()) return false;
-    lines[line] = text;
-    QString out;
-    for (const QString& l : lines) out += l + QStringLiteral("\r\n");
-    if (out.size() >= qsizetype(decltype(region.Custom_Str)::capacity)) return false;  // never cut a glyph line
-    region.Custom_Str = out;
-    return true;
-}
-
 bool place_fits(const QString& province, const QString& city, const QString& county) {
     for (const QString& name : {province, city, county}) {
         if (name.size() <= kPlaceNameLimit) continue;
@@ -55,4 +43,4 @@ bool store_place(window_struct& region, const QString& province, const QString& 
     return true;
 }
 
-}  // namespace weather_layout
+}  // namespace glyph

@@ -49,6 +49,9 @@ bool TForm1::add_region_ui(int type) {
     }
     if (level == 1) log_message(LOG_BLUE, name);
     Form2->add_region_node(name, type);
+    // A bound panel starts black; the new region shows its content at once,
+    // not only after the next rebind.
+    draw_window_preview(screen->play_list->current_program->current_region);
     return true;
 }
 

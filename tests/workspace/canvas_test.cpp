@@ -67,6 +67,19 @@ TEST_F(CanvasTest, TheThirtyThirdRegionIsRefusedAndEverythingStaysInStep) {
     EXPECT_EQ(Form4->panel_of(program()->first_region), Form4->pool_panel(0));
 }
 
+TEST_F(CanvasTest, ANewRegionIsDrawnAsSoonAsItHasItsPanel) {
+    window_struct* drawn = nullptr;
+    services().draw_window_preview = [&](window_struct* w) {
+        ++draws_;
+        drawn = w;
+    };
+    Form1->sbtn_programClick();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_TIME));
+    EXPECT_GE(draws_, 1);
+    EXPECT_EQ(drawn, region());
+    ASSERT_NE(region()->region_panel, nullptr);
+}
+
 TEST_F(CanvasTest, AFreedPanelNoLongerBelongsToItsRegion) {
     Form1->sbtn_programClick();
     ASSERT_TRUE(Form1->add_region_ui(REGION_IMAGE_TEXT));

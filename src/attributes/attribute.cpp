@@ -1,6 +1,7 @@
 #include "attribute.h"
 
 #include <QEvent>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
 
@@ -55,7 +56,14 @@ void TForm3::FormCreate() {
         p->setObjectName(QLatin1String(row.name));
         p->setWindowTitle(QString::fromUtf16(row.caption));
         pages_[row.index] = p;
-        ui->pgc1->addWidget(p);
+        // The dock is often lower than a page: a page scrolls rather than
+        // squeezing its rows into each other.
+        auto* scroller = new QScrollArea(ui->pgc1);
+        scroller->setObjectName(QLatin1String(row.name) + QStringLiteral("_scroller"));
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setWidget(p);
+        ui->pgc1->addWidget(scroller);
     }
     window_frame().fill_lists();
     show_region_border_group(false);

@@ -134,7 +134,12 @@ TEST_F(Pages, ThirteenPagesInTableOrderChosenByRegionType) {
     const char* names[13] = {"ts_display",  "ts_prg",       "ts_img_txt", "ts_time",     "ts_single",
                              "ts_analog_2", "ts_keep_time", "ts_sensor",  "ts_mult_fun", "ts_festivel",
                              "ts_dtzk",     "ts_dy_draw",   "ts_weather"};
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(stack->widget(i)->objectName(), names[i]);
+    for (int i = 0; i < 13; ++i) {
+        // Each page sits in its own scroller, so a low dock scrolls instead of squeezing it.
+        auto* page = stack->widget(i)->findChild<QWidget*>(QLatin1String(names[i]));
+        ASSERT_NE(page, nullptr) << names[i];
+        EXPECT_EQ(page, panel->page(i));
+    }
     const int page_of_type[11] = {2, 3, 4, 5, 6, 7, 10, 8, 9, 11, 12};
     for (int type = 0; type <= 10; ++type) {
         panel->load_region_page(type);

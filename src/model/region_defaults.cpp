@@ -27,8 +27,9 @@ QString region_name_prefix(int type) {
         {"Weather", u"天气"},
     };
     if (type < 0 || type > 10) return QString();
+    if (!has_language_file()) return QString::fromUtf16(entries[type].builtIn);
     const QString key = QString::fromLatin1(entries[type].key);
-    return language_text_or(QStringLiteral("button"), key, key, QString::fromUtf16(entries[type].builtIn));
+    return language_text(QStringLiteral("button"), key, key);
 }
 
 namespace {

@@ -93,6 +93,12 @@ bool isAscii(const char* p, qsizetype n) {
     return true;
 }
 
+bool isAsciiText(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
 QString currentName(const QString& (*pick)()) {
     QMutexLocker lock(&settingsMutex());
     return pick();
@@ -164,6 +170,11 @@ bool encodeText(const QString& text, const QString& codePage, QByteArray* out, Q
         if (!conv.ok()) {
             if (error) *error = unknownPage(codePage);
             return false;
+        }
+        // Every code page we meet is a superset of ASCII (as when decoding).
+        if (isAsciiText(text)) {
+            if (out) *out = text.toLatin1();
+            return true;
         }
         size_t used = 0;
         auto stop = conv.run(reinterpret_cast<const char*>(text.utf16()), size_t(text.size()) * 2, &result, &used);

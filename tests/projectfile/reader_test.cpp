@@ -225,6 +225,48 @@ TEST_F(ProjectFileTest, TimerTargetSurvivesUnderSeveralRegionalSettings) {
     }
 }
 
+// The direct reading of dates and times as the formats write them must give
+// what Qt's parser gives, under every locale Qt knows, for written texts and
+// for texts a little off.
+TEST_F(ProjectFileTest, RegionalTextsReadAsQtReadsThem) {
+    const QDate dates[] = {{1905, 11, 30}, {2024, 2, 29}, {2012, 4, 6}, {2000, 1, 1}, {999, 12, 31}};
+    const QTime times[] = {{21, 5, 9}, {0, 0, 0}, {9, 30, 59}, {12, 0, 1}};
+    auto variants = [](const QString& t) {
+        return QStringList{t, QLatin1Char('0') + t, t.left(t.size() - 1), t + QLatin1Char('0'), t.toUpper()};
+    };
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_GT(locales.size(), 100);
+    for (const QLocale& locale : locales) {
+        const RegionalFormats rf = regional_formats_for(locale);
+        set_regional_formats(rf);
+        for (const QDate& d : dates)
+            for (const QString& text : variants(locale.toString(d, rf.short_date)))
+                ASSERT_EQ(regional_date_from_text(text), locale.toDate(text, rf.short_date))
+                    << locale.name().toStdString() << " " << rf.short_date.toStdString() << " " << text.toStdString();
+        for (const QTime& t : times)
+            for (const QString& text : variants(locale.toString(t, rf.long_time)))
+                ASSERT_EQ(regional_time_from_text(text), locale.toTime(text, rf.long_time))
+                    << locale.name().toStdString() << " " << rf.long_time.toStdString() << " " << text.toStdString();
+    }
+}
+
+// Of two attributes of one name, the first counts (the second is not even
+// converted), as a lookup by name finds it.
+TEST_F(ProjectFileTest, FirstOfTwoSameNamedAttributesCounts) {
+    const QString file = path("twice.led");
+    ASSERT_TRUE(testsupport::writeFile(
+        file, "<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen Screen_Width=\"64\" Screen_Width=\"x\">"
+              "<Program Program_Name=\"p\"><Panel Panel_Name=\"first\" Panel_Name=\"second\" Panel_Left=\"0\" "
+              "Panel_Top=\"0\" Panel_Width=\"1\" Panel_Height=\"1\" Panel_Type=\"67\">"
+              "<Attribute Font_Size=\"9\" Font_Size=\"1x\"/></Panel></Program></Screen></Media>"));
+    const OpenResult r = open_project_file(*screen(), file);
+    ASSERT_EQ(r.outcome, OpenOutcome::Opened) << r.error.toStdString();
+    EXPECT_EQ(card().Screen_Width, 64);
+    EXPECT_EQ(region(0, 0)->Panel_Name.str(), QStringLiteral("first"));
+    EXPECT_EQ(region(0, 0)->Font_Size, 9);
+}
+
 TEST_F(ProjectFileTest, BorderColourAndTableFollowTheScreenMode) {
     struct Case {
         int screen_colour;  // Screen_Color of the file

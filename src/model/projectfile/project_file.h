@@ -118,6 +118,13 @@ void set_regional_formats(const RegionalFormats& formats);  // tests
 RegionalFormats system_regional_formats();
 RegionalFormats regional_formats_for(const QLocale& locale);
 
+// A date or time read with the regional formats, invalid when the text does
+// not match. The same as QLocale::toDate / toTime with the formats; texts
+// exactly as the formats write them (numbers only) are read without Qt's
+// general parser, which costs microseconds per call.
+QDate regional_date_from_text(const QString& text);
+QTime regional_time_from_text(const QString& text);
+
 // Text of the date and time the way the file comment shows them.
 QString regional_date_time_text(const QDateTime& when);
 

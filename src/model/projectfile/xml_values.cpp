@@ -1,5 +1,8 @@
 #include "xml_values.h"
 
+#include "model/effects_colours.h"
+#include "model/services.h"
+
 #include <QByteArray>
 #include <limits>
 
@@ -84,12 +87,14 @@ void put_u16(pugi::xml_node n, const char* name, std::uint16_t v) {
 }
 void put_bool(pugi::xml_node n, const char* name, bool v) { n.append_attribute(name).set_value(v ? "true" : "false"); }
 
-pugi::xml_attribute need(const pugi::xml_node& n, const char* name) {
-    const pugi::xml_attribute a = n.attribute(name);
-    if (!a)
-        throw ReadError(QStringLiteral("The %1 element has no attribute %2")
-                            .arg(QString::fromUtf8(n.name()), QString::fromUtf8(name)));
-    return a;
+void throw_missing(const pugi::xml_node& n, const char* name) {
+    throw ReadError(
+        QStringLiteral("The %1 element has no attribute %2").arg(QString::fromUtf8(n.name()), QString::fromUtf8(name)));
+}
+
+void log_refused_name(const char* attribute, const QString& value) {
+    log_message(LOG_RED,
+                QStringLiteral(u"工程文件中的名称无效,已忽略: %1=\"%2\"").arg(QString::fromLatin1(attribute), value));
 }
 
 pugi::xml_node first_element(const pugi::xml_node& n) {

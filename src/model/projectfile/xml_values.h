@@ -46,16 +46,10 @@ void put_u8(pugi::xml_node n, const char* name, std::uint8_t v);
 void put_u16(pugi::xml_node n, const char* name, std::uint16_t v);
 void put_bool(pugi::xml_node n, const char* name, bool v);
 
-// Reading helpers: `need` throws when the attribute is absent; `take` stores
-// the converted value only when the attribute is present.
-pugi::xml_attribute need(const pugi::xml_node& n, const char* name);
-
-template <typename T, typename Conv> bool take(const pugi::xml_node& n, const char* name, T& field, Conv conv) {
-    const pugi::xml_attribute a = n.attribute(name);
-    if (!a) return false;
-    field = static_cast<T>(conv(a));
-    return true;
-}
+// The error of an element without the attribute it needs.
+[[noreturn]] void throw_missing(const pugi::xml_node& n, const char* name);
+// Logs a name that would leave its folder; the reader keeps its old value.
+void log_refused_name(const char* attribute, const QString& value);
 
 // The first child element of a node (the Attribute child of a Panel);
 // throws when there is none.

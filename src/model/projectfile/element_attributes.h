@@ -1,0 +1,149 @@
+#pragma once
+// Attributes of an element by name, found in one walk over the element.
+//
+// Each element kind has a table of the attribute names it is read by, built
+// when the program is compiled. Reading an element walks its attributes once
+// and keeps, for each name of the table, the first attribute of that name
+// (the one pugixml's lookup by name would return); names the table does not
+// list are passed over. Readers then ask for attributes by name: the compiler
+// turns the name into its place in the table and refuses a name the table
+// lacks, so that a lookup costs an array index.
+//
+// Limits: at most 32767 names per table; names are compared byte for byte.
+#include "project_file.h"
+#include "xml_values.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+namespace pf {
+
+namespace detail {
+// A cheap spread of names: their length and three of their bytes (names of
+// one kind share a prefix and often differ only at the end). Collisions are
+// resolved by probing.
+constexpr std::uint32_t name_hash(const char* s, std::size_t n) {
+    if (n == 0) return 0;
+    const auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])); };
+    return std::uint32_t(n) * 0x9E3779B1u ^ at(n - 1) * 0x85EBCA77u ^ at(n / 2) * 0xC2B2AE3Du ^ at(n - 1 - n / 4) * 31u;
+}
+constexpr std::size_t length(const char* s) {
+    std::size_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+}  // namespace detail
+
+template <std::size_t N> class attribute_table {
+public:
+    static constexpr std::size_t size = N;
+
+    consteval explicit attribute_table(const char* const (&names)[N]) {
+        for (std::size_t i = 0; i < N; ++i) {
+            names_[i] = names[i];
+            for (std::size_t j = 0; j < i; ++j)
+                if (std::string_view(names[j]) == std::string_view(names[i])) throw "an attribute name is listed twice";
+        }
+        for (std::int16_t& s : slots_) s = -1;
+        for (std::size_t i = 0; i < N; ++i) {
+            lengths_[i] = static_cast<std::uint16_t>(detail::length(names[i]));
+            std::size_t b = bucket(detail::name_hash(names[i], lengths_[i]));
+            while (slots_[b] >= 0) b = (b + 1) & mask;
+            slots_[b] = static_cast<std::int16_t>(i);
+        }
+    }
+
+    // The place of a name; only when compiling.
+    consteval int index(std::string_view name) const {
+        for (std::size_t i = 0; i < N; ++i)
+            if (name == names_[i]) return static_cast<int>(i);
+        throw "the attribute name is not in the table";
+    }
+
+    // The place of a name read from a file, -1 when the table lacks it.
+    int find(const char* name) const {
+        const std::size_t n = std::strlen(name);
+        for (std::size_t b = bucket(detail::name_hash(name, n));; b = (b + 1) & mask) {
+            const int i = slots_[b];
+            if (i < 0 || (lengths_[i] == n && std::memcmp(names_[i], name, n) == 0)) return i;
+        }
+    }
+
+    const char* name(int i) const { return names_[i]; }
+
+private:
+    static constexpr std::size_t buckets = std::bit_ceil(2 * N);
+    static constexpr std::size_t mask = buckets - 1;
+    static_assert(N > 0 && N <= 32767);
+    static constexpr std::size_t bucket(std::uint32_t h) { return (h >> 16 ^ h) & mask; }
+    const char* names_[N] = {};
+    std::uint16_t lengths_[N] = {};
+    std::int16_t slots_[buckets] = {};
+};
+
+// A name of Table, checked and placed when compiling: a reader passes a
+// string literal wherever a key is expected.
+template <const auto& Table> struct attribute_key {
+    int index;
+    consteval attribute_key(const char* name) : index(Table.index(name)) {}
+};
+
+template <const auto& Table> class element_attributes {
+public:
+    using key = attribute_key<Table>;
+
+    explicit element_attributes(const pugi::xml_node& node) : node_(node) {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            const int i = Table.find(a.name());
+            if (i >= 0 && !found_[i]) found_[i] = a;
+        }
+    }
+
+    // Null when the element has no attribute of that name.
+    pugi::xml_attribute operator[](key k) const { return found_[k.index]; }
+    // Throws ReadError naming the element and the attribute when it is absent.
+    pugi::xml_attribute need(key k) const {
+        if (!found_[k.index]) throw_missing(node_, Table.name(k.index));
+        return found_[k.index];
+    }
+    const char* name(key k) const { return Table.name(k.index); }
+    const pugi::xml_node& node() const { return node_; }
+
+private:
+    pugi::xml_node node_;
+    pugi::xml_attribute found_[std::remove_cvref_t<decltype(Table)>::size];
+};
+
+// Stores the converted value when the attribute is present.
+template <const auto& Table, typename T, typename Conv>
+bool take(const element_attributes<Table>& e, std::type_identity_t<attribute_key<Table>> k, T& field, Conv conv) {
+    const pugi::xml_attribute a = e[k];
+    if (!a) return false;
+    field = static_cast<T>(conv(a));
+    return true;
+}
+
+// Text into a QString or a fixed wide field (cut to the field).
+template <const auto& Table, typename Field>
+void take_text(const element_attributes<Table>& e, std::type_identity_t<attribute_key<Table>> k, Field& field) {
+    if (const pugi::xml_attribute a = e[k]) field = to_text(a);
+}
+
+// A name that later names a file is taken only when it is a plain file name;
+// another is logged and the field kept.
+template <const auto& Table, typename Field>
+void take_plain_name(const element_attributes<Table>& e, std::type_identity_t<attribute_key<Table>> k, Field& field) {
+    const pugi::xml_attribute a = e[k];
+    if (!a) return;
+    const QString text = to_text(a);
+    if (is_plain_file_name(text))
+        field = text;
+    else
+        log_refused_name(e.name(k), text);
+}
+
+}  // namespace pf

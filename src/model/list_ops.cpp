@@ -114,7 +114,7 @@ bool add_program(screen_struct* screen, int) {
     const QString name = prefix + QLatin1Char('-') + QString::number(pl->next_program_number);
     ++pl->next_program_number;
 
-    auto* p = new program_struct();
+    auto* p = new program_struct;
     const bool hadPrograms = pl->program_count > 0 && pl->current_program;
     insert_after_current(pl->first_program, pl->current_program, pl->current_program_index, pl->program_count, p);
     if (hadPrograms) log_message(LOG_BLUE, QStringLiteral(u"在当前节目后添加新节目!"));
@@ -153,7 +153,9 @@ bool add_window(screen_struct* screen, i32 type) {
         return false;
     }
     const QString name = next_region_name(p, type);
-    auto* w = new window_struct();
+    // Default-initialised: the members set themselves, the text arrays only
+    // their first unit.
+    auto* w = new window_struct;
     insert_after_current(p->first_region, p->current_region, p->current_region_index, p->region_count, w);
     w->Panel_Name = name;
     w->type = type;
@@ -190,7 +192,7 @@ bool add_file(screen_struct* screen, const QString& path) {
         return refuse(QStringLiteral(u"文件路径含有无法识别的字符!"));
     if (bytes.size() > qsizetype(decltype(file_struct::path)::capacity - 1))
         return refuse(QStringLiteral(u"文件路径过长!"));
-    auto* f = new file_struct();
+    auto* f = new file_struct;
     f->path.set_bytes(bytes);
     insert_after_current(w->first_file, w->current_file, w->current_file_index, w->file_count, f);
     return true;

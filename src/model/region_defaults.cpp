@@ -1,6 +1,7 @@
 #include "region_defaults.h"
 
 #include <QStringList>
+#include <array>
 
 #include "screen_defaults.h"
 #include "services.h"
@@ -27,7 +28,14 @@ QString region_name_prefix(int type) {
         {"Weather", u"天气"},
     };
     if (type < 0 || type > 10) return QString();
-    if (!has_language_file()) return QString::fromUtf16(entries[type].builtIn);
+    if (!has_language_file()) {
+        static const std::array<QString, 11> own = [] {
+            std::array<QString, 11> names;
+            for (int t = 0; t < 11; ++t) names[t] = QString::fromUtf16(entries[t].builtIn);
+            return names;
+        }();
+        return own[type];
+    }
     const QString key = QString::fromLatin1(entries[type].key);
     return language_text(QStringLiteral("button"), key, key);
 }

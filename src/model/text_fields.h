@@ -16,9 +16,14 @@ using i32 = std::int32_t;
 
 // A fixed NUL-terminated UTF-16 array of N code units (terminator included).
 // Assignment cuts longer text to N - 1 units, never splitting a surrogate pair.
+// Nothing past the terminator is ever read, and a new array clears only its
+// first unit: a region holds kilobytes of these, made afresh for every region
+// a project file brings.
 template <std::size_t N> struct wide_text {
     static constexpr std::size_t capacity = N;
-    char16_t chars[N] = {};
+    char16_t chars[N];
+
+    wide_text() { chars[0] = 0; }
 
     void set(const QString& s) {
         qsizetype n = s.size();

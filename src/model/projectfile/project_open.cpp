@@ -22,6 +22,20 @@ struct LoadingFlag {
     ~LoadingFlag() { services().project_loading = 0; }
 };
 
+// The programs a file brings take today's date from one reading of the
+// clock, not one each (a reading costs a time-zone lookup).
+class PinnedClock {
+public:
+    PinnedClock() : saved_(services().now) {
+        const QDateTime now = local_now();
+        services().now = [now] { return now; };
+    }
+    ~PinnedClock() { services().now = saved_; }
+
+private:
+    std::function<QDateTime()> saved_;
+};
+
 void refresh_tree() {
     WorkspaceCommands* ws = services().workspace;
     if (ws && ws->tree_has_selection()) ws->select_first_nodes();
@@ -47,16 +61,20 @@ OpenOutcome check_project_root(const pugi::xml_document& doc) {
 OpenResult open_project_file(screen_struct& screen, const QString& path) {
     OpenResult result;
     LoadingFlag loading;
+    PinnedClock clock;
     new_project(screen);
 
+    // The document parses in the bytes read, which therefore outlive it.
+    QByteArray bytes;
     pugi::xml_document doc;
     QFile file(path);
     bool loaded = false;
     if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        loaded = file.error() == QFileDevice::NoError &&
-                 doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration)
-                         .status == pugi::status_ok;
+        bytes = file.readAll();
+        loaded =
+            file.error() == QFileDevice::NoError &&
+            doc.load_buffer_inplace(bytes.data(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration)
+                    .status == pugi::status_ok;
     }
     if (!loaded) {
         message_box(QStringLiteral(u"文件已损坏无法识别的格式"));

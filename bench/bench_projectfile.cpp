@@ -45,6 +45,14 @@ void BM_SaveProject(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
 
+// The document's text alone: saving without the atomic write and disk sync.
+void BM_ProjectBytes(benchmark::State& state) {
+    fixture();
+    build_big_project();
+    for (auto _ : state) benchmark::DoNotOptimize(project_file_bytes(*current_screen()));
+}
+BENCHMARK(BM_ProjectBytes)->Unit(benchmark::kMillisecond);
+
 void BM_OpenProject(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 
 #include "frame_controls.h"
+#include "img_txt_page.h"
 #include "model/Struct.h"
 #include "model/services.h"
 #include "panel_controls.h"
@@ -156,6 +157,12 @@ void TForm3::load_subtitle_editor(const window_struct* region) {
 const QTextDocument* TForm3::unsaved_subtitle(const QString& path) const {
     return static_cast<const subtitle_page*>(pages_[kSubtitlePage])->unsaved_document(path);
 }
+
+void TForm3::show_page_count(const window_struct& region, int file_row, int page_count) {
+    static_cast<img_txt_page*>(pages_[2])->show_page_count(region, file_row, page_count);
+}
+
+void TForm3::load_file_grid() { static_cast<img_txt_page*>(pages_[2])->load_file_grid(); }
 
 void TForm3::fill_screen_summary(const QStringList& rows) {
     auto* page = static_cast<screen_page*>(pages_[0]);

@@ -52,10 +52,10 @@ public:
     int loading_flag() const override { return loading_flag_; }
     void set_loading_flag(int value) override { loading_flag_ = value; }
 
-    // --- What the region previews ask of the panel. The file grid belongs
-    // to a page not built yet: no page count is shown. The subtitle page's
-    // editor offers its document while it holds unsaved edits of `path`.
-    void show_page_count(const window_struct&, int, int) override {}
+    // --- What the region previews ask of the panel. The image/text page's
+    // grid shows page counts. The subtitle page's editor offers its document
+    // while it holds unsaved edits of `path`.
+    void show_page_count(const window_struct& region, int file_row, int page_count) override;
     const QTextDocument* unsaved_subtitle(const QString& path) const override;
 
     void set_canvas(attribute_canvas* canvas) { canvas_ = canvas; }
@@ -95,6 +95,9 @@ public:
     // Fills the region border strip from the region (the current one).
     void load_region_border(window_struct* region) override;
     void load_window_frame();
+    // The image/text page's grid and file controls, from the current region
+    // (after the text editor renamed or saved a document).
+    void load_file_grid();
     // Shows the page of a region type and runs its loader; a type outside
     // the table changes nothing.
     void load_region_page(int type) override;

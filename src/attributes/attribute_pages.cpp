@@ -3,6 +3,7 @@
 #include "dial_page.h"
 #include "dynamic_pages.h"
 #include "festival_page.h"
+#include "img_txt_page.h"
 #include "model/Struct.h"
 #include "mult_fun_page.h"
 #include "program_page.h"
@@ -43,7 +44,7 @@ const std::array<page_row, kPageCount>& page_table() {
     static const std::array<page_row, kPageCount> rows = {{
         {0, "ts_display", u"显示屏", &make<screen_page>},
         {1, "ts_prg", u"节目", &make<program_page>},
-        {2, "ts_img_txt", u"图文", nullptr},
+        {2, "ts_img_txt", u"图文", &make<img_txt_page>},
         {3, "ts_time", u"时间", &make<time_page>},
         {4, "ts_single", u"字幕", &make<subtitle_page>},
         {5, "ts_analog_2", u"表盘", &make<dial_page>},

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "DocEdit.h"
 #include "attribute.h"
 #include "workspace/display.h"
 #include "workspace/mainform.h"
@@ -39,4 +40,10 @@ void register_attribute_windows() {
         [](QWidget* w) {
             if (auto* panel = qobject_cast<TForm3*>(w)) panel->load_captions();
         });
+    // The text editor is never translated.
+    register_window(7, QStringLiteral("TForm7"), [] {
+        Form7 = new TForm7();
+        if (Form3) QObject::connect(Form7, &TForm7::file_node_changed, Form3, &TForm3::load_file_grid);
+        return static_cast<QWidget*>(Form7);
+    });
 }

@@ -70,9 +70,13 @@ void free_files(window_struct* w) {
 }  // namespace
 
 bool current_or_refuse(screen_struct* screen, current_level needed, current_items* out, const QString& missing,
-                       current_level missing_from) {
+                       current_level missing_from, QString* why) {
     auto text = [&](current_level level, const char16_t* standard) {
         return !missing.isEmpty() && level >= missing_from ? missing : QString::fromUtf16(standard);
+    };
+    auto refuse = [why](const QString& reason) {
+        if (why) *why = reason;
+        return ::refuse(reason);
     };
     *out = current_items();
     out->list = screen ? screen->play_list : nullptr;
@@ -180,18 +184,32 @@ bool delete_window(screen_struct* screen, int) {
     return true;
 }
 
-bool add_file(screen_struct* screen, const QString& path) {
-    current_items at;
-    if (!current_or_refuse(screen, current_level::region, &at)) return false;
-    window_struct* w = at.region;
-    if (w->file_count >= screen->max_files) return refuse(QStringLiteral(u"文件数已满!"));
+bool file_path_fits(const QString& path, QByteArray* bytes, QString* why) {
     // A path that the system code page cannot hold, or that does not fit,
     // would name another file: refuse it rather than store a broken one.
+    QByteArray b;
+    QString reason;
+    if (!narrow_path_encode(path, &b) || b.contains('\0'))
+        reason = QStringLiteral(u"文件路径含有无法识别的字符!");
+    else if (b.size() > qsizetype(decltype(file_struct::path)::capacity - 1))
+        reason = QStringLiteral(u"文件路径过长!");
+    if (why) *why = reason;
+    if (bytes) *bytes = b;
+    return reason.isEmpty();
+}
+
+bool add_file(screen_struct* screen, const QString& path, QString* why) {
+    auto fail = [why](const QString& text) {
+        if (why) *why = text;
+        return refuse(text);
+    };
+    current_items at;
+    if (!current_or_refuse(screen, current_level::region, &at, QString(), current_level::program, why)) return false;
+    window_struct* w = at.region;
+    if (w->file_count >= screen->max_files) return fail(QStringLiteral(u"文件数已满!"));
     QByteArray bytes;
-    if (!narrow_path_encode(path, &bytes) || bytes.contains('\0'))
-        return refuse(QStringLiteral(u"文件路径含有无法识别的字符!"));
-    if (bytes.size() > qsizetype(decltype(file_struct::path)::capacity - 1))
-        return refuse(QStringLiteral(u"文件路径过长!"));
+    QString reason;
+    if (!file_path_fits(path, &bytes, &reason)) return fail(reason);
     auto* f = new file_struct;
     f->path.set_bytes(bytes);
     insert_after_current(w->first_file, w->current_file, w->current_file_index, w->file_count, f);

@@ -25,8 +25,10 @@ struct current_items {
 // refusals are "请先创建显示屏!", "请先创建节目!", "请先创建窗口!" (and none for a
 // file); `missing`, when given, replaces them for a missing item at level
 // `missing_from` or below (deletions say there is nothing to delete).
+// `why`, when given, receives the refusal's text.
 bool current_or_refuse(screen_struct* screen, current_level needed, current_items* out,
-                       const QString& missing = QString(), current_level missing_from = current_level::program);
+                       const QString& missing = QString(), current_level missing_from = current_level::program,
+                       QString* why = nullptr);
 
 // ---- Operations ----------------------------------------------------------------
 
@@ -34,7 +36,13 @@ bool add_program(screen_struct* screen, int unused = 0);
 bool delete_program(screen_struct* screen, int unused = 0);
 bool add_window(screen_struct* screen, i32 type);
 bool delete_window(screen_struct* screen, int unused = 0);
-bool add_file(screen_struct* screen, const QString& path);
+// Whether a path fits a file node: the system code page holds it in at most
+// 199 bytes. False with *why set ("文件路径含有无法识别的字符!", "文件路径过长!")
+// otherwise; *bytes receives the narrow form.
+bool file_path_fits(const QString& path, QByteArray* bytes = nullptr, QString* why = nullptr);
+// Appends a file after the current one and makes it current; `why`, when
+// given, receives the refusal's text (also logged).
+bool add_file(screen_struct* screen, const QString& path, QString* why = nullptr);
 bool delete_file(screen_struct* screen);
 
 // Deletes every program of the screen and starts the program numbers at 1

@@ -10,6 +10,7 @@ void PanelTest::SetUp() {
     destroy_media_edt();
     reset_services();
     services().log = &log;
+    services().notifier = &notifier;
     services().workspace = &tree;
     services().draw_window_preview = [this](window_struct*) { ++redraws; };
     ensure_media_edt();

@@ -30,6 +30,7 @@ class PanelTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     RecordingLog log;
+    RecordingNotifier notifier;
     FakeWorkspace tree;
     RecordingCanvas canvas;
     std::unique_ptr<TForm3> panel;

@@ -31,6 +31,7 @@ HorizontalLineHandler* lineHandler() {
 // announces more is refused before anything is decoded.
 constexpr int kMaxPictureSide = 16384;
 constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
+constexpr qint64 kMaxPictureFileBytes = qint64(256) * 1024 * 1024;
 
 }  // namespace
 
@@ -176,6 +177,11 @@ bool insertPictureFile(QTextCursor& cursor, const QString& path, QString* error)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = f.errorString();
+        return false;
+    }
+    // Read no more than a picture within the pixel limit can take.
+    if (f.size() > kMaxPictureFileBytes) {
+        if (error) *error = QStringLiteral("picture file too large");
         return false;
     }
     if (!insertPicture(cursor, f.readAll())) {

@@ -68,6 +68,7 @@ QImage decodePicture(const QByteArray& encoded);  // the name addPicture gives t
 QByteArray pictureData(const QTextDocument* doc, const QString& name);
 // Inserts a picture at the cursor, at its own size or at width x height pixels.
 bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, int width = 0, int height = 0);
+// A file above 256 MiB, or a picture beyond decodePicture's limits, is refused.
 bool insertPictureFile(QTextCursor& cursor, const QString& path, QString* error = nullptr);
 
 // A horizontal line of the given colour and width as a paragraph of its own.

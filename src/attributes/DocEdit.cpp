@@ -1,0 +1,274 @@
+#include "DocEdit.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QTextBlock>
+#include <QWheelEvent>
+
+#include "attribute_page.h"
+#include "model/Struct.h"
+#include "model/services.h"
+#include "panel_controls.h"
+#include "platform/keystate.h"
+#include "platform/richtext/document.h"
+#include "platform/richtext/files.h"
+#include "platform/richtext/rvt.h"
+#include "render/text_documents.h"
+#include "ui_DocEdit.h"
+
+TForm7* Form7 = nullptr;
+
+namespace {
+
+file_struct* editing_file() {
+    window_struct* w = editing_region();
+    return w && w->file_count > 0 ? w->current_file : nullptr;
+}
+
+// Counts a code change of the document, so that no save follows it.
+class code_edit {
+public:
+    explicit code_edit(int& depth) : depth_(depth) { ++depth_; }
+    ~code_edit() { --depth_; }
+    code_edit(const code_edit&) = delete;
+    code_edit& operator=(const code_edit&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
+TForm7::TForm7(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm7>()) {
+    ui->setupUi(this);
+    FormCreate();
+    build_menu();
+    connect_controls();
+}
+
+TForm7::~TForm7() {
+    if (Form7 == this) Form7 = nullptr;
+}
+
+void TForm7::FormCreate() {
+    QTextDocument* doc = ui->rve1->document();
+    richtext::setupDocument(doc);
+    fill_font_list(ui->cbb_font_name);
+    select_text(ui->cbb_font_name, QStringLiteral(u"宋体"));
+    ui->rve1->setCurrentCharFormat(richtext::normalTextFormat());
+    QPalette pal = ui->rve1->palette();
+    pal.setColor(QPalette::Base, Qt::black);
+    ui->rve1->setPalette(pal);
+    ui->rve1->viewport()->installEventFilter(this);
+    ui->edt_font_size->setValidator(nullptr);
+    set_colour_lists({QStringLiteral(u"红")});
+}
+
+void TForm7::build_menu() {
+    mm = new QMenuBar(this);
+    mm->setObjectName(QStringLiteral("mm"));
+    layout()->setMenuBar(mm);
+    QMenu* file = mm->addMenu(QStringLiteral(u"文件&"));
+    file->addActions({ui->N_new, ui->N_open, ui->N_save, ui->N_save_as});
+    file->addSeparator();
+    file->addAction(ui->N_exit);
+    QMenu* edit = mm->addMenu(QStringLiteral(u"编辑&"));
+    edit->addActions({ui->N_undo, ui->N_redo, ui->N_cut, ui->N_copy, ui->N_paste, ui->N_select_all});
+    QMenu* insert = mm->addMenu(QStringLiteral(u"插入&"));
+    insert->addActions({ui->N_picture, ui->N_line});
+    QMenu* table = insert->addMenu(QStringLiteral(u"表格&"));
+    table->setObjectName(QStringLiteral("N_table"));
+    table->addActions({ui->N_insert_table, ui->N_import_xls});
+    for (QAction* a : {ui->N_insert_table, ui->N_import_xls}) a->setEnabled(false);
+    for (QAction* a : actions()) removeAction(a);
+    for (QAction* a : findChildren<QAction*>()) addAction(a);  // shortcuts work without the menu open
+}
+
+void TForm7::connect_controls() {
+    QTextEdit* e = ui->rve1;
+    connect(ui->btn_new, &QToolButton::clicked, this, &TForm7::btn_newClick);
+    connect(ui->btn_open, &QToolButton::clicked, this, &TForm7::btn_openClick);
+    connect(ui->btn_save, &QToolButton::clicked, this, &TForm7::btn_saveClick);
+    connect(ui->btn_undo, &QToolButton::clicked, e, &QTextEdit::undo);
+    connect(ui->btn_cut, &QToolButton::clicked, e, &QTextEdit::cut);
+    connect(ui->btn_copy, &QToolButton::clicked, e, &QTextEdit::copy);
+    connect(ui->btn_paste, &QToolButton::clicked, e, &QTextEdit::paste);
+    connect(ui->N_new, &QAction::triggered, this, &TForm7::btn_newClick);
+    connect(ui->N_open, &QAction::triggered, this, &TForm7::btn_openClick);
+    connect(ui->N_save, &QAction::triggered, this, &TForm7::btn_saveClick);
+    connect(ui->N_save_as, &QAction::triggered, this, &TForm7::btn_saveClick);
+    connect(ui->N_exit, &QAction::triggered, this, &QWidget::close);
+    connect(ui->N_undo, &QAction::triggered, e, &QTextEdit::undo);
+    connect(ui->N_redo, &QAction::triggered, e, &QTextEdit::redo);
+    connect(ui->N_cut, &QAction::triggered, e, &QTextEdit::cut);
+    connect(ui->N_copy, &QAction::triggered, e, &QTextEdit::copy);
+    connect(ui->N_paste, &QAction::triggered, e, &QTextEdit::paste);
+    connect(ui->N_select_all, &QAction::triggered, e, &QTextEdit::selectAll);
+    connect(ui->N_picture, &QAction::triggered, this, &TForm7::N_pictureClick);
+    connect(ui->N_line, &QAction::triggered, this, &TForm7::N_lineClick);
+    for (QToolButton* b : {ui->btn_b, ui->btn_i, ui->btn_u})
+        connect(b, &QToolButton::clicked, this, &TForm7::btn_bClick);
+    for (QToolButton* b : {ui->btn_left, ui->btn_center, ui->btn_right})
+        connect(b, &QToolButton::clicked, this, &TForm7::btn_alignClick);
+    connect(ui->cbb_font_name, &QComboBox::activated, this, &TForm7::cbb_font_nameChange);
+    connect(ui->edt_font_size, &QLineEdit::textEdited, this, &TForm7::edt_font_sizeChange);
+    connect(ui->ud_font_size, &QSpinBox::valueChanged, this, &TForm7::ud_font_sizeChange);
+    connect(ui->cbb_color, &QComboBox::activated, this, &TForm7::cbb_colorChange);
+    connect(ui->ud_lp, &QSpinBox::valueChanged, this, &TForm7::edt_lpChange);
+    connect(ui->cbb_txt_v, &QComboBox::currentIndexChanged, this, &TForm7::cbb_txt_vChange);
+    connect(ui->ud_frame, &QSpinBox::valueChanged, this, &TForm7::edt_frameChange);
+    connect(e->document(), &QTextDocument::contentsChanged, this, &TForm7::rve1Change);
+    connect(e, &QTextEdit::currentCharFormatChanged, this, &TForm7::rve1CurTextStyleChanged);
+    connect(e, &QTextEdit::cursorPositionChanged, this, &TForm7::rve1CurParaStyleChanged);
+}
+
+QString TForm7::document_path() const { return ui->edt1->text(); }
+
+void TForm7::set_colour_lists(const QStringList& items) {
+    ui->cbb_color->set_colour_items(items, current_screen());
+    if (ui->cbb_color->currentIndex() < 0 && ui->cbb_color->count() > 0) {
+        const bool blocked = ui->cbb_color->blockSignals(true);
+        ui->cbb_color->setCurrentIndex(0);
+        ui->cbb_color->blockSignals(blocked);
+    }
+}
+
+plat::WinColor TForm7::colour_of_item(int index) const {
+    const int n = ui->cbb_color->count();
+    const int row = n >= 7 ? 2 : n >= 3 ? 1 : 0;
+    return palette_colour(u8(row), index);
+}
+
+bool TForm7::edit_document(const QString& path, int text_width) {
+    ui->rve1->setLineWrapColumnOrWidth(std::max(1, text_width));
+    btn_newClick();
+    QString error;
+    {
+        code_edit guard(code_edit_);
+        if (!richtext::loadDocumentFile(ui->rve1->document(), path, &error)) {
+            message_box(QStringLiteral("Error reading file") + QStringLiteral(": ") + error, QStringLiteral("Error"));
+            return false;
+        }
+        richtext::mapDocumentFonts(ui->rve1->document());
+    }
+    ui->rve1->document()->clearUndoRedoStacks();
+    ui->rve1->moveCursor(QTextCursor::Start);
+    rve1CurTextStyleChanged();
+    rve1CurParaStyleChanged();
+    ui->edt1->setText(path);
+    FormShow();
+    if (modal_loop_)
+        exec();
+    else
+        show();
+    return true;
+}
+
+void TForm7::FormShow() {
+    setWindowTitle(ui->edt1->text());
+    doc_changed_ = false;
+    save_failed_ = false;
+    loading_flag_ = 85;
+    if (file_struct* f = editing_file()) {
+        ui->cbb_txt_v->setCurrentIndex(f->V_Align >= 0 && f->V_Align < ui->cbb_txt_v->count() ? f->V_Align : -1);
+        // The range before the value, never below 1.
+        ui->ud_frame->setMaximum(std::max(1, f->page_count));
+        ui->ud_frame->setValue(f->current_page);
+    }
+    loading_flag_ = 0;
+}
+
+void TForm7::btn_newClick() {
+    code_edit guard(code_edit_);
+    QTextDocument* doc = ui->rve1->document();
+    richtext::clearDocument(doc);
+    doc->clearUndoRedoStacks();
+    ui->rve1->setCurrentCharFormat(richtext::normalTextFormat());
+    rve1CurTextStyleChanged();
+    rve1CurParaStyleChanged();
+}
+
+bool TForm7::save_by_extension() {
+    const QString path = ui->edt1->text();
+    const richtext::DocumentKind kind = richtext::documentKind(path);
+    if (kind != richtext::DocumentKind::Rvt && kind != richtext::DocumentKind::Rtf) return true;
+    QString error;
+    if (!richtext::saveDocumentFile(ui->rve1->document(), path, &error)) {
+        log_message(LOG_RED, QStringLiteral(u"文档保存失败: %1 (%2)").arg(path, error));
+        save_failed_ = true;
+        return false;
+    }
+    save_failed_ = false;
+    return true;
+}
+
+void TForm7::rve1Change() {
+    if (code_edit_ > 0) return;
+    save_by_extension();
+    if (window_struct* w = editing_region()) draw_window_preview(w);
+    doc_changed_ = true;
+}
+
+void TForm7::FormCloseQuery() {
+    if (doc_changed_) save_by_extension();
+}
+
+void TForm7::closeEvent(QCloseEvent* e) {
+    FormCloseQuery();
+    QDialog::closeEvent(e);
+}
+
+void TForm7::btn_openClick() {
+    const file_choice chosen =
+        choose_doc_file(choose_file, this, QString::fromUtf8(render::kInsertFileFilter), dialog_mode::open);
+    if (chosen.path.isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QTextCursor c = ui->rve1->textCursor();
+    QString error;
+    const bool ok = render::insert_document_file(c, chosen.path, chosen.filter, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) message_box(QStringLiteral("Error reading file"), QStringLiteral("Error"));
+}
+
+void TForm7::btn_saveClick() {
+    const file_choice chosen =
+        choose_doc_file(choose_file, this, QStringLiteral("RVT Files|*.rvt"), dialog_mode::save, ui->edt1->text());
+    if (chosen.path.isEmpty()) return;
+    const QString name = render::rvt_save_name(chosen.path);
+    QByteArray narrow;
+    QString why;
+    if (!file_path_fits(name, &narrow, &why)) {
+        message_box(why);
+        return;
+    }
+    if (!richtext::saveRvtFile(ui->rve1->document(), name, &why)) {
+        log_message(LOG_RED, QStringLiteral(u"文档保存失败: %1 (%2)").arg(name, why));
+        message_box(QStringLiteral(u"文档保存失败: %1").arg(why));
+        return;
+    }
+    ui->edt1->setText(name);
+    setWindowTitle(name);
+    ui->rve1->document()->setModified(false);
+    save_failed_ = false;
+    if (file_struct* f = editing_file()) f->path.set_bytes(narrow);
+    emit file_node_changed();
+}
+
+void TForm7::cbb_txt_vChange(int index) {
+    file_struct* f = editing_file();
+    if (loading_flag_ == 85 || !f || index < 0) return;
+    f->V_Align = index;
+    draw_window_preview(editing_region());
+}
+
+void TForm7::edt_frameChange() {
+    file_struct* f = editing_file();
+    if (loading_flag_ == 85 || !f) return;
+    f->current_page = ui->ud_frame->value();
+    draw_window_preview(editing_region());
+    loading_flag_ = 85;
+    ui->ud_frame->setMaximum(std::max(1, f->page_count));
+    loading_flag_ = 0;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The text editor TForm7 ("文本编辑"): writes and formats the document of the
+// current region's current file (".rvt" our own format, ".rtf" RTF). Every
+// edit the operator makes is saved to that file at once and the region's
+// preview redrawn (once per edit); loading, clearing and other changes made
+// by code save nothing, so opening one document after another never writes
+// one over the other. A save that fails is logged in red and the document
+// stays marked changed, to be saved again on the next edit or on closing.
+// "Save" (as) moves the document to a chosen ".rvt" name; the file node and
+// the path field follow only once the save succeeded and the name fits the
+// node (at most 199 bytes in the system code page), else the editor says why.
+//
+// The vertical layout and the page shown belong to the file node and are
+// written on the operator's choice only. The editor is never translated.
+// The table commands (btn_table, the table menu) are present but disabled
+// until the table tools take them.
+#include <QDialog>
+#include <memory>
+
+#include "attributes/doc_dialogs.h"
+#include "attributes/text_editor_port.h"
+#include "link/screen_ui.h"
+#include "platform/colour.h"
+
+namespace Ui {
+class TForm7;
+}
+class QMenuBar;
+class QTextCharFormat;
+struct file_struct;
+
+class TForm7 : public QDialog, public text_editor_port, public text_editor_colour_sink {
+    Q_OBJECT
+public:
+    explicit TForm7(QWidget* parent = nullptr);
+    ~TForm7() override;
+
+    bool edit_document(const QString& path, int text_width) override;
+    void set_colour_lists(const QStringList& items) override;
+
+    // Tests run the editor without a modal loop: edit_document shows it and
+    // returns at once.
+    void set_modal_loop(bool on) { modal_loop_ = on; }
+    file_chooser choose_file;
+
+    QString document_path() const;
+    bool doc_changed() const { return doc_changed_; }
+
+public slots:
+    void btn_newClick();
+    void btn_openClick();
+    void btn_saveClick();
+    void btn_bClick();
+    void btn_alignClick();
+    void cbb_font_nameChange(int index);
+    void edt_font_sizeChange();
+    void ud_font_sizeChange(int value);
+    void cbb_colorChange(int index);
+    void edt_lpChange();
+    void cbb_txt_vChange(int index);
+    void edt_frameChange();
+    void N_pictureClick();
+    void N_lineClick();
+    void rve1Change();
+    void rve1CurTextStyleChanged();
+    void rve1CurParaStyleChanged();
+    void FormShow();
+
+signals:
+    // The current file node's path changed (the file grid shows it).
+    void file_node_changed();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void FormCreate();
+    void connect_controls();
+    void build_menu();
+    // Saves by the path's extension; false (logged) when the write failed.
+    bool save_by_extension();
+    void FormCloseQuery();
+    void apply_char_format(const QTextCharFormat& format);
+    void apply_block_format(int code);
+    plat::WinColor colour_of_item(int index) const;
+
+    std::unique_ptr<Ui::TForm7> ui;
+    QMenuBar* mm = nullptr;
+    int loading_flag_ = 0;
+    int code_edit_ = 0;  // > 0 while code changes the document
+    bool style_sync_flag_ = false;
+    bool doc_changed_ = false;
+    bool save_failed_ = false;
+    bool modal_loop_ = true;
+    QString pending_font_name_;
+    int pending_font_size_ = 12;
+    plat::WinColor pending_text_color_ = 0x0000FF;
+};
+
+extern TForm7* Form7;

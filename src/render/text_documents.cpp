@@ -1,0 +1,118 @@
+#include "render/text_documents.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "model/Struct.h"
+#include "platform/richtext/document.h"
+#include "platform/richtext/rtf.h"
+#include "platform/richtext/rvt.h"
+#include "platform/richtext/textfile.h"
+
+namespace render {
+
+namespace {
+QString extension_of(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+}  // namespace
+
+QString new_document_path(const QString& folder, int program_index) {
+    for (int n = 0; n <= kMaxDocumentNumber; ++n) {
+        const QString name = QStringLiteral("%1txt_%2_%3.rvt").arg(folder).arg(program_index).arg(n);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) return name;
+    }
+    return QString();
+}
+
+bool create_text_document(screen_struct* screen, const QString& folder, QString* path, QString* why) {
+    current_items at;
+    if (!current_or_refuse(screen, current_level::region, &at, QString(), current_level::program, why)) return false;
+    QDir().mkpath(folder);
+    const QString name = new_document_path(folder, at.list->current_program_index);
+    if (name.isEmpty()) {
+        if (why) *why = QStringLiteral(u"文档编号已用完!");
+        return false;
+    }
+    if (!file_path_fits(name, nullptr, why)) return false;
+    QTextDocument doc;
+    richtext::setupDocument(&doc);
+    QString error;
+    if (!richtext::saveRvtFile(&doc, name, &error)) {
+        if (why) *why = error;
+        return false;
+    }
+    if (!add_file(screen, name, why)) {
+        QFile::remove(name);
+        return false;
+    }
+    at.region->current_file->current_page = 0;
+    at.region->current_file->V_Align = 1;
+    if (path) *path = name;
+    return true;
+}
+
+QString rvt_save_name(const QString& chosen) {
+    return extension_of(chosen) == QLatin1String(".rvt") ? chosen : chosen + QStringLiteral(".rvt");
+}
+
+bool is_gif_path(const QString& path) {
+    const QString ext = extension_of(path);
+    return ext == QLatin1String(".gif") || ext == QLatin1String(".GIF");
+}
+
+bool is_editable_document(const QString& path) {
+    const QString ext = extension_of(path);
+    return ext == QLatin1String(".rvt") || ext == QLatin1String(".rtf");
+}
+
+const char kInsertFileFilter[] =
+    "RVT Files(*.rvt)|*.rvt|RTF Files(*.rtf)|*.rtf|Text Files - autodetect (*.txt)|*.txt|"
+    "ANSI Text Files (*.txt)|*.txt|Unicode Text Files (*.txt)|*.txt|OEM Text Files (*.txt)|*.txt";
+
+bool insert_document_file(QTextCursor& cursor, const QString& path, int filter, QString* error) {
+    using richtext::TextEncoding;
+    static constexpr TextEncoding kTextFilters[] = {TextEncoding::Detect, TextEncoding::Ansi, TextEncoding::Unicode,
+                                                    TextEncoding::Oem};
+    if (filter >= 3 && filter <= 6) {
+        cursor.beginEditBlock();
+        const bool ok = richtext::insertTextFile(cursor, path, kTextFilters[filter - 3], error);
+        cursor.endEditBlock();
+        return ok;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    cursor.beginEditBlock();
+    const bool ok = filter == 1 ? richtext::insertRvt(cursor, bytes, error) : richtext::insertRtf(cursor, bytes, error);
+    cursor.endEditBlock();
+    return ok;
+}
+
+int palette_item_of(plat::WinColor colour, int item_count) {
+    const int row = item_count >= 7 ? 2 : item_count >= 3 ? 1 : 0;
+    const int n = std::min(item_count, 7);
+    for (int i = 0; i < n; ++i)
+        if (palette_colour(u8(row), i) == colour) return i;
+    return 0;
+}
+
+QString line_spacing_text(int percent) { return QStringLiteral("%1.%2").arg(percent / 100).arg((percent / 10) % 10); }
+
+std::optional<int> corrected_font_size(const QString& text, int lo, int hi) {
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return int(std::clamp<qlonglong>(v, lo, hi));
+}
+
+}  // namespace render

@@ -1,0 +1,243 @@
+// The text editor: saving on the operator's edits only, save as, the
+// formatting controls and what they follow, inserting files and pictures.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "attributes/DocEdit.h"
+#include "fixture.h"
+#include "platform/keystate.h"
+#include "platform/richtext/document.h"
+#include "platform/richtext/files.h"
+#include "platform/richtext/rvt.h"
+
+namespace {
+
+QByteArray bytes_of(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class TextEditor : public PanelTest {
+protected:
+    std::unique_ptr<TForm7> editor;
+    file_choice next_choice;
+
+    void SetUp() override {
+        PanelTest::SetUp();
+        editor = std::make_unique<TForm7>();
+        editor->set_modal_loop(false);
+        editor->choose_file = [this](const QString&, dialog_mode, const QString&) { return next_choice; };
+        editor->set_colour_lists({QStringLiteral(u"红"), QStringLiteral(u"绿"), QStringLiteral(u"黄")});
+    }
+    void TearDown() override {
+        editor.reset();
+        PanelTest::TearDown();
+    }
+    QTextEdit* rve1() { return editor->findChild<QTextEdit*>("rve1"); }
+    template <typename T> T* control(const char* name) {
+        T* w = editor->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    // A document with the text at `name` in the test folder, the region's current file.
+    QString make_document(const QString& name, const QString& text) {
+        QTextDocument doc;
+        richtext::setupDocument(&doc);
+        QTextCursor(&doc).insertText(text);
+        const QString path = dir.path() + "/" + name;
+        EXPECT_TRUE(richtext::saveDocumentFile(&doc, path));
+        EXPECT_TRUE(add_file(screen(), path));
+        return path;
+    }
+    QString reread(const QString& path) {
+        QTextDocument doc;
+        EXPECT_TRUE(richtext::loadDocumentFile(&doc, path));
+        return doc.toPlainText();
+    }
+};
+
+TEST_F(TextEditor, TypingSavesTheFileAndRedrawsOnce) {
+    const QString path = make_document("a.rvt", "");
+    ASSERT_TRUE(editor->edit_document(path, 117));
+    EXPECT_EQ(redraws, 0);
+    EXPECT_FALSE(editor->doc_changed());
+    QTest::keyClick(rve1(), Qt::Key_X);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(editor->doc_changed());
+    EXPECT_EQ(bytes_of(path), richtext::saveRvt(rve1()->document()));
+    EXPECT_EQ(reread(path), "x");
+}
+
+TEST_F(TextEditor, LoadingAndClearingSaveNothing) {
+    const QString a = make_document("a.rvt", "first");
+    const QString b = make_document("b.rtf", "second");
+    const QByteArray a_bytes = bytes_of(a), b_bytes = bytes_of(b);
+    ASSERT_TRUE(editor->edit_document(a, 100));
+    editor->close();
+    ASSERT_TRUE(editor->edit_document(b, 100));
+    EXPECT_EQ(bytes_of(a), a_bytes);
+    EXPECT_EQ(bytes_of(b), b_bytes);
+    EXPECT_EQ(rve1()->toPlainText(), "second");
+
+    // Clearing is not an edit; the next keystroke writes the cleared document.
+    control<QToolButton>("btn_new")->click();
+    EXPECT_EQ(bytes_of(b), b_bytes);
+    EXPECT_EQ(redraws, 0);
+    QTest::keyClick(rve1(), Qt::Key_Y);
+    EXPECT_EQ(reread(b), "y");
+    EXPECT_EQ(bytes_of(a), a_bytes);
+}
+
+TEST_F(TextEditor, FailedSaveIsLoggedAndSavedAgainOnClose) {
+    QDir().mkpath(dir.path() + "/sub");
+    QTextDocument empty;
+    const QString path = dir.path() + "/sub/c.rvt";
+    ASSERT_TRUE(richtext::saveDocumentFile(&empty, path));
+    ASSERT_TRUE(add_file(screen(), path));
+    ASSERT_TRUE(editor->edit_document(path, 100));
+    ASSERT_TRUE(QDir(dir.path() + "/sub").removeRecursively());
+    QTest::keyClick(rve1(), Qt::Key_Z);
+    ASSERT_FALSE(log.lines.isEmpty());
+    EXPECT_EQ(log.lines.last().colour, LOG_RED);
+    EXPECT_TRUE(editor->doc_changed());
+    QDir().mkpath(dir.path() + "/sub");
+    editor->close();
+    EXPECT_EQ(reread(path), "z");
+}
+
+TEST_F(TextEditor, SaveAsAppendsTheExtensionAndMovesTheFileNode) {
+    const QString path = make_document("a.rvt", "text");
+    ASSERT_TRUE(editor->edit_document(path, 100));
+    int reloads = 0;
+    QObject::connect(editor.get(), &TForm7::file_node_changed, [&] { ++reloads; });
+    const struct {
+        const char* chosen;
+        const char* stored;
+    } cases[] = {{"notes", "notes.rvt"}, {"notes.RVT", "notes.RVT.rvt"}, {"more.rvt", "more.rvt"}};
+    for (const auto& c : cases) {
+        next_choice = {dir.path() + "/" + c.chosen, 1};
+        control<QToolButton>("btn_save")->click();
+        const QString stored = dir.path() + "/" + c.stored;
+        EXPECT_EQ(reread(stored), "text") << c.chosen;
+        EXPECT_EQ(region()->current_file->path.str(), stored);
+        EXPECT_EQ(editor->document_path(), stored);
+    }
+    EXPECT_EQ(reloads, 3);
+
+    // A name the file node cannot hold: nothing is written or moved.
+    next_choice = {dir.path() + "/" + QString(250, 'n'), 1};
+    control<QToolButton>("btn_save")->click();
+    EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"文件路径过长!")});
+    EXPECT_EQ(editor->document_path(), dir.path() + "/more.rvt");
+    EXPECT_EQ(reloads, 3);
+}
+
+TEST_F(TextEditor, FontSizeIsCorrectedIntoItsRange) {
+    ASSERT_TRUE(editor->edit_document(make_document("a.rvt", ""), 100));
+    auto* size = control<QLineEdit>("edt_font_size");
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"300", "256"}, {"0", "1"}, {"24", "24"}, {"abc", "abc"}};
+    for (const auto& c : cases) {
+        size->setText(c.typed);
+        emit size->textEdited(c.typed);
+        EXPECT_EQ(size->text(), c.shown) << c.typed;
+    }
+    EXPECT_EQ(control<QSpinBox>("ud_font_size")->value(), 24);
+    EXPECT_EQ(rve1()->currentCharFormat().fontPointSize(), 24);
+}
+
+TEST_F(TextEditor, ColourListFollowsTheCaretOnEachColourMode) {
+    const struct {
+        QStringList names;
+        plat::WinColor colour;
+        int item;
+    } cases[] = {
+        {{"r", "g", "y"}, 0x0000FF, 0},
+        {{"r", "g", "y"}, 0x00FFFF, 2},
+        {{"r", "g", "b", "y", "c", "m", "w"}, 0xFF0000, 2},
+        {{"r", "g", "y"}, 0x123456, 0},
+    };
+    ASSERT_TRUE(editor->edit_document(make_document("a.rvt", ""), 100));
+    for (const auto& c : cases) {
+        editor->set_colour_lists(c.names);
+        QTextCharFormat f;
+        f.setForeground(plat::toQColor(c.colour));
+        rve1()->setCurrentCharFormat(f);
+        EXPECT_EQ(control<QComboBox>("cbb_color")->currentIndex(), c.item) << c.colour;
+    }
+}
+
+TEST_F(TextEditor, LayoutAndPageBelongToTheFileNode) {
+    const QString path = make_document("a.rvt", "");
+    region()->current_file->V_Align = 2;
+    region()->current_file->page_count = 0;
+    region()->current_file->current_page = 3;
+    ASSERT_TRUE(editor->edit_document(path, 100));
+    EXPECT_EQ(control<QComboBox>("cbb_txt_v")->currentIndex(), 2);
+    EXPECT_EQ(region()->current_file->current_page, 3);  // shown clamped, not stored
+    EXPECT_EQ(control<QSpinBox>("ud_frame")->minimum(), 1);
+    control<QComboBox>("cbb_txt_v")->setCurrentIndex(3);
+    EXPECT_EQ(region()->current_file->V_Align, 3);
+    EXPECT_EQ(redraws, 1);
+    control<QSpinBox>("ud_lp")->setValue(150);
+    EXPECT_EQ(control<QLineEdit>("edt_lp")->text(), "1.5");
+    EXPECT_EQ(richtext::lineSpacing(rve1()->textCursor().blockFormat()), 150);
+}
+
+TEST_F(TextEditor, InsertedTextFileIsSavedWithTheDocument) {
+    const QString path = make_document("a.rvt", "");
+    ASSERT_TRUE(editor->edit_document(path, 100));
+    QFile txt(dir.path() + "/u.txt");
+    ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+    txt.write(QByteArray("\xFF\xFE\x2D\x4E\x87\x65", 6));  // UTF-16LE "中文"
+    txt.close();
+    next_choice = {txt.fileName(), 3};
+    control<QToolButton>("btn_open")->click();
+    EXPECT_EQ(reread(path), QStringLiteral(u"中文"));
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(editor->document_path(), path);
+
+    next_choice = {dir.path() + "/missing.txt", 4};
+    control<QToolButton>("btn_open")->click();
+    EXPECT_EQ(notifier.boxes, QStringList{"Error reading file"});
+}
+
+TEST_F(TextEditor, PictureBeyondTheLimitIsRefused) {
+    ASSERT_TRUE(editor->edit_document(make_document("a.rvt", ""), 100));
+    QImage huge(20000, 1, QImage::Format_Mono);
+    huge.fill(0);
+    const QString big = dir.path() + "/big.png";
+    ASSERT_TRUE(huge.save(big));
+    next_choice = {big, 1};
+    const QList<QAction*> acts = editor->findChildren<QAction*>("N_picture");
+    ASSERT_EQ(acts.size(), 1);
+    acts[0]->trigger();
+    EXPECT_EQ(notifier.boxes, QStringList{"Cannot insert 'big.png'"});
+    EXPECT_EQ(redraws, 0);
+}
+
+TEST_F(TextEditor, CtrlWheelStepsTheSizeWithTheLeftCtrlOnly) {
+    ASSERT_TRUE(editor->edit_document(make_document("a.rvt", ""), 100));
+    bool left = false;
+    plat::set_left_ctrl_provider([&] { return left; });
+    auto wheel = [&] {
+        QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(rve1()->viewport(), &e);
+    };
+    wheel();
+    EXPECT_EQ(control<QSpinBox>("ud_font_size")->value(), 12);
+    left = true;
+    wheel();
+    EXPECT_EQ(control<QSpinBox>("ud_font_size")->value(), 13);
+    plat::set_left_ctrl_provider({});
+}
+
+}  // namespace

@@ -58,8 +58,12 @@ void TForm7::FormCreate() {
     fill_font_list(ui->cbb_font_name);
     select_text(ui->cbb_font_name, QStringLiteral(u"宋体"));
     ui->rve1->setCurrentCharFormat(richtext::normalTextFormat());
+    // The widget hands its font to the document: make it the document's own,
+    // and draw text without a colour of its own as "Normal text" is, red.
+    ui->rve1->setFont(doc->defaultFont());
     QPalette pal = ui->rve1->palette();
     pal.setColor(QPalette::Base, Qt::black);
+    pal.setColor(QPalette::Text, plat::toQColor(0x0000FF));
     ui->rve1->setPalette(pal);
     ui->rve1->viewport()->installEventFilter(this);
     ui->edt_font_size->setValidator(nullptr);

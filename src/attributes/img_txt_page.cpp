@@ -182,11 +182,11 @@ void img_txt_page::load_file_grid() {
         ui->edt_frames->setText(QString::number(cur->page_count));
         edt_framesChange();
         ui->ud_frame->setValue(cur->current_page);
-        ui->strg1->setCurrentCell(w->current_file_index, col_file);
+        ui->strg1->setCurrentCell(w->current_file_index, col_no);
     } else {
         ui->cbb_tj->setEnabled(true);
         ui->edt_frames->clear();
-        ui->strg1->setCurrentCell(n, col_file);
+        ui->strg1->setCurrentCell(n, col_no);
     }
     grid_tag_ = 0;
 }

@@ -1,7 +1,6 @@
 #include "DocEdit.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QTextBlock>
@@ -219,9 +218,10 @@ void TForm7::FormCloseQuery() {
     if (doc_changed_) save_by_extension();
 }
 
-void TForm7::closeEvent(QCloseEvent* e) {
+// Closing, Escape and accepting all end here.
+void TForm7::done(int result) {
     FormCloseQuery();
-    QDialog::closeEvent(e);
+    QDialog::done(result);
 }
 
 void TForm7::btn_openClick() {

@@ -71,7 +71,7 @@ signals:
     void file_node_changed();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -14,6 +14,7 @@
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
 #include "platform/richtext/rvt.h"
+#include "render/region_preview.h"
 
 namespace {
 
@@ -93,6 +94,26 @@ TEST_F(TextEditor, LoadingAndClearingSaveNothing) {
     EXPECT_EQ(bytes_of(a), a_bytes);
 }
 
+TEST_F(TextEditor, PreviewOfATextFileLeavesTheOpenDocumentAlone) {
+    const QString a = make_document("a.rvt", "mine");
+    ASSERT_TRUE(editor->edit_document(a, 100));
+    QTest::keyClick(rve1(), Qt::Key_End);
+    QTest::keyClick(rve1(), Qt::Key_S);
+    const QByteArray a_bytes = bytes_of(a);
+    QFile txt(dir.path() + "/plain.txt");
+    ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+    txt.write("converted text");
+    txt.close();
+    ASSERT_TRUE(add_file(screen(), txt.fileName()));
+    render::region_preview preview(*panel);
+    render::install_region_preview(preview);
+    draw_window_preview(region());
+    EXPECT_EQ(rve1()->toPlainText(), "mines");
+    EXPECT_EQ(bytes_of(a), a_bytes);
+    EXPECT_EQ(region()->current_file->page_count, 1);
+    services().draw_window_preview = nullptr;
+}
+
 TEST_F(TextEditor, FailedSaveIsLoggedAndSavedAgainOnClose) {
     QDir().mkpath(dir.path() + "/sub");
     QTextDocument empty;
@@ -106,7 +127,8 @@ TEST_F(TextEditor, FailedSaveIsLoggedAndSavedAgainOnClose) {
     EXPECT_EQ(log.lines.last().colour, LOG_RED);
     EXPECT_TRUE(editor->doc_changed());
     QDir().mkpath(dir.path() + "/sub");
-    editor->close();
+    QTest::keyClick(editor.get(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(reread(path), "z");
 }
 

@@ -155,7 +155,13 @@ TEST_F(TextEditor, SaveAsAppendsTheExtensionAndMovesTheFileNode) {
     next_choice = {dir.path() + "/" + QString(250, 'n'), 1};
     control<QToolButton>("btn_save")->click();
     EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"文件路径过长!")});
+    // A save that fails: the same.
+    next_choice = {dir.path() + "/no/such/folder/x", 1};
+    control<QToolButton>("btn_save")->click();
+    EXPECT_EQ(notifier.boxes.size(), 2);
+    EXPECT_EQ(log.lines.last().colour, LOG_RED);
     EXPECT_EQ(editor->document_path(), dir.path() + "/more.rvt");
+    EXPECT_EQ(region()->current_file->path.str(), dir.path() + "/more.rvt");
     EXPECT_EQ(reloads, 3);
 }
 

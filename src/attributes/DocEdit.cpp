@@ -146,6 +146,7 @@ plat::WinColor TForm7::colour_of_item(int index) const {
 
 bool TForm7::edit_document(const QString& path, int text_width) {
     ui->rve1->setLineWrapColumnOrWidth(std::max(1, text_width));
+    ui->edt1->clear();  // no path while another document is taken in
     btn_newClick();
     QString error;
     {
@@ -172,7 +173,6 @@ bool TForm7::edit_document(const QString& path, int text_width) {
 void TForm7::FormShow() {
     setWindowTitle(ui->edt1->text());
     doc_changed_ = false;
-    save_failed_ = false;
     loading_flag_ = 85;
     if (file_struct* f = editing_file()) {
         ui->cbb_txt_v->setCurrentIndex(f->V_Align >= 0 && f->V_Align < ui->cbb_txt_v->count() ? f->V_Align : -1);
@@ -200,10 +200,8 @@ bool TForm7::save_by_extension() {
     QString error;
     if (!richtext::saveDocumentFile(ui->rve1->document(), path, &error)) {
         log_message(LOG_RED, QStringLiteral(u"文档保存失败: %1 (%2)").arg(path, error));
-        save_failed_ = true;
         return false;
     }
-    save_failed_ = false;
     return true;
 }
 
@@ -255,7 +253,6 @@ void TForm7::btn_saveClick() {
     ui->edt1->setText(name);
     setWindowTitle(name);
     ui->rve1->document()->setModified(false);
-    save_failed_ = false;
     if (file_struct* f = editing_file()) f->path.set_bytes(narrow);
     emit file_node_changed();
 }

@@ -91,7 +91,6 @@ private:
     int code_edit_ = 0;  // > 0 while code changes the document
     bool style_sync_flag_ = false;
     bool doc_changed_ = false;
-    bool save_failed_ = false;
     bool modal_loop_ = true;
     QString pending_font_name_;
     int pending_font_size_ = 12;

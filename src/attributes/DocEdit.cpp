@@ -159,10 +159,13 @@ bool TForm7::edit_document(const QString& path, int text_width) {
     }
     ui->rve1->document()->clearUndoRedoStacks();
     ui->rve1->moveCursor(QTextCursor::Start);
+    // What is typed into an empty document is "Normal text", red.
+    if (ui->rve1->document()->isEmpty()) ui->rve1->setCurrentCharFormat(richtext::normalTextFormat());
     rve1CurTextStyleChanged();
     rve1CurParaStyleChanged();
     ui->edt1->setText(path);
     FormShow();
+    ui->rve1->setFocus();
     if (modal_loop_)
         exec();
     else

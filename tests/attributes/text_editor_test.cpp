@@ -72,6 +72,12 @@ TEST_F(TextEditor, TypingSavesTheFileAndRedrawsOnce) {
     EXPECT_TRUE(editor->doc_changed());
     EXPECT_EQ(bytes_of(path), richtext::saveRvt(rve1()->document()));
     EXPECT_EQ(reread(path), "x");
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::loadDocumentFile(&doc, path));
+    const auto chars = richtext::characterWalk(&doc, 0);
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(chars[0].colour, 0x0000FFu);  // typed as "Normal text", red
+    EXPECT_EQ(chars[0].size, 12);
 }
 
 TEST_F(TextEditor, LoadingAndClearingSaveNothing) {

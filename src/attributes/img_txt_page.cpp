@@ -94,6 +94,7 @@ img_txt_page::img_txt_page(TForm3& panel) : attribute_page(panel), ui(std::make_
     ui->strg1->viewport()->installEventFilter(new wheel_eater(this));
     fill_effect_list(ui->cbb_tj, attr::effect_list::page, services().language_ini);
     fill_speed_list(ui->cbb_speed, 32, services().language_ini);
+    ui->cbb_speed->setCurrentIndex(0);
 
     pm_open = new QMenu(this);
     pm_open->setObjectName(QStringLiteral("pm_open"));

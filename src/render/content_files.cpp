@@ -97,12 +97,17 @@ bool load_subtitle_document(work_pictures& work, const QString& path, QString* e
     return load_subtitle_file(&work.redt_1, path, error);
 }
 
-QString free_subtitle_path(const QString& folder, int program_index) {
-    for (int n = 0; n <= 200; ++n) {
-        const QString path = QStringLiteral("%1Subtitle_%2_%3.rtf").arg(folder).arg(program_index).arg(n);
-        if (!QFileInfo::exists(path)) return path;
+QString free_numbered_path(const QString& folder, const QString& stem, int program_index, const QString& extension,
+                           int last) {
+    for (int n = 0; n <= last; ++n) {
+        const QString path = QStringLiteral("%1%2_%3_%4%5").arg(folder, stem).arg(program_index).arg(n).arg(extension);
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return path;
     }
     return QString();
+}
+
+QString free_subtitle_path(const QString& folder, int program_index) {
+    return free_numbered_path(folder, QStringLiteral("Subtitle"), program_index, QStringLiteral(".rtf"), 200);
 }
 
 bool create_subtitle_file(const QString& path, QString* error) {

@@ -36,8 +36,12 @@ bool load_subtitle_document(work_pictures& work, const QString& path, QString* e
 bool load_subtitle_file(QTextDocument* doc, const QString& path, QString* error);
 bool looks_like_rtf(const QByteArray& head);
 
-// The first free name "<folder>Subtitle_<program>_<n>.rtf" for n = 0..200, or
-// an empty text when all of them exist (no file is ever taken over).
+// The first name "<folder><stem>_<program>_<n><extension>" for n = 0..last
+// that names no file (nor a dangling link), or an empty text when all of them
+// exist: no file is ever taken over.
+QString free_numbered_path(const QString& folder, const QString& stem, int program_index, const QString& extension,
+                           int last);
+// The same for "Subtitle_<program>_<n>.rtf", n = 0..200.
 QString free_subtitle_path(const QString& folder, int program_index);
 // Writes the empty document a new subtitle region starts with ("宋体" 12 pt)
 // as RTF to a path that does not exist yet; false (nothing written) when it

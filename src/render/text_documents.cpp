@@ -12,6 +12,7 @@
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/rvt.h"
 #include "platform/richtext/textfile.h"
+#include "render/content_files.h"
 
 namespace render {
 
@@ -24,11 +25,7 @@ QString extension_of(const QString& path) {
 }  // namespace
 
 QString new_document_path(const QString& folder, int program_index) {
-    for (int n = 0; n <= kMaxDocumentNumber; ++n) {
-        const QString name = QStringLiteral("%1txt_%2_%3.rvt").arg(folder).arg(program_index).arg(n);
-        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) return name;
-    }
-    return QString();
+    return free_numbered_path(folder, QStringLiteral("txt"), program_index, QStringLiteral(".rvt"), kMaxDocumentNumber);
 }
 
 bool create_text_document(screen_struct* screen, const QString& folder, QString* path, QString* why) {

@@ -48,43 +48,39 @@ bool forEachCell(QTextCursor& cursor, QTextTable* t, const CellRange& r, auto&& 
 
 using Action = bool (*)(QTextCursor&, QTextTable*, const CellRange&, const TableCommandArgs&, QString*);
 
-bool insertRowAbove(QTextCursor& c, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString* e) {
-    if (!fits(c.document(), t->columns(), e)) return false;
-    t->insertRows(r.row, 1);
+// One new row (column) at `at`, or the rows (columns) [at, at + n) deleted.
+bool insertLine(QTextCursor& c, QTextTable* t, bool rows, int at, QString* e) {
+    if (!fits(c.document(), rows ? t->columns() : t->rows(), e)) return false;
+    rows ? t->insertRows(at, 1) : t->insertColumns(at, 1);
     return true;
+}
+bool deleteLines(QTextTable* t, bool rows, int at, int n) {
+    if (n >= (rows ? t->rows() : t->columns())) {
+        removeTable(t);
+        return true;
+    }
+    rows ? t->removeRows(at, n) : t->removeColumns(at, n);
+    removeEmptyRowsAndColumns(t);
+    return true;
+}
+
+bool insertRowAbove(QTextCursor& c, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString* e) {
+    return insertLine(c, t, true, r.row, e);
 }
 bool insertRowBelow(QTextCursor& c, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString* e) {
-    if (!fits(c.document(), t->columns(), e)) return false;
-    t->insertRows(r.row + r.rows, 1);
-    return true;
+    return insertLine(c, t, true, r.row + r.rows, e);
 }
 bool insertColumnLeft(QTextCursor& c, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString* e) {
-    if (!fits(c.document(), t->rows(), e)) return false;
-    t->insertColumns(r.column, 1);
-    return true;
+    return insertLine(c, t, false, r.column, e);
 }
 bool insertColumnRight(QTextCursor& c, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString* e) {
-    if (!fits(c.document(), t->rows(), e)) return false;
-    t->insertColumns(r.column + r.columns, 1);
-    return true;
+    return insertLine(c, t, false, r.column + r.columns, e);
 }
 bool deleteRows(QTextCursor&, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString*) {
-    if (r.rows >= t->rows())
-        removeTable(t);
-    else {
-        t->removeRows(r.row, r.rows);
-        removeEmptyRowsAndColumns(t);
-    }
-    return true;
+    return deleteLines(t, true, r.row, r.rows);
 }
 bool deleteColumns(QTextCursor&, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString*) {
-    if (r.columns >= t->columns())
-        removeTable(t);
-    else {
-        t->removeColumns(r.column, r.columns);
-        removeEmptyRowsAndColumns(t);
-    }
-    return true;
+    return deleteLines(t, false, r.column, r.columns);
 }
 bool merge(QTextCursor&, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString*) {
     if (!canMergeCells(t, r)) return false;

@@ -6,6 +6,8 @@
 #include "model/services.h"
 #include "ui_ImportXlsForm.h"
 
+TImportXlsFrm* ImportXlsFrm = nullptr;
+
 TImportXlsFrm::TImportXlsFrm(QWidget* parent) : ok_flag_dialog(parent), ui(new Ui::TImportXlsFrm) {
     ui->setupUi(this);
     connect(ui->cbb_sheet, &QComboBox::currentIndexChanged, this, &TImportXlsFrm::cbb_sheetChange);
@@ -13,7 +15,10 @@ TImportXlsFrm::TImportXlsFrm(QWidget* parent) : ok_flag_dialog(parent), ui(new U
     connect(ui->btn_cancel, &QPushButton::clicked, this, &TImportXlsFrm::btn_cancelClick);
 }
 
-TImportXlsFrm::~TImportXlsFrm() { delete ui; }
+TImportXlsFrm::~TImportXlsFrm() {
+    if (ImportXlsFrm == this) ImportXlsFrm = nullptr;
+    delete ui;
+}
 
 void TImportXlsFrm::FormShow() {
     sheet_ = {};

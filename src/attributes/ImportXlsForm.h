@@ -40,3 +40,5 @@ private:
     xls::Sheet sheet_;
     bool sheet_open_ = false;
 };
+
+extern TImportXlsFrm* ImportXlsFrm;

@@ -4,6 +4,8 @@
 #include "link/dialogs/dialog_helpers.h"
 #include "ui_NewTableForm.h"
 
+TNewTable* NewTable = nullptr;
+
 TNewTable::TNewTable(QWidget* parent) : ok_flag_dialog(parent), ui(new Ui::TNewTable) {
     ui->setupUi(this);
     const std::pair<QLineEdit*, QSpinBox*> pairs[] = {{ui->edt_cols, ui->ud_cols},
@@ -22,7 +24,10 @@ TNewTable::TNewTable(QWidget* parent) : ok_flag_dialog(parent), ui(new Ui::TNewT
     rb_auto_percentClick();
 }
 
-TNewTable::~TNewTable() { delete ui; }
+TNewTable::~TNewTable() {
+    if (NewTable == this) NewTable = nullptr;
+    delete ui;
+}
 
 richtext::NewTableSpec TNewTable::spec() const {
     richtext::NewTableSpec s;

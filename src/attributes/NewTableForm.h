@@ -28,3 +28,5 @@ private:
     void enable_layout_controls(bool percent);
     Ui::TNewTable* ui;
 };
+
+extern TNewTable* NewTable;

@@ -4,6 +4,8 @@
 #include "link/dialogs/dialog_helpers.h"
 #include "ui_SplitTable.h"
 
+TSplitFm* SplitFm = nullptr;
+
 TSplitFm::TSplitFm(QWidget* parent) : ok_flag_dialog(parent), ui(new Ui::TSplitFm) {
     ui->setupUi(this);
     bind_updown(ui->edt_col, ui->ud_col, 3);
@@ -13,7 +15,10 @@ TSplitFm::TSplitFm(QWidget* parent) : ok_flag_dialog(parent), ui(new Ui::TSplitF
     FormShow();
 }
 
-TSplitFm::~TSplitFm() { delete ui; }
+TSplitFm::~TSplitFm() {
+    if (SplitFm == this) SplitFm = nullptr;
+    delete ui;
+}
 
 int TSplitFm::cols() const { return ui->ud_col->value(); }
 int TSplitFm::rows() const { return ui->ud_row->value(); }

@@ -27,3 +27,5 @@ protected:
 private:
     Ui::TSplitFm* ui;
 };
+
+extern TSplitFm* SplitFm;

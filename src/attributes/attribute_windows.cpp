@@ -3,6 +3,9 @@
 #include <QTimer>
 
 #include "DocEdit.h"
+#include "ImportXlsForm.h"
+#include "NewTableForm.h"
+#include "SplitTable.h"
 #include "attribute.h"
 #include "workspace/display.h"
 #include "workspace/mainform.h"
@@ -46,4 +49,9 @@ void register_attribute_windows() {
         if (Form3) QObject::connect(Form7, &TForm7::file_node_changed, Form3, &TForm3::load_file_grid);
         return static_cast<QWidget*>(Form7);
     });
+    // The table and spreadsheet dialogs are never translated.
+    register_window(20, QStringLiteral("TNewTable"), [] { return static_cast<QWidget*>(NewTable = new TNewTable()); });
+    register_window(21, QStringLiteral("TSplitFm"), [] { return static_cast<QWidget*>(SplitFm = new TSplitFm()); });
+    register_window(22, QStringLiteral("TImportXlsFrm"),
+                    [] { return static_cast<QWidget*>(ImportXlsFrm = new TImportXlsFrm()); });
 }

@@ -5,5 +5,6 @@
 // panel reaches the canvas through attribute_canvas, and its
 // screen-parameter button runs the main window's command. The text editor
 // (order 7, TForm7) is registered with it; its renames reload the panel's
-// file grid.
+// file grid. The table and spreadsheet dialogs (orders 20 to 22) are
+// registered with it too.
 void register_attribute_windows();

@@ -231,6 +231,17 @@ TEST(TableCommands, SplittingMergedAndSelectedCells) {
     EXPECT_EQ(merged.table()->columns(), 3);
     EXPECT_EQ(merged.table()->cellAt(0, 2).column(), 2);
 
+    // A merged cell reaching across the new column widens with it.
+    Doc spanned;
+    spanned.grid(2, 2);
+    spanned.table()->mergeCells(0, 0, 1, 2);
+    spanned.caretIn(1, 0);
+    TableCommandArgs two_columns;
+    two_columns.splitColumns = 2;
+    ASSERT_TRUE(runTableCommand(spanned.cursor, SplitIntoColumns, two_columns));
+    const std::vector<std::pair<int, int>> widened = {{0, 0}, {0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 2}};
+    EXPECT_EQ(spanned.owners(), widened);
+
     // Two cells of a column, each split into two rows: four rows there.
     Doc column;
     column.grid(2, 2);

@@ -65,6 +65,7 @@ void TForm7::FormCreate() {
     pal.setColor(QPalette::Text, plat::toQColor(0x0000FF));
     ui->rve1->setPalette(pal);
     ui->rve1->viewport()->installEventFilter(this);
+    ui->btn_table_color->hide();
     ui->edt_font_size->setValidator(nullptr);
     set_colour_lists({QStringLiteral(u"红")});
 }
@@ -81,10 +82,10 @@ void TForm7::build_menu() {
     edit->addActions({ui->N_undo, ui->N_redo, ui->N_cut, ui->N_copy, ui->N_paste, ui->N_select_all});
     QMenu* insert = mm->addMenu(QStringLiteral(u"插入&"));
     insert->addActions({ui->N_picture, ui->N_line});
-    QMenu* table = insert->addMenu(QStringLiteral(u"表格&"));
+    insert->addAction(ui->N_table_insert);
+    QMenu* table = mm->addMenu(QStringLiteral(u"表格&"));
     table->setObjectName(QStringLiteral("N_table"));
-    table->addActions({ui->N_insert_table, ui->N_import_xls});
-    for (QAction* a : {ui->N_insert_table, ui->N_import_xls}) a->setEnabled(false);
+    build_table_menu(table);
     for (QAction* a : actions()) removeAction(a);
     for (QAction* a : findChildren<QAction*>()) addAction(a);  // shortcuts work without the menu open
 }
@@ -125,11 +126,14 @@ void TForm7::connect_controls() {
     connect(e->document(), &QTextDocument::contentsChanged, this, &TForm7::rve1Change);
     connect(e, &QTextEdit::currentCharFormatChanged, this, &TForm7::rve1CurTextStyleChanged);
     connect(e, &QTextEdit::cursorPositionChanged, this, &TForm7::rve1CurParaStyleChanged);
+    connect_table_controls();
 }
 
 QString TForm7::document_path() const { return ui->edt1->text(); }
 
 void TForm7::set_colour_lists(const QStringList& items) {
+    // The table colour combo starts with no item: black borders.
+    ui->cbb_table_color->set_colour_items(items, current_screen());
     ui->cbb_color->set_colour_items(items, current_screen());
     if (ui->cbb_color->currentIndex() < 0 && ui->cbb_color->count() > 0) {
         const bool blocked = ui->cbb_color->blockSignals(true);
@@ -139,9 +143,7 @@ void TForm7::set_colour_lists(const QStringList& items) {
 }
 
 plat::WinColor TForm7::colour_of_item(int index) const {
-    const int n = ui->cbb_color->count();
-    const int row = n >= 7 ? 2 : n >= 3 ? 1 : 0;
-    return palette_colour(u8(row), index);
+    return render::palette_item_colour(index, ui->cbb_color->count());
 }
 
 bool TForm7::edit_document(const QString& path, int text_width) {
@@ -184,6 +186,7 @@ void TForm7::FormShow() {
         ui->ud_frame->setValue(f->current_page);
     }
     loading_flag_ = 0;
+    enable_table_controls();
 }
 
 void TForm7::btn_newClick() {

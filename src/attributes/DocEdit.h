@@ -12,19 +12,26 @@
 //
 // The vertical layout and the page shown belong to the file node and are
 // written on the operator's choice only. The editor is never translated.
-// The table commands (btn_table, the table menu) are present but disabled
-// until the table tools take them.
+// Tables: btn_table and the menus insert a table from TNewTable; the table
+// tool bar and menu run the table commands by their tags (one undo step
+// each, saved like typing); "导入Xls表格" inserts a sheet read by
+// TImportXlsFrm. The table controls are enabled as the caret's table cells
+// allow; a mouse release also shows the cells' alignment and border colour.
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 #include "attributes/doc_dialogs.h"
 #include "attributes/text_editor_port.h"
 #include "link/screen_ui.h"
 #include "platform/colour.h"
+#include "platform/richtext/table_ops.h"
 
 namespace Ui {
 class TForm7;
 }
+class QAction;
+class QMenu;
 class QMenuBar;
 class QTextCharFormat;
 struct file_struct;
@@ -42,6 +49,10 @@ public:
     // returns at once.
     void set_modal_loop(bool on) { modal_loop_ = on; }
     file_chooser choose_file;
+    // Tests answer the table dialogs and the split-count query in place of
+    // the operator; empty: the modal dialog, the input query.
+    std::function<void(QDialog*)> run_dialog;
+    std::function<bool(const QString& caption, const QString& prompt, QString* text)> ask_text;
 
     QString document_path() const;
     bool doc_changed() const { return doc_changed_; }
@@ -65,6 +76,13 @@ public slots:
     void rve1CurTextStyleChanged();
     void rve1CurParaStyleChanged();
     void FormShow();
+    // Tables.
+    void btn_tableClick();
+    void table_commandClick();
+    void cbb_table_colorChange(int index);
+    void chk_table_colorClick();
+    void N_import_xlsClick();
+    void rve1RVMouseUp();
 
 signals:
     // The current file node's path changed (the file grid shows it).
@@ -84,6 +102,15 @@ private:
     void apply_char_format(const QTextCharFormat& format);
     void apply_block_format(int code);
     plat::WinColor colour_of_item(int index) const;
+    void build_table_menu(QMenu* table);
+    void connect_table_controls();
+    void run_modal(QDialog* dialog);
+    void table_command(int tag);
+    bool ask_split_count(int tag, richtext::TableCommandArgs* args);
+    plat::WinColor table_border_colour() const;
+    QWidget* table_button(int tag) const;
+    QAction* table_action(int tag) const;
+    void enable_table_controls();
 
     std::unique_ptr<Ui::TForm7> ui;
     QMenuBar* mm = nullptr;
@@ -95,6 +122,10 @@ private:
     QString pending_font_name_;
     int pending_font_size_ = 12;
     plat::WinColor pending_text_color_ = 0x0000FF;
+    int table_color_guard_ = 0;  // 85 while the table colour controls are set by code
+    int split_cols_ = 0;
+    int split_rows_ = 0;
+    QAction* split_menu_ = nullptr;  // "拆分单元格&"
 };
 
 extern TForm7* Form7;

@@ -149,6 +149,8 @@ void TForm7::N_lineClick() {
 }
 
 bool TForm7::eventFilter(QObject* watched, QEvent* e) {
+    // The caret and the selection are where the press and the moves put them.
+    if (watched == ui->rve1->viewport() && e->type() == QEvent::MouseButtonRelease) rve1RVMouseUp();
     if (watched == ui->rve1->viewport() && e->type() == QEvent::Wheel) {
         auto* w = static_cast<QWheelEvent*>(e);
         // The left Ctrl key alone (no Alt) steps the font size.

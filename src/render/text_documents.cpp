@@ -95,11 +95,15 @@ bool insert_document_file(QTextCursor& cursor, const QString& path, int filter, 
     return ok;
 }
 
-int palette_item_of(plat::WinColor colour, int item_count) {
+plat::WinColor palette_item_colour(int index, int item_count) {
     const int row = item_count >= 7 ? 2 : item_count >= 3 ? 1 : 0;
+    return palette_colour(u8(row), index);
+}
+
+int palette_item_of(plat::WinColor colour, int item_count) {
     const int n = std::min(item_count, 7);
     for (int i = 0; i < n; ++i)
-        if (palette_colour(u8(row), i) == colour) return i;
+        if (palette_item_colour(i, item_count) == colour) return i;
     return 0;
 }
 

@@ -50,6 +50,8 @@ bool insert_document_file(QTextCursor& cursor, const QString& path, int filter, 
 // The item of a colour combo of `item_count` palette items (1, 3 or 7, the
 // palette row of that size) that shows the colour; 0 for one not there.
 int palette_item_of(plat::WinColor colour, int item_count);
+// The colour of item `index` of such a combo.
+plat::WinColor palette_item_colour(int index, int item_count);
 
 // Line spacing in percent as the editor shows it: 150 gives "1.5".
 QString line_spacing_text(int percent);

@@ -125,6 +125,18 @@ TEST(TableCommands, InsertRowsAndColumnsBesideTheSelection) {
         d.doc.undo();
         EXPECT_EQ(d.table()->rows() * d.table()->columns(), 9) << c.tag;
     }
+    // The caret stays in its cell, empty cells included.
+    const std::pair<int, std::pair<int, int>> caret[] = {
+        {InsertRowAbove, {2, 1}}, {InsertRowBelow, {1, 1}}, {InsertColumnLeft, {1, 2}}, {InsertColumnRight, {1, 1}}};
+    for (const auto& [tag, at] : caret) {
+        Doc d;
+        insertNewTable(d.cursor, NewTableSpec{});
+        d.caretIn(1, 1);
+        ASSERT_TRUE(runTableCommand(d.cursor, tag)) << tag;
+        const auto cells = commandCells(d.cursor);
+        ASSERT_TRUE(cells);
+        EXPECT_EQ(std::make_pair(cells->row, cells->column), at) << tag;
+    }
 }
 
 TEST(TableCommands, DeleteRowsAndColumns) {

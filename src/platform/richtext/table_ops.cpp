@@ -12,6 +12,19 @@ namespace richtext {
 
 namespace {
 
+// One undo step for what follows, opened once a command is sure to change
+// the document: an empty block still reports a change.
+class EditBlock {
+public:
+    explicit EditBlock(QTextCursor& cursor) : cursor_(cursor) { cursor_.beginEditBlock(); }
+    ~EditBlock() { cursor_.endEditBlock(); }
+    EditBlock(const EditBlock&) = delete;
+    EditBlock& operator=(const EditBlock&) = delete;
+
+private:
+    QTextCursor& cursor_;
+};
+
 bool fits(const QTextDocument* doc, qint64 more, QString* error) {
     if (documentTableCells(doc) + more <= kMaxTableCells) return true;
     if (error) *error = tableTooLargeText();
@@ -40,9 +53,8 @@ std::vector<QTextTableCell> cellsIn(QTextTable* t, const CellRange& r) {
 void removeTable(QTextTable* t) { t->removeRows(0, t->rows()); }
 
 bool forEachCell(QTextCursor& cursor, QTextTable* t, const CellRange& r, auto&& fn) {
-    cursor.beginEditBlock();
+    EditBlock block(cursor);
     for (QTextTableCell cell : cellsIn(t, r)) fn(cell);
-    cursor.endEditBlock();
     return true;
 }
 
@@ -51,10 +63,16 @@ using Action = bool (*)(QTextCursor&, QTextTable*, const CellRange&, const Table
 // One new row (column) at `at`, or the rows (columns) [at, at + n) deleted.
 bool insertLine(QTextCursor& c, QTextTable* t, bool rows, int at, QString* e) {
     if (!fits(c.document(), rows ? t->columns() : t->rows(), e)) return false;
+    EditBlock block(c);
+    // A new cell starts where an empty cell ends: the caret stays in its cell.
+    const bool keep = c.keepPositionOnInsert();
+    c.setKeepPositionOnInsert(true);
     rows ? t->insertRows(at, 1) : t->insertColumns(at, 1);
+    c.setKeepPositionOnInsert(keep);
     return true;
 }
-bool deleteLines(QTextTable* t, bool rows, int at, int n) {
+bool deleteLines(QTextCursor& c, QTextTable* t, bool rows, int at, int n) {
+    EditBlock block(c);
     if (n >= (rows ? t->rows() : t->columns())) {
         removeTable(t);
         return true;
@@ -76,14 +94,15 @@ bool insertColumnLeft(QTextCursor& c, QTextTable* t, const CellRange& r, const T
 bool insertColumnRight(QTextCursor& c, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString* e) {
     return insertLine(c, t, false, r.column + r.columns, e);
 }
-bool deleteRows(QTextCursor&, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString*) {
-    return deleteLines(t, true, r.row, r.rows);
+bool deleteRows(QTextCursor& c, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString*) {
+    return deleteLines(c, t, true, r.row, r.rows);
 }
-bool deleteColumns(QTextCursor&, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString*) {
-    return deleteLines(t, false, r.column, r.columns);
+bool deleteColumns(QTextCursor& c, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString*) {
+    return deleteLines(c, t, false, r.column, r.columns);
 }
-bool merge(QTextCursor&, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString*) {
+bool merge(QTextCursor& c, QTextTable* t, const CellRange& r, const TableCommandArgs&, QString*) {
     if (!canMergeCells(t, r)) return false;
+    EditBlock block(c);
     t->mergeCells(r.row, r.column, r.rows, r.columns);
     removeEmptyRowsAndColumns(t);
     return true;
@@ -202,10 +221,7 @@ bool runTableCommand(QTextCursor& cursor, int tag, const TableCommandArgs& args,
     QTextTable* t = tableAtCursor(cursor);
     const auto range = commandCells(cursor);
     if (it == std::end(kActions) || !t || !range) return false;
-    cursor.beginEditBlock();
-    const bool done = it->action(cursor, t, *range, args, error);
-    cursor.endEditBlock();
-    return done;
+    return it->action(cursor, t, *range, args, error);
 }
 
 int splitCount(const QString& text) {

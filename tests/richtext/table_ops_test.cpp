@@ -120,8 +120,10 @@ TEST(TableCommands, InsertRowsAndColumnsBesideTheSelection) {
         EXPECT_EQ(d.table()->rows(), c.rows) << c.tag;
         EXPECT_EQ(d.table()->columns(), c.columns) << c.tag;
         EXPECT_EQ(d.text(1, 1), c.movedText) << c.tag;
-        // New cells keep the table's borders.
+        // New cells keep the table's borders, and take typing as normal text.
         EXPECT_EQ(cellBorderColour(d.table()->cellAt(1, 1)), 0x0000FFu) << c.tag;
+        const QTextCharFormat typed = d.table()->cellAt(1, 1).firstCursorPosition().charFormat();
+        EXPECT_EQ(charInfo(&d.doc, typed, 0).colour, 0x0000FFu) << c.tag;
         d.doc.undo();
         EXPECT_EQ(d.table()->rows() * d.table()->columns(), 9) << c.tag;
     }

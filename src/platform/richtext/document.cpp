@@ -252,6 +252,11 @@ QTextTable* insertEditorTable(QTextCursor& cursor, int rows, int columns, int be
     for (int r = 0; r < t->rows(); ++r)
         for (int c = 0; c < t->columns(); ++c) {
             QTextTableCell cell = t->cellAt(r, c);
+            // What the operator types into the cell is the editor's normal
+            // text: a cell's format is also its first paragraph's.
+            QTextCharFormat f = cell.format();
+            f.merge(normalTextFormat());
+            cell.setFormat(f);
             setCellBorderColour(cell, 0x0000FF, 1);
         }
     cursor.endEditBlock();

@@ -1169,6 +1169,14 @@ void Reader::build(QTextCursor& cursor) {
         for (const Placed& p : placed) {
             QTextTableCell cell = t->cellAt(p.row, p.col);
             QTextTableCellFormat cf = cell.format().toTableCellFormat();
+            // The cell's format is also its first paragraph's: an empty cell
+            // keeps the font and colour typing in it takes. The cell's own
+            // properties follow and win.
+            if (p.content && !p.content->empty()) {
+                cf.merge(p.content->front().endFmt);
+                cf.clearProperty(QTextFormat::TextVerticalAlignment);
+                cf.clearProperty(QTextFormat::BackgroundBrush);
+            }
             const CellDef& d = *p.def;
             const QTextFormat::Property widthProp[4] = {
                 QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder, QTextFormat::TableCellBottomBorder,

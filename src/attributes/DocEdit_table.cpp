@@ -59,7 +59,7 @@ void TForm7::btn_tableClick() {
     if (!NewTable->ok_flag()) return;
     QTextCursor c = ui->rve1->textCursor();
     QString error;
-    if (!richtext::insertNewTable(c, NewTable->spec(), &error)) {
+    if (!richtext::insertNewTable(c, NewTable->options(), &error)) {
         if (!error.isEmpty()) message_box(error);
         return;
     }

@@ -29,8 +29,8 @@ TNewTable::~TNewTable() {
     delete ui;
 }
 
-richtext::NewTableSpec TNewTable::spec() const {
-    richtext::NewTableSpec s;
+richtext::NewTableOptions TNewTable::options() const {
+    richtext::NewTableOptions s;
     s.rows = ui->ud_rows->value();
     s.columns = ui->ud_cols->value();
     s.autoPercent = ui->rb_auto_percent->isChecked();

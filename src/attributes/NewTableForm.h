@@ -2,7 +2,7 @@
 // TNewTable, the insert-table dialog: table size (1..255 columns and rows)
 // and layout (a percentage of the window width, or a cell size in pixels).
 // Never translated. After it closes, ok_flag() tells whether to insert and
-// spec() gives what to insert.
+// options() gives what to insert.
 #include "ok_flag_dialog.h"
 #include "platform/richtext/table_ops.h"
 
@@ -16,7 +16,7 @@ public:
     explicit TNewTable(QWidget* parent = nullptr);
     ~TNewTable() override;
 
-    richtext::NewTableSpec spec() const;
+    richtext::NewTableOptions options() const;
 
 public slots:
     void btn_okClick();

@@ -39,7 +39,7 @@ TEST(NewTableDialog, DefaultsLayoutChoiceAndFlag) {
 
     QTextDocument doc;
     QTextCursor cursor(&doc);
-    QTextTable* t = richtext::insertNewTable(cursor, form.spec());
+    QTextTable* t = richtext::insertNewTable(cursor, form.options());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->rows(), 4);
     EXPECT_EQ(t->columns(), 3);
@@ -54,7 +54,7 @@ TEST(NewTableDialog, DefaultsLayoutChoiceAndFlag) {
     control<QLineEdit>(&form, "edt_width")->setText(QStringLiteral("20"));
     control<QLineEdit>(&form, "edt_height")->setText(QStringLiteral("10"));
     control<QLineEdit>(&form, "edt_cols")->setText(QStringLiteral("999"));  // beyond the up-down: not taken
-    const richtext::NewTableSpec s = form.spec();
+    const richtext::NewTableOptions s = form.options();
     EXPECT_FALSE(s.autoPercent);
     EXPECT_EQ(s.cellWidth, 20);
     EXPECT_EQ(s.cellHeight, 10);

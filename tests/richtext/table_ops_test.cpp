@@ -22,7 +22,7 @@ struct Doc {
     }
     // A rows x columns table whose cells hold "r,c".
     QTextTable* grid(int rows, int columns) {
-        NewTableSpec s;
+        NewTableOptions s;
         s.rows = rows;
         s.columns = columns;
         QTextTable* t = insertNewTable(cursor, s);
@@ -56,7 +56,7 @@ struct Doc {
 
 TEST(NewTable, DefaultsAndCustomCellSize) {
     Doc d;
-    QTextTable* t = insertNewTable(d.cursor, NewTableSpec{});
+    QTextTable* t = insertNewTable(d.cursor, NewTableOptions{});
     ASSERT_TRUE(t);
     EXPECT_EQ(t->rows(), 4);
     EXPECT_EQ(t->columns(), 3);
@@ -65,7 +65,7 @@ TEST(NewTable, DefaultsAndCustomCellSize) {
     EXPECT_EQ(cellBorderColour(t->cellAt(3, 2)), 0x0000FFu);
 
     Doc custom;
-    NewTableSpec s;
+    NewTableOptions s;
     s.autoPercent = false;
     s.cellWidth = 20;
     s.cellHeight = 10;
@@ -85,7 +85,7 @@ TEST(NewTable, DefaultsAndCustomCellSize) {
 
 TEST(NewTable, RefusedBeyondTheDocumentCellLimit) {
     Doc d;
-    NewTableSpec s;
+    NewTableOptions s;
     s.rows = 255;
     s.columns = 255;
     QString error;
@@ -132,7 +132,7 @@ TEST(TableCommands, InsertRowsAndColumnsBesideTheSelection) {
         {InsertRowAbove, {2, 1}}, {InsertRowBelow, {1, 1}}, {InsertColumnLeft, {1, 2}}, {InsertColumnRight, {1, 1}}};
     for (const auto& [tag, at] : caret) {
         Doc d;
-        insertNewTable(d.cursor, NewTableSpec{});
+        insertNewTable(d.cursor, NewTableOptions{});
         d.caretIn(1, 1);
         ASSERT_TRUE(runTableCommand(d.cursor, tag)) << tag;
         const auto cells = commandCells(d.cursor);

@@ -179,7 +179,7 @@ void selectCells(QTextCursor& cursor, QTextTable* t, const CellRange& r) {
 
 int documentTableCells(const QTextDocument* doc) { return frameCells(doc->rootFrame()); }
 
-QTextTable* insertNewTable(QTextCursor& cursor, const NewTableSpec& s, QString* error) {
+QTextTable* insertNewTable(QTextCursor& cursor, const NewTableOptions& s, QString* error) {
     if (s.rows < 1 || s.columns < 1) return nullptr;
     if (!fits(cursor.document(), qint64(s.rows) * s.columns, error)) return nullptr;
     cursor.beginEditBlock();

@@ -42,7 +42,7 @@ int documentTableCells(const QTextDocument* doc);
 // The insert-table dialog's values. With autoPercent the table is percent of
 // the available width wide; otherwise every cell's best size is cellWidth x
 // cellHeight pixels and the table has no width of its own.
-struct NewTableSpec {
+struct NewTableOptions {
     int rows = 4;
     int columns = 3;
     bool autoPercent = true;
@@ -50,7 +50,7 @@ struct NewTableSpec {
     int cellWidth = 1;
     int cellHeight = 1;
 };
-QTextTable* insertNewTable(QTextCursor& cursor, const NewTableSpec& spec, QString* error = nullptr);
+QTextTable* insertNewTable(QTextCursor& cursor, const NewTableOptions& options, QString* error = nullptr);
 
 // A table of rows.size() rows and `columns` columns in the editor's style,
 // each cell one paragraph in the editor's normal text holding its text (a

@@ -13,16 +13,13 @@
 #include <QTextTable>
 #include <gtest/gtest.h>
 
+#include "controls.h"
 #include "model/services.h"
 #include "workspace_doubles.h"
 
 namespace {
 
-template <class W> W* control(QWidget* form, const char* name) {
-    W* w = form->findChild<W*>(QString::fromLatin1(name));
-    EXPECT_TRUE(w) << name;
-    return w;
-}
+using testsupport::control;
 
 QString fixture(const char* name) { return QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/xls/") + name; }
 

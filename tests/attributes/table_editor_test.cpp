@@ -17,6 +17,7 @@
 #include "attributes/ImportXlsForm.h"
 #include "attributes/NewTableForm.h"
 #include "attributes/SplitTable.h"
+#include "controls.h"
 #include "fixture.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
@@ -63,12 +64,8 @@ protected:
         ImportXlsFrm = nullptr;
         PanelTest::TearDown();
     }
-    QTextEdit* rve1() { return editor->findChild<QTextEdit*>("rve1"); }
-    template <typename T> T* control(const char* name) {
-        T* w = editor->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
+    template <typename T> T* control(const char* name) { return testsupport::control<T>(editor.get(), name); }
+    QTextEdit* rve1() { return control<QTextEdit>("rve1"); }
     QAction* action(const char* name) { return control<QAction>(name); }
     QTextTable* table() {
         for (QTextFrame* f : rve1()->document()->rootFrame()->childFrames())

@@ -249,16 +249,15 @@ QTextTable* insertEditorTable(QTextCursor& cursor, int rows, int columns, int be
     // grows with the square of the table), and undo takes the table as one.
     cursor.beginEditBlock();
     QTextTable* t = cursor.insertTable(std::max(1, rows), std::max(1, columns), editorTableFormat(bestWidth));
+    // Every new cell gets one format: red borders 1 pixel wide, and the
+    // editor's normal text for what the operator types into it (a cell's
+    // format is also its first paragraph's).
+    QTextTableCell first = t->cellAt(0, 0);
+    setCellBorderColour(first, 0x0000FF, 1);
+    QTextCharFormat f = first.format();
+    f.merge(normalTextFormat());
     for (int r = 0; r < t->rows(); ++r)
-        for (int c = 0; c < t->columns(); ++c) {
-            QTextTableCell cell = t->cellAt(r, c);
-            // What the operator types into the cell is the editor's normal
-            // text: a cell's format is also its first paragraph's.
-            QTextCharFormat f = cell.format();
-            f.merge(normalTextFormat());
-            cell.setFormat(f);
-            setCellBorderColour(cell, 0x0000FF, 1);
-        }
+        for (int c = 0; c < t->columns(); ++c) t->cellAt(r, c).setFormat(f);
     cursor.endEditBlock();
     cursor = t->cellAt(0, 0).firstCursorPosition();
     return t;

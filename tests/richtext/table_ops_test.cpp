@@ -31,6 +31,13 @@ struct Doc {
                 t->cellAt(r, c).firstCursorPosition().insertText(QStringLiteral("%1,%2").arg(r).arg(c));
         return t;
     }
+    // A split command (the dialog's by default) with these counts.
+    bool split(int columns, int rows, int tag = SplitByDialog) {
+        TableCommandArgs args;
+        args.splitColumns = columns;
+        args.splitRows = rows;
+        return runTableCommand(cursor, tag, args);
+    }
     void caretIn(int row, int column) { cursor = table()->cellAt(row, column).firstCursorPosition(); }
     void select(int row, int column, int rows, int columns) {
         selectCells(cursor, table(), CellRange{row, column, rows, columns});
@@ -201,10 +208,7 @@ TEST(TableCommands, SplittingOneCellByTheDialog) {
     Doc d;
     d.grid(4, 3);
     d.caretIn(1, 1);
-    TableCommandArgs args;
-    args.splitColumns = 3;
-    args.splitRows = 2;
-    ASSERT_TRUE(runTableCommand(d.cursor, SplitByDialog, args));
+    ASSERT_TRUE(d.split(3, 2));
     QTextTable* t = d.table();
     ASSERT_EQ(t->rows(), 5);
     ASSERT_EQ(t->columns(), 5);
@@ -239,9 +243,7 @@ TEST(TableCommands, SplittingMergedAndSelectedCells) {
     merged.grid(2, 3);
     merged.table()->mergeCells(0, 0, 1, 3);
     merged.caretIn(0, 0);
-    TableCommandArgs three;
-    three.splitColumns = 3;
-    ASSERT_TRUE(runTableCommand(merged.cursor, SplitIntoColumns, three));
+    ASSERT_TRUE(merged.split(3, 0, SplitIntoColumns));
     EXPECT_EQ(merged.table()->columns(), 3);
     EXPECT_EQ(merged.table()->cellAt(0, 2).column(), 2);
 
@@ -250,9 +252,7 @@ TEST(TableCommands, SplittingMergedAndSelectedCells) {
     spanned.grid(2, 2);
     spanned.table()->mergeCells(0, 0, 1, 2);
     spanned.caretIn(1, 0);
-    TableCommandArgs two_columns;
-    two_columns.splitColumns = 2;
-    ASSERT_TRUE(runTableCommand(spanned.cursor, SplitIntoColumns, two_columns));
+    ASSERT_TRUE(spanned.split(2, 0, SplitIntoColumns));
     const std::vector<std::pair<int, int>> widened = {{0, 0}, {0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 2}};
     EXPECT_EQ(spanned.owners(), widened);
 
@@ -331,10 +331,7 @@ TEST(TableCommands, EditedTablesSurviveTheOwnFormat) {
     Doc d;
     d.grid(3, 3);
     d.caretIn(0, 0);
-    TableCommandArgs args;
-    args.splitColumns = 2;
-    args.splitRows = 2;
-    ASSERT_TRUE(runTableCommand(d.cursor, SplitByDialog, args));
+    ASSERT_TRUE(d.split(2, 2));
     ASSERT_TRUE(runTableCommand(d.cursor, AlignBottom));
     QTextDocument back;
     setupDocument(&back);

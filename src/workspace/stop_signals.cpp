@@ -1,5 +1,7 @@
 #include "stop_signals.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -33,7 +35,24 @@ bool close_window_on_stop_signals(QWidget* window) {
         char buffer[16];
         [[maybe_unused]] const ssize_t n = ::read(signal_pipe[0], buffer, sizeof buffer);
         notifier->setEnabled(false);  // a second signal while closing changes nothing
-        if (target) target->close();
+        // A modal dialog runs its own event loop: the window's close would save,
+        // but the program would wait on the dialog for ever. Dialogs are
+        // cancelled from the top (each keeps or saves as its own close does),
+        // and the window closes once their loops have ended.
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            if (modal == target) break;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            if (QApplication::activeModalWidget() == modal) break;  // it refused
+        }
+        QMetaObject::invokeMethod(
+            notifier,
+            [target] {
+                if (target) target->close();
+            },
+            Qt::QueuedConnection);
     });
 
     struct sigaction action = {};

@@ -1,13 +1,18 @@
 // The program itself, stopped by the system, saves its project on the way out.
+#include <QCloseEvent>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <csignal>
 
 #include "fixture.h"
 #include "platform/profile.h"
+#include "workspace/stop_signals.h"
 
 TEST_F(WorkspaceTest, StopSignalClosesTheProgramWithTheShutdownSave) {
     install_led_ctl();
@@ -43,4 +48,40 @@ TEST_F(WorkspaceTest, StopSignalClosesTheProgramWithTheShutdownSave) {
         const QString last = plat::IniFile(folder() + "config.cfg").readString("setting", "last_prj", QString());
         EXPECT_TRUE(last.endsWith("prj/led_0.led")) << last.toStdString();
     }
+}
+
+namespace {
+struct closing_window : QWidget {
+    bool closed = false;
+    void closeEvent(QCloseEvent* e) override {
+        closed = true;
+        e->accept();
+    }
+};
+}  // namespace
+
+// A stop signal while dialogs are open (an editor, a question on top of it)
+// would otherwise leave the program waiting in the dialogs' loops, unsaved.
+TEST(StopSignalWithDialogs, OpenDialogsAreCancelledAndTheWindowStillCloses) {
+    closing_window window;
+    window.show();
+    ASSERT_TRUE(close_window_on_stop_signals(&window));
+    QDialog outer(&window), inner(&outer);
+    int inner_result = -1;
+    // Should the dialogs stay open, they end with 5 after a bounded wait.
+    QTimer::singleShot(10000, &window, [&] {
+        inner.done(5);
+        outer.done(5);
+    });
+    QTimer::singleShot(0, &outer, [&] {
+        QTimer::singleShot(50, &inner, [] { ::raise(SIGTERM); });
+        inner_result = inner.exec();
+    });
+    const int outer_result = outer.exec();
+    QElapsedTimer t;
+    t.start();
+    while (!window.closed && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(inner_result, QDialog::Rejected);
+    EXPECT_EQ(outer_result, QDialog::Rejected);
+    EXPECT_TRUE(window.closed);
 }

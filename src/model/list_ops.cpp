@@ -146,7 +146,7 @@ void clear_project(screen_struct* screen) {
     pl->card.Prj_File.clear();
 }
 
-bool add_window(screen_struct* screen, i32 type) {
+bool add_window(screen_struct* screen, i32 type, bool named_by_caller) {
     current_items at;
     if (!current_or_refuse(screen, current_level::program, &at)) return false;
     program_struct* p = at.program;
@@ -156,12 +156,14 @@ bool add_window(screen_struct* screen, i32 type) {
                                      QStringLiteral(u"窗口数量已满!")));
         return false;
     }
-    const QString name = next_region_name(p, type);
     // Default-initialised: the members set themselves, the text arrays only
     // their first unit.
     auto* w = new window_struct;
+    if (!named_by_caller)
+        w->Panel_Name = next_region_name(p, type);
+    else if (const int slot = name_counter_slot_of(type); slot >= 0)
+        ++p->name_counters[slot];
     insert_after_current(p->first_region, p->current_region, p->current_region_index, p->region_count, w);
-    w->Panel_Name = name;
     w->type = type;
     w->owner = p;
     init_region(w, at.list->card, *p);

@@ -34,7 +34,9 @@ bool current_or_refuse(screen_struct* screen, current_level needed, current_item
 
 bool add_program(screen_struct* screen, int unused = 0);
 bool delete_program(screen_struct* screen, int unused = 0);
-bool add_window(screen_struct* screen, i32 type);
+// `named_by_caller`: the caller gives the region its name at once (a file
+// being read), so no default name is made; the name counter still advances.
+bool add_window(screen_struct* screen, i32 type, bool named_by_caller = false);
 bool delete_window(screen_struct* screen, int unused = 0);
 // Whether a path fits a file node: the system code page holds it in at most
 // 199 bytes. False with *why set ("文件路径含有无法识别的字符!", "文件路径过长!")

@@ -31,9 +31,45 @@ template <std::size_t N> struct wide_text {
             n = qsizetype(N - 1);
             if (n > 0 && s.at(n - 1).isHighSurrogate()) --n;
         }
-        const char16_t* src = reinterpret_cast<const char16_t*>(s.utf16());
+        // constData, not utf16: the latter copies a literal's static text.
+        const char16_t* src = reinterpret_cast<const char16_t*>(s.constData());
         for (qsizetype i = 0; i < n; ++i) chars[i] = src[i];
         chars[n] = 0;
+    }
+    // Stores UTF-8 text as assigning QString::fromUtf8(text) would, without
+    // the QString, for text whose characters all lie in the Basic
+    // Multilingual Plane and are well formed. False for anything else
+    // (malformed or overlong sequences, surrogates, byte order marks,
+    // noncharacters, characters beyond U+FFFF), leaving the array in no
+    // particular state: the caller then assigns the QString.
+    bool set_utf8(const char* text) {
+        const auto* p = reinterpret_cast<const unsigned char*>(text);
+        std::size_t n = 0;
+        while (*p && n < N - 1) {
+            const unsigned b = *p;
+            char16_t c;
+            if (b < 0x80) {
+                c = char16_t(b);
+                p += 1;
+            } else if (b >= 0xC2 && b < 0xE0) {
+                if ((p[1] & 0xC0) != 0x80) return false;
+                c = char16_t((b & 0x1F) << 6 | (p[1] & 0x3F));
+                p += 2;
+            } else if (b >= 0xE0 && b < 0xF0) {
+                if ((p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
+                const unsigned u = (b & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3F);
+                if (u < 0x800 || (u >= 0xD800 && u < 0xE000) || (u >= 0xFDD0 && u < 0xFDF0) || u == 0xFEFF ||
+                    u >= 0xFFFE)
+                    return false;
+                c = char16_t(u);
+                p += 3;
+            } else {
+                return false;
+            }
+            chars[n++] = c;
+        }
+        chars[n] = 0;
+        return true;
     }
     QString str() const { return QString::fromUtf16(chars, length()); }
     qsizetype length() const {

@@ -166,13 +166,22 @@ bool codePageKnown(const QString& codePage) {
 bool encodeText(const QString& text, const QString& codePage, QByteArray* out, QString* error) {
     QByteArray result;
     if (!text.isEmpty()) {
+        // Every code page we meet is a superset of ASCII (as when decoding);
+        // ASCII text needs only to know that the page exists, and a project
+        // file's paths ask that once per file.
+        thread_local QString lastKnownPage;
+        const bool ascii = isAsciiText(text);
+        if (ascii && !lastKnownPage.isEmpty() && codePage == lastKnownPage) {
+            if (out) *out = text.toLatin1();
+            return true;
+        }
         Converter conv(codePage.toStdString(), kUtf16);
         if (!conv.ok()) {
             if (error) *error = unknownPage(codePage);
             return false;
         }
-        // Every code page we meet is a superset of ASCII (as when decoding).
-        if (isAsciiText(text)) {
+        lastKnownPage = codePage;
+        if (ascii) {
             if (out) *out = text.toLatin1();
             return true;
         }

@@ -176,6 +176,17 @@ TEST_F(RegionTest, NamesAndCounters) {
     }
 }
 
+// A region named by its caller (a file being read) gets no default name, but
+// its counter moves as for a named one, so the next region's name is the same.
+TEST_F(RegionTest, ARegionNamedByItsCallerStillAdvancesTheCounter) {
+    ASSERT_TRUE(add_window(s, REGION_TIMER, true));
+    EXPECT_TRUE(region()->Panel_Name.empty());
+    EXPECT_EQ(region()->type, REGION_TIMER);
+    EXPECT_EQ(make(REGION_TIMER)->Panel_Name.str(), "Timer-2");
+    ASSERT_TRUE(add_window(s, 11, true));  // no counter for an unknown type
+    EXPECT_EQ(make(REGION_TIMER)->Panel_Name.str(), "Timer-3");
+}
+
 TEST_F(RegionTest, NamesFromTheLanguageFile) {
     useLanguage();
     language.set("button", "Weather", "Weather");

@@ -23,6 +23,62 @@ TEST(WideText, CutsToCapacityWithoutSplittingPairs) {
     EXPECT_TRUE(t.empty());
 }
 
+// The UTF-8 path a project file's text takes must store what assigning
+// QString::fromUtf8 stores, or say it cannot so that the caller does that.
+TEST(WideText, Utf8GivesWhatTheQStringWouldOrDeclines) {
+    const char* cases[] = {
+        "",
+        "abcd",
+        "abcdefgh",                                                      // cut at the capacity
+        "\xC3\xA9t\xC3\xA9",                                             // two-byte characters
+        "\xE6\x98\xBE\xE7\xA4\xBA\xE5\xB1\x8F\xE4\xB8\x80\xE5\x8F\xB7",  // cut between three-byte characters
+        "ab\xF0\x9F\x98\x80",                                            // beyond U+FFFF
+        "\xEF\xBB\xBF"
+        "abc",            // byte order mark
+        "a\xC0\xAF",      // overlong
+        "a\xE0\x80\xAF",  // overlong
+        "a\xED\xA0\x80",  // a surrogate
+        "a\xEF\xBF\xBE",  // noncharacter U+FFFE
+        "a\xEF\xB7\x90",  // noncharacter U+FDD0
+        "a\xE6\x98",      // cut inside a character
+        "a\x80"
+        "b",  // a stray continuation byte
+        "a\xFF",
+        "abcd\xFF",  // bad byte past the cut
+    };
+    for (const char* in : cases) {
+        wide_text<5> expected;
+        expected = QString::fromUtf8(in);
+        wide_text<5> t;
+        if (!t.set_utf8(in)) t = QString::fromUtf8(in);
+        EXPECT_EQ(t.str(), expected.str()) << in;
+        EXPECT_EQ(t.chars[t.length()], 0);
+    }
+    // Every first-plane code point in its shortest form (surrogates and
+    // noncharacters included), and every two-byte overlong form.
+    auto same = [](const QByteArray& in) {
+        wide_text<4> t, expected;
+        expected = QString::fromUtf8(in);
+        return !t.set_utf8(in.constData()) || t.str() == expected.str();
+    };
+    for (unsigned u = 1; u <= 0xFFFF; ++u) {
+        QByteArray b;
+        if (u < 0x80)
+            b.append(char(u));
+        else if (u < 0x800)
+            b.append(char(0xC0 | u >> 6)).append(char(0x80 | (u & 0x3F)));
+        else
+            b.append(char(0xE0 | u >> 12)).append(char(0x80 | (u >> 6 & 0x3F))).append(char(0x80 | (u & 0x3F)));
+        EXPECT_TRUE(same("x" + b + "y")) << std::hex << u;
+        if (u < 0x80) EXPECT_TRUE(same(QByteArray("x") + char(0xC0 | u >> 6) + char(0x80 | (u & 0x3F)))) << u;
+    }
+    // Well-formed text of the first plane is taken directly.
+    wide_text<8> t;
+    EXPECT_TRUE(t.set_utf8("\xE6\x98\xBEx\xC3\xA9"));
+    EXPECT_EQ(t.str(), QStringLiteral(u"显xé"));
+    EXPECT_FALSE(t.set_utf8("\xF0\x9F\x98\x80"));
+}
+
 TEST(NarrowPath, RefusesWhatDoesNotFit) {
     narrow_path<6> p;
     EXPECT_TRUE(p.set("abcde"));

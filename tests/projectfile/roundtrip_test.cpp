@@ -154,6 +154,28 @@ TEST_F(ProjectFileTest, EveryRegionTypeSurvivesSaveOpenSave) {
     EXPECT_EQ(program(1)->frame_pattern[0][0] & 0xFF, 0xFFu);  // multi entry 20 starts red
 }
 
+// Opened without the main window (as tools and the benchmark open files),
+// regions are made by the model alone and named straight from the file.
+TEST_F(ProjectFileTest, EveryRegionTypeSurvivesSaveOpenSaveWithoutTheWindow) {
+    build_project(screen());
+    const QString file = path("all.led");
+    card().Prj_File = file;
+    ASSERT_TRUE(write_project_file(*screen(), file).ok);
+
+    fresh_model();
+    services().workspace = nullptr;
+    const OpenResult r = open_project_file(*screen(), file);
+    services().workspace = ws.get();
+    ASSERT_EQ(r.outcome, OpenOutcome::Opened) << r.error.toStdString();
+    ASSERT_EQ(screen()->play_list->program_count, 2);
+    EXPECT_EQ(program(1)->region_count, 11);
+
+    const QString again = path("again.led");
+    ASSERT_TRUE(write_project_file(*screen(), again).ok);
+    EXPECT_EQ(without_comment(testsupport::readFile(again)).toStdString(),
+              without_comment(testsupport::readFile(file)).toStdString());
+}
+
 // The document written for a rich model (two programs, every region kind) is
 // the one kept in the fixture, byte for byte apart from the comment line: a
 // change to the writer that alters saved projects shows here.

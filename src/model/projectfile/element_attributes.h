@@ -13,10 +13,12 @@
 #include "project_file.h"
 #include "xml_values.h"
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <type_traits>
 
@@ -64,6 +66,9 @@ public:
         throw "the attribute name is not in the table";
     }
 
+    // Whether a name read from a file is the name at place i.
+    bool is(int i, const char* name) const { return std::strcmp(names_[i], name) == 0; }
+
     // The place of a name read from a file, -1 when the table lacks it.
     int find(const char* name) const {
         const std::size_t n = std::strlen(name);
@@ -96,41 +101,72 @@ template <const auto& Table> class element_attributes {
 public:
     using key = attribute_key<Table>;
 
-    explicit element_attributes(const pugi::xml_node& node) : node_(node) {
+    // `kind` (below kKinds) separates elements of one table whose attributes
+    // come in different orders, such as the regions of each type.
+    explicit element_attributes(const pugi::xml_node& node, std::size_t kind = 0) : node_(node) {
+        // Files list an element's attributes in the same order element after
+        // element, so the name that followed the last one found is tried
+        // first, and the table searched only when it is another.
+        std::atomic<std::int16_t>* successor = successor_[kind < kKinds ? kind : 0];
+        int last = -1;
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-            const int i = Table.find(a.name());
-            if (i >= 0 && !found_[i]) found_[i] = a;
+            const char* name = a.name();
+            std::atomic<std::int16_t>& guess = successor[last + 1];
+            int i = guess.load(std::memory_order_relaxed);
+            if (!Table.is(i, name)) {
+                i = Table.find(name);
+                if (i < 0) continue;
+                guess.store(std::int16_t(i), std::memory_order_relaxed);
+            }
+            if (!has(i)) {
+                present_[i / 64] |= std::uint64_t(1) << (i % 64);
+                new (&found_[i]) pugi::xml_attribute(a);
+            }
+            last = i;
         }
     }
 
+    bool has(key k) const { return has(k.index); }
     // Null when the element has no attribute of that name.
-    pugi::xml_attribute operator[](key k) const { return found_[k.index]; }
+    pugi::xml_attribute operator[](key k) const { return has(k.index) ? found_[k.index] : pugi::xml_attribute(); }
     // Throws ReadError naming the element and the attribute when it is absent.
     pugi::xml_attribute need(key k) const {
-        if (!found_[k.index]) throw_missing(node_, Table.name(k.index));
+        if (!has(k.index)) throw_missing(node_, Table.name(k.index));
         return found_[k.index];
     }
     const char* name(key k) const { return Table.name(k.index); }
     const pugi::xml_node& node() const { return node_; }
 
 private:
+    static constexpr std::size_t N = std::remove_cvref_t<decltype(Table)>::size;
+    // The place of the name that followed each place (first: the name that
+    // came first) when last seen; only a guess, checked before it is used.
+    static constexpr std::size_t kKinds = 16;
+    static inline std::atomic<std::int16_t> successor_[kKinds][N + 1] = {};
+    bool has(int i) const { return (present_[i / 64] >> (i % 64)) & 1; }
+
     pugi::xml_node node_;
-    pugi::xml_attribute found_[std::remove_cvref_t<decltype(Table)>::size];
+    std::uint64_t present_[(N + 63) / 64] = {};
+    // Only the places marked present hold an attribute: the handle's
+    // constructor lives in the library, and a table of fifty names would
+    // call it fifty times per element for nothing.
+    union {
+        pugi::xml_attribute found_[N];
+    };
 };
 
 // Stores the converted value when the attribute is present.
 template <const auto& Table, typename T, typename Conv>
 bool take(const element_attributes<Table>& e, std::type_identity_t<attribute_key<Table>> k, T& field, Conv conv) {
-    const pugi::xml_attribute a = e[k];
-    if (!a) return false;
-    field = static_cast<T>(conv(a));
+    if (!e.has(k)) return false;
+    field = static_cast<T>(conv(e[k]));
     return true;
 }
 
 // Text into a QString or a fixed wide field (cut to the field).
 template <const auto& Table, typename Field>
 void take_text(const element_attributes<Table>& e, std::type_identity_t<attribute_key<Table>> k, Field& field) {
-    if (const pugi::xml_attribute a = e[k]) field = to_text(a);
+    if (e.has(k)) assign_text(field, e[k]);
 }
 
 // A name that later names a file is taken only when it is a plain file name;

@@ -159,13 +159,13 @@ void read_time(const program_attributes& p, program_attributes::key name, time_f
 
 void read_program_attributes(const pugi::xml_node& node, program_struct* prg, screen_struct* screen) {
     const program_attributes p(node);
-    const QString name = to_text(p.need("Program_Name"));
+    const pugi::xml_attribute name = p.need("Program_Name");
     WorkspaceCommands* ws = services().workspace;
     if (ws && ws->tree_has_selection()) {
-        ws->set_selected_node_text(name);
+        ws->set_selected_node_text(to_text(name));
         prg->Program_Name = ws->selected_node_text();
     } else {
-        prg->Program_Name = name;
+        assign_text(prg->Program_Name, name);
     }
     if (!take(p, "Play_Mode", prg->Play_Mode, to_u8)) prg->Play_Mode = 1;
     if (!take(p, "Play_Counts", prg->Play_Counts, to_u32)) prg->Play_Counts = 1;
@@ -250,9 +250,9 @@ void read_file_children(const pugi::xml_node& panel, screen_struct* screen, bool
 
 // ---- Panel -----------------------------------------------------------------
 
-bool add_region(screen_struct* screen, int type) {
+bool add_region(screen_struct* screen, int type, bool named) {
     if (WorkspaceCommands* ws = services().workspace) return ws->add_region_ui(type);
-    return add_window(screen, type);
+    return add_window(screen, type, named);
 }
 
 constexpr attribute_table kPanelNames({
@@ -279,11 +279,11 @@ void read_panel(const pugi::xml_node& node, screen_struct* screen) {
         if (letter != 'F') log_message(LOG_BLUE, QStringLiteral("unknow"));
         return;
     }
-    if (!add_region(screen, type)) return;
+    if (!add_region(screen, type, bool(p["Panel_Name"]))) return;
     program_struct* prg = screen->play_list->current_program;
     window_struct* w = prg ? prg->current_region : nullptr;
     if (!w) return;
-    w->Panel_Name = to_text(p.need("Panel_Name"));
+    assign_text(w->Panel_Name, p.need("Panel_Name"));
     w->Panel_Left = to_s32(p.need("Panel_Left"));
     w->Panel_Top = to_s32(p.need("Panel_Top"));
     w->Panel_Height = to_s32(p.need("Panel_Height"));

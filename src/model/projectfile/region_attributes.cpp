@@ -256,7 +256,7 @@ constexpr reader kReaders[11] = {
 
 void read_region_attributes(const pugi::xml_node& attribute, window_struct* w, int type) {
     if (type < 0 || type > 10 || !kReaders[type]) return;
-    kReaders[type](attrs(attribute), w);
+    kReaders[type](attrs(attribute, std::size_t(type)), w);
 }
 
 }  // namespace pf

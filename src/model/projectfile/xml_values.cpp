@@ -10,34 +10,51 @@ namespace pf {
 
 ReadError::ReadError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-std::optional<std::int64_t> parse_decimal(const char* text) {
-    if (!text) return std::nullopt;
+namespace {
+
+// parse_decimal's work with a plain flag: built as an optional, the result
+// went through memory and stalled the many small reads of a project file.
+inline bool read_decimal(const char* text, std::int64_t& out) {
+    if (!text) return false;
     const char* p = text;
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (blank(*p)) ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
-    if (*p < '0' || *p > '9') return std::nullopt;
+    if (*p < '0' || *p > '9') return false;
     std::uint64_t v = 0;
     while (*p >= '0' && *p <= '9') {
         v = v * 10 + std::uint64_t(*p++ - '0');
-        if (v > (std::uint64_t(1) << 40)) return std::nullopt;  // far beyond every kind
+        if (v > (std::uint64_t(1) << 40)) return false;  // far beyond every kind
     }
     while (blank(*p)) ++p;
-    if (*p) return std::nullopt;
-    return negative ? -std::int64_t(v) : std::int64_t(v);
+    if (*p) return false;
+    out = negative ? -std::int64_t(v) : std::int64_t(v);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parse_decimal(const char* text) {
+    std::int64_t v;
+    if (!read_decimal(text, v)) return std::nullopt;
+    return v;
 }
 
 namespace {
 
+[[noreturn, gnu::cold, gnu::noinline]] void throw_not_in_range(const pugi::xml_attribute& a, std::int64_t lo,
+                                                               std::int64_t hi) {
+    throw ReadError(QStringLiteral("'%1' is not a valid value for %2 (a whole number from %3 to %4)")
+                        .arg(QString::fromUtf8(a.value()), QString::fromUtf8(a.name()))
+                        .arg(lo)
+                        .arg(hi));
+}
+
 std::int64_t ranged(const pugi::xml_attribute& a, std::int64_t lo, std::int64_t hi) {
-    const auto v = parse_decimal(a.value());
-    if (!v || *v < lo || *v > hi)
-        throw ReadError(QStringLiteral("'%1' is not a valid value for %2 (a whole number from %3 to %4)")
-                            .arg(QString::fromUtf8(a.value()), QString::fromUtf8(a.name()))
-                            .arg(lo)
-                            .arg(hi));
-    return *v;
+    std::int64_t v;
+    if (!read_decimal(a.value(), v) || v < lo || v > hi) throw_not_in_range(a, lo, hi);
+    return v;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // decimal text ("true"/"false" for booleans) and converted back to the same
 // kind; text that is no number, or a number outside the kind's range, is an
 // error (pugixml's own conversions silently give 0 or wrap).
+#include "model/text_fields.h"
+
 #include <pugixml.hpp>
 
 #include <QString>
@@ -33,6 +35,12 @@ std::uint8_t to_u8(const pugi::xml_attribute& a);
 std::uint16_t to_u16(const pugi::xml_attribute& a);
 bool to_bool(const pugi::xml_attribute& a);
 QString to_text(const pugi::xml_attribute& a);
+// The text into a field: a fixed wide array takes well-formed text straight
+// from the UTF-8 (cut to the field), anything else through to_text.
+inline void assign_text(QString& field, const pugi::xml_attribute& a) { field = to_text(a); }
+template <std::size_t N> void assign_text(wide_text<N>& field, const pugi::xml_attribute& a) {
+    if (!field.set_utf8(a.value())) field = to_text(a);
+}
 // A 32-bit pattern of bits written by some elements as signed and by others
 // as unsigned: accepts -2147483648 to 4294967295 and gives the bits.
 std::uint32_t to_bits32(const pugi::xml_attribute& a);

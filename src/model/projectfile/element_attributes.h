@@ -67,7 +67,11 @@ public:
     }
 
     // Whether a name read from a file is the name at place i.
-    bool is(int i, const char* name) const { return std::strcmp(names_[i], name) == 0; }
+    bool is(int i, const char* name) const {
+        const char* t = names_[i];
+        while (*t && *t == *name) ++t, ++name;
+        return *t == *name;
+    }
 
     // The place of a name read from a file, -1 when the table lacks it.
     int find(const char* name) const {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace xls;
@@ -71,6 +72,70 @@ TEST(Spreadsheet, RefusalsSayWhy) {
     ASSERT_TRUE(book.sheetSize(2, &rows, &columns));
     EXPECT_EQ(rows, 41);
     EXPECT_EQ(columns, 250);
+}
+
+// A reader child that crashes, hangs up, talks nonsense or fails is a refused
+// file; the editor itself carries on.
+TEST(Spreadsheet, AReaderThatFailsRefusesTheFile) {
+    QTemporaryDir dir;
+    const auto script = [&](const char* name, const char* body) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("#!/bin/sh\n") + body + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    const QString programs[] = {
+        script("crashes", "kill -SEGV $$"),
+        script("garbage", "printf 'not a reply'"),
+        script("fails", "exit 3"),
+        dir.filePath(QStringLiteral("missing")),
+    };
+    for (const QString& program : programs) {
+        qputenv("LED_XLS_READER", program.toLocal8Bit());
+        Workbook book;
+        QString error;
+        EXPECT_FALSE(book.open(fixture("records.xls"), &error)) << program.toStdString();
+        EXPECT_EQ(error, QStringLiteral("文件格式错误"));
+        EXPECT_FALSE(book.isOpen());
+    }
+    qunsetenv("LED_XLS_READER");
+    // A file that made the library write out of bounds: read or refused, and
+    // this process unharmed.
+    Sheet s;
+    QString error;
+    if (!readSheetFile(fixture("crashes-libfreexl.xls"), 0, &s, &error)) {
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(SheetReply, DecodesWhatWasEncodedAndRefusesTheRest) {
+    workbook_listing listing{reply_status::ok, {QStringLiteral("记录"), QStringLiteral("Wide")}, {{5, 3}, {41, 250}}};
+    workbook_listing back;
+    ASSERT_TRUE(decodeListing(encodeListing(listing), &back));
+    EXPECT_EQ(back.names, listing.names);
+    EXPECT_EQ(back.sizes[1].columns, 250);
+
+    sheet_reply reply{reply_status::ok,
+                      {2, 2, {{QStringLiteral("名称"), QString()}, {QStringLiteral("12"), QStringLiteral("x")}}}};
+    sheet_reply sheet;
+    const QByteArray bytes = encodeSheet(reply);
+    ASSERT_TRUE(decodeSheet(bytes, &sheet));
+    EXPECT_EQ(sheet.sheet.cells, reply.sheet.cells);
+
+    // Cut short, one byte too many, a string longer than the bytes left, and
+    // a sheet beyond the limits.
+    QByteArray longer = bytes + '\0';
+    QByteArray lying = bytes;
+    lying[16] = char(0x7F);  // the first cell's byte length
+    sheet_reply big{reply_status::ok, {1, kMaxSheetColumns + 1, {}}};
+    for (const QByteArray& bad : {bytes.left(bytes.size() - 1), longer, lying, encodeSheet(big)}) {
+        EXPECT_FALSE(decodeSheet(bad, &sheet));
+        EXPECT_TRUE(sheet.sheet.cells.empty());
+    }
+    EXPECT_FALSE(decodeListing(bytes, &back));
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// The reading itself, through libfreexl. It runs only in the "xls_reader"
+// child process: libfreexl has crashed on crafted workbooks, and such a crash
+// must end the child, never the editor.
+#include "platform/xls/reader/freexl_reader.h"
+
+#include <QFile>
+#include <freexl.h>
+
+namespace xls {
+
+namespace {
+
+QString cellText(const FreeXL_CellValue& v) {
+    switch (v.type) {
+    case FREEXL_CELL_INT:
+        return QString::number(v.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+        return numberText(v.value.double_value);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME:
+        return v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
+    default:
+        return QString();
+    }
+}
+
+// Closes the handle whichever way a read ends.
+struct open_book {
+    const void* h = nullptr;
+    ~open_book() {
+        if (h) freexl_close(h);
+    }
+};
+
+reply_status openBook(const QString& path, open_book& book) {
+    if (!QFile::exists(path)) return reply_status::format_error;
+    const int rc = freexl_open(QFile::encodeName(path).constData(), &book.h);
+    if (rc != FREEXL_OK) return reply_status::format_error;
+    // libfreexl stops at the password record of an encrypted workbook and
+    // answers success without a handle.
+    if (!book.h) return reply_status::password;
+    unsigned int info = 0;
+    if (freexl_get_info(book.h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
+        return reply_status::password;
+    return reply_status::ok;
+}
+
+bool sheetDimensions(const void* h, int index, sheet_size* size) {
+    unsigned int r = 0;
+    unsigned short c = 0;
+    if (freexl_select_active_worksheet(h, static_cast<unsigned short>(index)) != FREEXL_OK ||
+        freexl_worksheet_dimensions(h, &r, &c) != FREEXL_OK)
+        return false;
+    // An empty sheet may report rows without columns or the other way round.
+    if (r == 0 || c == 0) r = 0, c = 0;
+    size->rows = int(std::min<unsigned int>(r, 0x7FFFFFFF));
+    size->columns = c;
+    return true;
+}
+
+}  // namespace
+
+workbook_listing listWorkbook(const QString& path) {
+    workbook_listing out;
+    open_book book;
+    out.status = openBook(path, book);
+    if (out.status != reply_status::ok) return out;
+    unsigned int count = 0;
+    if (freexl_get_info(book.h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count > kMaxSheets) {
+        out.status = reply_status::format_error;
+        return out;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        const char* name = nullptr;
+        sheet_size size;
+        if (freexl_get_worksheet_name(book.h, static_cast<unsigned short>(i), &name) != FREEXL_OK ||
+            !sheetDimensions(book.h, int(i), &size)) {
+            out = workbook_listing{reply_status::format_error, {}, {}};
+            return out;
+        }
+        out.names << QString::fromUtf8(name ? name : "");
+        out.sizes.push_back(size);
+    }
+    return out;
+}
+
+sheet_reply readWorkbookSheet(const QString& path, int index) {
+    sheet_reply out;
+    open_book book;
+    out.status = openBook(path, book);
+    if (out.status != reply_status::ok) return out;
+    unsigned int count = 0;
+    sheet_size size;
+    if (freexl_get_info(book.h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || index < 0 ||
+        unsigned(index) >= count || !sheetDimensions(book.h, index, &size) || !sheetFits(size)) {
+        out.status = reply_status::format_error;
+        return out;
+    }
+    out.sheet.rows = size.rows;
+    out.sheet.columns = size.columns;
+    out.sheet.cells.reserve(size_t(size.rows));
+    for (int r = 0; r < size.rows; ++r) {
+        QStringList row;
+        row.reserve(size.columns);
+        for (int c = 0; c < size.columns; ++c) {
+            FreeXL_CellValue v{};
+            if (freexl_get_cell_value(book.h, unsigned(r), static_cast<unsigned short>(c), &v) != FREEXL_OK) {
+                out = sheet_reply{reply_status::format_error, {}};
+                return out;
+            }
+            row << cellText(v);
+        }
+        out.sheet.cells.push_back(std::move(row));
+    }
+    return out;
+}
+
+}  // namespace xls

@@ -131,7 +131,9 @@ TEST(SheetReply, DecodesWhatWasEncodedAndRefusesTheRest) {
     QByteArray lying = bytes;
     lying[16] = char(0x7F);  // the first cell's byte length
     sheet_reply big{reply_status::ok, {1, kMaxSheetColumns + 1, {}}};
-    for (const QByteArray& bad : {bytes.left(bytes.size() - 1), longer, lying, encodeSheet(big)}) {
+    sheet_reply no_columns{reply_status::ok, {0x7FFFFFFF, 0, {}}};
+    for (const QByteArray& bad :
+         {bytes.left(bytes.size() - 1), longer, lying, encodeSheet(big), encodeSheet(no_columns)}) {
         EXPECT_FALSE(decodeSheet(bad, &sheet));
         EXPECT_TRUE(sheet.sheet.cells.empty());
     }

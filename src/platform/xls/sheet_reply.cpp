@@ -44,8 +44,9 @@ bool wholeRead(const QDataStream& in) { return in.status() == QDataStream::Ok &&
 }  // namespace
 
 bool sheetFits(sheet_size size) {
-    return size.rows >= 0 && size.columns >= 0 && size.columns <= kMaxSheetColumns &&
-           qint64(size.rows) * size.columns <= kMaxSheetCells;
+    // Rows without columns (or the reverse) would count as no cells at all.
+    return size.rows >= 0 && size.columns >= 0 && (size.rows == 0) == (size.columns == 0) &&
+           size.columns <= kMaxSheetColumns && qint64(size.rows) * size.columns <= kMaxSheetCells;
 }
 
 QByteArray encodeListing(const workbook_listing& listing) {

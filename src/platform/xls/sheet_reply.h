@@ -38,7 +38,8 @@ struct sheet_reply {
     Sheet sheet;
 };
 
-// Within the import's limits (an empty sheet fits too).
+// Within the import's limits (an empty sheet, no rows and no columns, fits
+// too).
 bool sheetFits(sheet_size size);
 
 QByteArray encodeListing(const workbook_listing& listing);

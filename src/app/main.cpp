@@ -19,6 +19,7 @@ extern "C" __attribute__((used)) const char led_file_version[] = "FILEVERSION\x0
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    catch_stop_signals();
     QApplication::setApplicationDisplayName(QStringLiteral("Brivane 2014"));
 
     host_args() = parse_host_arguments(QApplication::arguments().mid(1));

@@ -23,12 +23,26 @@ void on_stop_signal(int) {
 
 }  // namespace
 
-bool close_window_on_stop_signals(QWidget* window) {
+bool catch_stop_signals() {
+    static bool installed = false;
+    if (installed) return true;
     if (signal_pipe[0] < 0) {
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0) return false;
         for (int fd : signal_pipe) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         ::fcntl(signal_pipe[1], F_SETFL, O_NONBLOCK);
     }
+    struct sigaction action = {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    bool ok = true;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ok = ::sigaction(sig, &action, nullptr) == 0 && ok;
+    installed = ok;
+    return ok;
+}
+
+bool close_window_on_stop_signals(QWidget* window) {
+    if (!catch_stop_signals()) return false;
     auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, window);
     QPointer<QWidget> target(window);
     QObject::connect(notifier, &QSocketNotifier::activated, window, [notifier, target] {
@@ -54,12 +68,5 @@ bool close_window_on_stop_signals(QWidget* window) {
             },
             Qt::QueuedConnection);
     });
-
-    struct sigaction action = {};
-    action.sa_handler = on_stop_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    bool ok = true;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ok = ::sigaction(sig, &action, nullptr) == 0 && ok;
-    return ok;
+    return true;
 }

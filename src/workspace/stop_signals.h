@@ -6,6 +6,12 @@
 
 class QWidget;
 
-// Installs the handlers; from then on such a signal closes the window once.
-// Returns false when the handlers could not be installed.
+// Installs the handlers as early as the program can: a signal that comes
+// while the windows are still being made waits for the window below instead
+// of killing the program unsaved. Returns false when they could not be
+// installed; calling it again does nothing more.
+bool catch_stop_signals();
+
+// From then on such a signal (one that came before included) closes the
+// window once. Installs the handlers first when that was not done.
 bool close_window_on_stop_signals(QWidget* window);

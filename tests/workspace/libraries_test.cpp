@@ -206,8 +206,10 @@ TEST_F(WorkspaceTest, TimerStartsThePageFetchOncePerRun) {
     install_led_ctl();
     install_weather();
     start();
-    EXPECT_TRUE(Form1->tmr_get->isActive());
+    EXPECT_TRUE(Form1->tmr_get->isSingleShot());
     EXPECT_EQ(Form1->tmr_get->interval(), 10000);
+    // A start slowed past ten seconds (a loaded machine) has fired it already.
+    EXPECT_TRUE(Form1->tmr_get->isActive() || TForm1::page_fetch_started());
     Form1->tmr_getTimer();
     EXPECT_TRUE(TForm1::page_fetch_started());
     EXPECT_FALSE(Form1->tmr_get->isActive());

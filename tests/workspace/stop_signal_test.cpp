@@ -20,7 +20,14 @@ TEST_F(WorkspaceTest, StopSignalClosesTheProgramWithTheShutdownSave) {
     const QString exe = folder() + "led_editor";
     ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/led_editor"), exe));
 
-    for (int sig : {SIGTERM, SIGINT}) {
+    // The first signal comes while the windows are still being made (the work
+    // folders are made first): it must wait for the window, not kill the
+    // program unsaved.
+    const struct {
+        int sig;
+        int settle_ms;
+    } cases[] = {{SIGTERM, 0}, {SIGINT, 1500}};
+    for (const auto& [sig, settle_ms] : cases) {
         QFile::remove(folder() + "prj/led_0.led");
         QFile::remove(folder() + "config.cfg");
         QDir(folder() + "tmp").removeRecursively();
@@ -33,12 +40,11 @@ TEST_F(WorkspaceTest, StopSignalClosesTheProgramWithTheShutdownSave) {
         program.start(exe, {});
         ASSERT_TRUE(program.waitForStarted(10000));
 
-        // Started when its work folders exist; then give it time to show.
         QElapsedTimer t;
         t.start();
-        while (!QFileInfo(folder() + "tmp").isDir() && t.elapsed() < 20000) QThread::msleep(50);
+        while (!QFileInfo(folder() + "tmp").isDir() && t.elapsed() < 20000) QThread::msleep(5);
         ASSERT_TRUE(QFileInfo(folder() + "tmp").isDir()) << "program did not start";
-        QThread::msleep(1500);
+        QThread::msleep(settle_ms);
 
         ASSERT_EQ(::kill(program.processId(), sig), 0);
         ASSERT_TRUE(program.waitForFinished(20000)) << "signal " << sig;

@@ -150,11 +150,17 @@ QByteArray file_record(const file_struct& file, u8 byte9) {
     return w.bytes();
 }
 
-void report_region(const window_struct& region, const QString& text) {
+namespace {
+QString region_line(const window_struct& region, const QString& text) {
     const QString program = region.owner ? region.owner->Program_Name.str() : QString();
     // One multi-argument call: a "%1" inside a name stays text.
-    show_message(QStringLiteral("[ %1 ] 的 [ %2 ] %3").arg(program, region.Panel_Name.str(), text));
+    return QStringLiteral("[ %1 ] 的 [ %2 ] %3").arg(program, region.Panel_Name.str(), text);
 }
+
+QString unreadable_text(const QString& path) { return QStringLiteral("无法打开文件 ") + path; }
+}  // namespace
+
+void report_region(const window_struct& region, const QString& text) { show_message(region_line(region, text)); }
 
 bool content_size_fits(const window_struct& region) {
     const int w = region.content_rect.width, h = region.content_rect.height;
@@ -166,7 +172,11 @@ bool content_size_fits(const window_struct& region) {
 }
 
 void report_unreadable(const window_struct& region, const QString& path) {
-    report_region(region, QStringLiteral("无法打开文件 ") + path);
+    report_region(region, unreadable_text(path));
+}
+
+void note_content_not_written(const window_struct& region, const QString& path) {
+    note_file_not_written(region_line(region, unreadable_text(path)));
 }
 
 void report_too_large(const window_struct& region, const QString& what, qint64 value, qint64 limit) {

@@ -72,6 +72,10 @@ bool content_size_fits(const window_struct& region);
 
 // A content file that cannot be opened or read: reported with its path.
 void report_unreadable(const window_struct& region, const QString& path);
+// A content file written without its content while the item goes on: logged
+// in red as "[ program ] 的 [ region ] 无法打开文件 <path>" and kept for the
+// run's closing message (generation.h).
+void note_content_not_written(const window_struct& region, const QString& path);
 // Content that needs more than a field of the item can hold.
 void report_too_large(const window_struct& region, const QString& what, qint64 value, qint64 limit);
 

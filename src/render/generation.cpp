@@ -40,6 +40,7 @@ QString bundle_file_path(int k) { return program_folder(k) + QStringLiteral("/pr
 bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, int total_gauge_maximum,
                           int opening_position) {
     if (rows) rows->clear();
+    clear_files_not_written();
     const play_list_struct* list = screen.play_list;
     if (!list || check_region_overlap(list)) return false;
     const auto programs = programs_of(*list);
@@ -69,6 +70,7 @@ bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, 
 
 bool write_current_program(const screen_struct& screen, QString* play_file) {
     if (play_file) play_file->clear();
+    clear_files_not_written();
     const play_list_struct* list = screen.play_list;
     if (!list || check_region_overlap(list)) return false;
     const auto programs = programs_of(*list);
@@ -91,6 +93,17 @@ bool write_current_program(const screen_struct& screen, QString* play_file) {
         }
     }
     return has_current;
+}
+
+void tell_files_not_written() {
+    const QStringList& lines = files_not_written();
+    if (lines.isEmpty()) return;
+    // A long list stays readable on the screen; the log holds every line.
+    constexpr int shown_lines = 20;
+    QStringList text{QStringLiteral("以下文件无法打开,节目中不会显示它们的内容:")};
+    text += lines.mid(0, shown_lines);
+    if (lines.size() > shown_lines) text << QStringLiteral("…… 共 %1 个文件").arg(lines.size());
+    show_message(text.join(QLatin1Char('\n')));
 }
 
 }  // namespace render

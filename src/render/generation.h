@@ -43,4 +43,11 @@ bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, 
 // after a refusal or failure (reported).
 bool write_current_program(const screen_struct& screen, QString* play_file);
 
+// Names in one message box the content files the last of those runs wrote
+// without their content (a missing or unreadable file, a picture that does
+// not decode), each as its red log line "[ program ] 的 [ region ] 无法打开文件
+// <path>"; nothing when there are none. The commands call it once the run is
+// over, so that one bad file neither stops the run nor goes unnoticed.
+void tell_files_not_written();
+
 }  // namespace render

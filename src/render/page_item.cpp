@@ -46,8 +46,8 @@ private:
     int text_pages_of(const QString& path, const file_struct& file) {
         QTextDocument* doc = load_page_document(work_, path, nullptr);
         if (!doc) {
-            report_unreadable(region_, path);
-            return -1;
+            note_content_not_written(region_, path);
+            return 0;
         }
         text_pages pages(doc, shape_.width, shape_.height, page_layout_of(file.V_Align));
         if (!room_for(pages.count())) return -1;
@@ -60,6 +60,8 @@ private:
     }
 
     int picture_pages_of(const QString& path) {
+        const qsizetype start = out_.size();
+        const int total_before = total_;
         gfx::Bitmap& page = work_.img1;
         bool refused = false;
         const int frames =
@@ -76,12 +78,20 @@ private:
                 return true;
             });
         if (refused) return -1;
-        // A missing file, one that does not decode, or a picture too large to draw.
-        if (frames <= 0) {
-            report_unreadable(region_, path);
-            return -1;
-        }
-        return frames;
+        if (frames > 0) return frames;
+        // A missing file has no pages; one that does not decode (or is too
+        // large to draw) counts as a still picture that draws nothing. Either
+        // way the rest of the program is still written, and the operator told.
+        out_.truncate(start);
+        total_ = total_before;
+        note_content_not_written(region_, path);
+        if (frames < 0) return 0;
+        if (!room_for(1)) return -1;
+        step(1, 0);
+        page.setSize(shape_.width, shape_.height);
+        page.fill(0);
+        append_page_planes(page, mode_, pixel_rule::picture, out_);
+        return 1;
     }
 
     // The block's page total and the entry's size field must hold the item.

@@ -10,11 +10,14 @@
 // Text files (".rvt", ".rtf", ".txt", extension exact) are laid out at w' and
 // cut into pages by the file's vertical layout; every other extension is a
 // picture, one page per frame; a file without extension has no pages. The
-// block's total is what was rendered. Refused with a message, leaving `out`
-// unspecified: an unknown colour mode, a content rectangle below 1 x 1 or
-// above 65535, more than 65535 pages or an item above 4 GiB, and a content
-// file that cannot be opened or read as its kind. On success each file's
-// page count and the region's total are stored in the model.
+// block's total is what was rendered. A content file that cannot be opened
+// or read as its kind does not stop the item: a missing or unreadable file
+// has its record and no pages, a picture that does not decode one black
+// page; each is noted (note_content_not_written). Refused with a message,
+// leaving `out` unspecified: an unknown colour mode, a content rectangle
+// below 1 x 1 or above 65535, more than 65535 pages or an item above 4 GiB.
+// On success each file's page count and the region's total are stored in the
+// model.
 #include <QByteArray>
 
 #include "model/Struct.h"

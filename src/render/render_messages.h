@@ -2,6 +2,7 @@
 // How the play-file writers tell the operator about a failure: a message box
 // through the model's services.
 #include <QString>
+#include <QStringList>
 
 namespace render {
 
@@ -9,5 +10,11 @@ void show_message(const QString& text);
 // How many messages have been shown so far: a caller that reports a failure
 // of its own only when its callee has not told the operator yet.
 int messages_shown();
+
+// A content file a run writes without its content: logged in red at once and
+// kept, in the order met, until the next run starts (generation.h).
+void note_file_not_written(const QString& line);
+const QStringList& files_not_written();
+void clear_files_not_written();
 
 }  // namespace render

@@ -4,7 +4,8 @@
 // dialog. A write,
 // pack or measure that fails has shown its message and ends the command: no
 // player starts, no dialog opens, so nothing of an earlier run is shown or
-// sent in its place.
+// sent in its place. Content files written without their content are named
+// in one message before the player starts or the dialog opens.
 #include "link/dialogs/device_list.h"
 #include "link/dialogs/usb_save.h"
 #include "mainform.h"
@@ -27,6 +28,7 @@ void TForm1::sbtn_playClick() {
         written = render::write_current_program(*screen, &play_file);
     }
     if (!written || play_file.isEmpty()) return;
+    render::tell_files_not_written();
     if (!player_) player_ = new preview_player(this);
     player_->ask_to_quit();
     player_->start(play_file, pm_play_tag);
@@ -50,6 +52,7 @@ void TForm1::sbtn_sendClick() {
         written = render::write_screen_bundles(*screen, &rows);
     }
     if (written) {
+        render::tell_files_not_written();
         for (const render::bundle_row& row : rows) dialog->add_row(row.program_name, row.size);
         dialog->exec();
     }
@@ -72,6 +75,7 @@ void TForm1::sbtn_usbClick() {
         written = render::write_screen_bundles(*screen, &rows, count, 2);
     }
     if (!written) return;
+    render::tell_files_not_written();
     for (const render::bundle_row& row : rows)
         dialog->add_row(plat::fromSystemLossy(plat::toSystemLossy(row.program_name)), row.size);
     dialog->exec();

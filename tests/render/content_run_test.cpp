@@ -1,5 +1,5 @@
 // Page and subtitle regions in whole runs: their entries point at the items
-// written, and a content file that cannot be opened stops its program with
+// written, and a subtitle file that cannot be opened stops its program with
 // nothing of it left in the program's folder.
 #include <QDir>
 #include <QImage>
@@ -55,26 +55,20 @@ TEST_F(ContentRunTest, EntriesPointAtThePageAndSubtitleItems) {
     EXPECT_EQ(p->first_region->next->total_pages, 2);
 }
 
-TEST_F(ContentRunTest, AContentFileThatCannotBeOpenedStopsItsProgram) {
-    for (const char* missing : {"gone.png", "gone.rtf"}) {
-        SCOPED_TRACE(missing);
-        notifier.messages.clear();
-        QDir(path("tmp")).removeRecursively();
-        HandScreen s(64, 32, 0);
-        program(s, 1, path("white.png"));
-        program_struct* p2 = program(s, 2, path("white.png"));
-        // An earlier run's files in the second program's folder.
-        ASSERT_TRUE(testsupport::writeFile(path("tmp/prg2/prg2.prz"), "old bundle"));
-        render::files_of(*(QString(missing).endsWith(".rtf") ? p2->first_region->next : p2->first_region))[0]->path.set(
-            path(missing));
+// A picture that cannot be opened does not stop its program (page item
+// tests); a subtitle file does.
+TEST_F(ContentRunTest, ASubtitleFileThatCannotBeOpenedStopsItsProgram) {
+    HandScreen s(64, 32, 0);
+    program(s, 1, path("white.png"));
+    program_struct* p2 = program(s, 2, path("white.png"));
+    // An earlier run's files in the second program's folder.
+    ASSERT_TRUE(testsupport::writeFile(path("tmp/prg2/prg2.prz"), "old bundle"));
+    render::files_of(*p2->first_region->next)[0]->path.set(path("gone.rtf"));
 
-        QList<render::bundle_row> rows;
-        EXPECT_FALSE(render::write_screen_bundles(s.screen, &rows));
-        // One message, naming the file; no second one about the item.
-        const QString region = QString(missing).endsWith(".rtf") ? "sub" : "page";
-        EXPECT_EQ(notifier.messages,
-                  std::vector<QString>{QString("[ P2 ] 的 [ %1 ] 无法打开文件 %2").arg(region, path(missing))});
-        ASSERT_EQ(rows.size(), 1);  // the first program is finished
-        EXPECT_TRUE(QDir(path("tmp/prg2")).entryList(QDir::Files).isEmpty());
-    }
+    QList<render::bundle_row> rows;
+    EXPECT_FALSE(render::write_screen_bundles(s.screen, &rows));
+    // One message, naming the file; no second one about the item.
+    EXPECT_EQ(notifier.messages, std::vector<QString>{"[ P2 ] 的 [ sub ] 无法打开文件 " + path("gone.rtf")});
+    ASSERT_EQ(rows.size(), 1);  // the first program is finished
+    EXPECT_TRUE(QDir(path("tmp/prg2")).entryList(QDir::Files).isEmpty());
 }

@@ -1,6 +1,6 @@
 // The page item: bytes worked out by hand from its tables for pictures, GIF
 // frames, the vertical layouts, the strip and a full-colour document; the
-// pixel thresholds; and the refusals.
+// pixel thresholds; files that cannot be read; and the refusals.
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -11,6 +11,7 @@
 #include "platform/gfx/fonts.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/rvt.h"
+#include "render/generation.h"
 #include "render/page_item.h"
 #include "render/page_render.h"
 #include "render/program_file.h"
@@ -33,6 +34,15 @@ const QByteArray kNameR1 = hex("52 00 31 00") + z(60);
 // rotation 0, stay 5, entry stay 0.
 const QByteArray kRecord = hex("CC 00 01 01 00 00 05 00 00") + z(7);
 
+// 16 x 8, its left half white: a single-colour page row reads FF 00.
+QImage halfWhite() {
+    QImage img(16, 8, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) img.setPixel(x, y, qRgb(255, 255, 255));
+    return img;
+}
+
 }  // namespace
 
 class PageItemTest : public PlayFileTest {
@@ -50,11 +60,7 @@ protected:
 };
 
 TEST_F(PageItemTest, HalfWhitePictureInASingleColourRegion) {
-    QImage img(16, 8, QImage::Format_RGB32);
-    img.fill(Qt::black);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) img.setPixel(x, y, qRgb(255, 255, 255));
-    ASSERT_TRUE(testsupport::writeFile(path("half.png"), encoded(img)));
+    ASSERT_TRUE(testsupport::writeFile(path("half.png"), encoded(halfWhite())));
     window_struct* r = s.region(p, "R1", REGION_IMAGE_TEXT, 0, 0, 16, 8);
     file_struct* f = s.file(r, path("half.png"));
     f->In_Action = 3;
@@ -177,13 +183,93 @@ TEST_F(PageItemTest, PlainTextIsTheEditorsRedTextAndExtensionsAreExact) {
     EXPECT_NE(out.mid(145, 128), z(128));        // red plane of page 1
     EXPECT_EQ(out.mid(145 + 128, 128), z(128));  // green plane
     EXPECT_EQ(out.right(16), kRecord);
+}
 
-    // "notes.TXT" is no text file: the picture loader cannot read it.
-    ASSERT_TRUE(QFile::copy(path("notes.txt"), path("notes.TXT")));
-    window_struct* upper = s.region(p, "R2", REGION_IMAGE_TEXT, 32, 0, 32, 32);
-    s.file(upper, path("notes.TXT"));
-    item(upper, 1, false);
-    EXPECT_EQ(notifier.messages, std::vector<QString>{"[ P ] 的 [ R2 ] 无法打开文件 " + path("notes.TXT")});
+TEST_F(PageItemTest, FilesThatCannotBeReadKeepTheirRecordsAndTheRestFollows) {
+    ASSERT_TRUE(testsupport::writeFile(path("half.png"), encoded(halfWhite())));
+    ASSERT_TRUE(testsupport::writeFile(path("bad.rvt"), "no document in here"));
+    ASSERT_TRUE(testsupport::writeFile(path("broken.png"), "not a picture"));
+    // "notes.TXT" is no text file (the extension counts as written): the
+    // picture loader cannot decode it.
+    ASSERT_TRUE(testsupport::writeFile(path("notes.TXT"), "AB"));
+    window_struct* r = s.region(p, "R1", REGION_IMAGE_TEXT, 0, 0, 16, 8);
+    const char* names[] = {"gone.bmp", "half.png", "bad.rvt", "gone.rtf", "broken.png", "notes.TXT"};
+    std::vector<file_struct*> files;
+    for (const char* name : names) files.push_back(s.file(r, path(name)));
+
+    // Single colour, 16 x 8: 2 row bytes, plane size 16. A missing picture
+    // and a text that does not load have their record alone; a picture that
+    // does not decode is one page with nothing drawn.
+    const QByteArray blank = hex("AA") + z(16);
+    const QByteArray expected = kPageHeader + kNameR1 + hex("0010 0008 0003 01 0002 00000010") + z(19) + kRecord +
+                                kRecord + hex("AA") + rep("FF 00", 8) + kRecord + kRecord + kRecord + blank + kRecord +
+                                blank;
+    EXPECT_EQ(hx(item(r, 0)), hx(expected));
+    std::vector<int> counts;
+    for (const file_struct* f : files) counts.push_back(f->page_count);
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 0, 0, 1, 1}));
+    EXPECT_EQ(r->total_pages, 3);
+
+    // Logged in red, nothing stops: the run names them at its end.
+    std::vector<QString> logged;
+    for (const char* name : {"gone.bmp", "bad.rvt", "gone.rtf", "broken.png", "notes.TXT"})
+        logged.push_back("ff [ P ] 的 [ R1 ] 无法打开文件 " + path(name));
+    EXPECT_EQ(log.lines, logged);
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
+TEST_F(PageItemTest, ARunWritesEveryItemAndNamesTheUnreadFilesOnceAtItsEnd) {
+    ASSERT_TRUE(testsupport::writeFile(path("half.png"), encoded(halfWhite())));
+    ASSERT_TRUE(testsupport::writeFile(path("bad.rvt"), "no document in here"));
+    window_struct* r1 = s.region(p, "R1", REGION_IMAGE_TEXT, 0, 0, 16, 8);
+    s.file(r1, path("gone.bmp"));
+    s.file(r1, path("half.png"));
+    window_struct* r2 = s.region(p, "R2", REGION_IMAGE_TEXT, 16, 0, 16, 8);
+    s.file(r2, path("bad.rvt"));
+    s.file(r2, path("half.png"));
+    s.file(s.region(s.program("P2"), "R1", REGION_IMAGE_TEXT, 0, 0, 16, 8), path("half.png"));
+
+    QList<render::bundle_row> rows;
+    ASSERT_TRUE(render::write_screen_bundles(s.screen, &rows));
+    ASSERT_EQ(rows.size(), 2);
+    // Each item: one page of the half-white picture behind its file's
+    // record, the unread file's record alone before it.
+    const QByteArray block = hex("0010 0008 0001 01 0002 00000010") + z(19);
+    const QByteArray page = kRecord + hex("AA") + rep("FF 00", 8);
+    const QByteArray r1Item = kPageHeader + kNameR1 + block + kRecord + page;
+    const QByteArray r2Item = kPageHeader + hex("52 00 32 00") + z(60) + block + kRecord + page;
+    // A bundle ends with its items, back to back.
+    EXPECT_EQ(hx(testsupport::readFile(path("tmp/prg1/prg1.prz")).right(r1Item.size() + r2Item.size())),
+              hx(r1Item + r2Item));
+    const QByteArray p2Item = kPageHeader + kNameR1 + block + page;
+    EXPECT_EQ(hx(testsupport::readFile(path("tmp/prg2/prg2.prz")).right(p2Item.size())), hx(p2Item));
+
+    const QString gone = "[ P ] 的 [ R1 ] 无法打开文件 " + path("gone.bmp");
+    const QString bad = "[ P ] 的 [ R2 ] 无法打开文件 " + path("bad.rvt");
+    EXPECT_EQ(log.lines, (std::vector<QString>{"ff " + gone, "ff " + bad}));
+    EXPECT_TRUE(notifier.messages.empty());
+    render::tell_files_not_written();
+    EXPECT_EQ(notifier.messages,
+              std::vector<QString>{"以下文件无法打开,节目中不会显示它们的内容:\n" + gone + "\n" + bad});
+
+    // The next run starts with none; P2 is current and reads its file.
+    notifier.messages.clear();
+    QString playFile;
+    ASSERT_TRUE(render::write_current_program(s.screen, &playFile));
+    render::tell_files_not_written();
+    EXPECT_TRUE(notifier.messages.empty());
+
+    // A long list is cut in the message (the log keeps every line).
+    HandScreen many(64, 32, 0);
+    window_struct* r = many.region(many.program("P"), "R1", REGION_IMAGE_TEXT, 0, 0, 16, 8);
+    for (int i = 0; i < 22; ++i) many.file(r, path(QString("gone%1.bmp").arg(i)));
+    ASSERT_TRUE(render::write_current_program(many.screen, &playFile));
+    render::tell_files_not_written();
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    const QStringList shown = notifier.messages[0].split('\n');
+    ASSERT_EQ(shown.size(), 22);
+    EXPECT_EQ(shown[20], "[ P ] 的 [ R1 ] 无法打开文件 " + path("gone19.bmp"));
+    EXPECT_EQ(shown[21], "…… 共 22 个文件");
 }
 
 TEST(PagePlanes, Thresholds) {
@@ -238,7 +324,6 @@ TEST_F(PageItemTest, RefusedRegions) {
         }
         ASSERT_TRUE(richtext::saveRvtFile(&doc, path("huge.rvt")));
     }
-    ASSERT_TRUE(testsupport::writeFile(path("broken.png"), "not a picture"));
     const struct {
         const char* what;
         int width, height, mode;
@@ -250,9 +335,6 @@ TEST_F(PageItemTest, RefusedRegions) {
         {"no width", 0, 8, 0, "", 0, "[ P ] 的 [ R ] 的内容区域 0 x 8 无效,无法生成节目文件!"},
         {"negative height", 8, -2, 0, "", 0, "[ P ] 的 [ R ] 的内容区域 8 x -2 无效,无法生成节目文件!"},
         {"too wide", 70000, 1, 0, "", 0, "[ P ] 的 [ R ] 的内容区域 70000 x 1 无效,无法生成节目文件!"},
-        {"missing file", 8, 8, 0, path("gone.rtf"), 0, "[ P ] 的 [ R ] 无法打开文件 " + path("gone.rtf")},
-        {"missing picture", 8, 8, 0, path("gone.bmp"), 0, "[ P ] 的 [ R ] 无法打开文件 " + path("gone.bmp")},
-        {"broken picture", 8, 8, 0, path("broken.png"), 0, "[ P ] 的 [ R ] 无法打开文件 " + path("broken.png")},
         // A strip of 81920 rows in pages 1 row high: more than the block holds.
         {"too many pages", 8, 1, 0, path("huge.rvt"), 3,
          "[ P ] 的 [ R ] 的页数 81920 超过上限 65535,无法生成节目文件!"},

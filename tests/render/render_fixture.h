@@ -1,6 +1,6 @@
 #pragma once
 // A screen built by hand for the play-file tests, a recording message box and
-// a temporary program folder.
+// message log, and a temporary program folder.
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,6 +18,15 @@ public:
     bool confirm(const QString&, const QString&) override { return true; }
     bool input_box(const QString&, const QString&, QString*) override { return false; }
     std::vector<QString> messages;
+};
+
+// The message log: each line as "<colour in hex> <text>".
+class RecordingLog : public MessageLog {
+public:
+    void log_message(plat::WinColor colour, const QString& text) override {
+        lines.push_back(QString::number(colour, 16) + ' ' + text);
+    }
+    std::vector<QString> lines;
 };
 
 // Programs and regions linked as the model links them, owned here.
@@ -101,6 +110,7 @@ protected:
         plat::setProgramFolder(dir.path() + "/");
         reset_services();
         services().notifier = &notifier;
+        services().log = &log;
     }
     void TearDown() override {
         reset_services();
@@ -110,6 +120,7 @@ protected:
 
     QTemporaryDir dir;
     RecordingNotifier notifier;
+    RecordingLog log;
 };
 
 inline unsigned xorAll(const QByteArray& b) {

@@ -1,9 +1,11 @@
 // Preview, stop and send from the main window: the player stand-in started on
 // the current program's play file with the rotation, quit by the next preview
 // and by Stop; the sending dialog's rows and a transfer to the fake controller
-// on loopback; a failing writer ending both commands with nothing stale shown.
+// on loopback; content files that cannot be read named once while the run goes
+// on; a failing writer ending both commands with nothing stale shown.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QListWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -12,6 +14,8 @@
 #include "fixture.h"
 #include "link/dialogs/device_list.h"
 #include "model/Struct.h"
+#include "model/effects_colours.h"
+#include "model/list_ops.h"
 #include "platform/profile.h"
 #include "render/program_file.h"
 #include "render/render_messages.h"
@@ -19,6 +23,7 @@
 #include "workspace/mainform.h"
 #include "workspace/player_process.h"
 #include "workspace/program.h"
+#include "workspace/prompt.h"
 #include "workspace/warn.h"
 #include "workspace/window_table.h"
 
@@ -191,6 +196,46 @@ TEST_F(PreviewSendTest, SendListsEveryBundleAndTheControllerReceivesThem) {
     for (int k = 1; k <= 2; ++k)
         EXPECT_EQ(host.fake().bundles().value(k - 1), readFile(folder() + QString("tmp/prg%1/prg%1.prz").arg(k)));
     EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
+}
+
+TEST_F(PreviewSendTest, FilesThatCannotBeReadAreNamedOnceAndTheRunGoesOn) {
+    Form1->sbtn_programClick();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_IMAGE_TEXT));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(folder() + "good.png"));
+    ASSERT_TRUE(testsupport::writeFile(folder() + "bad.rvt", "no document in here"));
+    const QString gone = folder() + "gone.bmp";  // deleted since it was chosen
+    for (const QString& path : {gone, folder() + "good.png", folder() + "bad.rvt"})
+        ASSERT_TRUE(add_file(current_screen(), path));
+    const program_struct* p = current_screen()->play_list->current_program;
+    const QString where =
+        QString("[ %1 ] 的 [ %2 ] 无法打开文件 ").arg(p->Program_Name.str(), p->current_region->Panel_Name.str());
+    const QString told =
+        "以下文件无法打开,节目中不会显示它们的内容:\n" + where + gone + "\n" + where + folder() + "bad.rvt";
+
+    notifier_.messages.clear();
+    QStringList before_dialog, rows;
+    ASSERT_TRUE(send([&](TForm9* d) {
+        before_dialog = notifier_.messages;
+        rows = row_texts(d);
+    }));
+    EXPECT_EQ(before_dialog, QStringList{told});
+    EXPECT_EQ(rows.size(), 1);
+    auto* log = created_window_as<TForm5>("TForm5");
+    QStringList red;
+    for (int i = 0; i < log->line_count(); ++i)
+        if (log->line_colour(i) == LOG_RED) red << log->line_text(i);
+    ASSERT_EQ(red.size(), 2);
+    EXPECT_TRUE(red[0].endsWith(where + gone));
+    EXPECT_TRUE(red[1].endsWith(where + folder() + "bad.rvt"));
+
+    // Preview tells it once more and still starts the player.
+    notifier_.messages.clear();
+    Form1->sbtn_playClick();
+    EXPECT_EQ(notifier_.messages, QStringList{told});
+    ASSERT_NE(Form1->player(), nullptr);
+    EXPECT_TRUE(wait_for_line(Form1->player()->process_id(), "check"));
 }
 
 TEST_F(PreviewSendTest, AFailedWriteEndsSendAndPreviewWithItsMessage) {

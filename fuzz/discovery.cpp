@@ -58,7 +58,7 @@ void serial_reply(const QByteArray& received) {
     expect(*start >= 0 && *start + 6 + discovery::min_data_length + 1 <= received.size());
     expect(std::uint8_t(received[*start]) == 0x55 && std::uint8_t(received[*start + 1]) == 0xAA);
     if (!discovery::frame_check_ok(received, *start)) return;
-    const discovery::controller_identity id = discovery::read_identity(received, *start, discovery::serial_name_limit);
+    const discovery::controller_identity id = discovery::read_identity_frame(received, *start);
     const discovery::search_row row = discovery::make_row(id, discovery::serial_row, type_names(id.type_id),
                                                           QStringLiteral("COM3"), discovery::built_in_texts());
     check_identity(row, discovery::serial_name_limit);

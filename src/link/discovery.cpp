@@ -48,6 +48,13 @@ controller_identity read_identity(const QByteArray& bytes, int offset, int name_
     return id;
 }
 
+controller_identity read_identity_frame(const QByteArray& received, int start) {
+    // Bytes behind the data (the check byte, whatever came next) are not the record's.
+    QByteArray record = received.mid(start, 6 + u16_at(received, start + 4));
+    if (record.size() < record_size) record.append(record_size - record.size(), '\0');
+    return read_identity(record, 0, serial_name_limit);
+}
+
 QString serial_number_text(const std::array<std::uint32_t, 3>& words) {
     QString s;
     for (std::uint32_t w : words) s += QString::number(w, 16).toUpper();

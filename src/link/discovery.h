@@ -4,12 +4,12 @@
 // discovery request, and the check of the installed program's description.
 //
 // Limits: nothing is read past the bytes received. A serial reply counts only
-// as a whole frame with at least 192 data bytes (so that it covers the record
-// up to offset 197) and a matching check byte; a datagram only with at least
-// 198 bytes. Texts end at their first zero byte and never leave their field
-// (name 64 bytes, 32 on a serial row; scan type 64; program type 11, version
-// 16, date 32); control characters in them show as blanks. Numbers are
-// big-endian.
+// as a whole frame of at least 193 bytes (186 data bytes) with a matching
+// check byte; record fields beyond its data read as empty (zero). A datagram
+// counts only with at least 198 bytes. Texts end at their first zero byte and
+// never leave their field (name 64 bytes, 32 on a serial row; scan type 64;
+// program type 11, version 16, date 32); control characters in them show as
+// blanks. Numbers are big-endian.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -23,7 +23,8 @@ namespace discovery {
 constexpr std::uint16_t request_port = 50610;  // the controller listens here
 constexpr std::uint16_t reply_port = 50611;    // the PC listens here
 constexpr int record_size = 198;               // offsets 0..197 are read
-constexpr int min_data_length = record_size - 6;
+constexpr int min_frame_size = 193;            // a serial reply needs more than 192 bytes
+constexpr int min_data_length = min_frame_size - 7;
 constexpr int request_size = 24;
 constexpr int receive_buffer_size = 1024;
 constexpr int max_rows = 256;  // a flood of answers stops adding rows here
@@ -53,6 +54,10 @@ struct controller_identity {
 // Reads the record that starts at offset; the caller has checked that
 // record_size bytes are there. The name is cut to name_limit bytes.
 controller_identity read_identity(const QByteArray& bytes, int offset, int name_limit);
+// The record of the serial reply frame at start (found by
+// find_identity_frame): its fields as far as the frame's data reaches, the
+// rest empty; the name cut to a serial row's 32 bytes.
+controller_identity read_identity_frame(const QByteArray& received, int start);
 
 // "%X%X%X": upper-case hexadecimal without leading zeros.
 QString serial_number_text(const std::array<std::uint32_t, 3>& words);

@@ -87,7 +87,7 @@ void serial_discover(link_context& link, discovery_sink& sink, const discovery_s
             if (!start) continue;
             log_message(LOG_BLUE, QStringLiteral("start: %1").arg(*start));
             if (!frame_check_ok(received, *start)) continue;
-            const controller_identity id = read_identity(received, *start, serial_name_limit);
+            const controller_identity id = read_identity_frame(received, *start);
             sink.add_search_row(make_row(id, serial_row, types(id.type_id), entry.name, setup.texts));
             break;
         }

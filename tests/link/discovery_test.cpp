@@ -224,6 +224,28 @@ TEST_F(SerialDiscovery, RepliesThatGiveNoRowOrNeedASecondQuery) {
     }
 }
 
+TEST_F(SerialDiscovery, AFrameOf193BytesIsListedWithTheFieldsItCarries) {
+    // 186 data bytes end at offset 191: the scan type field (134..197) holds
+    // 58 of its 64 bytes; the check byte at 192 and the bytes after the frame
+    // are not part of it.
+    QByteArray frame = hand_record(192);
+    frame.replace(134, 58, QByteArray(58, 'S'));
+    frame[4] = char(0x00);
+    frame[5] = char(0xBA);
+    std::uint8_t check = 0;
+    for (int i = 6; i < 192; ++i) check ^= std::uint8_t(frame[i]);
+    frame.append(char(check));
+    ASSERT_EQ(frame.size(), 193);
+    host.fake().script_serial_replies({{{frame + QByteArray(20, 'T')}, 0}});
+    serial_discover(*link, sink, setup);
+    ASSERT_EQ(sink.rows.size(), 1);
+    EXPECT_EQ(sink.rows[0].caption, QString(32, QLatin1Char('N')));
+    const QStringList want = {"KT-R5", "串口", "COM7",           "256",     "32",           "单色",
+                              "默认",  "默认", QString(58, 'S'), "1.2...a", "1ABCD12345678"};
+    EXPECT_EQ(sink.rows[0].columns, want);
+    EXPECT_EQ(queries(), 1);
+}
+
 TEST_F(SerialDiscovery, PortThatCannotOpenIsReportedAndSkipped) {
     ports.prepend({QStringLiteral("COM10"), QStringLiteral("/nonexistent/port")});
     host.fake().set_serial_reply(fake::identity_frame({}));

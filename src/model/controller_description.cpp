@@ -13,6 +13,12 @@ namespace {
 const QString kType = QStringLiteral("TYPE");
 const QString kId = QStringLiteral("ID");
 const char kModeLetters[colour_mode_limit] = {'S', 'D', 'T'};
+
+// A name holding a NUL byte would not come back from the project file as it
+// was saved (its text ends there), so the screen's type would change.
+bool usable_name(const QString& name) { return !name.contains(QChar(0)); }
+
+QString name_or(const QString& name, const QString& def) { return usable_name(name) ? name : def; }
 }  // namespace
 
 int type_capabilities::offered_modes() const { return std::clamp(colour_mode_count, 0, colour_mode_limit); }
@@ -28,7 +34,7 @@ QStringList controller_description::type_names() const {
     QStringList names;
     for (int i : ini.numberedKeys(kType, count)) {
         const QString name = ini.readString(kType, QString::number(i), QString());
-        if (!name.isEmpty()) names << name;
+        if (!name.isEmpty() && usable_name(name)) names << name;
     }
     return names;
 }
@@ -54,15 +60,17 @@ int controller_description::region_mask(const QString& type_name) const {
 }
 
 QString controller_description::default_type() const {
-    return plat::IniFile(path_).readString(kType, QStringLiteral("default"), QStringLiteral("KT-R5"));
+    const QString def = QStringLiteral("KT-R5");
+    return name_or(plat::IniFile(path_).readString(kType, QStringLiteral("default"), def), def);
 }
 
 QString controller_description::default_module() const {
-    return plat::IniFile(path_).readString(kType, QStringLiteral("default moudle"), QStringLiteral(u"通用P10单红"));
+    const QString def = QStringLiteral(u"通用P10单红");
+    return name_or(plat::IniFile(path_).readString(kType, QStringLiteral("default moudle"), def), def);
 }
 
 QString controller_description::type_name_for_id(int id, const QString& unknown) const {
-    return plat::IniFile(path_).readString(kId, QString::number(id), unknown);
+    return name_or(plat::IniFile(path_).readString(kId, QString::number(id), unknown), unknown);
 }
 
 int controller_description::type_id_for_name(const QString& type_name, int def) const {

@@ -8,7 +8,8 @@
 // nothing beyond the keys the file holds: a huge count costs no more than the
 // keys present. Missing keys and text that is not a number give the defaults
 // of new_type_capabilities(); a type without a section of its own offers
-// nothing and has the limits 6 and 3.
+// nothing and has the limits 6 and 3. A type or module name holding a NUL
+// byte is refused: skipped in the type list, the default where one is read.
 #include <QString>
 #include <QStringList>
 #include <array>

@@ -1,5 +1,6 @@
 // The controller description read both ways: type list, capabilities and the
-// size tables they fill, ids, and counts that the file may have made huge.
+// size tables they fill, ids, counts that the file may have made huge and
+// names that could not be saved.
 #include "model/controller_description.h"
 #include "model_fixture.h"
 
@@ -84,6 +85,23 @@ TEST_F(ControllerDescription, IdsResolveBothWays) {
     EXPECT_EQ(f.type_name_for_id(99, QStringLiteral("UNKNOW")), QStringLiteral("UNKNOW"));
     EXPECT_EQ(f.type_id_for_name("Other", 162), 162);
     EXPECT_EQ(f.type_id_for_name("Other", 0), 0);
+}
+
+TEST_F(ControllerDescription, NamesHoldingANulByteAreRefused) {
+    // The project file keeps a name only up to such a byte: a screen given it
+    // would reopen with another type.
+    static const char text[] = "[TYPE]\nc=3\n0=A\n1=K\0X\n2=C\ndefault=K\0X\ndefault moudle=M\0N\n[ID]\n7=K\0X\n8=C\n";
+    const auto f = file(QByteArray(text, sizeof text - 1));
+    EXPECT_EQ(f.type_names(), QStringList({"A", "C"}));
+    EXPECT_EQ(f.default_type(), "KT-R5");
+    EXPECT_EQ(f.default_module(), QStringLiteral(u"通用P10单红"));
+    EXPECT_EQ(f.type_name_for_id(7, QStringLiteral("未知")), QStringLiteral("未知"));
+    EXPECT_EQ(f.type_name_for_id(8, QStringLiteral("未知")), "C");
+
+    control_card_struct card;
+    ledctl::apply_new_screen_defaults(f, card);
+    EXPECT_EQ(card.Screen_Control, "KT-R5");
+    EXPECT_EQ(card.Screen_Type, QStringLiteral(u"通用P10单红"));
 }
 
 }  // namespace

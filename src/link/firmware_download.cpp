@@ -81,15 +81,16 @@ int blocks_of(qint64 bytes, int block) { return int((bytes + block - 1) / block)
 
 QString done_text() { return QStringLiteral("升级完成!"); }
 
-// The file, read whole and checked; refused (after its message) otherwise.
-bool read_checked(const QString& path, update_kind kind, int expected_type, QByteArray* file, program_description* d) {
-    if (!read_whole_file(path, file)) {
+// The file, checked in blocks; refused (after its message) unless the
+// update of that kind sends it.
+bool read_checked(const QString& path, update_kind kind, int expected_type, program_summary* summary,
+                  program_description* d) {
+    *d = check_program_file(path, expected_type, kind, summary);
+    if (d->result == program_check::unreadable) {
         message_box(QStringLiteral("Error!"));
         return false;
     }
-
-    *d = check_program(*file, expected_type, kind);
-    if (d->result == program_check::ok) return true;
+    if (update_takes(*d, kind)) return true;
     message_box(description_lines(*d).join(QLatin1Char('\n')));
     return false;
 }
@@ -101,41 +102,58 @@ bool operator_agrees(const program_description& d) {
     return n && n->confirm(question, QStringLiteral("提示"));
 }
 
+QString changed_text() { return QStringLiteral("程序文件在升级过程中被改动或无法读取,升级未完成!"); }
+
+// Sends the body block by block as it is read (send_block with its number);
+// the file must give back what was checked before the closing frames may
+// follow.
+template <class Send> download_result send_body(exchange& x, body_reader& body, Send&& send_block) {
+    if (!body.open()) return x.abandon(download_result::read_failed, changed_text());
+    QByteArray block;
+    for (int n = 0; !body.at_end(); ++n) {
+        if (!body.next(&block)) return x.abandon(download_result::read_failed, changed_text());
+        if (!send_block(n, block)) return x.failed();
+        x.progress(n + 2);
+    }
+    if (!body.unchanged()) return x.abandon(download_result::read_failed, changed_text());
+    return download_result::done;
+}
+
 // Start, mask table, scrambled body blocks, then the header's first bytes.
-download_result scrambled(exchange& x, const download_options& o, const QByteArray& file, const QByteArray& table) {
+download_result scrambled(exchange& x, const download_options& o, const QString& path, const program_summary& s,
+                          const QByteArray& table) {
     if (!x.send(cmd_firmware_control(0x00), QByteArray(1, '\0'))) return x.failed();
     for (int i = 0; i < o.start_pauses; ++i) x.pause(o.start_pause_ms);
     if (!x.send(cmd_firmware_control(0x01), table)) return x.failed();
-    x.progress_maximum(blocks_of(file.size(), scrambled_block_size));
-    const QByteArray header = file.left(header_size);
+    x.progress_maximum(blocks_of(s.size, scrambled_block_size));
     int j = 0;
-    int n = 0;
-    for (QByteArray block : body_blocks(file, update_kind::scrambled)) {
-        scramble_block(block, n, header, table, j);
-        if (!x.send(cmd_firmware_block(std::uint16_t(n)), block)) return x.failed();
+    body_reader body(path, s, update_kind::scrambled);
+    const download_result r = send_body(x, body, [&](int n, QByteArray& block) {
+        scramble_block(block, n, s.header, table, j);
+        if (!x.send(cmd_firmware_block(std::uint16_t(n)), block)) return false;
         if (n == 0 || n == 64 || n == 192) x.pause(o.block_pause_ms);
         if (n % 16 == 0) x.pause(o.block_pause_ms);
-        ++n;
-        x.progress(n + 1);
-    }
-    if (!x.send(cmd_firmware_control(0x03), file.left(end_header_bytes))) return x.failed();
+        return true;
+    });
+    if (r != download_result::done) return r;
+    if (!x.send(cmd_firmware_control(0x03), s.header.left(end_header_bytes))) return x.failed();
     x.advance();
     return x.finish(done_text());
 }
 
 // Plain body blocks, the announcement, the header in quarters, the finish.
-download_result flash(exchange& x, const download_options& o, const QByteArray& file) {
-    x.progress_maximum(blocks_of(file.size(), flash_block_size));
-    int n = 0;
-    for (const QByteArray& block : body_blocks(file, update_kind::flash)) {
-        if (!x.send(cmd_flash_block(std::uint16_t(n)), block)) return x.failed();
+download_result flash(exchange& x, const download_options& o, const QString& path, const program_summary& s) {
+    x.progress_maximum(blocks_of(s.size, flash_block_size));
+    body_reader body(path, s, update_kind::flash);
+    const download_result r = send_body(x, body, [&](int n, QByteArray& block) {
+        if (!x.send(cmd_flash_block(std::uint16_t(n)), block)) return false;
         if (n == 0 || n == 64 || n == 192) x.pause(o.block_pause_ms);
-        ++n;
-        x.progress(n + 1);
-    }
+        return true;
+    });
+    if (r != download_result::done) return r;
     if (!x.send(cmd_flash_control(0x00), flash_announcement())) return x.failed();
     for (int q = 0; q < 4; ++q)
-        if (!x.send(cmd_flash_control(std::uint8_t(0x04 + q)), file.mid(q * flash_block_size, flash_block_size)))
+        if (!x.send(cmd_flash_control(std::uint8_t(0x04 + q)), s.header.mid(q * flash_block_size, flash_block_size)))
             return x.failed();
     if (!x.send(cmd_flash_control(0x08), QByteArray(1, '\0'))) return x.failed();
     x.advance();
@@ -146,9 +164,9 @@ download_result flash(exchange& x, const download_options& o, const QByteArray& 
 
 download_result program_update(link_context& link, update_kind kind, const QString& path, int expected_type,
                                download_view& view, const download_options& options, program_description* checked) {
-    QByteArray file;
+    program_summary summary;
     program_description d;
-    const bool readable = read_checked(path, kind, expected_type, &file, &d);
+    const bool readable = read_checked(path, kind, expected_type, &summary, &d);
     if (checked) *checked = d;
     if (!readable) return download_result::refused;
     QByteArray table;
@@ -159,7 +177,8 @@ download_result program_update(link_context& link, update_kind kind, const QStri
     if (!operator_agrees(d)) return download_result::cancelled;
     exchange x(link, view, options);
     if (!x.open()) return x.failed();
-    return kind == update_kind::scrambled ? scrambled(x, options, file, table) : flash(x, options, file);
+    return kind == update_kind::scrambled ? scrambled(x, options, path, summary, table)
+                                          : flash(x, options, path, summary);
 }
 
 download_result font_download(link_context& link, font_kind kind, const QString& path, download_view& view,

@@ -2,11 +2,15 @@
 // Replacing a controller's program and downloading its fonts over the current
 // screen's link, apart from the dialog's widgets.
 //
-// Both program updates read the whole file first and refuse it, before the
-// link is opened, unless it is a whole program file of the expected
-// controller type (firmware_file.h); the operator then confirms, and only
-// then does the first frame go out. What is sent is what was checked: the
-// file is not read again. A font is streamed in blocks of 512 bytes; an empty
+// Both program updates check the file in blocks first and refuse it, before
+// the link is opened, unless the update takes it: the scrambled update a
+// whole program file of the expected controller type, the external-flash
+// update also one with another type or a wrong check byte (firmware_file.h).
+// The operator then confirms, and only then does the first frame go out. The
+// body is read again block by block as it is sent; what is sent must be what
+// was checked: a file that changed or cannot be read meanwhile ends the
+// update (closed, told) before its closing frames. A font is streamed in
+// blocks of 512 bytes; an empty
 // file, one too large for the 16-bit block number, or one that ends before
 // the size it had when the download started, is reported as a failure.
 //
@@ -50,7 +54,7 @@ enum class download_result {
     cancelled,    // the operator said no
     link_failed,  // the link did not open
     send_failed,  // a frame failed; the link was closed
-    read_failed,  // the font ended early; the link was closed
+    read_failed,  // the file ended early or changed; the link was closed
     close_failed  // everything went out but closing the link failed
 };
 

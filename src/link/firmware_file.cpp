@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
 
 #include "link/discovery.h"
-#include "render/play_bytes.h"
 
 namespace firmware {
 
@@ -17,39 +17,111 @@ bool read_whole_file(const QString& path, QByteArray* bytes) {
 
 namespace {
 std::uint8_t at(const QByteArray& b, int i) { return std::uint8_t(b[i]); }
-}  // namespace
 
-int block_size(update_kind kind) { return kind == update_kind::scrambled ? scrambled_block_size : flash_block_size; }
-
-// The last block (short or empty) must still have a number of its own.
-qint64 max_body_size(update_kind kind) { return qint64(block_size(kind)) * (max_block_number + 1) - 1; }
-
-bool check_byte_ok(const QByteArray& file) {
-    if (file.size() < min_checked_size) return false;
-    return render::xorOf(file, check_byte_at) == at(file, check_byte_at);
+// XOR of the bytes, the one at file offset 9 left out; `from` is the offset
+// of the first byte in the file.
+std::uint8_t xor_without_check_byte(const QByteArray& bytes, qint64 from) {
+    std::uint8_t x = 0;
+    for (char c : bytes) x ^= std::uint8_t(c);
+    const qint64 at_check = check_byte_at - from;
+    if (at_check >= 0 && at_check < bytes.size()) x ^= std::uint8_t(bytes[at_check]);
+    return x;
 }
 
-program_description check_program(const QByteArray& file, int expected_type, update_kind kind) {
+constexpr qint64 read_chunk = 1 << 16;
+}  // namespace
+
+program_summary summarize(const QByteArray& file) {
+    return {file.size(), file.left(header_size), xor_without_check_byte(file, 0)};
+}
+
+program_check summarize_file(const QString& path, program_summary* summary) {
+    *summary = program_summary();
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return program_check::unreadable;
+    if (f.size() > max_program_file_size) return program_check::too_large;
+    qint64 offset = 0;
+    for (;;) {
+        const QByteArray chunk = f.read(read_chunk);
+        if (f.error() != QFileDevice::NoError) return program_check::unreadable;
+        if (chunk.isEmpty()) break;
+        if (offset < header_size) summary->header += chunk.left(header_size - offset);
+        summary->xor_rest ^= xor_without_check_byte(chunk, offset);
+        offset += chunk.size();
+        // A file that grows while it is read is no more welcome than a large one.
+        if (offset > max_program_file_size) return program_check::too_large;
+    }
+    summary->size = offset;
+    return program_check::ok;
+}
+
+program_check read_program_file(const QString& path, QByteArray* bytes) {
+    bytes->clear();
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return program_check::unreadable;
+    if (f.size() > max_program_file_size) return program_check::too_large;
+    QByteArray read = f.read(max_program_file_size + 1);
+    if (f.error() != QFileDevice::NoError) return program_check::unreadable;
+    if (read.size() > max_program_file_size) return program_check::too_large;
+    *bytes = std::move(read);
+    return program_check::ok;
+}
+
+bool check_byte_ok(const program_summary& s) {
+    return s.size >= min_checked_size && s.header.size() >= min_checked_size &&
+           s.xor_rest == at(s.header, check_byte_at);
+}
+
+bool check_byte_ok(const QByteArray& file) { return check_byte_ok(summarize(file)); }
+
+program_description check_program(const program_summary& s, int expected_type, update_kind kind) {
     program_description d;
-    if (file.size() < header_size) {
+    if (s.size < header_size || s.header.size() < header_size) {
         d.result = program_check::too_short;
         return d;
     }
-    if (!check_byte_ok(file)) {
-        d.result = program_check::bad_check;
-        return d;
-    }
-    d.type_code = at(file, type_code_at);
-    d.type_name = discovery::field_text(file, 21, 11);
-    d.version = discovery::field_text(file, 32, 16);
-    d.date = discovery::field_text(file, 48, 32);
-    if (file.size() - header_size > max_body_size(kind))
+    d.type_code = at(s.header, type_code_at);
+    d.type_name = discovery::field_text(s.header, 21, 11);
+    d.version = discovery::field_text(s.header, 32, 16);
+    d.date = discovery::field_text(s.header, 48, 32);
+    if (s.size - header_size > max_body_size(kind))
         d.result = program_check::too_large;
+    else if (!check_byte_ok(s))
+        d.result = program_check::bad_check;
     else if (d.type_code != (expected_type & 0xFF))
         d.result = program_check::type_mismatch;
     else
         d.result = program_check::ok;
     return d;
+}
+
+program_description check_program(const QByteArray& file, int expected_type, update_kind kind) {
+    return check_program(summarize(file), expected_type, kind);
+}
+
+program_description check_program_file(const QString& path, int expected_type, update_kind kind,
+                                       program_summary* summary) {
+    program_summary read;
+    const program_check r = summarize_file(path, &read);
+    if (summary) *summary = read;
+    if (r != program_check::ok) {
+        program_description d;
+        d.result = r;
+        return d;
+    }
+    return check_program(read, expected_type, kind);
+}
+
+bool update_takes(const program_description& d, update_kind kind) {
+    switch (d.result) {
+    case program_check::ok:
+        return true;
+    case program_check::bad_check:
+    case program_check::type_mismatch:
+        return kind == update_kind::flash;
+    default:
+        return false;
+    }
 }
 
 QStringList description_lines(const program_description& d) {
@@ -95,14 +167,26 @@ void scramble_block(QByteArray& block, int n, const QByteArray& header, const QB
     for (int i = 0; i < len; ++i) d[i] = char(std::uint8_t(d[i]) ^ m);
 }
 
-QList<QByteArray> body_blocks(const QByteArray& file, update_kind kind) {
-    const int size = block_size(kind);
-    QList<QByteArray> blocks;
-    for (qsizetype from = header_size;; from += size) {
-        blocks << file.mid(from, size);
-        if (blocks.last().size() < size) break;
-    }
-    return blocks;
+body_reader::body_reader(const QString& path, const program_summary& summary, update_kind kind)
+    : file_(path), summary_(summary), block_(block_size(kind)) {
+    xor_ = xor_without_check_byte(summary.header, 0);
+}
+
+bool body_reader::open() { return file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file_.seek(offset_); }
+
+bool body_reader::next(QByteArray* block) {
+    const qint64 expected = std::clamp<qint64>(summary_.size - offset_, 0, block_);
+    *block = file_.read(expected);
+    if (block->size() != expected) return false;
+    xor_ ^= xor_without_check_byte(*block, offset_);
+    offset_ += expected;
+    done_ = expected < block_;
+    return true;
+}
+
+bool body_reader::unchanged() const {
+    // Nothing beyond the size it had may have been added either.
+    return done_ && xor_ == summary_.xor_rest && file_.size() == summary_.size;
 }
 
 int font_block_count(qint64 size) { return int((size + font_block_size - 1) / font_block_size); }

@@ -9,7 +9,12 @@
 // reads. The body follows from byte 2048. A file is accepted only whole: at
 // least the header, its check byte right, its type the expected one, and a
 // body whose last block number still fits the 16 bits of the frame (scrambled
-// blocks of 1024 bytes, flash blocks of 512).
+// blocks of 1024 bytes, flash blocks of 512). The external-flash update takes
+// a file with another type or a wrong check byte too; its size limits hold.
+//
+// A program file is never read whole: its size is checked against the
+// largest file an update can carry before anything is read, and it is read
+// in blocks, for the checks and again as an update sends it.
 //
 // Scrambling of body block n (len bytes, d): with the running index j of
 // the update (0 at its start),
@@ -19,6 +24,7 @@
 // (j modulo 256, T the 1024-byte mask table of that update, values 0..254).
 // A body whose size is a multiple of the block size ends with an empty block.
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,19 +47,43 @@ constexpr int min_checked_size = check_byte_at + 1;
 
 enum class update_kind { scrambled, flash };
 
-// The block size of an update and the largest body it can carry.
-int block_size(update_kind kind);
-qint64 max_body_size(update_kind kind);
+// The block size of an update and the largest body it can carry: the last
+// block (short or empty) must still have a number of its own.
+constexpr int block_size(update_kind kind) {
+    return kind == update_kind::scrambled ? scrambled_block_size : flash_block_size;
+}
+constexpr qint64 max_body_size(update_kind kind) { return qint64(block_size(kind)) * (max_block_number + 1) - 1; }
+// The largest program file any update (or a controller reading it from a
+// USB set) can take.
+constexpr qint64 max_program_file_size = header_size + max_body_size(update_kind::scrambled);
 
-// The whole file (program, font or any copied file); false when it cannot be
+// The whole file (font, bundle or any copied file); false when it cannot be
 // opened or read to its end.
 bool read_whole_file(const QString& path, QByteArray* bytes);
 
+enum class program_check { ok, unreadable, too_short, too_large, bad_check, type_mismatch };
+
+// What the checks read of a program file: its size, its header (the first
+// header_size bytes, fewer in a shorter file) and the XOR of every byte but
+// the one at offset 9.
+struct program_summary {
+    qint64 size = 0;
+    QByteArray header;
+    std::uint8_t xor_rest = 0;
+};
+program_summary summarize(const QByteArray& file);
+// The same read from a file in blocks: ok; unreadable when it cannot be
+// opened or read to its end; too_large, with nothing read, above
+// max_program_file_size.
+program_check summarize_file(const QString& path, program_summary* summary);
+// The whole file of a USB set: summarized first, then read whole (so never
+// above max_program_file_size).
+program_check read_program_file(const QString& path, QByteArray* bytes);
+
 // XOR of every byte but the one at offset 9 equals that byte; false for a
 // file too short to hold it.
+bool check_byte_ok(const program_summary& summary);
 bool check_byte_ok(const QByteArray& file);
-
-enum class program_check { ok, unreadable, too_short, too_large, bad_check, type_mismatch };
 
 struct program_description {
     program_check result = program_check::unreadable;
@@ -63,9 +93,18 @@ struct program_description {
     QString date;
 };
 
-// Checks a whole program file for an update of that kind and the expected
-// controller-type code (taken as one byte).
+// Checks a program file for an update of that kind and the expected
+// controller-type code (taken as one byte). The type and texts are read
+// whenever the header is whole.
+program_description check_program(const program_summary& summary, int expected_type, update_kind kind);
 program_description check_program(const QByteArray& file, int expected_type, update_kind kind);
+// The file at path, read in blocks; *summary (when given) gets what was read.
+program_description check_program_file(const QString& path, int expected_type, update_kind kind,
+                                       program_summary* summary = nullptr);
+// Whether the update of that kind sends a file so checked: the scrambled
+// update only an accepted one; the external-flash update also one with
+// another type or a wrong check byte.
+bool update_takes(const program_description& d, update_kind kind);
 // The lines of the file's description box: "Controller type : %s" and then
 // "Controller type unmatch !!!", or "Ver : %s" and "Date/Time : %s"; a file
 // refused before its type is read gives "File Type Error!" (wrong check
@@ -81,8 +120,29 @@ QByteArray random_mask_table();
 // Scrambles block n in place; j is the running index of the update.
 void scramble_block(QByteArray& block, int n, const QByteArray& header, const QByteArray& table, int& j);
 
-// The body of a program file cut into blocks, the last one short or empty.
-QList<QByteArray> body_blocks(const QByteArray& file, update_kind kind);
+// The body of a program file read block by block as an update sends it,
+// the last block short or empty. It gives exactly the bytes the file had
+// when it was summarized: a file that has become shorter fails a read, and
+// one whose bytes changed fails unchanged() after the last block.
+class body_reader {
+public:
+    body_reader(const QString& path, const program_summary& summary, update_kind kind);
+    bool open();
+    bool at_end() const { return done_; }
+    // The next block; false when the file cannot give it.
+    bool next(QByteArray* block);
+    // After the last block: the XOR of what was read (header included)
+    // agrees with the summary's.
+    bool unchanged() const;
+
+private:
+    QFile file_;
+    const program_summary& summary_;
+    int block_;
+    qint64 offset_ = header_size;
+    std::uint8_t xor_ = 0;
+    bool done_ = false;
+};
 // Font blocks of 512 bytes; an empty file gives none.
 int font_block_count(qint64 size);
 

@@ -78,7 +78,14 @@ bool program_line(const update_request& r, QStringList* lines, QList<set_file>* 
 
 bool firmware_copy(const QString& path, QByteArray* bytes) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return refuse(QStringLiteral("程序文件不存在!"));
-    if (!firmware::read_whole_file(path, bytes)) return refuse(QStringLiteral("Error!"));
+    switch (firmware::read_program_file(path, bytes)) {
+    case firmware::program_check::ok:
+        break;
+    case firmware::program_check::too_large:
+        return refuse(QStringLiteral("File size error!"));
+    default:
+        return refuse(QStringLiteral("Error!"));
+    }
     if (!firmware::check_byte_ok(*bytes)) return refuse(QStringLiteral("File Type Error!"));
     return true;
 }

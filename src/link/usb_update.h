@@ -8,7 +8,8 @@
 // switching slots that go into the file, the scan file (found by a plain
 // module-type name only, whole and with its check byte right), every ticked
 // bundle (present, at most 131072 bytes), the controller program (at least
-// 10 bytes, its check byte right). The sources are read once, then a stale
+// 10 bytes and no larger than an update can carry, refused by its size before
+// it is read; its check byte right). The sources are read once, then a stale
 // "update.txt" is removed, the other files are written (each atomically),
 // "update.txt" last, and every file is read back and compared before success
 // is told. On any failure the message says which file, nothing after it is

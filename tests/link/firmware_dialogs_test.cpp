@@ -70,6 +70,12 @@ TEST_F(FirmwareDialog, OnlyAProgramOfTheExpectedTypeEnablesTheUpdate) {
     form.btn_openClick();
     EXPECT_EQ(control<QLineEdit>(&form, "edt_file_name")->text(), other);
 
+    // A file no update can carry is refused by its size, unread.
+    next_choice = firmwaretest::sparse_file(dir.filePath("huge.app"));
+    form.btn_openClick();
+    EXPECT_EQ(lines_of(&form, "redt_info"), QStringList{"File size error!"});
+    EXPECT_FALSE(update->isEnabled());
+
     next_choice = good;
     form.btn_openClick();
     ASSERT_TRUE(update->isEnabled());
@@ -198,5 +204,9 @@ TEST_F(UsbDialog, TheBoxesShowTheirControlsAndTheProgramChoiceIsChecked) {
     ASSERT_TRUE(testsupport::writeFile(next_choice, "y" + QByteArray(19, 'x')));
     control<QPushButton>(&form, "btn_firmware")->click();
     EXPECT_EQ(notifier.boxes, QStringList{"File Type Error!"});
+    EXPECT_TRUE(path->text().isEmpty());
+    next_choice = firmwaretest::sparse_file(program.filePath("huge.app"));
+    control<QPushButton>(&form, "btn_firmware")->click();
+    EXPECT_EQ(notifier.boxes, QStringList({"File Type Error!", "File size error!"}));
     EXPECT_TRUE(path->text().isEmpty());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Controller program files made for a test, and a link test whose operator
 // answers the update question as told and whose pauses are only recorded.
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -33,6 +34,14 @@ inline QByteArray program_file(int type_code, int body_size, quint32 seed = 7) {
     f.replace(32, 5, "V1.02");
     f.replace(48, 16, "2024-05-06 10:00");
     return xor_checked(f);
+}
+
+// A file of the size (40 GiB unless told) that takes no room on the disk:
+// zeros made by ftruncate. Reading it whole would exhaust the memory.
+inline QString sparse_file(const QString& path, qint64 size = qint64(40) << 30) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(size)) << path.toStdString();
+    return path;
 }
 
 class answering_notifier : public linktest::RecordingNotifier {

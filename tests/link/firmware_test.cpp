@@ -1,7 +1,8 @@
 // Controller program and font downloads against the fake controller: the
 // program file's checks, the scrambled blocks byte by byte against the
 // scrambling worked out here, the external-flash frames, the font blocks,
-// and every refusal before the first frame.
+// every refusal before the first frame, files too large to read and files
+// that change while they are sent.
 #include "firmware_fixture.h"
 #include "link/firmware_file.h"
 #include "link/frames.h"
@@ -61,6 +62,25 @@ TEST(FirmwareFile, TheLastBlockNumberMustFitSixteenBits) {
     EXPECT_EQ(check_program(f, 5, update_kind::scrambled).result, program_check::ok);
     f.chop(1);
     EXPECT_EQ(check_program(f, 5, update_kind::flash).result, program_check::ok);
+}
+
+TEST(FirmwareFile, AFileTooLargeForAnyUpdateIsRefusedUnread) {
+    QTemporaryDir dir;
+    // One byte beyond the largest, and 40 GiB: refused by their size alone
+    // (reading either whole would take all the memory there is).
+    for (const qint64 size : {max_program_file_size + 1, qint64(40) << 30}) {
+        SCOPED_TRACE(size);
+        const QString path = sparse_file(dir.filePath("big.app"), size);
+        program_summary summary;
+        EXPECT_EQ(summarize_file(path, &summary), program_check::too_large);
+        EXPECT_TRUE(summary.header.isEmpty());
+        for (update_kind kind : {update_kind::scrambled, update_kind::flash})
+            EXPECT_EQ(description_lines(check_program_file(path, 0, kind)), QStringList{"File size error!"});
+        QByteArray bytes;
+        EXPECT_EQ(read_program_file(path, &bytes), program_check::too_large);
+        EXPECT_TRUE(bytes.isEmpty());
+    }
+    EXPECT_EQ(max_program_file_size, 2048 + 1024 * 65536 - 1);
 }
 
 TEST(FirmwareFile, MaskTableValuesStayBelow255) {
@@ -154,6 +174,9 @@ TEST_F(FirmwareTest, NothingIsSentForAFileThatFailsOrAnOperatorWhoSaysNo) {
     const QByteArray good = program_file(0x21, 600);
     QByteArray broken = good;
     broken[2100] = char(broken[2100] ^ 1);
+    const QList<update_kind> both = {update_kind::scrambled, update_kind::flash};
+    // The external-flash update takes another type or check byte (below).
+    const QList<update_kind> scrambled = {update_kind::scrambled};
     struct row {
         const char* what;
         QString path;
@@ -161,20 +184,35 @@ TEST_F(FirmwareTest, NothingIsSentForAFileThatFailsOrAnOperatorWhoSaysNo) {
         bool answer;
         download_result result;
         QStringList boxes;
+        QList<update_kind> kinds;
     } rows[] = {
-        {"unreadable", dir.filePath("none.app"), 0x21, true, download_result::refused, {"Error!"}},
-        {"short", file("short.app", good.left(2000)), 0x21, true, download_result::refused, {"File size error!"}},
-        {"check byte", file("broken.app", broken), 0x21, true, download_result::refused, {"File Type Error!"}},
+        {"unreadable", dir.filePath("none.app"), 0x21, true, download_result::refused, {"Error!"}, both},
+        {"short", file("short.app", good.left(2000)), 0x21, true, download_result::refused, {"File size error!"}, both},
+        {"huge",
+         sparse_file(dir.filePath("huge.app")),
+         0x21,
+         true,
+         download_result::refused,
+         {"File size error!"},
+         both},
+        {"check byte",
+         file("broken.app", broken),
+         0x21,
+         true,
+         download_result::refused,
+         {"File Type Error!"},
+         scrambled},
         {"type",
          file("good.app", good),
          0x20,
          true,
          download_result::refused,
-         {"Controller type : KT-R5\nController type unmatch !!!"}},
-        {"declined", file("good.app", good), 0x21, false, download_result::cancelled, {}},
+         {"Controller type : KT-R5\nController type unmatch !!!"},
+         scrambled},
+        {"declined", file("good.app", good), 0x21, false, download_result::cancelled, {}, both},
     };
     for (const row& r : rows)
-        for (update_kind kind : {update_kind::scrambled, update_kind::flash}) {
+        for (update_kind kind : r.kinds) {
             asker.boxes.clear();
             asker.answer = r.answer;
             EXPECT_EQ(program_update(*link, kind, r.path, r.expected, view, options), r.result) << r.what;
@@ -182,6 +220,75 @@ TEST_F(FirmwareTest, NothingIsSentForAFileThatFailsOrAnOperatorWhoSaysNo) {
         }
     EXPECT_TRUE(status.texts.isEmpty());  // the link was never opened
     EXPECT_TRUE(host.fake().frames().isEmpty());
+}
+
+TEST_F(FirmwareTest, FlashUpdateSendsAFileOfAnotherTypeOrWithAWrongCheckByte) {
+    use_tcp();
+    const QByteArray other = program_file(0x22, 700);
+    QByteArray broken = program_file(0x21, 700, 9);
+    broken[2600] = char(broken[2600] ^ 0x40);
+    const struct {
+        const char* what;
+        QByteArray file;
+        QString warning;  // what the operator is asked about
+    } rows[] = {
+        {"other type", other, "Controller type : KT-R5\nController type unmatch !!!"},
+        {"check byte", broken, "File Type Error!"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        host.fake().reset();
+        asker.questions.clear();
+        asker.boxes.clear();
+        EXPECT_EQ(program_update(*link, update_kind::flash, file("a.app", r.file), 0x21, view, options),
+                  download_result::done);
+        ASSERT_EQ(asker.questions.size(), 1);
+        EXPECT_TRUE(asker.questions[0].contains(r.warning)) << asker.questions[0].toStdString();
+        ASSERT_TRUE(wait_events(8));
+        const QList<fake::frame_record> blocks = frames_of(host.fake(), 0xB2);
+        ASSERT_EQ(blocks.size(), 2);
+        EXPECT_EQ(blocks[0].data, r.file.mid(2048, 512));
+        EXPECT_EQ(blocks[1].data, r.file.mid(2560));
+        const QList<fake::frame_record> control = frames_of(host.fake(), 0xB3);
+        ASSERT_EQ(control.size(), 6);
+        for (int q = 0; q < 4; ++q) EXPECT_EQ(control[1 + q].data, r.file.mid(512 * q, 512));
+        EXPECT_EQ(host.fake().flash_program(), r.file);
+        EXPECT_EQ(asker.boxes, QStringList{"升级完成!"});
+        EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
+    }
+}
+
+// The body is read again as it goes out: a file changed or cut meanwhile ends
+// the update before its closing frames.
+TEST_F(FirmwareTest, AFileThatChangesWhileItIsSentEndsTheUpdate) {
+    use_tcp();
+    const QByteArray program = program_file(0x21, 1500);
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> change;
+    } rows[] = {
+        {"a byte changed",
+         [&](const QString& path) {
+             QByteArray changed = program;
+             changed[2048 + 1200] = char(changed[2048 + 1200] ^ 1);
+             testsupport::writeFile(path, changed);
+         }},
+        {"cut short", [](const QString& path) { QFile::resize(path, 2048 + 800); }},
+        {"grown", [&](const QString& path) { testsupport::writeFile(path, program + "more"); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        host.fake().reset();
+        asker.boxes.clear();
+        const QString path = file("a.app", program);
+        view.on_position = [&](int p) {
+            if (p == 2) r.change(path);  // after block 0
+        };
+        EXPECT_EQ(program_update(*link, update_kind::flash, path, 0x21, view, options), download_result::read_failed);
+        EXPECT_EQ(asker.boxes, QStringList{"程序文件在升级过程中被改动或无法读取,升级未完成!"});
+        EXPECT_TRUE(frames_of(host.fake(), 0xB3).isEmpty());
+        view.on_position = nullptr;
+    }
 }
 
 TEST_F(FirmwareTest, AFrameWithoutAnswerEndsTheUpdateAndClosesTheLink) {

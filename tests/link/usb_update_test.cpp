@@ -188,6 +188,12 @@ TEST_F(UsbSet, EveryCheckRunsBeforeAnythingIsWritten) {
              request.firmware_path = program.filePath("nine.app");
          },
          "File Type Error!"},
+        {"program file too large to read",
+         [&] {
+             request.firmware = true;
+             request.firmware_path = firmwaretest::sparse_file(program.filePath("huge.app"));
+         },
+         "File size error!"},
         {"program file check byte",
          [&] {
              request.firmware = true;

@@ -47,14 +47,10 @@ void TForm15::show_description(const firmware::program_description& d) {
 }
 
 void TForm15::check_chosen_file(bool quiet) {
-    QByteArray bytes;
-    if (!firmware::read_whole_file(ui_->edt_file_name->text(), &bytes)) {
-        ui_->redt_info->clear();
-        ui_->btn_update->setEnabled(false);
-        if (!quiet) message_box(QStringLiteral("Error!"));
-        return;
-    }
-    show_description(firmware::check_program(bytes, expected_type_, firmware::update_kind::scrambled));
+    const firmware::program_description d =
+        firmware::check_program_file(ui_->edt_file_name->text(), expected_type_, firmware::update_kind::scrambled);
+    show_description(d);
+    if (d.result == firmware::program_check::unreadable && !quiet) message_box(QStringLiteral("Error!"));
 }
 
 void TForm15::btn_openClick() {

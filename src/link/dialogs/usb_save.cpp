@@ -170,13 +170,15 @@ void TForm13::btn_firmwareClick() {
         choose_file ? choose_file(QStringLiteral("*.app"))
                     : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.app (*.app)"));
     if (path.isEmpty()) return;
-    QByteArray bytes;
-    if (!firmware::read_whole_file(path, &bytes)) {
+    firmware::program_summary summary;
+    const firmware::program_check read = firmware::summarize_file(path, &summary);
+    if (read == firmware::program_check::unreadable) {
         message_box(QStringLiteral("Error!"));
         return;
     }
-    if (!firmware::check_byte_ok(bytes)) {
-        message_box(QStringLiteral("File Type Error!"));
+    if (read != firmware::program_check::ok || !firmware::check_byte_ok(summary)) {
+        message_box(read == firmware::program_check::too_large ? QStringLiteral("File size error!")
+                                                               : QStringLiteral("File Type Error!"));
         firmware_path_.clear();
         ui_->edt_firmware->clear();
         return;

@@ -14,8 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (xls::decodeSheet(bytes, &reply)) {
         if (!xls::sheetFits({reply.sheet.rows, reply.sheet.columns})) __builtin_trap();
         if (reply.sheet.cells.size() != size_t(reply.sheet.rows)) __builtin_trap();
-        for (const QStringList& row : reply.sheet.cells)
+        qint64 characters = 0;
+        for (const QStringList& row : reply.sheet.cells) {
             if (row.size() != reply.sheet.columns) __builtin_trap();
+            for (const QString& cell : row) characters += cell.size();
+        }
+        if (characters > xls::kMaxSheetCharacters) __builtin_trap();
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // TImportXlsFrm, the spreadsheet import dialog.
 #include "ImportXlsForm.h"
 
-#include <QTimer>
+#include <QProgressDialog>
 
 #include "model/services.h"
 #include "ui_ImportXlsForm.h"
@@ -13,6 +13,7 @@ TImportXlsFrm::TImportXlsFrm(QWidget* parent) : ok_flag_dialog(parent), ui(new U
     connect(ui->cbb_sheet, &QComboBox::currentIndexChanged, this, &TImportXlsFrm::cbb_sheetChange);
     connect(ui->btn_ok, &QPushButton::clicked, this, &TImportXlsFrm::btn_okClick);
     connect(ui->btn_cancel, &QPushButton::clicked, this, &TImportXlsFrm::btn_cancelClick);
+    connect(&book_, &xls::Workbook::finished, this, &TImportXlsFrm::read_finished);
 }
 
 TImportXlsFrm::~TImportXlsFrm() {
@@ -29,14 +30,42 @@ void TImportXlsFrm::FormShow() {
     }
     ui->edt_cols->clear();
     ui->edt_rows->clear();
-    QString error;
-    if (!book_.open(path_, &error)) {
-        message_box(error);
-        // Closing from inside the show would leave a modal loop running.
-        QTimer::singleShot(0, this, &TImportXlsFrm::reject);
+    book_.startOpen(path_);
+    reading(true);
+}
+
+// While the child reads, the controls wait; a read that lasts shows its
+// progress, whose cancel ends the child.
+void TImportXlsFrm::reading(bool on) {
+    ui->cbb_sheet->setEnabled(!on);
+    ui->btn_ok->setEnabled(!on);
+    if (progress_) {
+        disconnect(progress_, nullptr, &book_, nullptr);
+        progress_->hide();
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
+    if (!on) return;
+    progress_ = new QProgressDialog(QStringLiteral("正在读取工作表……"), QStringLiteral("取消"), 0, 0, this);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setWindowTitle(windowTitle());
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(400);
+    progress_->setValue(0);  // starts the wait before it shows
+    connect(progress_, &QProgressDialog::canceled, &book_, &xls::Workbook::cancel);
+}
+
+void TImportXlsFrm::read_finished(xls::Workbook::outcome result, const QString& error) {
+    reading(false);
+    if (result == xls::Workbook::outcome::refused) message_box(error);
+    if (!std::exchange(reading_sheet_, false)) {
+        if (result != xls::Workbook::outcome::done) return reject();
+        ui->cbb_sheet->addItems(book_.sheetNames());  // selects and reads the first
         return;
     }
-    ui->cbb_sheet->addItems(book_.sheetNames());  // selects and reads the first
+    if (result != xls::Workbook::outcome::done) return;
+    sheet_ = book_.takeSheet();
+    ok_close();
 }
 
 void TImportXlsFrm::cbb_sheetChange(int index) {
@@ -47,18 +76,21 @@ void TImportXlsFrm::cbb_sheetChange(int index) {
 }
 
 void TImportXlsFrm::btn_okClick() {
-    if (!sheet_open_) return;
+    if (!sheet_open_ || book_.busy()) return;
     QString error;
-    if (!book_.readSheet(ui->cbb_sheet->currentIndex(), &sheet_, &error)) {
+    if (!book_.startReadSheet(ui->cbb_sheet->currentIndex(), &error)) {
         message_box(error);
         return;
     }
-    ok_close();
+    reading_sheet_ = true;
+    reading(true);
 }
 
 void TImportXlsFrm::btn_cancelClick() { cancel_close(); }
 
 void TImportXlsFrm::done(int result) {
+    reading(false);
+    reading_sheet_ = false;
     book_.close();
     sheet_open_ = false;
     ok_flag_dialog::done(result);

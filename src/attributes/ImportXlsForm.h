@@ -6,8 +6,15 @@
 // a sheet that cannot be inserted (empty, too large, unreadable) shows why
 // on OK and keeps the dialog open. The file is closed whenever the dialog
 // closes.
+//
+// The workbook is read by a child program while the window keeps answering:
+// a read that lasts shows "导入xls" progress with its own "取消", which ends
+// the child (on show the dialog then closes; on OK it stays open). The
+// dialog's controls wait while a read runs.
 #include "ok_flag_dialog.h"
 #include "platform/xls/spreadsheet.h"
+
+class QProgressDialog;
 
 namespace Ui {
 class TImportXlsFrm;
@@ -23,6 +30,8 @@ public:
     void set_path(const QString& path) { path_ = path; }
     // The sheet read on OK (empty until then); taken once.
     xls::Sheet take_sheet() { return std::exchange(sheet_, xls::Sheet{}); }
+    // The time a read may take before the file is refused.
+    void set_time_limit(int ms) { book_.setTimeLimit(ms); }
 
 public slots:
     void cbb_sheetChange(int index);
@@ -34,11 +43,16 @@ protected:
     void done(int result) override;
 
 private:
+    void reading(bool on);
+    void read_finished(xls::Workbook::outcome result, const QString& error);
+
     Ui::TImportXlsFrm* ui;
+    QProgressDialog* progress_ = nullptr;
     QString path_;
     xls::Workbook book_;
     xls::Sheet sheet_;
     bool sheet_open_ = false;
+    bool reading_sheet_ = false;  // else the read under way is the listing
 };
 
 extern TImportXlsFrm* ImportXlsFrm;

@@ -10,6 +10,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTextDocument>
+#include <QFile>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTextTable>
 #include <gtest/gtest.h>
 
@@ -78,19 +82,32 @@ class ImportDialog : public ::testing::Test {
 protected:
     RecordingNotifier notifier;
     void SetUp() override { services().notifier = &notifier; }
-    void TearDown() override { reset_services(); }
+    void TearDown() override {
+        qunsetenv("LED_XLS_READER");
+        reset_services();
+    }
+    // The workbook is read by a child: these wait for it, within bounds far
+    // beyond what a loaded machine needs.
+    static bool listed(TImportXlsFrm& form) {
+        return QTest::qWaitFor([&] { return control<QComboBox>(&form, "cbb_sheet")->count() > 0; }, 20'000);
+    }
+    static bool closed(TImportXlsFrm& form) {
+        return QTest::qWaitFor([&] { return !form.isVisible(); }, 20'000);
+    }
 };
 
 TEST_F(ImportDialog, FiveRecordsOfThreeFieldsBecomeAFiveByThreeTable) {
     TImportXlsFrm form;
     form.set_path(fixture("records.xls"));
     form.show();
+    ASSERT_TRUE(listed(form));
     auto* sheets = control<QComboBox>(&form, "cbb_sheet");
     ASSERT_EQ(sheets->count(), 3);
     EXPECT_EQ(sheets->currentText(), QStringLiteral("记录"));
     EXPECT_EQ(control<QLineEdit>(&form, "edt_cols")->text(), QStringLiteral("3"));
     EXPECT_EQ(control<QLineEdit>(&form, "edt_rows")->text(), QStringLiteral("5"));
     control<QPushButton>(&form, "btn_ok")->click();
+    ASSERT_TRUE(closed(form));
     ASSERT_TRUE(form.ok_flag());
     const xls::Sheet sheet = form.take_sheet();
 
@@ -111,6 +128,7 @@ TEST_F(ImportDialog, RefusalsSayWhyAndInsertNothing) {
     // An empty or too large sheet: the reason, and the dialog stays open.
     form.set_path(fixture("records.xls"));
     form.show();
+    ASSERT_TRUE(listed(form));
     for (int sheet : {1, 2}) {
         control<QComboBox>(&form, "cbb_sheet")->setCurrentIndex(sheet);
         control<QPushButton>(&form, "btn_ok")->click();
@@ -121,17 +139,90 @@ TEST_F(ImportDialog, RefusalsSayWhyAndInsertNothing) {
     ASSERT_EQ(notifier.boxes.size(), 2);
     control<QPushButton>(&form, "btn_cancel")->click();
 
-    // A file that cannot be read: "文件格式错误" and the dialog closes.
-    for (const char* name : {"damaged.xls", "password.xls", "missing.xls"}) {
+    // A sheet whose text is beyond the limit: the reason once the child
+    // has counted it, and the dialog stays open.
+    notifier.boxes.clear();
+    form.set_path(fixture("one-string-in-1600-cells.xls"));
+    form.show();
+    ASSERT_TRUE(listed(form));
+    control<QPushButton>(&form, "btn_ok")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier.boxes.isEmpty(); }, 20'000));
+    EXPECT_TRUE(notifier.boxes[0].contains(QStringLiteral("文字太多"))) << notifier.boxes[0].toStdString();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.ok_flag());
+    EXPECT_TRUE(control<QPushButton>(&form, "btn_ok")->isEnabled());
+    control<QPushButton>(&form, "btn_cancel")->click();
+
+    // A file that cannot be read: the reason and the dialog closes.
+    const std::pair<const char*, const char*> files[] = {
+        {"damaged.xls", "文件格式错误"},
+        {"password.xls", "文件有密码保护，无法读取"},
+        {"missing.xls", "文件格式错误"},
+        {"cells-outside-dimensions.xls", "文件格式错误"},
+        {"slow-date-cells.xls", "文件格式错误"},
+    };
+    for (const auto& [name, text] : files) {
         notifier.boxes.clear();
         form.set_path(fixture(name));
         form.show();
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(form.isVisible()) << name;
+        EXPECT_TRUE(closed(form)) << name;
         ASSERT_EQ(notifier.boxes.size(), 1) << name;
+        EXPECT_EQ(notifier.boxes[0], QString::fromUtf8(text));
         EXPECT_EQ(control<QComboBox>(&form, "cbb_sheet")->count(), 0);
         control<QPushButton>(&form, "btn_ok")->click();
         EXPECT_FALSE(form.ok_flag());
+    }
+}
+
+// A child that does not answer: the window goes on, its progress shows a
+// cancel that ends the child, and the time limit refuses the file. On show
+// the dialog then closes; on OK it stays open for another choice.
+TEST_F(ImportDialog, ALastingReadShowsProgressAndCanBeCancelled) {
+    QTemporaryDir dir;
+    const QString reader = dir.filePath(QStringLiteral("reader"));
+    QFile f(reader);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // The listing comes from the real reader; a "hang" file never ends.
+    f.write("#!/bin/sh\ncase \"$1\" in *hang*) exec sleep 60;; esac\n[ $# -eq 2 ] && exec sleep 60\nexec '" +
+            QFile::encodeName(QCoreApplication::applicationDirPath()) + "/xls_reader' \"$@\"\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("LED_XLS_READER", QFile::encodeName(reader));
+    QFile::copy(fixture("records.xls"), dir.filePath(QStringLiteral("hang.xls")));
+
+    struct Case {
+        const char* file;
+        bool on_ok;   // the read that lasts is the sheet's, not the listing's
+        bool cancel;  // else the time limit ends it
+    };
+    for (const Case& c : {Case{"hang.xls", false, true}, Case{"hang.xls", false, false},
+                          Case{"records.xls", true, true}, Case{"records.xls", true, false}}) {
+        SCOPED_TRACE(std::string(c.file) + (c.on_ok ? " on OK" : " on show") + (c.cancel ? ", cancelled" : ""));
+        notifier.boxes.clear();
+        TImportXlsFrm form;
+        form.set_time_limit(c.cancel ? 60'000 : 1'000);
+        form.set_path(c.file == std::string("hang.xls") ? dir.filePath(QStringLiteral("hang.xls")) : fixture(c.file));
+        form.show();  // returns at once
+        if (c.on_ok) {
+            ASSERT_TRUE(listed(form));
+            control<QPushButton>(&form, "btn_ok")->click();
+        }
+        EXPECT_FALSE(control<QPushButton>(&form, "btn_ok")->isEnabled());
+        if (c.cancel) {
+            QProgressDialog* progress = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return (progress = form.findChild<QProgressDialog*>()) && progress->isVisible(); }, 20'000));
+            QPushButton* cancel = progress->findChild<QPushButton*>();
+            ASSERT_TRUE(cancel);
+            EXPECT_EQ(cancel->text(), QStringLiteral("取消"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible() || control<QPushButton>(&form, "btn_ok")->isEnabled(); },
+                                    20'000));
+        EXPECT_EQ(form.isVisible(), c.on_ok);
+        EXPECT_FALSE(form.ok_flag());
+        EXPECT_EQ(notifier.boxes, c.cancel ? QStringList() : QStringList{QStringLiteral("文件格式错误")});
+        form.close();
     }
 }
 

@@ -45,10 +45,15 @@ protected:
         editor = std::make_unique<TForm7>();
         editor->set_modal_loop(false);
         editor->set_colour_lists({QStringLiteral(u"红"), QStringLiteral(u"绿"), QStringLiteral(u"黄")});
+        // As the modal loop would: the dialog is shown, used and closed. The
+        // import dialog reads its file by a child meanwhile, hence the waits.
         editor->run_dialog = [this](QDialog* d) {
             d->show();
+            auto* ok = d->findChild<QPushButton*>(QStringLiteral("btn_ok"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled() || !d->isVisible(); }, 20'000));
             if (in_dialog) in_dialog(d);
-            if (d->isVisible()) d->findChild<QPushButton*>(QStringLiteral("btn_ok"))->click();
+            if (d->isVisible()) ok->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 20'000));
         };
         path = dir.path() + "/t.rvt";
         QTextDocument doc;

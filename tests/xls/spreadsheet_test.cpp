@@ -1,9 +1,14 @@
 #include "platform/xls/spreadsheet.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+#include "platform/xls/reader/workbook_scan.h"
 
 using namespace xls;
 
@@ -55,15 +60,27 @@ TEST(Spreadsheet, RefusalsSayWhy) {
         {fixture("damaged.xls"), 0, "文件格式错误"}, {fixture("password.xls"), 0, "密码"},
         {fixture("records.xls"), 1, "空"},           {fixture("records.xls"), 2, "太大"},
         {fixture("records.xls"), 3, "文件格式错误"},
+        // A workbook that libfreexl opens without a handle has no password.
+        {fixture("cells-outside-dimensions.xls"), 0, "文件格式错误"},
+        {fixture("slow-date-cells.xls"), 0, "文件格式错误"},
+        // Within the cell limit, 12.8 million characters.
+        {fixture("one-string-in-1600-cells.xls"), 0, "文字太多"},
     };
     for (const Case& c : cases) {
         Sheet s;
         s.rows = 9;
         QString error;
         EXPECT_FALSE(readSheetFile(c.path, c.sheet, &s, &error)) << c.path.toStdString() << " " << c.sheet;
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.contains))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.contains))) << c.path.toStdString() << " " << error.toStdString();
         EXPECT_EQ(s.rows, 0);
         EXPECT_TRUE(s.cells.empty());
+    }
+    // libfreexl reads this one or not depending on its heap; never is it
+    // called protected.
+    Sheet s;
+    QString error;
+    if (!readSheetFile(fixture("long-string.xls"), 0, &s, &error)) {
+        EXPECT_EQ(error, format);
     }
     // The size of a sheet beyond the limit is known without reading it.
     Workbook book;
@@ -74,23 +91,25 @@ TEST(Spreadsheet, RefusalsSayWhy) {
     EXPECT_EQ(columns, 250);
 }
 
-// A reader child that crashes, hangs up, talks nonsense or fails is a refused
-// file; the editor itself carries on.
+QString script(const QTemporaryDir& dir, const char* name, const QByteArray& body) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n" + body + "\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// A reader child that crashes, hangs up, talks nonsense, fails or writes
+// without end is a refused file; the editor itself carries on.
 TEST(Spreadsheet, AReaderThatFailsRefusesTheFile) {
     QTemporaryDir dir;
-    const auto script = [&](const char* name, const char* body) {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("#!/bin/sh\n") + body + "\n");
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
-    };
     const QString programs[] = {
-        script("crashes", "kill -SEGV $$"),
-        script("garbage", "printf 'not a reply'"),
-        script("fails", "exit 3"),
+        script(dir, "crashes", "kill -SEGV $$"),
+        script(dir, "garbage", "printf 'not a reply'"),
+        script(dir, "fails", "exit 3"),
+        script(dir, "floods", "exec cat /dev/zero"),
         dir.filePath(QStringLiteral("missing")),
     };
     for (const QString& program : programs) {
@@ -108,6 +127,63 @@ TEST(Spreadsheet, AReaderThatFailsRefusesTheFile) {
     QString error;
     if (!readSheetFile(fixture("crashes-libfreexl.xls"), 0, &s, &error)) {
         EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+// A child that does not end is ended, by the operator or by the time limit,
+// and the result comes while the caller's events go on.
+TEST(Spreadsheet, AReadThatLastsIsEndedByCancelOrTimeLimit) {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    qputenv("LED_XLS_READER", script(dir, "hangs", "echo $$ > '" + pidFile.toLocal8Bit() + "'; exec sleep 60")
+                                  .toLocal8Bit());
+    struct Case {
+        bool cancel;
+        Workbook::outcome result;
+        const char* error;
+    };
+    for (const Case& c : {Case{true, Workbook::outcome::cancelled, ""},
+                          Case{false, Workbook::outcome::refused, "文件格式错误"}}) {
+        QFile::remove(pidFile);
+        Workbook book;
+        book.setTimeLimit(c.cancel ? 60'000 : 300);
+        QSignalSpy finished(&book, &Workbook::finished);
+        book.startOpen(fixture("records.xls"));
+        EXPECT_TRUE(book.busy());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(pidFile).size() > 0; }, 10'000));
+        QFile f(pidFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const pid_t child = pid_t(f.readAll().trimmed().toInt());
+        ASSERT_GT(child, 0);
+        if (c.cancel) book.cancel();
+        ASSERT_TRUE(finished.wait(30'000));
+        EXPECT_FALSE(book.busy());
+        EXPECT_EQ(finished[0][0].value<Workbook::outcome>(), c.result);
+        EXPECT_EQ(finished[0][1].toString(), QString::fromUtf8(c.error));
+        EXPECT_FALSE(book.isOpen());
+        EXPECT_NE(::kill(child, 0), 0) << "the child still runs";
+    }
+    qunsetenv("LED_XLS_READER");
+}
+
+// The workbook's own records: a password record, and dates beyond the last
+// day a workbook can show, which the library would spend seconds on.
+TEST(WorkbookScan, FindsPasswordsAndImpossibleDates) {
+    struct Case {
+        const char* name;
+        bool password, impossible_date;
+    };
+    const Case cases[] = {
+        {"records.xls", false, false},         {"password.xls", true, false},
+        {"long-string.xls", false, false},     {"cells-outside-dimensions.xls", false, false},
+        {"slow-date-cells.xls", false, true},  {"damaged.xls", false, false},
+    };
+    for (const Case& c : cases) {
+        QFile f(fixture(c.name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+        const workbook_scan scan = scanWorkbook(f);
+        EXPECT_EQ(scan.password, c.password) << c.name;
+        EXPECT_EQ(scan.impossible_date, c.impossible_date) << c.name;
     }
 }
 
@@ -132,8 +208,14 @@ TEST(SheetReply, DecodesWhatWasEncodedAndRefusesTheRest) {
     lying[16] = char(0x7F);  // the first cell's byte length
     sheet_reply big{reply_status::ok, {1, kMaxSheetColumns + 1, {}}};
     sheet_reply no_columns{reply_status::ok, {0x7FFFFFFF, 0, {}}};
-    for (const QByteArray& bad :
-         {bytes.left(bytes.size() - 1), longer, lying, encodeSheet(big), encodeSheet(no_columns)}) {
+    // The characters of all cells together, at the limit and one beyond.
+    const QString half(kMaxSheetCharacters / 2, QChar(u'字'));
+    sheet_reply full{reply_status::ok, {1, 2, {{half, half}}}};
+    ASSERT_TRUE(decodeSheet(encodeSheet(full), &sheet));
+    sheet_reply too_much = full;
+    too_much.sheet.cells[0][1] += u'x';
+    for (const QByteArray& bad : {bytes.left(bytes.size() - 1), longer, lying, encodeSheet(big), encodeSheet(no_columns),
+                                  encodeSheet(too_much)}) {
         EXPECT_FALSE(decodeSheet(bad, &sheet));
         EXPECT_TRUE(sheet.sheet.cells.empty());
     }

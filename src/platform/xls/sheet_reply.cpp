@@ -18,8 +18,8 @@ QDataStream& prepared(QDataStream& s) {
 }
 
 // A string of the stream's format, whose length is checked against the
-// bytes left before anything is allocated.
-bool readText(QDataStream& in, QString* text) {
+// bytes left and the characters still allowed before anything is allocated.
+bool readText(QDataStream& in, QString* text, qint64* allowed = nullptr) {
     quint32 n = 0;
     in >> n;
     if (in.status() != QDataStream::Ok) return false;
@@ -28,6 +28,10 @@ bool readText(QDataStream& in, QString* text) {
         return true;
     }
     if (n % 2 != 0 || qint64(n) > in.device()->bytesAvailable()) return false;
+    if (allowed) {
+        if (qint64(n / 2) > *allowed) return false;
+        *allowed -= n / 2;
+    }
     QByteArray raw(qsizetype(n), Qt::Uninitialized);
     if (in.readRawData(raw.data(), int(n)) != int(n)) return false;
     QString out(qsizetype(n / 2), Qt::Uninitialized);
@@ -36,7 +40,7 @@ bool readText(QDataStream& in, QString* text) {
     return true;
 }
 
-bool knownStatus(qint32 s) { return s >= 0 && s <= 2; }
+bool knownStatus(qint32 s) { return s >= 0 && s <= qint32(reply_status::too_much_text); }
 
 // The stream has read everything without error and nothing is left over.
 bool wholeRead(const QDataStream& in) { return in.status() == QDataStream::Ok && in.atEnd(); }
@@ -106,12 +110,13 @@ bool decodeSheet(const QByteArray& bytes, sheet_reply* reply) {
     out.sheet.rows = rows;
     out.sheet.columns = columns;
     out.sheet.cells.reserve(size_t(rows));
+    qint64 allowed = kMaxSheetCharacters;
     for (qint32 r = 0; r < rows; ++r) {
         QStringList row;
         row.reserve(columns);
         for (qint32 c = 0; c < columns; ++c) {
             QString cell;
-            if (!readText(in, &cell)) return false;
+            if (!readText(in, &cell, &allowed)) return false;
             row << cell;
         }
         out.sheet.cells.push_back(std::move(row));

@@ -12,9 +12,13 @@ namespace xls {
 
 constexpr int kMaxSheetColumns = 256;
 constexpr int kMaxSheetCells = 10'000;
+// The text of all cells together, in UTF-16 units: what the editor can lay
+// out in about a second (see bench_sheet_text).
+constexpr qint64 kMaxSheetCharacters = 200'000;
 constexpr unsigned kMaxSheets = 0xFFFF;
 
-enum class reply_status : qint32 { ok = 0, format_error = 1, password = 2 };
+// too_much_text: the sheet's cells hold more than kMaxSheetCharacters.
+enum class reply_status : qint32 { ok = 0, format_error = 1, password = 2, too_much_text = 3 };
 
 struct sheet_size {
     int rows = 0;

@@ -3,12 +3,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 namespace xls {
 
 namespace {
+
+// The largest reply a child that keeps the limits can write (every cell
+// announced empty, the characters in UTF-16), with room for a listing of
+// many sheets. More than this is a child gone wrong.
+constexpr qint64 kMaxReplyBytes = 16 + qint64(kMaxSheetCells) * 4 + kMaxSheetCharacters * 2 + (1 << 20);
 
 QString formatError() { return QStringLiteral("文件格式错误"); }
 QString passwordText() { return QStringLiteral("文件有密码保护，无法读取"); }
@@ -24,64 +31,54 @@ QString readerProgram() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("xls_reader"));
 }
 
-// The child's whole output, or nothing when it did not end normally in time.
-bool runReader(const QStringList& arguments, QByteArray* output) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(readerProgram(), arguments, QIODevice::ReadOnly);
-    if (!child.waitForStarted(kReaderTimeoutMs)) return false;
-    child.closeWriteChannel();
-    if (!child.waitForFinished(kReaderTimeoutMs)) {
-        child.kill();
-        child.waitForFinished(1000);
-        return false;
-    }
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return false;
-    *output = child.readAllStandardOutput();
-    return true;
-}
-
-bool statusFails(reply_status status, QString* error) {
+// The operator's message for a reply's status; empty for success.
+QString statusText(reply_status status) {
     switch (status) {
     case reply_status::ok:
-        return false;
+        return QString();
     case reply_status::password:
-        return !fail(error, passwordText());
+        return passwordText();
+    case reply_status::too_much_text:
+        return QStringLiteral("工作表的文字太多：最多 %1 个字符").arg(kMaxSheetCharacters);
     default:
-        return !fail(error, formatError());
+        return formatError();
     }
 }
 
 }  // namespace
 
+Workbook::Workbook(QObject* parent) : QObject(parent) {}
+
+Workbook::~Workbook() { endChild(); }
+
+bool Workbook::busy() const { return step_ != step::none; }
+
 void Workbook::close() {
+    endChild();
+    step_ = step::none;
+    ++run_;  // a result on its way is dropped
     path_.clear();
     listing_ = workbook_listing{};
+    sheet_ = Sheet{};
 }
 
-bool Workbook::open(const QString& path, QString* error) {
+void Workbook::startOpen(const QString& path) {
     close();
-    if (!QFile::exists(path)) return fail(error, formatError());
-    QByteArray bytes;
-    workbook_listing listing;
-    if (!runReader({path}, &bytes) || !decodeListing(bytes, &listing)) return fail(error, formatError());
-    if (statusFails(listing.status, error)) return false;
-    path_ = path;
-    listing_ = std::move(listing);
-    return true;
+    opening_ = path;
+    start(step::listing, {path});
 }
 
-bool Workbook::sheetSize(int index, int* rows, int* columns, QString* error) {
+bool Workbook::sheetSize(int index, int* rows, int* columns, QString* error) const {
     if (!isOpen() || index < 0 || index >= listing_.names.size()) return fail(error, formatError());
     *rows = listing_.sizes[size_t(index)].rows;
     *columns = listing_.sizes[size_t(index)].columns;
     return true;
 }
 
-bool Workbook::readSheet(int index, Sheet* sheet, QString* error) {
-    *sheet = Sheet{};
+bool Workbook::startReadSheet(int index, QString* error) {
+    sheet_ = Sheet{};
     int rows = 0, columns = 0;
-    if (!sheetSize(index, &rows, &columns, error)) return false;
+    if (busy() || !sheetSize(index, &rows, &columns, error)) return fail(error, formatError());
     if (rows == 0) return fail(error, QStringLiteral("工作表是空的，没有可插入的内容"));
     if (!sheetFits({rows, columns}))
         return fail(error, QStringLiteral("工作表太大（%1 行 %2 列）：最多 %3 列、%4 个单元格")
@@ -89,14 +86,106 @@ bool Workbook::readSheet(int index, Sheet* sheet, QString* error) {
                                .arg(columns)
                                .arg(kMaxSheetColumns)
                                .arg(kMaxSheetCells));
-    QByteArray bytes;
+    sheet_index_ = index;
+    start(step::sheet, {path_, QString::number(index)});
+    return true;
+}
+
+void Workbook::cancel() {
+    if (busy()) finish(outcome::cancelled);
+}
+
+void Workbook::start(step what, const QStringList& arguments) {
+    step_ = what;
+    child_ = new QProcess(this);
+    child_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcess* child = child_;
+    connect(child, &QProcess::finished, this, &Workbook::childEnded);
+    connect(child, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) finish(outcome::refused, formatError());
+    });
+    connect(child, &QProcess::readyReadStandardOutput, this, [this, child] {
+        if (child->bytesAvailable() > kMaxReplyBytes) finish(outcome::refused, formatError());
+    });
+    // The time limit belongs to this child: a later one has its own.
+    QTimer::singleShot(time_limit_ms_, child, [this, child] {
+        if (child_ == child) finish(outcome::refused, formatError());
+    });
+    child->start(readerProgram(), arguments, QIODevice::ReadOnly);
+}
+
+void Workbook::childEnded() {
+    if (!busy() || !child_) return;
+    if (child_->exitStatus() != QProcess::NormalExit || child_->exitCode() != 0)
+        return finish(outcome::refused, formatError());
+    const QByteArray bytes = child_->readAllStandardOutput();
+    if (step_ == step::listing) {
+        workbook_listing listing;
+        if (!decodeListing(bytes, &listing)) return finish(outcome::refused, formatError());
+        if (listing.status != reply_status::ok) return finish(outcome::refused, statusText(listing.status));
+        path_ = opening_;
+        listing_ = std::move(listing);
+        return finish(outcome::done);
+    }
     sheet_reply reply;
-    if (!runReader({path_, QString::number(index)}, &bytes) || !decodeSheet(bytes, &reply))
-        return fail(error, formatError());
-    if (statusFails(reply.status, error)) return false;
+    if (!decodeSheet(bytes, &reply)) return finish(outcome::refused, formatError());
+    if (reply.status != reply_status::ok) return finish(outcome::refused, statusText(reply.status));
     // The file may have changed since it was listed.
-    if (reply.sheet.rows != rows || reply.sheet.columns != columns) return fail(error, formatError());
-    *sheet = std::move(reply.sheet);
+    const sheet_size listed = listing_.sizes[size_t(sheet_index_)];
+    if (reply.sheet.rows != listed.rows || reply.sheet.columns != listed.columns)
+        return finish(outcome::refused, formatError());
+    sheet_ = std::move(reply.sheet);
+    finish(outcome::done);
+}
+
+void Workbook::endChild() {
+    if (!child_) return;
+    QProcess* child = std::exchange(child_, nullptr);
+    child->disconnect(this);
+    if (child->state() != QProcess::NotRunning) {
+        child->kill();
+        child->waitForFinished(1000);
+    }
+    child->deleteLater();
+}
+
+// The result always arrives from the event loop, never inside the call that
+// caused it, so a receiver may close or start again from its slot.
+void Workbook::finish(outcome result, const QString& error) {
+    endChild();
+    step_ = step::none;
+    const quint64 run = ++run_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, run, result, error] {
+            if (run == run_) emit finished(result, error);
+        },
+        Qt::QueuedConnection);
+}
+
+bool Workbook::wait(QString* error) {
+    QEventLoop loop;
+    outcome result = outcome::cancelled;
+    QString text;
+    connect(this, &Workbook::finished, &loop, [&](outcome r, const QString& e) {
+        result = r;
+        text = e;
+        loop.quit();
+    });
+    loop.exec();
+    if (result == outcome::done) return true;
+    return fail(error, text);
+}
+
+bool Workbook::open(const QString& path, QString* error) {
+    startOpen(path);
+    return wait(error);
+}
+
+bool Workbook::readSheet(int index, Sheet* sheet, QString* error) {
+    *sheet = Sheet{};
+    if (!startReadSheet(index, error) || !wait(error)) return false;
+    *sheet = takeSheet();
     return true;
 }
 

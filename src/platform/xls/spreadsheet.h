@@ -8,40 +8,87 @@
 //
 // The file is parsed by libfreexl in the child program "xls_reader" beside
 // the editor (or the one named by $LED_XLS_READER): a crafted file that
-// crashes or hangs the library ends the child (after kReaderTimeoutMs at the
-// most), and the editor refuses the file.
+// crashes or hangs the library ends the child, and the editor refuses the
+// file. The editor waits for the child without blocking: a read is started,
+// finished() follows from the event loop, and cancel() ends the child. A
+// child still running after its time limit (kReaderTimeoutMs unless set) is
+// ended and the file refused; so is one that writes more than a reply can
+// hold.
 //
 // Refused, with a message for the operator: a file that is missing,
 // unreadable, damaged or not a workbook, or that the reader could not finish
 // ("文件格式错误"), a workbook with a password (its cells are encrypted), a
 // sheet of more than kMaxSheetColumns columns or kMaxSheetCells cells
-// (checked before any cell is read), an empty sheet. A failed read leaves
-// the Sheet empty.
+// (checked before any cell is read) or whose cells hold more than
+// kMaxSheetCharacters, an empty sheet. A failed read leaves the Sheet empty.
+#include <QObject>
+
 #include "platform/xls/sheet_reply.h"
+
+class QProcess;
 
 namespace xls {
 
 constexpr int kReaderTimeoutMs = 20'000;
 
-class Workbook {
+class Workbook : public QObject {
+    Q_OBJECT
 public:
-    // Reads the workbook's sheet names and sizes; any earlier one is closed.
+    enum class outcome { done, refused, cancelled };
+    Q_ENUM(outcome)
+
+    explicit Workbook(QObject* parent = nullptr);
+    ~Workbook() override;  // ends a child still running
+
+    // Starts reading the file's sheet names and sizes; any earlier workbook
+    // is closed. finished() follows.
+    void startOpen(const QString& path);
+    // Starts reading a sheet of the open workbook; finished() follows and
+    // takeSheet() then gives its cells. False, with the reason and no
+    // signal, for a sheet refused by its size alone.
+    bool startReadSheet(int index, QString* error);
+    // Ends a read in progress; finished() follows with outcome::cancelled.
+    void cancel();
+    bool busy() const;
+    Sheet takeSheet() { return std::exchange(sheet_, Sheet{}); }
+    void setTimeLimit(int ms) { time_limit_ms_ = ms; }
+
+    // The same reads waited for here, for callers without a window.
     bool open(const QString& path, QString* error = nullptr);
+    bool readSheet(int index, Sheet* sheet, QString* error = nullptr);
+
+    // Closes the workbook and cancels a read in progress (no signal follows).
     void close();
     bool isOpen() const { return !path_.isEmpty(); }
     const QStringList& sheetNames() const { return listing_.names; }
-
     // The used size of a sheet without reading its cells.
-    bool sheetSize(int index, int* rows, int* columns, QString* error = nullptr);
-    // Reads a whole sheet within the limits above.
-    bool readSheet(int index, Sheet* sheet, QString* error = nullptr);
+    bool sheetSize(int index, int* rows, int* columns, QString* error = nullptr) const;
+
+signals:
+    // error: the operator's message when refused, empty otherwise.
+    void finished(xls::Workbook::outcome result, const QString& error);
 
 private:
+    enum class step { none, listing, sheet };
+    void start(step what, const QStringList& arguments);
+    void childEnded();
+    void finish(outcome result, const QString& error = QString());
+    void endChild();
+    bool wait(QString* error);
+
     QString path_;
+    QString opening_;
     workbook_listing listing_;
+    Sheet sheet_;
+    int sheet_index_ = -1;
+    step step_ = step::none;
+    QProcess* child_ = nullptr;
+    int time_limit_ms_ = kReaderTimeoutMs;
+    quint64 run_ = 0;
 };
 
-// Opens the file, reads the sheet of that index and closes the file.
+// Opens the file, reads the sheet of that index and closes the file, waiting
+// here for the child.
 bool readSheetFile(const QString& path, int index, Sheet* sheet, QString* error = nullptr);
 
 }  // namespace xls

@@ -2,6 +2,7 @@
 // child process: libfreexl has crashed on crafted workbooks, and such a crash
 // must end the child, never the editor.
 #include "platform/xls/reader/freexl_reader.h"
+#include "platform/xls/reader/workbook_scan.h"
 
 #include <QFile>
 #include <freexl.h>
@@ -36,12 +37,16 @@ struct open_book {
 };
 
 reply_status openBook(const QString& path, open_book& book) {
-    if (!QFile::exists(path)) return reply_status::format_error;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return reply_status::format_error;
+    const workbook_scan scan = scanWorkbook(file);
+    file.close();
+    if (scan.password) return reply_status::password;
+    if (scan.impossible_date) return reply_status::format_error;
     const int rc = freexl_open(QFile::encodeName(path).constData(), &book.h);
-    if (rc != FREEXL_OK) return reply_status::format_error;
-    // libfreexl stops at the password record of an encrypted workbook and
-    // answers success without a handle.
-    if (!book.h) return reply_status::password;
+    // Without a handle the library has stopped early: at a password record,
+    // which the scan has already ruled out, or at something it cannot read.
+    if (rc != FREEXL_OK || !book.h) return reply_status::format_error;
     unsigned int info = 0;
     if (freexl_get_info(book.h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
         return reply_status::password;
@@ -102,16 +107,19 @@ sheet_reply readWorkbookSheet(const QString& path, int index) {
     out.sheet.rows = size.rows;
     out.sheet.columns = size.columns;
     out.sheet.cells.reserve(size_t(size.rows));
+    // Counted as the cells are read, so that a sheet whose cells all share
+    // one long string stops at the limit instead of being copied whole.
+    qint64 characters = 0;
     for (int r = 0; r < size.rows; ++r) {
         QStringList row;
         row.reserve(size.columns);
         for (int c = 0; c < size.columns; ++c) {
             FreeXL_CellValue v{};
-            if (freexl_get_cell_value(book.h, unsigned(r), static_cast<unsigned short>(c), &v) != FREEXL_OK) {
-                out = sheet_reply{reply_status::format_error, {}};
-                return out;
-            }
+            if (freexl_get_cell_value(book.h, unsigned(r), static_cast<unsigned short>(c), &v) != FREEXL_OK)
+                return sheet_reply{reply_status::format_error, {}};
             row << cellText(v);
+            characters += row.back().size();
+            if (characters > kMaxSheetCharacters) return sheet_reply{reply_status::too_much_text, {}};
         }
         out.sheet.cells.push_back(std::move(row));
     }

@@ -1,0 +1,30 @@
+#pragma once
+// A look at a workbook's own records before libfreexl is given the file, in
+// the "xls_reader" child: the compound file's "Workbook" (or "Book") stream
+// and its BIFF records are read here without the library.
+//
+// - password: the workbook globals carry a FILEPASS record, so the cells
+//   are encrypted. libfreexl answers such a file without a handle, and so it
+//   answers valid files it cannot read (a long string, cells outside the
+//   sheet's dimensions): only this record tells the two apart.
+// - impossible_date: a number cell in a date or time format holds a day
+//   beyond 9999-12-31 (serial 2958465). libfreexl converts dates day by day
+//   while it opens a file, about a second and a half per such cell, so these
+//   are refused before it runs.
+//
+// Anything unreadable (not a compound file, broken chains, cut records) ends
+// the look with what was found so far; deciding that a file is damaged is
+// left to the library. Reads at most the file once; memory stays within the
+// file's size.
+#include <QIODevice>
+
+namespace xls {
+
+struct workbook_scan {
+    bool password = false;
+    bool impossible_date = false;
+};
+
+workbook_scan scanWorkbook(QIODevice& file);
+
+}  // namespace xls

@@ -39,11 +39,11 @@ void TImportXlsFrm::FormShow() {
 void TImportXlsFrm::reading(bool on) {
     ui->cbb_sheet->setEnabled(!on);
     ui->btn_ok->setEnabled(!on);
+    // Deleted at once: hidden, its timer would still show it during the
+    // message box that may follow. Never called from one of its signals.
     if (progress_) {
         disconnect(progress_, nullptr, &book_, nullptr);
-        progress_->hide();
-        progress_->deleteLater();
-        progress_ = nullptr;
+        delete std::exchange(progress_, nullptr);
     }
     if (!on) return;
     progress_ = new QProgressDialog(QStringLiteral("正在读取工作表……"), QStringLiteral("取消"), 0, 0, this);

@@ -4,7 +4,10 @@
 #include "platform/richtext/table_ops.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -78,9 +81,26 @@ TEST(SplitDialog, ShowsTwoAndTwoEachTime) {
     EXPECT_EQ(control<QLineEdit>(&form, "edt_col")->text(), QStringLiteral("2"));
 }
 
+// With `waits`, a message box that waits as a real one does, in an event
+// loop of its own, and notes whether a progress window shows meanwhile.
+class WaitingNotifier : public RecordingNotifier {
+public:
+    bool waits = false;
+    bool progress_shown = false;
+    void message_box(const QString& text, const QString& caption) override {
+        RecordingNotifier::message_box(text, caption);
+        if (!waits) return;
+        QEventLoop loop;
+        QTimer::singleShot(1'000, &loop, &QEventLoop::quit);
+        loop.exec();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) progress_shown = true;
+    }
+};
+
 class ImportDialog : public ::testing::Test {
 protected:
-    RecordingNotifier notifier;
+    WaitingNotifier notifier;
     void SetUp() override { services().notifier = &notifier; }
     void TearDown() override {
         qunsetenv("LED_XLS_READER");
@@ -224,6 +244,25 @@ TEST_F(ImportDialog, ALastingReadShowsProgressAndCanBeCancelled) {
         EXPECT_EQ(notifier.boxes, c.cancel ? QStringList() : QStringList{QStringLiteral("文件格式错误")});
         form.close();
     }
+}
+
+// A read that ends before its progress is due: the progress never shows,
+// not even during the message that follows.
+TEST_F(ImportDialog, ProgressNeverShowsAfterTheReadHasEnded) {
+    QTemporaryDir dir;
+    const QString reader = dir.filePath(QStringLiteral("reader"));
+    QFile f(reader);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexit 3\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("LED_XLS_READER", QFile::encodeName(reader));
+    notifier.waits = true;
+    TImportXlsFrm form;
+    form.set_path(fixture("records.xls"));
+    form.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notifier.boxes.isEmpty(); }, 20'000));
+    EXPECT_FALSE(notifier.progress_shown);
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
 #pragma once
 // Saving a file so that it is either wholly replaced or left as it was: the
-// bytes go to a temporary file in the target's folder, are flushed to the
-// disk (unless the caller says the file is scratch), and the temporary file is
-// then renamed over the target. Any failure
-// (no folder, no space, a write or rename error) is reported with its text
-// and leaves the old file, or no file, in place; the temporary file is
-// removed. Every writer of the program saves through this.
+// bytes go to a temporary file in the target's folder, every write is
+// checked, the file is synced to the disk (unless the caller says the file is
+// scratch), and only then renamed over the target. Any failure (no folder, no
+// space, a write, sync or rename error) is reported as "cannot write <path>:
+// <the system's reason>" and leaves the old file, or no file, in place; the
+// temporary file is removed. Every writer of the program saves through this.
+//
+// The temporary file is ".<name>.saving-XXXXXX" beside the target. One left
+// by a program killed before its rename is removed at the next save of the
+// same file. A new file gets the user's usual permissions (0666 less the
+// umask); a replaced file keeps the permissions it had. A symbolic link is
+// followed: the file it points to is replaced.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <memory>
-
-class QSaveFile;
 
 namespace plat {
 
@@ -37,8 +41,8 @@ public:
 
     bool open();
     QIODevice* device();
-    // Flushes, syncs and renames over the target; false when any write
-    // before it or the commit itself failed.
+    // Writes what is buffered, syncs and renames over the target; false when
+    // any write before it or the commit itself failed.
     bool commit();
     void discard();
     // The failure's text ("cannot write <path>: <reason>"), empty before one.
@@ -46,9 +50,10 @@ public:
     QString path() const { return path_; }
 
 private:
+    class Stream;
     QString path_;
     QString error_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<Stream> stream_;
 };
 
 }  // namespace plat

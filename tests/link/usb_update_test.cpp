@@ -12,7 +12,11 @@
 #include "model/Struct.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
+#include "disk_faults.h"
 #include "test_support.h"
+
+#include <cerrno>
+#include <cstring>
 
 using firmwaretest::xor_checked;
 using testsupport::hex;
@@ -237,6 +241,25 @@ TEST_F(UsbSet, AParameterFileThatCannotBeWrittenStopsWithNoLineFileLeft) {
     ASSERT_EQ(notifier.boxes.size(), 1);
     EXPECT_TRUE(notifier.boxes[0].startsWith("生成文件失败!" + on_drive("para.cfg")));
     EXPECT_EQ(written(), QStringList{"para.cfg"});
+}
+
+// A full drive once took every file as 0 bytes and then failed the check:
+// the first file that does not fit stops the set with its name and reason.
+TEST_F(UsbSet, AFullDriveStopsAtTheFirstFileWithItsReason) {
+    testsupport::SmallDisk disk(64 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    request.drive_root = disk.path();
+    ASSERT_TRUE(QDir().mkpath(disk.path() + "led"));
+    ASSERT_TRUE(disk.fill());
+    request.parameters = true;
+    request.programs = true;
+    request.ticked_rows = {0, 1, 2, 3};
+    EXPECT_FALSE(save());
+    ASSERT_EQ(notifier.boxes.size(), 1);
+    EXPECT_TRUE(notifier.boxes[0].startsWith("生成文件失败!" + disk.path() + "led/para.cfg"))
+        << notifier.boxes[0].toStdString();
+    EXPECT_TRUE(notifier.boxes[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    EXPECT_TRUE(QDir(disk.path() + "led").entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(RemovableDrives, TheDiskOfAPartitionDecides) {

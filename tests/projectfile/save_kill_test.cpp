@@ -62,10 +62,12 @@ TEST(ProjectSave, KilledAtRandomPointsLeavesTheOldOrTheNewFileWhole) {
         const QByteArray now = withoutStamp(testsupport::readFile(target));
         ASSERT_TRUE(now == before || now == after) << "run " << run << ": " << now.size() << " bytes";
         (now == before ? oldSeen : newSeen) += 1;
-        // What a killed save leaves beside the file is its own temporary file.
-        for (const QString& left : QDir(dir.path()).entryList({QStringLiteral("project.led.*")}, QDir::Files))
-            QFile::remove(dir.filePath(left));
     }
+    // What the killed saves left beside the file (their temporary files) goes
+    // with the next save of it.
+    ASSERT_FALSE(savedOnce(QStringLiteral("new"), target).isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+              "new.led old.led project.led");
     RecordProperty("old", oldSeen);
     RecordProperty("new", newSeen);
 }

@@ -1,4 +1,5 @@
 // Export and import of project packages against outside tools and hostile archives.
+#include "disk_faults.h"
 #include "package_fixture.h"
 #include "platform/codepage.h"
 #include "platform/zip/zip_archive.h"
@@ -9,6 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cerrno>
+#include <cstring>
 
 using testsupport::hex;
 using testsupport::readFile;
@@ -379,6 +383,71 @@ TEST_F(PackageTest, ProjectThatFailsWhileReadingIsRolledBack) {
     EXPECT_EQ(readFile(work() + "media.led"), QByteArray("earlier project"));
     EXPECT_FALSE(QFileInfo::exists(work() + "txt/s.txt"));
     EXPECT_TRUE(QDir(work()).entryList({"import-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
+// An import that fails when the project it brought cannot be read puts the
+// project back from memory: the work folder that has just taken the package
+// may have no room for anything more, and a project emptied by a failed
+// restore, with the operator's path kept, was saved over the operator's file.
+TEST_F(PackageTest, FailedImportPutsTheProjectBackWithoutWritingAnything) {
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(add_program(screen()));
+        ASSERT_TRUE(add_window(screen(), REGION_SUBTITLE));
+    }
+    card().Prj_File = path("mine.led");
+    // The document without its comment, which carries the time of writing.
+    const auto document = [&] {
+        const QByteArray bytes = project_file_bytes(*screen());
+        return bytes.mid(bytes.indexOf("-->"));
+    };
+    const QByteArray before = document();
+    const QByteArray broken = "<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen>"
+                              "<Program Program_Name=\"new\" Play_Mode=\"often\"/></Screen></Media>";
+    const QString file = make_package(path("broken.lez"), {{"media.led", broken}});
+    // The package's files fit; the project before the import would not.
+    constexpr int kRoom = 1000;
+    ASSERT_LT(broken.size(), kRoom);
+    ASSERT_GT(before.size(), kRoom);
+    {
+        testsupport::FileSizeLimit limit(kRoom);
+        import_package_command(file);
+    }
+    EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"格式错误或文件已损坏!")}));
+    EXPECT_EQ(card().Prj_File, path("mine.led"));
+    EXPECT_EQ(screen()->play_list->program_count, 2);
+    EXPECT_TRUE(document() == before);
+}
+
+// A full work folder fails an export or an import with the file and the
+// reason in the log; the project and the work folder stay as they were.
+TEST_F(PackageTest, AFullWorkFolderFailsExportAndImportWithTheReason) {
+    testsupport::SmallDisk disk(256 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    services().prj_tmp_path = disk.path();
+    ASSERT_TRUE(add_program(screen()));
+    ASSERT_TRUE(add_program(screen()));
+    card().Prj_File = path("mine.led");
+    const QString package = make_package(path("good.lez"), {{"doc/new.bmp", "n"}, {"media.led", kMedia}});
+    ASSERT_TRUE(writeFile(disk.path() + "media.led", "earlier project"));
+    ASSERT_TRUE(disk.fill());
+    const QString no_space = QString::fromLocal8Bit(std::strerror(ENOSPC));
+
+    export_package_command(path("out.lez"));
+    EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"播放文件导出失败!")}));
+    ASSERT_EQ(log.texts(LOG_RED).size(), 1);
+    EXPECT_TRUE(log.texts(LOG_RED)[0].contains("media.led: " + no_space)) << log.texts(LOG_RED)[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("out.lez")));
+
+    notifier.boxes.clear();
+    log.lines.clear();
+    import_package_command(package);
+    EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"格式错误或文件已损坏!")}));
+    ASSERT_EQ(log.texts(LOG_RED).size(), 1);
+    EXPECT_TRUE(log.texts(LOG_RED)[0].contains(no_space)) << log.texts(LOG_RED)[0].toStdString();
+    EXPECT_EQ(readFile(disk.path() + "media.led"), QByteArray("earlier project"));
+    EXPECT_FALSE(QFileInfo::exists(disk.path() + "doc/new.bmp"));
+    EXPECT_EQ(screen()->play_list->program_count, 2);
+    EXPECT_EQ(card().Prj_File, path("mine.led"));
 }
 
 // A failed import takes back the folders it made, its own and those of its

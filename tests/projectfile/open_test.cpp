@@ -1,8 +1,12 @@
 // Opening and saving: the failure table, the commands, the shutdown save.
+#include "disk_faults.h"
 #include "doubles.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -100,6 +104,42 @@ TEST_F(ProjectFileTest, SaveCommandWritesWithoutTakingThePath) {
     // Opened again, the saved file becomes the project path.
     open_project_command(file);
     EXPECT_EQ(card().Prj_File, file);
+}
+
+// Save As over a project when the bytes cannot be written (an injected
+// failure everywhere, a full disk where one can be mounted): the old file
+// stays byte for byte and the message names the file and the reason. It once
+// emptied the file and said nothing.
+TEST_F(ProjectFileTest, SaveThatCannotBeWrittenKeepsTheOldFileAndSaysWhy) {
+    ASSERT_TRUE(add_program(screen()));
+    ASSERT_TRUE(add_program(screen()));
+    constexpr int kRoom = 1000;
+    ASSERT_GT(project_file_bytes(*screen()).size(), kRoom);
+    const QByteArray old(4096, 'p');
+    const auto refused = [&](const QString& target, int reason) {
+        EXPECT_EQ(testsupport::readFile(target), old);
+        ASSERT_EQ(notifier.boxes.size(), 1);
+        EXPECT_TRUE(notifier.boxes[0].contains(target)) << notifier.boxes[0].toStdString();
+        EXPECT_TRUE(notifier.boxes[0].contains(QString::fromLocal8Bit(std::strerror(reason))))
+            << notifier.boxes[0].toStdString();
+        notifier.boxes.clear();
+    };
+
+    const QString target = path("old.led");
+    ASSERT_TRUE(testsupport::writeFile(target, old));
+    {
+        testsupport::FileSizeLimit limit(kRoom);
+        EXPECT_FALSE(save_project_command(target));
+    }
+    refused(target, EFBIG);
+
+    testsupport::SmallDisk disk(64 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const QString full = disk.path() + "old.led";
+    ASSERT_TRUE(testsupport::writeFile(full, old));
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(save_project_command(full));
+    refused(full, ENOSPC);
 }
 
 TEST_F(ProjectFileTest, ShutdownSaveChoosesAFreeNameAndLogsAFailure) {

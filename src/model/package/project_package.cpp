@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cstring>
@@ -116,17 +115,16 @@ private:
     QStringList folders_;  // made by this import, outermost first
 };
 
-// Reopens the project as it was before a failed import, with its old path.
-void restore_project(screen_struct& screen, const QByteArray& snapshot, const QString& oldPath,
-                     const QString& workFolder) {
-    QTemporaryFile file(workFolder + QStringLiteral("restore-XXXXXX.led"));
-    bool restored = false;
-    if (file.open() && file.write(snapshot) == snapshot.size() && file.flush()) {
-        file.close();
-        restored = open_project_file(screen, file.fileName()).outcome == OpenOutcome::Opened;
-    }
-    if (screen.play_list) screen.play_list->card.Prj_File = oldPath;
-    if (!restored) log_message(LOG_RED, QStringLiteral("the project before the import could not be restored"));
+// Reopens the project as it was before a failed import, with its old path,
+// from its document in memory: the work folder may be the full disk that
+// made the import fail. Should even that fail, the project keeps no path,
+// so that no later save puts what is left over the operator's file.
+void restore_project(screen_struct& screen, const QByteArray& snapshot, const QString& oldPath) {
+    if (open_project_bytes(screen, snapshot, oldPath).outcome == OpenOutcome::Opened) return;
+    if (screen.play_list) screen.play_list->card.Prj_File.clear();
+    log_message(LOG_RED, QStringLiteral("the project before the import could not be restored"));
+    message_box(oldPath.isEmpty() ? QStringLiteral(u"导入前的工程无法恢复")
+                                  : QStringLiteral(u"导入前的工程无法恢复, 工程文件 %1 保持不变").arg(oldPath));
 }
 
 }  // namespace
@@ -311,7 +309,7 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
     const OpenResult opened = open_project_file(screen, work + QLatin1String(kMediaName));
     if (opened.outcome != OpenOutcome::Opened) {
         replaced.undo();
-        restore_project(screen, snapshot, oldPath, work);
+        restore_project(screen, snapshot, oldPath);
         return failure(opened.error.isEmpty() ? QStringLiteral("media.led could not be opened")
                                               : QStringLiteral("media.led could not be read: %1").arg(opened.error));
     }

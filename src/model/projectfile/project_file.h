@@ -9,6 +9,7 @@
 // MessageLog, and the reader builds programs and regions through its
 // WorkspaceCommands (so that tree nodes and canvas panels come with them;
 // they act on the current screen, which is the one the commands pass in).
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -72,6 +73,9 @@ OpenOutcome check_project_root(const pugi::xml_document& doc);
 // A read that fails part-way leaves what was read but clears the project
 // path, so that no later save overwrites the file with the partial project.
 OpenResult open_project_file(screen_struct& screen, const QString& path);
+// The same for a document already in memory, which becomes the project at
+// `path`; nothing is read from the disk.
+OpenResult open_project_bytes(screen_struct& screen, QByteArray bytes, const QString& path);
 
 // Reads the children of a loaded root element into the screen; throws
 // pf::ReadError (xml_values.h) when a value does not convert.
@@ -90,8 +94,9 @@ void new_project(screen_struct& screen);
 // stored as its path; the counting never stops at an existing project.
 // `folder` defaults to "prj/" next to the program, made when missing.
 QString shutdown_project_path(screen_struct& screen, const QString& folder = QString());
-// Writes the project to its path; a failure is logged in red, not shown.
-bool save_project_at_shutdown(const screen_struct& screen);
+// Writes the project to its path; a failure is logged in red, not shown,
+// and its text (file and reason) goes to *error.
+bool save_project_at_shutdown(const screen_struct& screen, QString* error = nullptr);
 
 // ---- Commands on the current screen ------------------------------------------
 

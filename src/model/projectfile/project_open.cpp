@@ -58,24 +58,20 @@ OpenOutcome check_project_root(const pugi::xml_document& doc) {
     return OpenOutcome::Opened;
 }
 
-OpenResult open_project_file(screen_struct& screen, const QString& path) {
+namespace {
+
+// `bytes` is parsed in place, so it outlives the document.
+OpenResult open_project(screen_struct& screen, QByteArray& bytes, bool readable, const QString& path) {
     OpenResult result;
     LoadingFlag loading;
     PinnedClock clock;
     new_project(screen);
 
-    // The document parses in the bytes read, which therefore outlive it.
-    QByteArray bytes;
     pugi::xml_document doc;
-    QFile file(path);
-    bool loaded = false;
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-        loaded =
-            file.error() == QFileDevice::NoError &&
-            doc.load_buffer_inplace(bytes.data(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration)
-                    .status == pugi::status_ok;
-    }
+    const bool loaded =
+        readable &&
+        doc.load_buffer_inplace(bytes.data(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration)
+                .status == pugi::status_ok;
     if (!loaded) {
         message_box(QStringLiteral(u"文件已损坏无法识别的格式"));
         result.outcome = OpenOutcome::LoadFailed;
@@ -113,6 +109,23 @@ OpenResult open_project_file(screen_struct& screen, const QString& path) {
     return result;
 }
 
+}  // namespace
+
+OpenResult open_project_file(screen_struct& screen, const QString& path) {
+    QByteArray bytes;
+    QFile file(path);
+    bool readable = false;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        readable = file.error() == QFileDevice::NoError;
+    }
+    return open_project(screen, bytes, readable, path);
+}
+
+OpenResult open_project_bytes(screen_struct& screen, QByteArray bytes, const QString& path) {
+    return open_project(screen, bytes, true, path);
+}
+
 QString shutdown_project_path(screen_struct& screen, const QString& folder) {
     if (!screen.play_list) return QString();
     control_card_struct& card = screen.play_list->card;
@@ -130,10 +143,11 @@ QString shutdown_project_path(screen_struct& screen, const QString& folder) {
     return card.Prj_File;
 }
 
-bool save_project_at_shutdown(const screen_struct& screen) {
+bool save_project_at_shutdown(const screen_struct& screen, QString* error) {
     if (!screen.play_list) return false;
     const SaveResult r = write_project_file(screen, screen.play_list->card.Prj_File);
     if (!r.ok) log_message(LOG_RED, QStringLiteral(u"保存工程失败: %1").arg(r.error));
+    if (error) *error = r.error;
     return r.ok;
 }
 
@@ -141,7 +155,7 @@ bool save_project_command(const QString& chosen) {
     screen_struct* screen = current_screen();
     if (chosen.isEmpty() || !screen) return false;
     const SaveResult r = write_project_file(*screen, chosen);
-    if (!r.ok) message_box(r.error);
+    if (!r.ok) message_box(QStringLiteral(u"保存工程失败: %1").arg(r.error));
     return r.ok;
 }
 

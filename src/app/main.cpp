@@ -2,11 +2,15 @@
 // table in their order (the main window first, every other one hidden), and
 // the message loop.
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
 
 #include "attributes/attribute_windows.h"
 #include "model/services.h"
+#include "platform/apppaths.h"
+#include "platform/folder_lock.h"
 #include "render/region_preview.h"
 #include "workspace/gui_notifier.h"
 #include "workspace/hostlink.h"
@@ -19,6 +23,19 @@ extern "C" __attribute__((used)) const char led_file_version[] = "FILEVERSION\x0
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+
+    // One copy per program folder; where no lock can be had at all (a
+    // read-only folder) the program starts as it always did. A second copy
+    // has nothing to save: a stop signal ends it at its message as usual.
+    const plat::FolderLock running(plat::programFolder());
+    if (running.state() == plat::FolderLock::State::Taken) {
+        const QString text = QStringLiteral(u"程序已经在此文件夹中运行: %1")
+                                 .arg(QDir::toNativeSeparators(plat::programFolder()));
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        gui_notifier().message_box(text);
+        return 1;
+    }
+
     catch_stop_signals();
     QApplication::setApplicationDisplayName(QStringLiteral("Brivane 2014"));
 

@@ -14,11 +14,32 @@
 #include "platform/profile.h"
 #include "workspace/stop_signals.h"
 
+namespace {
+// The program copied into the test's program folder, run there offscreen.
+void start_program(QProcess& program, const QString& folder) {
+    const QString exe = folder + "led_editor";
+    if (!QFileInfo::exists(exe)) ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/led_editor"), exe));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(folder);
+    program.start(exe, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+}
+
+// Started when its work folders exist; then given `settle_ms` to show.
+void wait_until_started(const QString& folder, int settle_ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo(folder + "tmp").isDir() && t.elapsed() < 20000) QThread::msleep(5);
+    ASSERT_TRUE(QFileInfo(folder + "tmp").isDir()) << "program did not start";
+    QThread::msleep(settle_ms);
+}
+}  // namespace
+
 TEST_F(WorkspaceTest, StopSignalClosesTheProgramWithTheShutdownSave) {
     install_led_ctl();
     install_weather();
-    const QString exe = folder() + "led_editor";
-    ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/led_editor"), exe));
 
     // The first signal comes while the windows are still being made (the work
     // folders are made first): it must wait for the window, not kill the
@@ -33,18 +54,8 @@ TEST_F(WorkspaceTest, StopSignalClosesTheProgramWithTheShutdownSave) {
         QDir(folder() + "tmp").removeRecursively();
 
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(folder());
-        program.start(exe, {});
-        ASSERT_TRUE(program.waitForStarted(10000));
-
-        QElapsedTimer t;
-        t.start();
-        while (!QFileInfo(folder() + "tmp").isDir() && t.elapsed() < 20000) QThread::msleep(5);
-        ASSERT_TRUE(QFileInfo(folder() + "tmp").isDir()) << "program did not start";
-        QThread::msleep(settle_ms);
+        ASSERT_NO_FATAL_FAILURE(start_program(program, folder()));
+        ASSERT_NO_FATAL_FAILURE(wait_until_started(folder(), settle_ms));
 
         ASSERT_EQ(::kill(program.processId(), sig), 0);
         ASSERT_TRUE(program.waitForFinished(20000)) << "signal " << sig;
@@ -54,6 +65,39 @@ TEST_F(WorkspaceTest, StopSignalClosesTheProgramWithTheShutdownSave) {
         const QString last = plat::IniFile(folder() + "config.cfg").readString("setting", "last_prj", QString());
         EXPECT_TRUE(last.endsWith("prj/led_0.led")) << last.toStdString();
     }
+}
+
+// Two copies in one folder would send each other's play files and save over
+// each other's projects: the second one says so and ends.
+TEST_F(WorkspaceTest, ASecondCopyInTheSameFolderSaysSoAndEnds) {
+    install_led_ctl();
+    install_weather();
+    QProcess first;
+    ASSERT_NO_FATAL_FAILURE(start_program(first, folder()));
+    ASSERT_NO_FATAL_FAILURE(wait_until_started(folder(), 1500));
+
+    QProcess second;
+    second.setReadChannel(QProcess::StandardError);
+    ASSERT_NO_FATAL_FAILURE(start_program(second, folder()));
+    // Its message waits for the operator; the error output says it too.
+    const QString text = QStringLiteral(u"程序已经在此文件夹中运行");
+    QString said;
+    QElapsedTimer t;
+    t.start();
+    while (!said.contains(text) && t.elapsed() < 20000)
+        if (second.waitForReadyRead(500)) said += QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(said.contains(text)) << said.toStdString();
+    // With nothing of its own to save, a stop from the system ends it there.
+    ASSERT_EQ(::kill(second.processId(), SIGTERM), 0);
+    EXPECT_TRUE(second.waitForFinished(10000));
+
+    // The first runs on and closes as before.
+    ASSERT_EQ(::kill(first.processId(), SIGTERM), 0);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(QFileInfo(folder() + "prj/led_0.led").isFile());
+    EXPECT_FALSE(QFileInfo::exists(folder() + "prj/led_1.led"));
 }
 
 namespace {

@@ -205,9 +205,10 @@ bool TForm7::save_by_extension() {
     if (kind != richtext::DocumentKind::Rvt && kind != richtext::DocumentKind::Rtf) return true;
     QString error;
     if (!richtext::saveDocumentFile(ui->rve1->document(), path, &error)) {
-        log_message(LOG_RED, QStringLiteral(u"文档保存失败: %1 (%2)").arg(path, error));
+        save_failure_.failed(path, QStringLiteral(u"文档保存失败: %1 (%2)").arg(path, error));
         return false;
     }
+    save_failure_.saved(path);
     return true;
 }
 

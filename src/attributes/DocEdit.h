@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "attributes/doc_dialogs.h"
+#include "attributes/save_failure.h"
 #include "attributes/text_editor_port.h"
 #include "link/screen_ui.h"
 #include "platform/colour.h"
@@ -96,7 +97,7 @@ private:
     void FormCreate();
     void connect_controls();
     void build_menu();
-    // Saves by the path's extension; false (logged) when the write failed.
+    // Saves by the path's extension; false (logged, shown once) when the write failed.
     bool save_by_extension();
     void FormCloseQuery();
     void apply_char_format(const QTextCharFormat& format);
@@ -126,6 +127,7 @@ private:
     int split_cols_ = 0;
     int split_rows_ = 0;
     QAction* split_menu_ = nullptr;  // "拆分单元格&"
+    save_failure_notice save_failure_;
 };
 
 extern TForm7* Form7;

@@ -174,9 +174,10 @@ void subtitle_page::redt_singleExit() {
     QString error;
     QDir().mkpath(QFileInfo(path_).absolutePath());
     if (!richtext::saveRtfFile(ui->redt_single->document(), path_, &error)) {
-        log_message(LOG_RED, QStringLiteral(u"字幕文件保存失败: %1 (%2)").arg(path_, error));
+        save_failure_.failed(path_, QStringLiteral(u"字幕文件保存失败: %1 (%2)").arg(path_, error));
         return;
     }
+    save_failure_.saved(path_);
     if (!existed) log_message(LOG_BLUE, QStringLiteral(u"字幕文件已重新创建: %1").arg(path_));
     tag_ = 0;
 }

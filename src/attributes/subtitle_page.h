@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "attributes/attribute_page.h"
+#include "attributes/save_failure.h"
 
 namespace Ui {
 class ts_single;
@@ -90,4 +91,5 @@ private:
     QString path_;
     int tag_ = 0;         // 85: edited since the last save
     bool quiet_ = false;  // code is loading the document or showing the caret
+    save_failure_notice save_failure_;
 };

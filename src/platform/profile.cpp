@@ -284,6 +284,7 @@ public:
     DocPtr get(const QString& path) {
         const Stamp now = stampOf(path);
         if (!now.exists) return empty();
+        if (now.size > IniFile::kSizeLimit) return nullptr;
         QByteArray knownBytes;
         DocPtr known;
         {
@@ -467,6 +468,8 @@ template <typename F> void forSectionLines(const Document& d, const QString& fol
 }  // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+bool IniFile::tooLarge() const { return stampOf(absolute(path_)).size > kSizeLimit; }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
     DocPtr d = load(path_);

@@ -35,6 +35,13 @@ public:
 
     const QString& fileName() const { return path_; }
 
+    // A file above this size is neither read (every value is its default)
+    // nor written: profiles hold a few kilobytes, and reading a huge one
+    // would cost seconds and hundreds of megabytes.
+    static constexpr qint64 kSizeLimit = 4 * 1024 * 1024;
+    // Whether the file is there but refused for its size.
+    bool tooLarge() const;
+
     QString readString(const QString& section, const QString& key, const QString& def) const;
     int readInteger(const QString& section, const QString& key, int def) const;
     bool readBool(const QString& section, const QString& key, bool def) const;

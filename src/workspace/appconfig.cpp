@@ -10,6 +10,14 @@ namespace ws {
 
 QString config_path() { return plat::programFile(QStringLiteral("config.cfg")); }
 
+QString config_refusal_text() {
+    const plat::IniFile file(config_path());
+    if (!file.tooLarge()) return QString();
+    return QStringLiteral(u"配置文件 %1 超过 %2 字节, 未读取: 程序使用默认设置, 不修改该文件")
+        .arg(config_path())
+        .arg(plat::IniFile::kSizeLimit);
+}
+
 QString cfg_read_string(const char* key, const QString& def) {
     return plat::IniFile(config_path()).readString(kSetting, key, def);
 }

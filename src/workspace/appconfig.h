@@ -7,6 +7,9 @@
 namespace ws {
 
 QString config_path();
+// The message for a "config.cfg" refused for its size (the program then runs
+// with the defaults and leaves the file alone); empty when it is not.
+QString config_refusal_text();
 
 // Keys as they are spelt in the file (including their historic spellings).
 inline constexpr const char* kSetting = "setting";

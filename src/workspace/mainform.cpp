@@ -177,6 +177,7 @@ void TForm1::fail_start() {
 }
 
 void TForm1::FormShow() {
+    if (const QString refused = ws::config_refusal_text(); !refused.isEmpty()) message_box(refused);
     ws::apply_config_server_defaults();
     ensure_media_edt();
 
@@ -299,10 +300,7 @@ bool TForm1::FormCloseQuery() {
 
     // A start that failed its checks has no project of the operator's to keep.
     screen_struct* screen = current_screen();
-    if (!start_failed_ && first_shown_ && screen && screen->play_list) {
-        const QString path = shutdown_project_path(*screen);
-        if (save_project_at_shutdown(*screen)) ws::cfg_write_string(ws::kLastProject, path);
-    }
+    if (!start_failed_ && first_shown_ && screen && screen->play_list) save_project_at_close(*screen);
 
     if (services().language_ini == language_ini.get()) services().language_ini = nullptr;
     language_ini.reset();

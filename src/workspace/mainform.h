@@ -26,6 +26,7 @@ namespace Ui {
 class TForm1;
 }
 class preview_player;
+struct screen_struct;
 
 struct remembered_settings {
     QString server_ip;
@@ -167,6 +168,9 @@ private:
     // Saves the project as the shutdown does before a command replaces it;
     // false, after the message, when it could not be saved.
     bool keep_current_project();
+    // The shutdown save; when it fails with the operator there, the reason is
+    // shown and the project may be saved to another file first.
+    void save_project_at_close(screen_struct& screen);
     void commit_pending_edits();
     void bind_search_commands();
     void build_language_menu();

@@ -17,6 +17,7 @@
 #include "model/package/project_package.h"
 #include "model/projectfile/project_file.h"
 #include "program.h"
+#include "stop_signals.h"
 #include "ui_mainform.h"
 #include "window_table.h"
 
@@ -87,8 +88,29 @@ bool TForm1::keep_current_project() {
     if (!screen || !screen->play_list || screen->play_list->program_count == 0) return true;
     commit_pending_edits();
     const SaveResult saved = write_project_file(*screen, shutdown_project_path(*screen));
-    if (!saved.ok) message_box(saved.error);
+    if (!saved.ok) message_box(QStringLiteral(u"保存工程失败: %1").arg(saved.error));
     return saved.ok;
+}
+
+void TForm1::save_project_at_close(screen_struct& screen) {
+    QString path = shutdown_project_path(screen);
+    QString error;
+    if (!save_project_at_shutdown(screen, &error)) {
+        // A stop from the system may find nobody to answer: the log keeps the reason.
+        Notifier* notifier = services().notifier;
+        if (!notifier || closed_by_stop_signal(this)) return;
+        for (path.clear(); path.isEmpty();) {
+            if (!notifier->confirm(QStringLiteral(u"保存工程失败: %1\n是否将工程另存为其他文件?").arg(error))) return;
+            const QString chosen = chosen_file(file_dialog::save_project);
+            if (chosen.isEmpty()) return;
+            const SaveResult saved = write_project_file(screen, chosen);
+            if (saved.ok)
+                path = screen.play_list->card.Prj_File = chosen;
+            else
+                error = saved.error;
+        }
+    }
+    ws::cfg_write_string(ws::kLastProject, path);
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 namespace {
 
 int signal_pipe[2] = {-1, -1};
+const char kStopSignalProperty[] = "closing_on_stop_signal";
 
 // Only async-signal-safe work here: the event loop picks the byte up.
 void on_stop_signal(int) {
@@ -22,6 +23,10 @@ void on_stop_signal(int) {
 }
 
 }  // namespace
+
+bool closed_by_stop_signal(const QWidget* window) {
+    return window && window->property(kStopSignalProperty).toBool();
+}
 
 bool catch_stop_signals() {
     static bool installed = false;
@@ -64,7 +69,9 @@ bool close_window_on_stop_signals(QWidget* window) {
         QMetaObject::invokeMethod(
             notifier,
             [target] {
-                if (target) target->close();
+                if (!target) return;
+                target->setProperty(kStopSignalProperty, true);
+                target->close();
             },
             Qt::QueuedConnection);
     });

@@ -15,3 +15,7 @@ bool catch_stop_signals();
 // From then on such a signal (one that came before included) closes the
 // window once. Installs the handlers first when that was not done.
 bool close_window_on_stop_signals(QWidget* window);
+
+// Whether the window is being closed by such a signal: nobody may be there
+// to answer a question.
+bool closed_by_stop_signal(const QWidget* window);

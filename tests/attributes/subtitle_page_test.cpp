@@ -122,14 +122,20 @@ TEST_F(SubtitlePage, AVanishedFileIsWrittenAnewAndAFailedSaveIsReported) {
     ASSERT_FALSE(log.lines.isEmpty());
     EXPECT_EQ(log.lines.last().colour, LOG_BLUE);
 
-    // A folder that cannot be made: the loss is logged and the edit kept.
+    // A folder that cannot be made: the loss is logged, shown once with the
+    // file's name, and the edit kept.
     type("B");
     ASSERT_TRUE(QDir(dir.path() + "/gone").removeRecursively());
     ASSERT_TRUE(testsupport::writeFile(dir.path() + "/gone", "a file where the folder was"));
-    panel->commit_pending_edits();
-    EXPECT_EQ(page()->edited_flag(), 85);
-    EXPECT_EQ(log.lines.last().colour, LOG_RED);
-    EXPECT_TRUE(log.lines.last().text.contains(path));
+    notifier.boxes.clear();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        panel->commit_pending_edits();
+        EXPECT_EQ(page()->edited_flag(), 85);
+        EXPECT_EQ(log.lines.last().colour, LOG_RED);
+        EXPECT_TRUE(log.lines.last().text.contains(path));
+    }
+    ASSERT_EQ(notifier.boxes.size(), 1);
+    EXPECT_TRUE(notifier.boxes[0].contains(path)) << notifier.boxes[0].toStdString();
 }
 
 TEST_F(SubtitlePage, OpenReplacesTheCurrentFileOrAddsOne) {

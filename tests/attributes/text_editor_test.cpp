@@ -8,6 +8,9 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
+
 #include "attributes/DocEdit.h"
 #include "fixture.h"
 #include "platform/keystate.h"
@@ -120,22 +123,34 @@ TEST_F(TextEditor, PreviewOfATextFileLeavesTheOpenDocumentAlone) {
     services().draw_window_preview = nullptr;
 }
 
-TEST_F(TextEditor, FailedSaveIsLoggedAndSavedAgainOnClose) {
+// A failed save is logged each time and shown once (not at every key) until
+// a save of the file succeeds again.
+TEST_F(TextEditor, FailedSaveIsLoggedShownOnceAndSavedAgainOnClose) {
     QDir().mkpath(dir.path() + "/sub");
     QTextDocument empty;
     const QString path = dir.path() + "/sub/c.rvt";
     ASSERT_TRUE(richtext::saveDocumentFile(&empty, path));
     ASSERT_TRUE(add_file(screen(), path));
     ASSERT_TRUE(editor->edit_document(path, 100));
-    ASSERT_TRUE(QDir(dir.path() + "/sub").removeRecursively());
-    QTest::keyClick(rve1(), Qt::Key_Z);
-    ASSERT_FALSE(log.lines.isEmpty());
-    EXPECT_EQ(log.lines.last().colour, LOG_RED);
-    EXPECT_TRUE(editor->doc_changed());
-    QDir().mkpath(dir.path() + "/sub");
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOENT));
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(QDir(dir.path() + "/sub").removeRecursively());
+        log.lines.clear();
+        QTest::keyClicks(rve1(), "zz");
+        ASSERT_EQ(log.lines.size(), 2);
+        EXPECT_EQ(log.lines.last().colour, LOG_RED);
+        ASSERT_EQ(notifier.boxes.size(), round);
+        EXPECT_TRUE(notifier.boxes.last().contains(path)) << notifier.boxes.last().toStdString();
+        EXPECT_TRUE(notifier.boxes.last().contains(reason)) << notifier.boxes.last().toStdString();
+        EXPECT_TRUE(editor->doc_changed());
+        QDir().mkpath(dir.path() + "/sub");
+        if (round == 1) QTest::keyClick(rve1(), Qt::Key_Z);  // saved again
+    }
     QTest::keyClick(editor.get(), Qt::Key_Escape);
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_EQ(reread(path), "z");
+    EXPECT_EQ(reread(path), "zzzzz");
+    EXPECT_EQ(notifier.boxes.size(), 2);
 }
 
 TEST_F(TextEditor, SaveAsAppendsTheExtensionAndMovesTheFileNode) {

@@ -269,6 +269,27 @@ TEST_F(Profile, MissingFileGivesDefaultsAndIsCreatedByTheFirstWrite) {
     EXPECT_FALSE(IniFile(path("no/such/folder.ini")).writeString("s", "k", "v"));
 }
 
+// A huge file once took seconds and hundreds of megabytes at every start:
+// above the limit it gives the defaults and is never written.
+TEST_F(Profile, AFileAboveTheSizeLimitGivesDefaultsAndIsLeftAlone) {
+    for (const qint64 size : {IniFile::kSizeLimit, IniFile::kSizeLimit + 1}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes = "[s]\r\nk=v\r\n;";
+        bytes += QByteArray(size - bytes.size(), 'x');
+        ASSERT_TRUE(writeFile(path(), bytes));
+        IniFile ini(path());
+        const bool refused = size > IniFile::kSizeLimit;
+        EXPECT_EQ(ini.tooLarge(), refused);
+        EXPECT_EQ(ini.readString("s", "k", "def"), refused ? "def" : "v");
+        EXPECT_EQ(ini.sectionExists("s"), !refused);
+        EXPECT_EQ(ini.writeString("s", "k", "w"), !refused);
+        if (refused) {
+            EXPECT_TRUE(readFile(path()) == bytes);
+        }
+    }
+    EXPECT_FALSE(IniFile(path("missing.ini")).tooLarge());
+}
+
 TEST_F(Profile, AsciiFileTakesTheSystemCodePageOrUtf8WhenThatIsAmbiguous) {
     struct Case {
         const char16_t* value;

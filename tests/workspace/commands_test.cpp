@@ -1,9 +1,15 @@
 // The main window's editing commands run through their menu items and tool
 // buttons: the region kinds, a region on the bare screen, the 33rd region,
 // delete and its neighbour, the tree's pop-up, the multi-function access
-// code, and the file commands that keep the current project.
+// code, the file commands that keep the current project, and the file dialog.
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "fixture.h"
@@ -226,4 +232,38 @@ TEST_F(CommandsTest, NewAndOpenKeepTheProjectTheyReplace) {
     run("N7");
     EXPECT_EQ(list()->program_count, 1);
     EXPECT_EQ(notifier_.messages.size(), 1);
+    // Closing offers to save it elsewhere: declined here.
+    Form1->choose_file = nullptr;
+    notifier_.answer = false;
+}
+
+// Qt's file dialog reads a typed name holding a double quote as a list of
+// quoted names ("q"uote.led was saved as "uote.led"): such a name is refused
+// with a message and the dialog stays open for another one.
+TEST_F(WorkspaceTest, SaveDialogRefusesANameItCannotTakeAsTyped) {
+    const QString was = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder()));
+    bool stayed_open = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, "q\"uote.led");
+        QTest::keyClick(name, Qt::Key_Return);
+        stayed_open = dialog->isVisible();
+        name->clear();
+        QTest::keyClicks(name, "plain");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    // Should the dialog stay open, it is cancelled after a bounded wait.
+    QTimer::singleShot(10000, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    const QString chosen = run_file_dialog(nullptr, file_dialog::save_project);
+    QDir::setCurrent(was);
+    EXPECT_TRUE(stayed_open);
+    ASSERT_EQ(notifier_.messages.size(), 1);
+    EXPECT_TRUE(notifier_.messages[0].contains("q\"uote.led")) << notifier_.messages[0].toStdString();
+    EXPECT_EQ(QFileInfo(chosen).absoluteFilePath(), folder() + "plain.led");
 }

@@ -10,6 +10,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 #include "fixture.h"
 #include "link/dialogs/device_list.h"
 #include "model/Struct.h"
@@ -19,6 +23,7 @@
 #include "test_support.h"
 #include "workspace/appconfig.h"
 #include "workspace/mainform.h"
+#include "workspace/stop_signals.h"
 #include "workspace/window_table.h"
 
 using testsupport::control;
@@ -135,16 +140,68 @@ TEST_F(WorkspaceTest, MissingWeatherLibraryGivesOneMessage) {
     EXPECT_FALSE(QFileInfo::exists(folder() + "prj"));
 }
 
-TEST_F(WorkspaceTest, ShutdownSaveThatFailsLeavesLastProjectAlone) {
+// A shutdown save that fails is shown with its file and reason, and the
+// operator may save the project elsewhere; a stop from the system, with
+// nobody to ask, only logs it.
+TEST_F(WorkspaceTest, ShutdownSaveThatFailsLeavesLastProjectAloneOrGoesElsewhere) {
     install_led_ctl();
     install_weather();
     write_config("[setting]\r\nlast_prj=\r\n");
     // A file where the projects' folder belongs: the save cannot be made.
     ASSERT_TRUE(writeFile(folder() + "prj", "x"));
+    const QString failed = folder() + "prj/led_0.led";
+    const QString elsewhere = folder() + "elsewhere.led";
+
     start();
+    notifier_.answer = false;
     stop();
     EXPECT_EQ(last_prj(), "");
     EXPECT_EQ(testsupport::readFile(folder() + "prj"), "x");
+    ASSERT_EQ(notifier_.messages.size(), 1);
+    EXPECT_TRUE(notifier_.messages[0].contains(failed)) << notifier_.messages[0].toStdString();
+    EXPECT_TRUE(notifier_.messages[0].contains(QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+
+    start();
+    notifier_.messages.clear();
+    notifier_.answer = true;
+    Form1->sbtn_programClick();
+    Form1->choose_file = [&](file_dialog) { return elsewhere; };
+    stop();
+    EXPECT_EQ(notifier_.messages.size(), 1);
+    EXPECT_EQ(last_prj(), elsewhere);
+    start();
+    EXPECT_EQ(current_screen()->play_list->card.Prj_File, elsewhere);
+    EXPECT_EQ(current_screen()->play_list->program_count, 1);
+    stop();
+    ASSERT_TRUE(QFile::remove(elsewhere));
+    write_config("[setting]\r\nlast_prj=\r\n");
+
+    start();
+    notifier_.messages.clear();
+    ASSERT_TRUE(close_window_on_stop_signals(Form1));
+    ::raise(SIGTERM);
+    for (int i = 0; i < 100 && Form1->isVisible(); ++i) pump(50);
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_TRUE(notifier_.messages.isEmpty()) << notifier_.messages.join('|').toStdString();
+    EXPECT_EQ(last_prj(), "");
+    stop();
+}
+
+// A huge config.cfg is refused with a message: the program starts with the
+// defaults and leaves the file as it was, also at shutdown.
+TEST_F(WorkspaceTest, OversizedConfigIsRefusedAndLeftAlone) {
+    install_led_ctl();
+    install_weather();
+    QByteArray config = "[setting]\r\ntitle=Mine\r\n;";
+    config += QByteArray(plat::IniFile::kSizeLimit, 'x');
+    write_config(config);
+    start();
+    ASSERT_EQ(notifier_.messages.size(), 1);
+    EXPECT_TRUE(notifier_.messages[0].contains(folder() + "config.cfg")) << notifier_.messages[0].toStdString();
+    EXPECT_EQ(Form1->windowTitle(), "BrivaneLED 2013");
+    stop();
+    EXPECT_TRUE(QFileInfo(folder() + "prj/led_0.led").isFile());
+    EXPECT_TRUE(testsupport::readFile(folder() + "config.cfg") == config);
 }
 
 TEST_F(WorkspaceTest, ConfigInGbkAndUtf16ReadsAlike) {

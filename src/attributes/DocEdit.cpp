@@ -38,6 +38,12 @@ private:
     int& depth_;
 };
 
+QString reading_error(const QString& path, const QString& why) {
+    QString text = QStringLiteral("Error reading file") + QLatin1Char('\n') + path;
+    if (!why.isEmpty()) text += QStringLiteral(" (") + why + QLatin1Char(')');
+    return text;
+}
+
 }  // namespace
 
 TForm7::TForm7(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm7>()) {
@@ -117,7 +123,7 @@ void TForm7::connect_controls() {
     for (QToolButton* b : {ui->btn_left, ui->btn_center, ui->btn_right})
         connect(b, &QToolButton::clicked, this, &TForm7::btn_alignClick);
     connect(ui->cbb_font_name, &QComboBox::activated, this, &TForm7::cbb_font_nameChange);
-    connect(ui->edt_font_size, &QLineEdit::textEdited, this, &TForm7::edt_font_sizeChange);
+    connect(ui->edt_font_size, &QLineEdit::editingFinished, this, &TForm7::edt_font_sizeChange);
     connect(ui->ud_font_size, &QSpinBox::valueChanged, this, &TForm7::ud_font_sizeChange);
     connect(ui->cbb_color, &QComboBox::activated, this, &TForm7::cbb_colorChange);
     connect(ui->ud_lp, &QSpinBox::valueChanged, this, &TForm7::edt_lpChange);
@@ -154,7 +160,7 @@ bool TForm7::edit_document(const QString& path, int text_width) {
     {
         code_edit guard(code_edit_);
         if (!richtext::loadDocumentFile(ui->rve1->document(), path, &error)) {
-            message_box(QStringLiteral("Error reading file") + QStringLiteral(": ") + error, QStringLiteral("Error"));
+            error_box(reading_error(path, error), QStringLiteral("Error"));
             return false;
         }
         richtext::mapDocumentFonts(ui->rve1->document());
@@ -216,6 +222,7 @@ void TForm7::rve1Change() {
     if (code_edit_ > 0) return;
     save_by_extension();
     if (window_struct* w = editing_region()) draw_window_preview(w);
+    follow_page_count();
     doc_changed_ = true;
 }
 
@@ -238,7 +245,7 @@ void TForm7::btn_openClick() {
     QString error;
     const bool ok = render::insert_document_file(c, chosen.path, chosen.filter, &error);
     QApplication::restoreOverrideCursor();
-    if (!ok) message_box(QStringLiteral("Error reading file"), QStringLiteral("Error"));
+    if (!ok) error_box(reading_error(chosen.path, error), QStringLiteral("Error"));
 }
 
 void TForm7::btn_saveClick() {
@@ -269,6 +276,7 @@ void TForm7::cbb_txt_vChange(int index) {
     if (loading_flag_ == 85 || !f || index < 0) return;
     f->V_Align = index;
     draw_window_preview(editing_region());
+    follow_page_count();
 }
 
 void TForm7::edt_frameChange() {
@@ -276,6 +284,13 @@ void TForm7::edt_frameChange() {
     if (loading_flag_ == 85 || !f) return;
     f->current_page = ui->ud_frame->value();
     draw_window_preview(editing_region());
+    follow_page_count();
+}
+
+void TForm7::follow_page_count() {
+    file_struct* f = editing_file();
+    if (!f) return;
+    // A shorter document pulls the box back without choosing a page.
     loading_flag_ = 85;
     ui->ud_frame->setMaximum(std::max(1, f->page_count));
     loading_flag_ = 0;

@@ -10,8 +10,13 @@
 // the path field follow only once the save succeeded and the name fits the
 // node (at most 199 bytes in the system code page), else the editor says why.
 //
+// Formats apply to the selection without moving the focus, so keys typed
+// into a box stay in it; a typed size counts once complete (Enter, leaving
+// the box), the arrows and the left Ctrl + wheel (left Alt up) at once.
+//
 // The vertical layout and the page shown belong to the file node and are
-// written on the operator's choice only. The editor is never translated.
+// written on the operator's choice only; the page box reaches as far as the
+// page count the last redraw stored. The editor is never translated.
 // Tables: btn_table and the menus insert a table from TNewTable; the table
 // tool bar and menu run the table commands by their tags (one undo step
 // each, saved like typing); "导入Xls表格" inserts a sheet read by
@@ -101,6 +106,9 @@ private:
     bool save_by_extension();
     void FormCloseQuery();
     void apply_char_format(const QTextCharFormat& format);
+    void apply_font_size(const QString& text);
+    // ud_frame reaches the file node's page count, which the preview stores.
+    void follow_page_count();
     void apply_block_format(int code);
     plat::WinColor colour_of_item(int index) const;
     void build_table_menu(QMenu* table);

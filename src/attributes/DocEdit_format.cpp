@@ -1,6 +1,5 @@
 // The text editor's formatting: the tool controls apply to the selection (or
 // to what is typed next), and follow the style at the caret.
-#include <QFileInfo>
 #include <QTextBlock>
 #include <QWheelEvent>
 
@@ -17,10 +16,9 @@ namespace {
 constexpr char kPictureFilter[] = "Graphics|*.bmp;*.wmf;*.emf;*.ico;*.jpg;*.gif;*.png|All Files|*.*";
 }
 
-void TForm7::apply_char_format(const QTextCharFormat& format) {
-    ui->rve1->mergeCurrentCharFormat(format);
-    ui->rve1->setFocus();
-}
+// The focus stays where the operator put it: a format applied from a box
+// being typed into must not send the next key into the document.
+void TForm7::apply_char_format(const QTextCharFormat& format) { ui->rve1->mergeCurrentCharFormat(format); }
 
 void TForm7::btn_bClick() {
     if (style_sync_flag_) return;
@@ -64,9 +62,19 @@ void TForm7::cbb_font_nameChange(int index) {
 }
 
 void TForm7::edt_font_sizeChange() {
-    if (style_sync_flag_) return;
-    const std::optional<int> size = render::corrected_font_size(ui->edt_font_size->text(), ui->ud_font_size->minimum(),
-                                                                ui->ud_font_size->maximum());
+    // Digits count once the size is complete (Enter, leaving the box): "2"
+    // of "20" is no size of its own.
+    if (style_sync_flag_ || !ui->edt_font_size->isModified()) return;
+    apply_font_size(ui->edt_font_size->text());
+}
+
+void TForm7::ud_font_sizeChange(int value) {
+    if (!style_sync_flag_) apply_font_size(QString::number(value));
+}
+
+void TForm7::apply_font_size(const QString& text) {
+    const std::optional<int> size =
+        render::corrected_font_size(text, ui->ud_font_size->minimum(), ui->ud_font_size->maximum());
     if (!size) return;
     ui->edt_font_size->setText(QString::number(*size));
     pending_font_size_ = *size;
@@ -76,12 +84,6 @@ void TForm7::edt_font_sizeChange() {
     QTextCharFormat f;
     f.setFontPointSize(*size);
     apply_char_format(f);
-}
-
-void TForm7::ud_font_sizeChange(int value) {
-    if (style_sync_flag_) return;
-    ui->edt_font_size->setText(QString::number(value));
-    edt_font_sizeChange();
 }
 
 void TForm7::cbb_colorChange(int index) {
@@ -137,8 +139,7 @@ void TForm7::N_pictureClick() {
     if (chosen.path.isEmpty()) return;
     QTextCursor c = ui->rve1->textCursor();
     if (!richtext::insertPictureFile(c, chosen.path))
-        message_box(QStringLiteral("Cannot insert '") + QFileInfo(chosen.path).fileName() + QStringLiteral("'"),
-                    QStringLiteral("Error"));
+        error_box(QStringLiteral("Cannot insert '") + chosen.path + QStringLiteral("'"), QStringLiteral("Error"));
 }
 
 void TForm7::N_lineClick() {
@@ -153,8 +154,8 @@ bool TForm7::eventFilter(QObject* watched, QEvent* e) {
     if (watched == ui->rve1->viewport() && e->type() == QEvent::MouseButtonRelease) rve1RVMouseUp();
     if (watched == ui->rve1->viewport() && e->type() == QEvent::Wheel) {
         auto* w = static_cast<QWheelEvent*>(e);
-        // The left Ctrl key alone (no Alt) steps the font size.
-        if (plat::left_ctrl_down() && !(w->modifiers() & Qt::AltModifier)) {
+        // The left Ctrl key with the left Alt key up steps the font size.
+        if (plat::left_ctrl_down() && !plat::left_alt_down()) {
             const int delta = w->angleDelta().y();
             if (delta != 0) ui->ud_font_size->setValue(ui->ud_font_size->value() + (delta > 0 ? 1 : -1));
             return true;

@@ -32,6 +32,10 @@ void message_box(const QString& text, const QString& caption) {
     if (services().notifier) services().notifier->message_box(text, caption);
 }
 
+void error_box(const QString& text, const QString& caption) {
+    if (services().notifier) services().notifier->error_box(text, caption);
+}
+
 bool has_language_file() { return services().language_ini != nullptr; }
 
 QString language_text(const QString& section, const QString& key, const QString& def) {

@@ -29,6 +29,8 @@ public:
     virtual ~Notifier() = default;
     // The centred OK-only message box.
     virtual void message_box(const QString& text, const QString& caption = QString()) = 0;
+    // The same box with the error icon.
+    virtual void error_box(const QString& text, const QString& caption = QString()) { message_box(text, caption); }
     // OK / Cancel; true for OK.
     virtual bool confirm(const QString& text, const QString& caption = QString()) = 0;
     // The input box: a code typed as hidden characters, "确认" / "取消".
@@ -103,6 +105,7 @@ void reset_services();
 // Shorthands that tolerate missing entries.
 void log_message(plat::WinColor colour, const QString& text);
 void message_box(const QString& text, const QString& caption = QString());
+void error_box(const QString& text, const QString& caption = QString());
 bool has_language_file();
 // The language file's text, or def when none is loaded.
 QString language_text(const QString& section, const QString& key, const QString& def);

@@ -6,28 +6,45 @@
 namespace plat {
 
 namespace {
-// X11 key symbols of the two Ctrl keys.
-constexpr quint32 kLeftCtrl = 0xFFE3;
-constexpr quint32 kRightCtrl = 0xFFE4;
+
+// One modifier with a left and a right key: the Qt key, the modifier bit and
+// the X11 key symbols of the two keys.
+struct side_key {
+    Qt::Key key;
+    Qt::KeyboardModifier modifier;
+    quint32 left_symbol;
+    quint32 right_symbol;
+};
+constexpr side_key kCtrl{Qt::Key_Control, Qt::ControlModifier, 0xFFE3, 0xFFE4};
+constexpr side_key kAlt{Qt::Key_Alt, Qt::AltModifier, 0xFFE9, 0xFFEA};
+
+struct side_state {
+    bool left = false;
+    bool right = false;
+};
 
 class key_tracker : public QObject {
 public:
-    bool left = false;
-    bool right = false;
+    side_state ctrl, alt;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
             const auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Control) {
-                const bool down = e->type() == QEvent::KeyPress;
-                if (k->nativeVirtualKey() == kRightCtrl)
-                    right = down;
-                else if (k->nativeVirtualKey() == kLeftCtrl)
-                    left = down;
-            }
+            const bool down = e->type() == QEvent::KeyPress;
+            follow(kCtrl, ctrl, k, down);
+            follow(kAlt, alt, k, down);
         }
         return QObject::eventFilter(watched, e);
+    }
+
+private:
+    static void follow(const side_key& key, side_state& state, const QKeyEvent* k, bool down) {
+        if (k->key() != key.key) return;
+        if (k->nativeVirtualKey() == key.right_symbol)
+            state.right = down;
+        else if (k->nativeVirtualKey() == key.left_symbol)
+            state.left = down;
     }
 };
 
@@ -41,22 +58,30 @@ key_tracker* tracker() {
     return t;
 }
 
-std::function<bool()>& provider() {
+std::function<bool()>& ctrl_provider() {
     static std::function<bool()> p;
     return p;
 }
 
-bool default_left_ctrl() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-    if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) return false;
-    // Ctrl is held: it is the left one unless only the right one was seen.
-    const key_tracker* t = tracker();
-    return !t || t->left || !t->right;
+std::function<bool()>& alt_provider() {
+    static std::function<bool()> p;
+    return p;
 }
+
+bool default_left(const side_key& key, side_state key_tracker::*state) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    if (!(QGuiApplication::queryKeyboardModifiers() & key.modifier)) return false;
+    // The modifier is held: it is the left key unless only the right one was seen.
+    const key_tracker* t = tracker();
+    return !t || (t->*state).left || !(t->*state).right;
+}
+
 }  // namespace
 
-bool left_ctrl_down() { return provider() ? provider()() : default_left_ctrl(); }
-void set_left_ctrl_provider(std::function<bool()> p) { provider() = std::move(p); }
+bool left_ctrl_down() { return ctrl_provider() ? ctrl_provider()() : default_left(kCtrl, &key_tracker::ctrl); }
+bool left_alt_down() { return alt_provider() ? alt_provider()() : default_left(kAlt, &key_tracker::alt); }
+void set_left_ctrl_provider(std::function<bool()> p) { ctrl_provider() = std::move(p); }
+void set_left_alt_provider(std::function<bool()> p) { alt_provider() = std::move(p); }
 void track_key_state() { tracker(); }
 
 }  // namespace plat

@@ -9,6 +9,11 @@ void gui_notifier::message_box(const QString& text, const QString& caption) {
     box.exec();
 }
 
+void gui_notifier::error_box(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner_);
+    box.exec();
+}
+
 bool gui_notifier::confirm(const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel, owner_);
     return box.exec() == QMessageBox::Ok;

@@ -1,5 +1,6 @@
 // The text editor: saving on the operator's edits only, save as, the
 // formatting controls and what they follow, inserting files and pictures.
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,26 @@ protected:
         QTextDocument doc;
         EXPECT_TRUE(richtext::loadDocumentFile(&doc, path));
         return doc.toPlainText();
+    }
+    // The editor as the operator's active window (keys go where the focus is).
+    bool activate() {
+        editor->activateWindow();
+        return QTest::qWaitForWindowActive(editor.get(), 5000);
+    }
+    // Keys as typed: each goes to the widget that has the focus at that moment.
+    void type_keys(const QList<Qt::Key>& keys) {
+        for (Qt::Key k : keys) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, k);
+        }
+    }
+    // The operator clicks into a text box and selects what it holds, or tabs
+    // to a list.
+    void focus_box(QWidget* box) {
+        if (!qobject_cast<QLineEdit*>(box)) return box->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     }
 };
 
@@ -194,12 +215,71 @@ TEST_F(TextEditor, FontSizeIsCorrectedIntoItsRange) {
         const char* shown;
     } cases[] = {{"300", "256"}, {"0", "1"}, {"24", "24"}, {"abc", "abc"}};
     for (const auto& c : cases) {
-        size->setText(c.typed);
-        emit size->textEdited(c.typed);
+        size->selectAll();
+        QTest::keyClicks(size, c.typed);
+        QTest::keyClick(size, Qt::Key_Return);
         EXPECT_EQ(size->text(), c.shown) << c.typed;
     }
     EXPECT_EQ(control<QSpinBox>("ud_font_size")->value(), 24);
     EXPECT_EQ(rve1()->currentCharFormat().fontPointSize(), 24);
+    // Digits alone are no size yet.
+    size->selectAll();
+    QTest::keyClicks(size, "9");
+    EXPECT_EQ(rve1()->currentCharFormat().fontPointSize(), 24);
+}
+
+TEST_F(TextEditor, FormatsTypedIntoTheirBoxesKeepTheSelectedText) {
+    const QString path = make_document("a.rvt", "keep me");
+    ASSERT_TRUE(editor->edit_document(path, 100));
+    ASSERT_TRUE(activate());
+    rve1()->setFocus();
+    QTest::keyClick(rve1(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(rve1()->textCursor().selectedText(), "keep me");
+    const struct {
+        const char* box;
+        QList<Qt::Key> keys;
+    } steps[] = {
+        {"edt_font_size", {Qt::Key_2, Qt::Key_0, Qt::Key_Return}},
+        {"cbb_font_name", {Qt::Key_T, Qt::Key_A}},
+        {"cbb_color", {Qt::Key_Down}},
+    };
+    for (const auto& step : steps) {
+        QWidget* box = control<QWidget>(step.box);
+        focus_box(box);
+        ASSERT_EQ(QApplication::focusWidget(), box) << step.box;
+        type_keys(step.keys);
+        EXPECT_EQ(QApplication::focusWidget(), box) << step.box;
+        EXPECT_EQ(rve1()->toPlainText(), "keep me") << step.box;
+        EXPECT_EQ(reread(path), "keep me") << step.box;
+    }
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::loadDocumentFile(&doc, path));
+    for (const richtext::CharInfo& c : richtext::characterWalk(&doc, 0)) {
+        EXPECT_EQ(c.size, 20);
+        EXPECT_EQ(c.fontName, "Tahoma");
+        EXPECT_EQ(c.colour, 0x00FF00u);  // the second palette item, green
+    }
+}
+
+TEST_F(TextEditor, ThePageBoxReachesPagesTheDocumentGrowsInto) {
+    const QString path = make_document("a.rvt", "1");
+    region()->current_file->page_count = 1;
+    // The preview stores the page count: here one page per line.
+    services().draw_window_preview = [this](window_struct* w) {
+        ++redraws;
+        w->current_file->page_count = rve1()->document()->blockCount();
+    };
+    ASSERT_TRUE(editor->edit_document(path, 100));
+    rve1()->moveCursor(QTextCursor::End);
+    for (const char* line : {"2", "3", "4", "5", "6", "7"}) {
+        QTest::keyClick(rve1(), Qt::Key_Return);
+        QTest::keyClicks(rve1(), line);
+    }
+    auto* frame = control<QSpinBox>("ud_frame");
+    EXPECT_EQ(frame->maximum(), 7);
+    frame->selectAll();
+    QTest::keyClicks(frame, "7");
+    EXPECT_EQ(region()->current_file->current_page, 7);
 }
 
 TEST_F(TextEditor, ColourListFollowsTheCaretOnEachColourMode) {
@@ -253,9 +333,11 @@ TEST_F(TextEditor, InsertedTextFileIsSavedWithTheDocument) {
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(editor->document_path(), path);
 
-    next_choice = {dir.path() + "/missing.txt", 4};
+    const QString missing = dir.path() + "/missing.txt";
+    next_choice = {missing, 4};
     control<QToolButton>("btn_open")->click();
-    EXPECT_EQ(notifier.boxes, QStringList{"Error reading file"});
+    ASSERT_EQ(notifier.errors.size(), 1);
+    EXPECT_TRUE(notifier.errors[0].startsWith("Error reading file\n" + missing)) << notifier.errors[0].toStdString();
 }
 
 TEST_F(TextEditor, PictureBeyondTheLimitIsRefused) {
@@ -268,25 +350,35 @@ TEST_F(TextEditor, PictureBeyondTheLimitIsRefused) {
     const QList<QAction*> acts = editor->findChildren<QAction*>("N_picture");
     ASSERT_EQ(acts.size(), 1);
     acts[0]->trigger();
-    EXPECT_EQ(notifier.boxes, QStringList{"Cannot insert 'big.png'"});
+    EXPECT_EQ(notifier.errors, QStringList{"Cannot insert '" + big + "'"});
     EXPECT_EQ(redraws, 0);
 }
 
-TEST_F(TextEditor, CtrlWheelStepsTheSizeWithTheLeftCtrlOnly) {
+TEST_F(TextEditor, CtrlWheelStepsTheSizeWithTheLeftCtrlAndLeftAltUp) {
     ASSERT_TRUE(editor->edit_document(make_document("a.rvt", ""), 100));
-    bool left = false;
-    plat::set_left_ctrl_provider([&] { return left; });
-    auto wheel = [&] {
-        QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
-                      Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(rve1()->viewport(), &e);
+    bool left_ctrl = false, left_alt = false;
+    plat::set_left_ctrl_provider([&] { return left_ctrl; });
+    plat::set_left_alt_provider([&] { return left_alt; });
+    const struct {
+        bool left_ctrl, left_alt;
+        Qt::KeyboardModifiers held;
+        int size;
+    } cases[] = {
+        {false, false, Qt::ControlModifier, 12},                 // the right Ctrl key
+        {true, false, Qt::ControlModifier, 13},                  // the left one
+        {true, true, Qt::ControlModifier | Qt::AltModifier, 13},  // with the left Alt key
+        {true, false, Qt::ControlModifier | Qt::AltModifier, 14},  // with the right Alt key
     };
-    wheel();
-    EXPECT_EQ(control<QSpinBox>("ud_font_size")->value(), 12);
-    left = true;
-    wheel();
-    EXPECT_EQ(control<QSpinBox>("ud_font_size")->value(), 13);
+    for (const auto& c : cases) {
+        left_ctrl = c.left_ctrl;
+        left_alt = c.left_alt;
+        QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, c.held, Qt::NoScrollPhase,
+                      false);
+        QCoreApplication::sendEvent(rve1()->viewport(), &e);
+        EXPECT_EQ(control<QSpinBox>("ud_font_size")->value(), c.size);
+    }
     plat::set_left_ctrl_provider({});
+    plat::set_left_alt_provider({});
 }
 
 }  // namespace

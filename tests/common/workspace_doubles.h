@@ -52,7 +52,9 @@ public:
 class RecordingNotifier : public Notifier {
 public:
     QStringList boxes;
+    QStringList errors;  // boxes with the error icon
     void message_box(const QString& text, const QString&) override { boxes << text; }
+    void error_box(const QString& text, const QString&) override { errors << text; }
     bool confirm(const QString&, const QString&) override { return true; }
     bool input_box(const QString&, const QString&, QString*) override { return false; }
 };

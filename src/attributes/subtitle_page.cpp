@@ -3,11 +3,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMouseEvent>
+#include <QMenu>
 #include <QTextCursor>
 #include <QWheelEvent>
 
 #include "attribute.h"
+#include "edit_controls.h"
 #include "glyph_page.h"
 #include "model/Struct.h"
 #include "model/services.h"
@@ -67,7 +68,32 @@ subtitle_page::subtitle_page(TForm3& panel) : attribute_page(panel), ui(std::mak
     show_style(ui->btn_single_u, kUnderlineImages[0], kUnderlineImages[1], false);
     ui->redt_single->installEventFilter(this);
     ui->redt_single->viewport()->installEventFilter(this);
+    build_popup();
     connect_controls();
+}
+
+void subtitle_page::build_popup() {
+    pm_single_txt_ = new QMenu(this);
+    pm_single_txt_->setObjectName(QStringLiteral("pm_single_txt"));
+    const struct {
+        const char* name;
+        const char16_t* text;
+        void (subtitle_page::*handler)();
+    } items[] = {
+        {"N14", u"复制&", &subtitle_page::N14Click},
+        {"N15", u"粘贴&", &subtitle_page::N15Click},
+        {"N13", u"全选&", &subtitle_page::N13Click},
+        {"N17", u"删除&", &subtitle_page::N17Click},
+    };
+    for (const auto& item : items) {
+        QAction* a = pm_single_txt_->addAction(QString::fromUtf16(item.text));
+        a->setObjectName(QLatin1String(item.name));
+        connect(a, &QAction::triggered, this, item.handler);
+    }
+    ui->redt_single->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->redt_single, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        pm_single_txt_->popup(ui->redt_single->viewport()->mapToGlobal(pos));
+    });
 }
 
 subtitle_page::~subtitle_page() = default;
@@ -75,6 +101,7 @@ subtitle_page::~subtitle_page() = default;
 void subtitle_page::connect_controls() {
     connect(ui->sbtn_open_single, &QToolButton::clicked, this, &subtitle_page::sbtn_open_singleClick);
     connect(ui->redt_single, &QTextEdit::textChanged, this, &subtitle_page::redt_singleChange);
+    connect(ui->redt_single, &press_text_edit::mouse_pressed, this, &subtitle_page::redt_singleMouseDown);
     connect(ui->cbb_font_name, &QComboBox::activated, this, &subtitle_page::cbb_font_nameChange);
     connect(ui->ud_font_size, &QSpinBox::valueChanged, this, &subtitle_page::edt_font_sizeChange);
     connect(ui->cbb_color, &QComboBox::activated, this, &subtitle_page::cbb_colorChange);
@@ -158,6 +185,9 @@ void subtitle_page::load_editor(const window_struct* region) {
     ui->redt_single->moveCursor(QTextCursor::Start);
     quiet_ = false;
     tag_ = 0;
+    // The boxes show the caret's format before anything is typed, and what is
+    // typed first takes a palette colour.
+    follow_caret();
 }
 
 const QTextDocument* subtitle_page::unsaved_document(const QString& path) const {
@@ -188,14 +218,14 @@ void subtitle_page::redt_singleMouseLeave() { redt_singleExit(); }
 
 void subtitle_page::redt_singleChange() {
     if (quiet_) return;
-    follow_caret(false);
+    follow_caret();
     if (!editing_screen()) return;
     tag_ = kEdited;
     if (window_struct* w = editing_region()) draw_window_preview(w);
 }
 
 void subtitle_page::redt_singleMouseDown() {
-    if (!quiet_) follow_caret(true);
+    if (!quiet_) follow_caret();
 }
 
 void subtitle_page::show_style(QToolButton* button, int off_image, int on_image, bool on) {
@@ -203,7 +233,7 @@ void subtitle_page::show_style(QToolButton* button, int off_image, int on_image,
     button->setChecked(on);
 }
 
-void subtitle_page::follow_caret(bool fix_colour) {
+void subtitle_page::follow_caret() {
     const QTextCharFormat f = ui->redt_single->currentCharFormat();
     const bool was_quiet = quiet_;
     quiet_ = true;
@@ -223,10 +253,14 @@ void subtitle_page::follow_caret(bool fix_colour) {
         return;
     }
     ui->cbb_color->setCurrentIndex(0);
-    if (!fix_colour) return;
     QTextCharFormat red;
     red.setForeground(QColor::fromRgb(ui->cbb_color->itemData(0, Qt::UserRole + 1).toUInt()));
+    // Without a selection only the typing attributes change (an empty line
+    // takes them as its own format): no edit of the operator's.
+    const bool typing_only = !ui->redt_single->textCursor().hasSelection();
+    if (typing_only) quiet_ = true;
     ui->redt_single->mergeCurrentCharFormat(red);
+    quiet_ = was_quiet;
 }
 
 void subtitle_page::apply_format(const QTextCharFormat& format) {
@@ -292,9 +326,6 @@ bool subtitle_page::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Leave:
         if (watched == ui->redt_single) redt_singleMouseLeave();
         break;
-    case QEvent::MouseButtonRelease:
-        if (watched == ui->redt_single->viewport()) redt_singleMouseDown();
-        break;
     case QEvent::Wheel:
         if (watched == ui->redt_single->viewport() && plat::left_ctrl_down()) {
             redt_singleMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
@@ -336,6 +367,13 @@ void subtitle_page::sbtn_open_singleClick() {
     }
     ui->sbtn_open_single->setEnabled(true);
 }
+
+// ---- The editor's pop-up menu
+
+void subtitle_page::N14Click() { ui->redt_single->copy(); }
+void subtitle_page::N15Click() { ui->redt_single->paste(); }
+void subtitle_page::N13Click() { ui->redt_single->selectAll(); }
+void subtitle_page::N17Click() { ui->redt_single->textCursor().removeSelectedText(); }
 
 void subtitle_page::cbb_tj_singleChange() {
     file_struct* f = editing_file();

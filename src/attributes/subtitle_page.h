@@ -12,6 +12,12 @@
 // file that vanished meanwhile is written anew; when that fails the loss is
 // logged and the flag stays set.
 //
+// The format boxes follow the caret when the document is loaded, after every
+// change and on every mouse press; text outside the palette row gives the
+// typing attributes (or the selection) the first palette colour, so what is
+// typed is never drawn black. A typed size counts once complete and is
+// brought into 1..256.
+//
 // The loader makes the region's first document ("doc/Subtitle_<p>_<n>.rtf")
 // when it has none, never over an existing file and never while a project is
 // being read.
@@ -27,6 +33,7 @@ class ts_single;
 }
 class QTextDocument;
 class QTextCharFormat;
+class QMenu;
 class QToolButton;
 struct file_struct;
 
@@ -72,22 +79,30 @@ public slots:
     void edt_single_enter_stayChange();
     void cbb_alignChange();
     void cbb_rotateChange();
+    // The editor's pop-up menu pm_single_txt: copy, paste, select all,
+    // delete the selection.
+    void N14Click();
+    void N15Click();
+    void N13Click();
+    void N17Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connect_controls();
+    void build_popup();
     void make_default_document(window_struct* region);
-    // Shows the selection's attributes; `fix_colour` gives text outside the
-    // palette row the first palette colour.
-    void follow_caret(bool fix_colour);
+    // Shows the selection's attributes; text outside the palette row gets the
+    // first palette colour.
+    void follow_caret();
     void apply_format(const QTextCharFormat& format);
     void style_clicked(QToolButton* button, int off_image, int on_image, void (*set)(QTextCharFormat&, bool));
     void show_style(QToolButton* button, int off_image, int on_image, bool on);
     file_struct* editing_file() const;
 
     std::unique_ptr<Ui::ts_single> ui;
+    QMenu* pm_single_txt_ = nullptr;
     QString path_;
     int tag_ = 0;         // 85: edited since the last save
     bool quiet_ = false;  // code is loading the document or showing the caret

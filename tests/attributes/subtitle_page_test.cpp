@@ -4,7 +4,11 @@
 // controls within their bounds and the play settings.
 #include <QDir>
 #include <QFile>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -12,6 +16,7 @@
 #include "attributes/subtitle_page.h"
 #include "fixture.h"
 #include "platform/keystate.h"
+#include "platform/richtext/document.h"
 #include "platform/richtext/rtf.h"
 #include "test_support.h"
 
@@ -40,6 +45,12 @@ protected:
     void type(const QString& text) {
         editor()->moveCursor(QTextCursor::End);
         QTest::keyClicks(editor(), text);
+    }
+    // The characters of the document saved at `path`.
+    std::vector<richtext::CharInfo> saved_chars(const QString& path) {
+        QTextDocument doc;
+        EXPECT_TRUE(richtext::loadRtfFile(&doc, path));
+        return richtext::characterWalk(&doc, 0);
     }
 };
 
@@ -215,6 +226,97 @@ TEST_F(SubtitlePage, FormattingKeepsItsBoundsAndMarksTheDocument) {
 
     choose("cbb_color", 1);
     EXPECT_EQ(editor()->currentCharFormat().foreground().color(), QColor(0, 255, 0));
+}
+
+TEST_F(SubtitlePage, TheBoxesShowTheCaretAndTextTypedBeforeAnyClickTakesThePaletteColour) {
+    give_file("g.rtf", "{\\rtf1\\ansi {\\colortbl;\\red0\\green255\\blue0;}\\cf1\\fs32 Green}");
+    select_subtitle();
+    EXPECT_EQ(find<QSpinBox>("ud_font_size")->value(), 16);
+    EXPECT_EQ(find<QComboBox>("cbb_color")->currentIndex(), 1);
+    EXPECT_EQ(page()->edited_flag(), 0);
+
+    // A new subtitle region: its document is made black, what is typed is red.
+    ASSERT_TRUE(tree.add_region_ui(REGION_SUBTITLE));
+    select_region_node(0, 2);
+    const QString path = page()->document_path();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(find<QComboBox>("cbb_color")->currentIndex(), 0);
+    EXPECT_EQ(page()->edited_flag(), 0);
+    QTest::keyClicks(editor(), "ab");
+    panel->commit_pending_edits();
+    const auto chars = saved_chars(path);
+    ASSERT_EQ(chars.size(), 2u);
+    for (const richtext::CharInfo& c : chars) EXPECT_EQ(c.colour, 0x0000FFu);  // red, not black
+}
+
+TEST_F(SubtitlePage, AMousePressIntoBlackTextGivesTheTypingAttributesAPaletteColour) {
+    const QString path = give_file("b.rtf", "{\\rtf1\\ansi {\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue0;}"
+                                            "\\cf1 RRRR\\cf2 BBBB}");
+    select_subtitle();
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 5000));
+    QTextCursor end(editor()->document());
+    end.movePosition(QTextCursor::End);
+    QTest::mousePress(editor()->viewport(), Qt::LeftButton, {}, editor()->cursorRect(end).center());
+    EXPECT_EQ(editor()->textCursor().position(), 8);
+    EXPECT_EQ(find<QComboBox>("cbb_color")->currentIndex(), 0);
+    QTest::keyClicks(editor(), "C");
+    QTest::mouseRelease(editor()->viewport(), Qt::LeftButton, {}, editor()->cursorRect(end).center());
+    panel->commit_pending_edits();
+    const auto chars = saved_chars(path);
+    ASSERT_EQ(chars.size(), 9u);
+    EXPECT_EQ(chars[7].colour, 0u);          // what was black stays so
+    EXPECT_EQ(chars[8].colour, 0x0000FFu);  // what is typed is red
+}
+
+TEST_F(SubtitlePage, ASizeTypedIntoTheBoxKeepsTheSelectedTextAndItsBounds) {
+    const QString path = give_file("s.rtf", "{\\rtf1\\ansi {\\colortbl;\\red255\\green0\\blue0;}\\cf1 keep}");
+    select_subtitle();
+    auto* size = find<QSpinBox>("ud_font_size");
+    const struct {
+        const char* typed;
+        int size;
+    } cases[] = {{"20", 20}, {"300", 256}, {"0", 1}};
+    for (const auto& c : cases) {
+        editor()->selectAll();
+        size->selectAll();
+        for (const char* k = c.typed; *k; ++k) {
+            QTest::keyClick(size, *k);
+            EXPECT_EQ(editor()->toPlainText(), "keep") << c.typed;
+        }
+        QTest::keyClick(size, Qt::Key_Return);
+        EXPECT_EQ(size->value(), c.size) << c.typed;
+        panel->commit_pending_edits();
+        const auto chars = saved_chars(path);
+        ASSERT_EQ(chars.size(), 4u) << c.typed;
+        for (const richtext::CharInfo& ch : chars) EXPECT_EQ(ch.size, c.size) << c.typed;
+    }
+}
+
+TEST_F(SubtitlePage, ThePopUpMenuCopiesPastesSelectsAndDeletes) {
+    give_file("m.rtf", "{\\rtf1\\ansi {\\colortbl;\\red255\\green0\\blue0;}\\cf1 menu}");
+    select_subtitle();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(5, 5), editor()->viewport()->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(editor()->viewport(), &press);
+    auto* menu = find<QMenu>("pm_single_txt");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts << a->text();
+    EXPECT_EQ(texts, QStringList({QStringLiteral(u"复制&"), QStringLiteral(u"粘贴&"), QStringLiteral(u"全选&"),
+                                  QStringLiteral(u"删除&")}));
+    menu->hide();
+    auto item = [&](int i) { menu->actions()[i]->trigger(); };
+    item(2);
+    EXPECT_EQ(editor()->textCursor().selectedText(), "menu");
+    item(0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "menu");
+    EXPECT_EQ(page()->edited_flag(), 0);
+    item(3);
+    EXPECT_EQ(editor()->toPlainText(), "");
+    EXPECT_EQ(page()->edited_flag(), 85);
+    item(1);
+    EXPECT_EQ(editor()->toPlainText(), "menu");
 }
 
 TEST_F(SubtitlePage, PlaySettingsGoToTheCurrentFile) {

@@ -142,9 +142,11 @@ void weather_page::cbb_weather_cityChange() {
 void weather_page::cbb_weather_countyChange() {
     const QString county = chosen(ui->cbb_weather_county);
     if (county.isEmpty() || !weather_bound()) return;
-    // While the page is filled: the weather already fetched for the place.
+    // While the page is filled: the weather already fetched for the place,
+    // shown at once (the region may have been drawn before the file was read,
+    // as when a project is opened).
     if (loading()) {
-        render::read_weather_values(render::shared_field_values(), county);
+        if (render::read_weather_values(render::shared_field_values(), county)) redraw(editing_region());
         return;
     }
     window_struct* w = edited();
@@ -193,8 +195,10 @@ void weather_page::label_changed(int line, int min_lines, QLineEdit* box) {
         box->setText(glyph::glyph_line(w->Custom_Str.str(), line, min_lines));
         return;
     }
+    // The template is rebuilt by the layout and the check boxes only: a
+    // label typed here must not replace a template made elsewhere.
     w->Custom_Str = *list;
-    rg_weather_linesClick();
+    redraw(w);
 }
 
 void weather_page::edt_tadayChange() { label_changed(kDayLabelLine, kDayLabelLines, ui->edt_taday); }

@@ -2,14 +2,15 @@
 // The weather page: the place (province, city and county lists from the
 // weather library), the layout, the days and items shown with their labels,
 // the icon size, font and alignment of a weather region. Every change of a
-// day, item, label or layout rebuilds the region's template (headless:
-// attributes/glyph/weather_template.h).
+// day, item or layout rebuilds the region's template (headless:
+// attributes/glyph/weather_template.h); a label only replaces its glyph line
+// and leaves the template as it stands.
 //
 // Choosing a county fetches its weather through the library and reads the
 // weather file into the shared value table; only then is the place stored
 // (names longer than their fields are refused and logged). Selecting a
-// weather region shows the weather file already fetched for its county and
-// fetches nothing.
+// weather region reads the weather file already fetched for its county,
+// redraws the region with it and fetches nothing.
 #include <memory>
 
 #include "attributes/glyph_page.h"

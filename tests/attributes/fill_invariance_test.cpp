@@ -91,7 +91,7 @@ TEST_F(FillInvariance, AProjectOfEveryKindIsSavedAsItWasOpened) {
     EXPECT_EQ(readFile(subtitle), subtitle_bytes);
     EXPECT_EQ(readFile(weather_file), "[WeatherInfo]\r\n5=300\r\n");  // shown, not fetched
     EXPECT_EQ(render::shared_field_values().entries[5], 44);
-    EXPECT_EQ(redraws, 0);
+    EXPECT_EQ(redraws, 1);  // the weather region, shown with its file's values
     unbind_weather_library();
     render::shared_field_values().entries.fill(0);
 }

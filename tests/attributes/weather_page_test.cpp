@@ -28,6 +28,7 @@ protected:
         ASSERT_TRUE(tree.add_region_ui(REGION_WEATHER));
         panel->FormShow();  // the province list
         select_region_node(0, 1);
+        redraws = 0;  // the selection drew the region with its place's values
     }
     void TearDown() override {
         unbind_weather_library();
@@ -96,7 +97,7 @@ TEST_F(WeatherPage, SelectingARegionReadsItsWeatherFileWithoutFetching) {
     EXPECT_EQ(render::shared_field_values().entries[6], 9);
     EXPECT_EQ(render::shared_field_values().entries[80], 3);
     EXPECT_EQ(readFile(weather_file(QStringLiteral(u"海淀"))), hand);  // not fetched again
-    EXPECT_EQ(redraws, 0);
+    EXPECT_EQ(redraws, 1);  // drawn with those values at once
 
     // A stored city that the province does not have: the county list stays.
     region()->City = QStringLiteral(u"深圳");
@@ -118,12 +119,18 @@ TEST_F(WeatherPage, TheTemplateFollowsDaysItemsLabelsAndLayout) {
     EXPECT_EQ(region()->Custom_Com.str(),
               QStringLiteral("[S23][S10][S10][D10_0_59][S10][S10]\n[S24][S10][S10][D12_0_59][S10][S10]"));
 
-    // Tomorrow's label cleared: its glyph line empties and its piece goes.
+    // Tomorrow's label cleared: its glyph line empties and the preview is
+    // redrawn; the template stays until a choice rebuilds it without the piece.
+    const QString built = region()->Custom_Com.str();
+    const int drawn = redraws;
     edit("edt_tomorrow", QString());
-    EXPECT_EQ(region()->Custom_Com.str(), QStringLiteral("[S23][S10][S10][D10_0_59][S10][S10]\n[D12_0_59][S10][S10]"));
+    EXPECT_EQ(region()->Custom_Com.str(), built);
+    EXPECT_EQ(redraws, drawn + 1);
     const QStringList glyphs = region()->Custom_Str.str().split("\r\n");
     EXPECT_EQ(glyphs.value(23), QStringLiteral(u"今天"));
     EXPECT_EQ(glyphs.value(24), QString());
+    find<QRadioButton>("rb_weather_lines_0")->click();
+    EXPECT_EQ(region()->Custom_Com.str(), QStringLiteral("[S23][S10][S10][D10_0_59][S10][S10]\n[D12_0_59][S10][S10]"));
     edit("edt_weather_temp", "Tmp");
     EXPECT_EQ(region()->Custom_Str.str().split("\r\n").value(16), "Tmp");
 

@@ -97,7 +97,7 @@ void festival_page::load() {
     if (!w) return;
     loading_scope guard(panel());
     ui->lv_festival->clear();
-    set_enabled_tree(ui->grp_festival, false);
+    set_enabled_tree(ui->grp_festival, true);
     select_text(ui->cbb_fest_font_name, w->Font_Name.str());
     ui->ud_fest_font_size->setValue(w->Font_Size);
     ui->cbb_fest_font_color->setCurrentIndex(w->Font_Color < ui->cbb_fest_font_color->count() ? w->Font_Color : -1);

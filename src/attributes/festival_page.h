@@ -5,7 +5,8 @@
 // its rules live in model/festival_list.h; this page only moves values.
 //
 // After every addition, deletion or clearing the list is shown anew with no
-// row chosen, so no edit reaches an entry the operator did not pick. A list
+// row chosen (the edit group enabled), so no edit reaches an entry the
+// operator did not pick. A list
 // that would reach its length limit shows "节日过多" and stays as it was.
 #include <memory>
 

@@ -31,7 +31,7 @@ void fill_speed_list(QComboBox* combo, int count, const LanguageFile* lang) {
 void fill_font_list(QComboBox* combo) {
     const bool blocked = combo->blockSignals(true);
     combo->clear();
-    for (const QString& face : gfx::projectFaceNames()) {
+    for (const QString& face : gfx::fontListNames()) {
         combo->addItem(face);
         const int i = combo->count() - 1;
         QFont f(gfx::resolveFamily(face));

@@ -24,8 +24,9 @@ void set_combo_items(QComboBox* combo, const QStringList& items, int fallback = 
 void fill_effect_list(QComboBox* combo, attr::effect_list which, const LanguageFile* lang);
 // A speed list of `count` items (0 the fastest).
 void fill_speed_list(QComboBox* combo, int count, const LanguageFile* lang = nullptr);
-// The font faces a project may name ("宋体", "Tahoma", ...), each item shown
-// in the installed family that draws it (its tooltip names that family).
+// The font faces projects commonly name ("宋体", "Tahoma", ...) and the
+// installed families, each item shown in the family that draws it (its
+// tooltip names that family). The item's text is what a choice stores.
 void fill_font_list(QComboBox* combo);
 // Selects the item whose text is exactly `text`; none when absent.
 void select_text(QComboBox* combo, const QString& text);

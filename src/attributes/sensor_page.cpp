@@ -16,8 +16,13 @@ const caption_row kCaptions[] = {
     {"chk_sor_tmp", "attribute", "Temperature"},
     {"chk_sor_humidity", "attribute", "Humidity"},
     {"chk_noise", "attribute", "Noise"},
+    // The humidity and noise boxes say what the temperature ones say.
     {"chk_sensor_temp_txt", "attribute", "StaticText", "Static Text"},
+    {"chk_sensor_humidity_txt", "attribute", "StaticText", "Static Text"},
+    {"chk_sensor_noise_txt", "attribute", "StaticText", "Static Text"},
     {"chk_sensor_temp_unit", "attribute", "Unit"},
+    {"chk_sensor_humidity_unit", "attribute", "Unit"},
+    {"chk_sensor_noise_unit", "attribute", "Unit"},
 };
 
 // Glyph lines 14..16 are the labels, 17..19 the units.

@@ -25,6 +25,9 @@ constexpr int kWeekdayLine = 14, kWeekdayListLines = 21;
 time_page::time_page(TForm3& panel) : glyph_page(panel), ui(std::make_unique<Ui::ts_time>()) {
     ui->setupUi(this);
     make_exclusive(this, {ui->rb_time_single, ui->rb_time_multi, ui->rb_time_custom});
+    // The custom layout is offered to regions that already have it (shown
+    // checked, though hidden), never chosen here.
+    ui->rb_time_custom->hide();
     make_exclusive(this, {ui->btn_algin_left, ui->btn_algin_center, ui->btn_algin_right});
     fill_number_items(ui->cbb_clock_diff_hour, 0, 23);
     fill_number_items(ui->cbb_clock_diff_min, 0, 59);

@@ -1,9 +1,10 @@
 #pragma once
 // The time page: date, weekday and time of a time region, each shown or not
-// with its format and palette colour, on one line, on lines of their own, or
-// in a template the operator writes elsewhere (custom: the template is
-// emptied). Every choice rebuilds the template; the weekday format rewrites
-// glyph lines 14 to 20 instead.
+// with its format and palette colour, on one line or on lines of their own.
+// A region whose layout is custom (a template written elsewhere) keeps it:
+// the custom button is hidden and only shows that layout. Every choice
+// rebuilds the template; the weekday format rewrites glyph lines 14 to 20
+// instead.
 //
 // The bold, italic and underline buttons stay disabled and write nothing: a
 // time region's glyphs are always drawn plain, and the alignment byte is no

@@ -10,6 +10,7 @@
 
 #include "attributes/festival_page.h"
 #include "fixture.h"
+#include "platform/gfx/fonts.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(FestivalPage, AddingAndEditingTheChosenEntry) {
     menu_item(0);
     EXPECT_EQ(text(), QStringLiteral(u"1|?|0x0101|?|春节\r\n"));
     EXPECT_EQ(row(0), QStringList({QStringLiteral(u"农历"), " 1 - 1 ", QStringLiteral(u"春节")}));
-    EXPECT_FALSE(find<QGroupBox>("grp_festival")->isEnabled());
+    EXPECT_TRUE(find<QGroupBox>("grp_festival")->isEnabled());  // the loader enables it
 
     pick(0);
     EXPECT_TRUE(find<QGroupBox>("grp_festival")->isEnabled());
@@ -122,7 +123,7 @@ TEST_F(FestivalPage, DeleteAndClearNeedARowAndResetTheSelection) {
     click("btn_del_festival");
     EXPECT_EQ(text(), QStringLiteral(u"0|?|0x0101|?|a\r\n5|?|0x0303|?|c\r\n"));
     EXPECT_EQ(list()->selectedItems().size(), 0);
-    EXPECT_FALSE(find<QGroupBox>("grp_festival")->isEnabled());
+    EXPECT_TRUE(find<QGroupBox>("grp_festival")->isEnabled());
     // An edit now reaches no entry.
     choose("cbb_fest_month", 5);
     EXPECT_EQ(text(), QStringLiteral(u"0|?|0x0101|?|a\r\n5|?|0x0303|?|c\r\n"));
@@ -143,6 +144,11 @@ TEST_F(FestivalPage, FontSettings) {
     choose("cbb_fest_font_name", 1);
     EXPECT_EQ(region()->Font_Name.str(), fonts->itemText(1));
     EXPECT_EQ(redraws, 3);
+    // An installed family is offered and stored by its name.
+    const int installed = fonts->findText(gfx::cjkFamily());
+    ASSERT_GE(installed, 0);
+    choose("cbb_fest_font_name", installed);
+    EXPECT_EQ(region()->Font_Name.str(), gfx::cjkFamily());
 }
 
 }  // namespace

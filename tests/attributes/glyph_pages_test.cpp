@@ -94,9 +94,13 @@ TEST_F(GlyphPages, TimeExampleBuildsItsTemplate) {
     EXPECT_EQ(region()->style_bytes[0], 3);
     EXPECT_EQ(region()->colour_bytes[2], 2);
 
+    // The custom layout is never offered; a region that has it shows it.
+    EXPECT_TRUE(find<QRadioButton>("rb_time_custom")->isHidden());
     click("rb_time_custom");
     EXPECT_EQ(region()->Show_Type, 2);
     EXPECT_EQ(region()->Custom_Com.str(), "");
+    select_region_node(0, program()->region_count - 1);
+    EXPECT_TRUE(find<QRadioButton>("rb_time_custom")->isChecked());
 }
 
 TEST_F(GlyphPages, WeekStyleRewritesTheWeekdayGlyphsOnly) {
@@ -308,10 +312,18 @@ TEST_F(GlyphPages, LanguageTextsReachEveryGlyphPage) {
     FakeLanguage lang;
     lang.set("attribute", "SingleLine", "One line");
     lang.set("attribute", "CircularType", "Round");
+    lang.set("attribute", "StaticText", "Label");
+    lang.set("attribute", "Unit", "Units");
     services().language_ini = &lang;
     panel->load_captions();
     for (const char* name : {"rb_time_single", "rb_kpt_single", "rb_sensor_single"})
         EXPECT_EQ(find<QAbstractButton>(name)->text(), "One line") << name;
+    // Every sensor reading's boxes take the temperature boxes' captions.
+    for (const char* reading : {"temp", "humidity", "noise"}) {
+        const QByteArray box = QByteArray("chk_sensor_") + reading;
+        EXPECT_EQ(find<QAbstractButton>((box + "_txt").constData())->text(), "Label") << reading;
+        EXPECT_EQ(find<QAbstractButton>((box + "_unit").constData())->text(), "Units") << reading;
+    }
     EXPECT_EQ(find<QLabel>("lbl_kpt_time")->text(), "Target Time");  // missing key: its default
     EXPECT_EQ(find<QComboBox>("cbb_hour_mark_type")->itemText(0), "Round");
     EXPECT_EQ(find<QComboBox>("cbb_hour_mark_type")->itemText(1), "Figure");

@@ -2,6 +2,7 @@
 // into pattern rows, the festival defaults and the font faces offered.
 #include <QFontDatabase>
 #include <QHash>
+#include <QSet>
 
 #include "attributes/attribute_lists.h"
 #include "attributes/frame_style.h"
@@ -71,15 +72,19 @@ TEST(FestivalDefaults, FifteenLinesLunarFirst) {
     EXPECT_EQ(lines[14], QStringLiteral(u"0|?|0x0C19|?|圣诞节"));
 }
 
-TEST(FontFaces, ListOffersProjectFacesDrawnWithInstalledFamilies) {
+TEST(FontFaces, ListOffersProjectFacesThenInstalledFamilies) {
     QComboBox combo;
     fill_font_list(&combo);
     QStringList offered;
     for (int i = 0; i < combo.count(); ++i) offered << combo.itemText(i);
-    EXPECT_EQ(offered, gfx::projectFaceNames());
+    const QStringList& faces = gfx::projectFaceNames();
+    EXPECT_EQ(offered.mid(0, faces.size()), faces);
     EXPECT_TRUE(offered.contains(QStringLiteral(u"宋体")));
     EXPECT_TRUE(offered.contains("Tahoma"));
-    EXPECT_FALSE(offered.contains(gfx::cjkFamily()));  // the local stand-in is never a choice
+    EXPECT_TRUE(offered.contains(gfx::cjkFamily()));  // an installed family is a choice too
+    QSet<QString> once;
+    for (const QString& name : offered) once.insert(name.toLower());
+    EXPECT_EQ(once.size(), offered.size());  // each name once, whatever its case
     for (int i = 0; i < combo.count(); ++i)
         EXPECT_TRUE(QFontDatabase::hasFamily(combo.itemData(i, Qt::ToolTipRole).toString())) << i;
     select_text(&combo, "Tahoma");

@@ -44,6 +44,18 @@ const QStringList& projectFaceNames() {
     return names;
 }
 
+QStringList fontListNames() {
+    QStringList names = projectFaceNames();
+    QSet<QString> seen;
+    for (const QString& n : names) seen.insert(n.toLower());
+    for (const QString& family : QFontDatabase::families()) {
+        if (QFontDatabase::isPrivateFamily(family) || seen.contains(family.toLower())) continue;
+        seen.insert(family.toLower());
+        names << family;
+    }
+    return names;
+}
+
 QString cjkFamily() {
     static const QString family = [] {
         const QStringList candidates = {QStringLiteral("WenQuanYi Zen Hei Sharp"), QStringLiteral("WenQuanYi Zen Hei"),

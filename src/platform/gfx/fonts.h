@@ -27,11 +27,13 @@ void setupFonts();
 // The family actually used for a face name.
 QString resolveFamily(const QString& faceName);
 
-// The face names that font lists offer: the Windows faces projects are made
-// with, each drawn with the family resolveFamily gives it. Families installed
-// on this machine are not offered, so that a project never names a face that
-// only one machine has.
+// The Windows faces projects are commonly made with, each drawn with the
+// family resolveFamily gives it.
 const QStringList& projectFaceNames();
+
+// What font lists offer: the project faces first, then the families installed
+// here (private ones and names already listed left out, case ignored).
+QStringList fontListNames();
 
 // Makes Qt's own font matching (used by the rich-text layout) map a face name
 // the same way resolveFamily does.

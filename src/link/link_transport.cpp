@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link/serial_port_names.h"
 #include "model/Struct.h"
 #include "model/services.h"
 
@@ -252,18 +253,10 @@ int link_close(link_context& dialog) {
 bool open_listed_port(link_context& dialog, const QString& name, int baud) {
     QSerialPort* port = dialog.vcm1;
     port->close();
-    // Only a port that is present is opened: the name comes from a project
-    // file or a search row and must not reach any other device.
-    const QList<serial_port_entry> ports = dialog.serial_ports ? dialog.serial_ports() : system_serial_ports();
-    QString location;
-    if (!name.isEmpty()) {
-        for (const serial_port_entry& e : ports) {
-            if (e.name.compare(name, Qt::CaseInsensitive) == 0 || e.location == name) {
-                location = e.location;
-                break;
-            }
-        }
-    }
+    // The name comes from a project file, the operator or a search row: only
+    // a listed port or a terminal device is ever opened.
+    const QString location =
+        serial_port_device(name, dialog.serial_ports ? dialog.serial_ports() : system_serial_ports());
     if (location.isEmpty()) return false;
     port->setPortName(location);
     if (baud > 0) port->setBaudRate(baud);

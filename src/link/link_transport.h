@@ -85,7 +85,7 @@ public:
     std::function<control_card_struct*()> card;
     // The PC's adapters; empty when the list cannot be read.
     std::function<std::optional<QList<ledlink::adapter_entry>>()> adapters;
-    // The serial ports present; only these can be opened.
+    // The serial ports present (beside them only terminal devices open).
     std::function<QList<serial_port_entry>()> serial_ports;
 
     LinkStatusPanel* status = nullptr;
@@ -116,9 +116,10 @@ int link_send(link_context& dialog, const QByteArray& frame);
 int link_close(link_context& dialog);
 
 int serial_open(link_context& dialog, control_card_struct& card);
-// Closes the dialog's serial port and opens the listed port of that name
-// (8N1, no flow control, modem lines off) at baud, or at the baud rate last
-// set when baud is 0; false when the port is not listed or does not open.
+// Closes the dialog's serial port and opens the port of that name (listed,
+// or a terminal device: link/serial_port_names.h) with 8N1, no flow control,
+// modem lines off, at baud, or at the baud rate last set when baud is 0;
+// false when the name is refused or the port does not open.
 bool open_listed_port(link_context& dialog, const QString& name, int baud);
 int network_open(link_context& dialog, control_card_struct& card);
 void direct_link_setup(link_context& dialog, control_card_struct& card);

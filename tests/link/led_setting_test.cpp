@@ -1,5 +1,6 @@
 // The screen-parameter dialog: what it shows for a screen, what the
 // operator's changes write, what closing refreshes, its buttons and its lock.
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFocusEvent>
@@ -154,6 +155,52 @@ TEST_F(ScreenDialog, TypeChangeLowersLimitsAndSizesFollowTheSteps) {
     EXPECT_EQ(get<QSpinBox>("ud_width")->maximum(), 512);
 }
 
+// The operator types into the box that has the focus, key by key, and ends
+// with Enter or Tab: the text stands as typed until then, and the size rules
+// (maximum, minimum, multiples of 8) apply to the whole number.
+TEST_F(ScreenDialog, TypedSizesCountWhenTheyAreComplete) {
+    const struct {
+        const char* box;
+        const char* typed;
+        Qt::Key end;
+        int width, height;  // the record afterwards
+    } cases[] = {
+        {"ud_height", "16", Qt::Key_Tab, 256, 16},
+        {"ud_width", "384", Qt::Key_Return, 384, 16},
+        {"ud_width", "100", Qt::Key_Tab, 96, 16},
+        {"ud_width", "3", Qt::Key_Tab, 8, 16},          // below the minimum: the minimum
+        {"ud_width", "1024", Qt::Key_Return, 512, 16},  // above the maximum: the maximum
+        {"ud_height", "24", Qt::Key_Return, 256, 24},   // 24 high allows 256 wide: the width follows
+        {"ud_width", "384", Qt::Key_Tab, 256, 24},
+        {"ud_height", "99", Qt::Key_Tab, 256, 32},
+    };
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (const auto& c : cases) {
+        auto* box = get<QSpinBox>(c.box);
+        box->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box) << c.box;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(box->findChild<QLineEdit*>()->text(), QString::fromLatin1(c.typed)) << c.typed;
+        QTest::keyClick(QApplication::focusWidget(), c.end);
+        EXPECT_EQ(card().Screen_Width, c.width) << c.box << " " << c.typed;
+        EXPECT_EQ(card().Screen_Height, c.height) << c.box << " " << c.typed;
+        EXPECT_EQ(get<QSpinBox>("ud_width")->value(), c.width) << c.typed;
+    }
+    // Enter ends the typing only: no button took it.
+    EXPECT_TRUE(status.texts.isEmpty());
+    EXPECT_TRUE(codes.boxes.isEmpty());
+    EXPECT_TRUE(form->isVisible());
+    // A size still being typed when the dialog closes counts.
+    auto* width = get<QSpinBox>("ud_width");
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, "64");
+    form->close();
+    EXPECT_EQ(card().Screen_Width, 64);
+}
+
 TEST_F(ScreenDialog, ShowingKeepsTheLinkModeTheTypeLacks) {
     card().Screen_Control = QStringLiteral("Small");
     card().Screen_Mode = 0;
@@ -201,6 +248,47 @@ TEST_F(ScreenDialog, LinkSettingsTakeOnlyListedPortsAndTheOperatorsEdits) {
     EXPECT_EQ(card().Screen_Net_Mode, 0);
     EXPECT_TRUE(get("cbb_network")->isVisible());
     EXPECT_FALSE(get("edt_ip_a")->isVisible());
+}
+
+// A port the list lacks may be typed when it is a terminal device (the fake
+// controller's pseudo-terminal here); anything else is refused and never
+// opened. The parameters then go to the typed port, and the next opening
+// shows it.
+TEST_F(ScreenDialog, ATypedTerminalIsTakenAsThePortAndTheParametersGoThere) {
+    use_serial();
+    ports = {{QStringLiteral("COM7"), QStringLiteral("/dev/null-com7")}};  // the pty is not listed
+    ASSERT_TRUE(testsupport::writeFile(dir.path() + "/plain.txt", "not a port"));
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* no = get<QComboBox>("cbb_no");
+    const struct {
+        QString typed;
+        QString port;  // the record afterwards
+    } cases[] = {
+        {QStringLiteral("/dev/null"), QStringLiteral("COM7")},
+        {dir.path() + "/plain.txt", QStringLiteral("COM7")},
+        {QStringLiteral("COM9"), QStringLiteral("COM7")},
+        {pty, pty},
+    };
+    for (const auto& c : cases) {
+        codes.boxes.clear();
+        no->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(card().Screen_Com, c.port) << c.typed.toStdString();
+        EXPECT_EQ(no->currentText(), c.port) << c.typed.toStdString();
+        const QStringList refused{QStringLiteral("无法打开: ") + c.typed};
+        EXPECT_EQ(codes.boxes, c.port == c.typed ? QStringList() : refused) << c.typed.toStdString();
+    }
+    EXPECT_EQ(card().com_port_number, ledlink::port_number(pty));
+
+    get<QPushButton>("sbtn_send")->click();
+    ASSERT_TRUE(wait_events(2));
+    EXPECT_TRUE(host.fake().events().first().startsWith("cmd 90090110 "));
+    form->close();
+    open();
+    EXPECT_EQ(no->currentText(), pty);
 }
 
 TEST_F(ScreenDialog, PolarityOnlyCloseRefreshesWithoutResizing) {

@@ -150,7 +150,7 @@ TEST_F(SerialLink, StatusAfterAFailedFrameTellsTheFailure) {
     EXPECT_EQ(status.texts.last(), QStringLiteral("发送成功!"));
 }
 
-TEST_F(SerialLink, OnlyListedPortsOpen) {
+TEST_F(SerialLink, OnlyListedPortsAndTerminalsOpen) {
     const char* names[] = {"COM9", "", "/dev/null", "/dev/tty", "../../dev/ptmx"};
     for (const char* name : names) {
         card.Screen_Com = QString::fromLatin1(name);
@@ -162,6 +162,10 @@ TEST_F(SerialLink, OnlyListedPortsOpen) {
     EXPECT_TRUE(notifier.boxes.isEmpty());
     // The device path itself, when listed, opens too.
     card.Screen_Com = pty;
+    EXPECT_EQ(link_open(*link), 1);
+    link_close(*link);
+    // So does a terminal device that the list lacks (a name from a project).
+    ports.clear();
     EXPECT_EQ(link_open(*link), 1);
     link_close(*link);
 }

@@ -1,18 +1,24 @@
 // Preview, stop and send from the main window: the player stand-in started on
 // the current program's play file with the rotation, quit by the next preview
 // and by Stop; the sending dialog's rows and a transfer to the fake controller
-// on loopback; content files that cannot be read named once while the run goes
-// on; a failing writer ending both commands with nothing stale shown.
+// on loopback, also over a port typed into the screen parameters; content
+// files that cannot be read named once while the run goes on; a failing
+// writer ending both commands with nothing stale shown.
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "fake_controller.h"
 #include "fixture.h"
+#include "controls.h"
 #include "link/dialogs/device_list.h"
+#include "link/dialogs/led_setting.h"
 #include "model/Struct.h"
 #include "model/effects_colours.h"
 #include "model/list_ops.h"
@@ -27,6 +33,7 @@
 #include "workspace/warn.h"
 #include "workspace/window_table.h"
 
+using testsupport::control;
 using testsupport::readFile;
 
 namespace {
@@ -236,6 +243,55 @@ TEST_F(PreviewSendTest, FilesThatCannotBeReadAreNamedOnceAndTheRunGoesOn) {
     EXPECT_EQ(notifier_.messages, QStringList{told});
     ASSERT_NE(Form1->player(), nullptr);
     EXPECT_TRUE(wait_for_line(Form1->player()->process_id(), "check"));
+}
+
+// The operator types the fake controller's pseudo-terminal into the screen
+// parameters' port box (the system's list does not hold it) and sends: the
+// bundle arrives over it.
+TEST_F(PreviewSendTest, APortTypedIntoTheScreenParametersCarriesTheBundle) {
+    programs(1);
+    fake::FakeControllerHost host;
+    const QString pty = host.start_pty();
+    ASSERT_FALSE(pty.isEmpty());
+    auto* sending = created_window_as<TForm9>("TForm9");
+    sending->link().timing = link_timing().scaled(0.01);
+    sending->link().timing.ack_wait_ms = 20;
+
+    auto* setup = created_window_as<TForm10>("TForm10");
+    bool typed = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!setup->isVisible()) return;
+        watch.stop();
+        // As a window manager would: the modal dialog becomes the active window.
+        QApplication::setActiveWindow(setup);
+        if (!setup->isActiveWindow()) {
+            setup->close();
+            return;
+        }
+        control<QComboBox>(setup, "cbb_no")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), pty);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        typed = true;
+        setup->close();
+    });
+    watch.start();
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, setup, [setup] { setup->close(); });
+    guard.start(kWaitMs);
+    notifier_.typed = {"472"};
+    Form1->item("N6")->trigger();
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(current_screen()->play_list->card.Screen_Com, pty);
+    EXPECT_TRUE(notifier_.messages.isEmpty()) << notifier_.messages.join('\n').toStdString();
+
+    ASSERT_TRUE(send([](TForm9* d) { d->sbtn_send_allClick(); }));
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().size() == 1; }, kWaitMs));
+    EXPECT_EQ(host.fake().bundles().value(0), readFile(folder() + "tmp/prg1/prg1.prz"));
+    EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
 }
 
 TEST_F(PreviewSendTest, AFailedWriteEndsSendAndPreviewWithItsMessage) {

@@ -1,7 +1,7 @@
 #include "link/dialogs/led_setting.h"
 
-#include <QEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QNetworkInterface>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -41,8 +41,8 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TF
     ui_->ud_width->findChild<QLineEdit*>()->setObjectName(QStringLiteral("edt_width"));
     ui_->ud_height->findChild<QLineEdit*>()->setObjectName(QStringLiteral("edt_height"));
     ui_->ud_ip_port->findChild<QLineEdit*>()->setObjectName(QStringLiteral("edt_ip_port"));
-    ui_->ud_width->installEventFilter(this);
-    ui_->ud_height->installEventFilter(this);
+    // A push button must not take the Enter that ends a typed size or port.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
     ui_->btn_net_setting->setEnabled(false);
 
     serial_ports = [] { return ledlink::system_serial_ports(); };
@@ -58,7 +58,10 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TF
     connect(ui_->cbb_oe, &QComboBox::activated, this, &TForm10::cbb_oeChange);
     connect(ui_->cbb_da, &QComboBox::activated, this, &TForm10::cbb_daChange);
     connect(ui_->cbb_mode, &QComboBox::activated, this, &TForm10::cbb_modeChange);
+    connect(ui_->ud_width, &QSpinBox::editingFinished, this, &TForm10::edt_widthExit);
+    connect(ui_->ud_height, &QSpinBox::editingFinished, this, &TForm10::edt_heightExit);
     connect(ui_->cbb_no, &QComboBox::activated, this, &TForm10::cbb_noChange);
+    connect(ui_->cbb_no->lineEdit(), &QLineEdit::editingFinished, this, &TForm10::cbb_noExit);
     connect(ui_->cbb_btl, &QComboBox::activated, this, &TForm10::cbb_btlChange);
     connect(ui_->rg_net_mode_0, &QRadioButton::clicked, this, &TForm10::rg_net_modeClick);
     connect(ui_->rg_net_mode_1, &QRadioButton::clicked, this, &TForm10::rg_net_modeClick);
@@ -196,8 +199,7 @@ void TForm10::tv_screenChange() {
     int type = ui_->cbb_control->findText(c->Screen_Control);
     if (type < 0 && ui_->cbb_control->count() > 0) type = 0;
     ui_->cbb_control->setCurrentIndex(type);
-    ui_->cbb_no->setCurrentIndex(ui_->cbb_no->findText(c->Screen_Com));
-    if (ui_->cbb_no->currentIndex() < 0) ui_->cbb_no->setEditText(QString());
+    show_port(c->Screen_Com);
     ui_->cbb_btl->setCurrentIndex(c->Screen_ComB == QLatin1String("9600") ? 1 : 0);
     select_index(ui_->cbb_color, c->Screen_Color);
     select_index(ui_->cbb_oe, c->Screen_Oe);
@@ -297,11 +299,6 @@ void TForm10::edt_widthChange() {
     size_edited = 1;
 }
 
-// The up-down never holds more than its maximum.
-void TForm10::edt_widthKeyDown() {
-    set_spin(ui_->ud_width, std::min(ui_->ud_width->value(), ui_->ud_width->maximum()));
-}
-
 void TForm10::edt_widthExit() {
     if (!width_typed) return;
     width_typed = 0;
@@ -314,16 +311,6 @@ void TForm10::edt_heightExit() {
     height_typed = 0;
     const int n = screensetup::typed_size(ui_->ud_height->findChild<QLineEdit*>()->text());
     if (n != ui_->ud_height->value()) ui_->ud_height->setValue(n);
-}
-
-bool TForm10::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
-        if (watched == ui_->ud_width) edt_widthExit();
-        if (watched == ui_->ud_height) edt_heightExit();
-    } else if (event->type() == QEvent::KeyRelease && watched == ui_->ud_width) {
-        edt_widthKeyDown();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TForm10::cbb_oeChange() {

@@ -76,13 +76,14 @@ public slots:
     void cbb_colorChange();
     void edt_widthChange();
     void edt_heightChange();
-    void edt_widthKeyDown();
     void edt_widthExit();
     void edt_heightExit();
     void cbb_oeChange();
     void cbb_daChange();
     void cbb_modeChange();
     void cbb_noChange();
+    // A port name typed into cbb_no, taken when editing ends.
+    void cbb_noExit();
     void cbb_btlChange();
     void rg_net_modeClick();
     void edt_ip_aChange();
@@ -97,12 +98,14 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     screen_struct* screen() const;
     int selected_link_mode() const;  // -1 without a selection
     void update_send_buttons();
+    // Selects the port in cbb_no; a name the list lacks is shown (and
+    // listed) only when it may be opened, else the box is left empty.
+    void show_port(const QString& name);
     void set_spin(QSpinBox* spin, int value);
     void set_spin_maximum(QSpinBox* spin, int maximum);
 

@@ -4,6 +4,7 @@
 
 #include "link/dialogs/led_setting.h"
 #include "link/scan_files.h"
+#include "link/serial_port_names.h"
 #include "link/screen_params.h"
 #include "link/screen_setup.h"
 #include "model/Struct.h"
@@ -90,6 +91,34 @@ void TForm10::cbb_noChange() {
     c->com_port_number = ledlink::port_number(c->Screen_Com);
 }
 
+void TForm10::show_port(const QString& name) {
+    QComboBox* no = ui_->cbb_no;
+    int index = no->findText(name);
+    if (index < 0 && !ledlink::serial_port_device(name, serial_ports ? serial_ports() : QList<serial_port_entry>())
+                          .isEmpty()) {
+        no->addItem(name);
+        index = no->count() - 1;
+    }
+    no->setCurrentIndex(index);
+    if (index < 0) no->setEditText(QString());
+}
+
+// A typed name is taken as the port when the list holds it or it names a
+// terminal device; anything else is refused and the box shows the port kept.
+void TForm10::cbb_noExit() {
+    control_card_struct* c = card();
+    if (loading_flag == 85 || !c) return;
+    const QString typed = ui_->cbb_no->currentText().trimmed();
+    if (typed.isEmpty() || typed == c->Screen_Com) return;
+    if (ledlink::serial_port_device(typed, serial_ports ? serial_ports() : QList<serial_port_entry>()).isEmpty()) {
+        show_port(c->Screen_Com);
+        message_box(ledlink::text_unable_to_open() + typed);
+        return;
+    }
+    show_port(typed);
+    cbb_noChange();
+}
+
 void TForm10::cbb_btlChange() {
     control_card_struct* c = card();
     if (loading_flag == 85 || !c || ui_->cbb_btl->currentIndex() < 0) return;
@@ -136,6 +165,9 @@ void TForm10::sbtn_closeClick() { close(); }
 void TForm10::done(int result) {
     if (!closing_) {
         closing_ = true;
+        // A size still being typed counts as if the box had been left.
+        for (QSpinBox* size : {static_cast<QSpinBox*>(ui_->ud_width), static_cast<QSpinBox*>(ui_->ud_height)})
+            if (size->hasFocus()) size->interpretText();
         FormClose();
     }
     QDialog::done(result);

@@ -22,7 +22,9 @@ void TForm1::sbtn_programClick() {
     if (Form2 && Form2->selected_level() < 0) Form2->select_first_node();
     if (Form4) Form4->rebind_region_panels(true);
     if (!add_program(screen, 0)) return;
-    if (Form2) Form2->add_program_node(screen->play_list->current_program->Program_Name.str());
+    if (Form2)
+        Form2->add_program_node(screen->play_list->current_program->Program_Name.str(),
+                                screen->play_list->current_program_index);
 }
 
 bool TForm1::add_region_ui(int type) {

@@ -57,7 +57,9 @@ public:
     void select_parent_program_node();
 
     // New nodes, placed as the main window's commands place them, selected.
-    void add_program_node(const QString& text);
+    // A program node goes to the position the model gave its program, so
+    // the nodes always read in the model's order.
+    void add_program_node(const QString& text, int position);
     void add_region_node(const QString& text, int type);
     // Back to the one screen node "显示屏1".
     void reset_nodes();

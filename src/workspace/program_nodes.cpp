@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "imagelist.h"
 #include "model/Struct.h"
@@ -46,7 +47,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(new Ui::TForm2) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));  // sky blue
     setPalette(pal);
-    slphmglst1 = image_list(20);
+    slphmglst1 = tree_image_list(20);
     ui->tv1->setItemDelegate(new selected_red_delegate(ui->tv1));
     ui->tv1->topLevelItem(0)->setIcon(0, slphmglst1.value(0));
     pm1 = new QMenu(this);
@@ -178,19 +179,15 @@ void TForm2::select_parent_program_node() {
 // ---------------------------------------------------------------------------
 // Nodes made by the main window's commands
 
-void TForm2::add_program_node(const QString& text) {
-    QTreeWidgetItem* selected = ui->tv1->currentItem();
-    if (!selected) return;
-    const int level = selected_level();
+// With the screen node selected the model still adds the program after its
+// current one, not at the end: the node goes where the program went.
+void TForm2::add_program_node(const QString& text, int position) {
+    QTreeWidgetItem* screen = ui->tv1->currentItem();
+    if (!screen) return;
+    while (screen->parent()) screen = screen->parent();
     auto* node = new QTreeWidgetItem(QStringList(text));
     node->setIcon(0, slphmglst1.value(4));
-    if (level == 0) {
-        selected->addChild(node);
-    } else {
-        QTreeWidgetItem* anchor = level == 1 ? selected : selected->parent();
-        QTreeWidgetItem* screen = anchor->parent();
-        screen->insertChild(screen->indexOfChild(anchor) + 1, node);
-    }
+    screen->insertChild(std::clamp(position, 0, screen->childCount()), node);
     ui->tv1->setCurrentItem(node);
 }
 

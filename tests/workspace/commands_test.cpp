@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
+#include "controls.h"
 #include "fixture.h"
 #include "model/Struct.h"
 #include "model/projectfile/project_file.h"
@@ -21,6 +23,8 @@
 #include "workspace/inputbox.h"
 #include "workspace/mainform.h"
 #include "workspace/program.h"
+
+using testsupport::control;
 
 namespace {
 
@@ -148,6 +152,49 @@ TEST_F(CommandsTest, DeleteAsksAndSelectsTheNeighbour) {
     const int asked = notifier_.messages.size();
     run("N42");
     EXPECT_EQ(notifier_.messages.size(), asked);
+}
+
+// The operator clicks nodes and tool buttons: the tree reads in the model's
+// order wherever the new program went, and the next region lands in the
+// program it shows under.
+TEST_F(CommandsTest, AProgramAddedOnTheScreenNodeGoesWhereTheModelPutIt) {
+    auto click_node = [this](QTreeWidgetItem* node) {
+        QTest::mouseClick(tv()->viewport(), Qt::LeftButton, {}, tv()->visualItemRect(node).center());
+    };
+    auto click_button = [](const char* name) {
+        QWidget* button = control<QToolBar>(Form1, "tlb_main")->widgetForAction(Form1->item(QString::fromLatin1(name)));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    auto model_names = [this] {
+        QStringList names;
+        program_struct* p = list()->first_program;
+        for (int i = 0; i < list()->program_count; ++i, p = p->next) names << p->Program_Name.str();
+        return names;
+    };
+    auto node_names = [this] {
+        QStringList names;
+        for (int i = 0; i < root()->childCount(); ++i) names << root()->child(i)->text(0);
+        return names;
+    };
+    for (int i = 0; i < 3; ++i) click_button("btn_program");
+    click_node(root()->child(0));
+    ASSERT_EQ(program()->Program_Name.str(), QStringLiteral("Program-1"));
+    click_node(root());
+    ASSERT_EQ(Form2->selected_level(), 0);
+
+    click_button("btn_program");
+    EXPECT_EQ(model_names(), QStringList({"Program-1", "Program-4", "Program-2", "Program-3"}));
+    EXPECT_EQ(node_names(), model_names());
+    EXPECT_EQ(Form2->selected_text(), QStringLiteral("Program-4"));
+    EXPECT_EQ(program()->Program_Name.str(), QStringLiteral("Program-4"));
+    EXPECT_EQ(tv()->currentItem(), root()->child(list()->current_program_index));
+
+    click_button("btn_image");
+    ASSERT_EQ(program()->region_count, 1);
+    EXPECT_EQ(program()->Program_Name.str(), QStringLiteral("Program-4"));
+    EXPECT_EQ(tv()->currentItem()->parent(), root()->child(1));
+    for (int i = 0; i < root()->childCount(); ++i) EXPECT_EQ(root()->child(i)->childCount(), i == 1 ? 1 : 0) << i;
 }
 
 TEST_F(CommandsTest, ThePopUpRunsTheEditCommands) {

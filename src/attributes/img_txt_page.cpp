@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "attribute.h"
 #include "model/Struct.h"
@@ -138,6 +139,8 @@ void img_txt_page::load_captions(const LanguageFile& lang) {
         const QString key = QLatin1String(r.key);
         const QString text = lang.readString(QLatin1String(r.section), key, r.def ? QString::fromUtf8(r.def) : key);
         ui->strg1->horizontalHeaderItem(c)->setText(text);
+        // A longer caption (English) widens its column rather than being cut.
+        ui->strg1->setColumnWidth(c, std::max(kColumnWidths[c], ui->strg1->horizontalHeader()->sectionSizeHint(c)));
     }
     loading_scope guard(panel());
     fill_effect_list(ui->cbb_tj, attr::effect_list::page, &lang);

@@ -1,6 +1,7 @@
 #include "screen_page.h"
 
 #include <QHeaderView>
+#include <algorithm>
 
 #include "attribute.h"
 #include "model/services.h"
@@ -10,6 +11,9 @@
 namespace {
 
 constexpr int kRows = 4;
+constexpr int kGridWidth = 260;
+constexpr int kTitleWidth = 128;
+constexpr int kTextPadding = 12;
 
 struct title_row {
     const char16_t* chinese;
@@ -34,7 +38,7 @@ screen_page::screen_page(TForm3& panel) : attribute_page(panel), ui(std::make_un
     QTableWidget* grid = ui->strgd_screen;
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
-    grid->setColumnWidth(0, 128);
+    grid->setColumnWidth(0, kTitleWidth);
     grid->horizontalHeader()->setStretchLastSection(true);
     for (int r = 0; r < kRows; ++r) {
         grid->setRowHeight(r, 24);
@@ -49,11 +53,26 @@ screen_page::~screen_page() = default;
 void screen_page::set_title(int row, const QString& text) {
     if (!ui->strgd_screen->item(row, 0)) ui->strgd_screen->setItem(row, 0, new QTableWidgetItem());
     ui->strgd_screen->item(row, 0)->setText(text);
+    fit_columns();
 }
 
 void screen_page::set_summary(int row, const QString& text) {
     if (row < 0 || row >= kRows) return;
     ui->strgd_screen->item(row, 1)->setText(text);
+    fit_columns();
+}
+
+void screen_page::fit_columns() {
+    QTableWidget* grid = ui->strgd_screen;
+    const QFontMetrics metrics(grid->font());
+    const int frame = 2 * grid->frameWidth();
+    int widths[2] = {kTitleWidth, kGridWidth - kTitleWidth - frame};
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < 2; ++c)
+            if (const QTableWidgetItem* item = grid->item(r, c))
+                widths[c] = std::max(widths[c], metrics.horizontalAdvance(item->text()) + kTextPadding);
+    grid->setColumnWidth(0, widths[0]);
+    grid->setFixedWidth(widths[0] + widths[1] + frame);
 }
 
 QString screen_page::summary(int row) const {

@@ -25,5 +25,8 @@ public:
 
 private:
     void set_title(int row, const QString& text);
+    // Columns (and the grid) as wide as their longest text, never narrower
+    // than designed.
+    void fit_columns();
     std::unique_ptr<Ui::ts_display> ui;
 };

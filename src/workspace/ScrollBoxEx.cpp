@@ -67,6 +67,7 @@ void TScrollBoxEx::SetDesignMode(bool on) {
         setCursor(saved_cursor_);
     }
     ShowGrips(on);
+    if (on) emit design_mode_entered(this);
 }
 
 void TScrollBoxEx::SetGripSize(int size) {

@@ -51,6 +51,8 @@ signals:
     void mouse_up(TScrollBoxEx* sender);
     void resized(TScrollBoxEx* sender);
     void double_clicked(TScrollBoxEx* sender);
+    // Design mode was switched on (its grips show).
+    void design_mode_entered(TScrollBoxEx* sender);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -11,6 +11,7 @@
 #include "model/services.h"
 #include "panel_geometry.h"
 #include "picture_box.h"
+#include "platform/keystate.h"
 #include "program.h"
 #include "ui_display.h"
 
@@ -65,6 +66,11 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent), ui(new Ui::TForm4) {
         connect(box, &TScrollBoxEx::mouse_up, this, &TForm4::store_region_panel_geometry);
         connect(box, &TScrollBoxEx::resized, this, &TForm4::show_region_panel_size);
         connect(box, &TScrollBoxEx::double_clicked, this, &TForm4::sbx_panelDblClick);
+        // One selection frame: the panel that takes design mode takes it alone.
+        connect(box, &TScrollBoxEx::design_mode_entered, this, [this](TScrollBoxEx* on) {
+            for (pool_slot* s : pool_)
+                if (s->box != on) s->box->SetDesignMode(false);
+        });
         pool_[k] = new pool_slot;
         pool_[k]->box = box;
     }
@@ -200,8 +206,8 @@ void TForm4::place_region_panel(window_struct* region) {
 // ---------------------------------------------------------------------------
 // Mouse on the panels
 
-void TForm4::select_region_panel(TScrollBoxEx* sender, Qt::MouseButton, Qt::KeyboardModifiers modifiers) {
-    if (!(modifiers & Qt::ControlModifier)) {
+void TForm4::select_region_panel(TScrollBoxEx* sender, Qt::MouseButton, Qt::KeyboardModifiers) {
+    if (!plat::left_ctrl_down()) {
         program_struct* p = current_program_with_region();
         if (!p) return;
         window_struct* w = p->first_region;
@@ -234,7 +240,9 @@ void TForm4::show_region_panel_size(TScrollBoxEx* sender) {
     for (int y = 0; y < b.height(); ++y) b.setPixel(0, y, 0xFFFFFF), b.setPixel(b.width() - 1, y, 0xFFFFFF);
     pic->update();
     run_pending_messages();
-    sender->SetDesignMode(true);
+    // A panel that gets its size while the panels are rebound (Qt delivers
+    // the size of a hidden panel as it is shown) is not being edited.
+    if (loading_flag != 85) sender->SetDesignMode(true);
 }
 
 void TForm4::store_region_panel_geometry() {
@@ -272,10 +280,10 @@ void TForm4::hide_hint() {
 // ---------------------------------------------------------------------------
 // Content area
 
-void TForm4::sbx_panelMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+void TForm4::sbx_panelMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers) {
     for (pool_slot* s : pool_) s->box->SetDesignMode(false);
     run_pending_messages();
-    if (!(modifiers & Qt::ControlModifier) && tree_ && tree_->selected_level() == 2)
+    if (!plat::left_ctrl_down() && tree_ && tree_->selected_level() == 2)
         tree_->select_parent_program_node();
     if (!hasFocus()) setFocus();
 }
@@ -285,13 +293,14 @@ void TForm4::sbx_panelDblClick() {
     hide_hint();
 }
 
-// The operator drags the whole canvas with the left Ctrl key held; its place
+// The operator drags the whole canvas with the left Ctrl key held (the right
+// one selects as a plain press does); its place
 // in the scroll box is not kept. Presses, moves and releases of that drag
 // are taken from the panel or content area that got the press.
 bool TForm4::start_window_drag(QObject* source, QEvent* e) {
     auto* me = static_cast<QMouseEvent*>(e);
     if (e->type() == QEvent::MouseButtonPress) {
-        if (me->button() != Qt::LeftButton || !(me->modifiers() & Qt::ControlModifier) || !parentWidget()) return false;
+        if (me->button() != Qt::LeftButton || !plat::left_ctrl_down() || !parentWidget()) return false;
         if (auto* box = qobject_cast<TScrollBoxEx*>(source))
             select_region_panel(box, me->button(), me->modifiers());
         else

@@ -151,20 +151,113 @@ void draw(QPainter& p, int index) {
     }
 }
 
-}  // namespace
+void clock_hands(QPainter& p, const QPointF& c, double r) {
+    p.drawLine(c, c + QPointF(0, -r * 0.7));
+    p.drawLine(c, c + QPointF(r * 0.5, r * 0.2));
+}
 
-QPixmap image_list_picture(int index, int size) {
+// The tree's own pictures where a region kind's node needs one that says
+// what the region shows; every other position draws the tool bar's picture.
+bool draw_tree_picture(QPainter& p, int index) {
+    const QColor ink(40, 60, 110), red(210, 40, 40), blue(40, 100, 200), amber(230, 150, 20);
+    p.setPen(QPen(ink, 1.5));
+    switch (index) {
+    case 7:  // time: an alarm clock
+        p.setBrush(red);
+        p.drawEllipse(QPointF(6, 5), 3, 3);
+        p.drawEllipse(QPointF(18, 5), 3, 3);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(12, 13), 8, 8);
+        clock_hands(p, QPointF(12, 13), 8);
+        p.drawLine(QPointF(7, 20), QPointF(5, 23));
+        p.drawLine(QPointF(17, 20), QPointF(19, 23));
+        return true;
+    case 8:  // dial: a clock face with its hour marks
+        p.setBrush(QColor(250, 245, 225));
+        p.drawEllipse(QPointF(12, 12), 10, 10);
+        for (int h = 0; h < 12; ++h) {
+            p.save();
+            p.translate(12, 12);
+            p.rotate(h * 30);
+            p.drawLine(QPointF(0, -8.5), QPointF(0, h % 3 == 0 ? -6 : -7.5));
+            p.restore();
+        }
+        clock_hands(p, QPointF(12, 12), 9);
+        return true;
+    case 14:  // timer: an hourglass
+        p.setBrush(amber);
+        p.drawPolygon(QPolygonF({{5, 3}, {19, 3}, {12, 12}, {19, 21}, {5, 21}, {12, 12}}));
+        p.drawLine(QPointF(3, 2), QPointF(21, 2));
+        p.drawLine(QPointF(3, 22), QPointF(21, 22));
+        return true;
+    case 15:  // sensor: a thermometer
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(9.5, 2, 5, 15), 2.5, 2.5);
+        p.setBrush(red);
+        p.drawEllipse(QPointF(12, 18.5), 4, 4);
+        p.setPen(QPen(red, 2));
+        p.drawLine(QPointF(12, 16), QPointF(12, 8));
+        return true;
+    case 17: {  // dynamic font: a letter on a key cap
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(2, 2, 20, 20), 3, 3);
+        QFont f = p.font();
+        f.setPixelSize(15);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(blue);
+        p.drawText(QRectF(2, 2, 20, 20), Qt::AlignCenter, QStringLiteral("A"));
+        return true;
+    }
+    case 19:  // weather: the sun behind a cloud
+        p.setBrush(amber);
+        p.setPen(QPen(amber.darker(130), 1.2));
+        p.drawEllipse(QPointF(8, 8), 5, 5);
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.translate(8, 8);
+            p.rotate(i * 45);
+            p.drawLine(QPointF(0, -6.5), QPointF(0, -8.5));
+            p.restore();
+        }
+        p.setPen(QPen(ink, 1.2));
+        p.setBrush(QColor(235, 240, 250));
+        {
+            QPainterPath cloud;
+            cloud.addEllipse(QPointF(10, 16), 4.5, 4.5);
+            cloud.addEllipse(QPointF(15, 13), 5.5, 5.5);
+            cloud.addEllipse(QPointF(19.5, 17), 3.5, 3.5);
+            cloud.addRoundedRect(QRectF(6, 16, 17, 5.5), 2.5, 2.5);
+            p.drawPath(cloud.simplified());
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+QPixmap picture(int index, int size, bool tree) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 24.0, size / 24.0);
-    draw(p, index);
+    if (!tree || !draw_tree_picture(p, index)) draw(p, index);
     return pm;
 }
 
+}  // namespace
+
+QPixmap image_list_picture(int index, int size) { return picture(index, size, false); }
+
 QList<QIcon> image_list(int size) {
     QList<QIcon> icons;
-    for (int i = 0; i < kImageListCount; ++i) icons.append(QIcon(image_list_picture(i, size)));
+    for (int i = 0; i < kImageListCount; ++i) icons.append(QIcon(picture(i, size, false)));
+    return icons;
+}
+
+QList<QIcon> tree_image_list(int size) {
+    QList<QIcon> icons;
+    for (int i = 0; i < kTreeImageCount; ++i) icons.append(QIcon(picture(i, size, true)));
     return icons;
 }

@@ -43,6 +43,22 @@ QString strip_ampersands(const QString& text) {
     return s;
 }
 
+QString shown_caption(const QString& caption) {
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption[i];
+        const QChar next = i + 1 < caption.size() ? caption[i + 1] : QChar();
+        if (c == u'&' && next == u'&') {
+            out += QStringLiteral("&&");
+            ++i;
+        } else if (!(c == u'&' && next.isSpace())) {
+            out += c;
+        }
+    }
+    return out;
+}
+
 int find_language(const QList<language_entry>& entries, const QString& stored) {
     if (stored == QLatin1String("null")) return -1;
     const QString want = strip_ampersands(stored);

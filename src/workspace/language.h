@@ -18,6 +18,10 @@ QList<language_entry> read_language_list(const QString& programFolder);
 // Every '&' removed: stored languages and captions compare this way.
 QString strip_ampersands(const QString& text);
 
+// A caption as a menu shows it: a '&' before a blank (as in "旋转90度预览& ")
+// would underline that blank, so it is left out; every other '&' stays.
+QString shown_caption(const QString& caption);
+
 // Index of the first caption equal to the stored language (both without
 // '&'), or -1; "null" matches nothing.
 int find_language(const QList<language_entry>& entries, const QString& stored);

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -24,6 +25,8 @@
 #include "model/Struct.h"
 #include "model/projectfile/project_file.h"
 #include "platform/apppaths.h"
+#include "program.h"
+#include "qt_translation.h"
 #include "ui_mainform.h"
 #include "window_table.h"
 
@@ -46,6 +49,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     for (QAction* a : findChildren<QAction*>()) {
         const QVariant image = a->property("imageIndex");
         if (image.isValid()) a->setIcon(slphmglst1.value(image.toInt()));
+        a->setText(ws::shown_caption(a->text()));
     }
     // The menus' separators are items of their own, named as the commands are.
     const std::pair<QMenu*, QStringList> separators[] = {
@@ -66,11 +70,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
         b->setPopupMode(QToolButton::MenuButtonPopup);
     }
 
-    // Status bar panels (the link state is shown in the first).
+    // Status bar panels; the second shows the link state and grows with it.
     for (int i = 0; i < 2; ++i) {
         stat1_panel[i] = new QLabel(this);
         stat1_panel[i]->setObjectName(QStringLiteral("stat1_panel%1").arg(i));
-        stat1_panel[i]->setFixedWidth(i == 0 ? 165 : 120);
+        if (i == 0)
+            stat1_panel[i]->setFixedWidth(165);
+        else
+            stat1_panel[i]->setMinimumWidth(120);
         ui->stat1->addWidget(stat1_panel[i]);
     }
 
@@ -89,6 +96,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     ui->pnl_right->hide();
     ui->pnl_left->installEventFilter(this);
     ui->scrlbx_display->setBackgroundRole(QPalette::Dark);
+    ui->scrlbx_display->viewport()->installEventFilter(this);
+    ui->scrlbx_display_contents->installEventFilter(this);
 
     tmr_get = new QTimer(this);
     tmr_get->setObjectName(QStringLiteral("tmr_get"));
@@ -225,6 +234,7 @@ void TForm1::FormShow() {
 
     language_ini.reset();
     services().language_ini = nullptr;
+    ws::use_qt_translation(ws::qt_translation_for(nullptr));
     build_language_menu();
     const QString stored = ws::config_language();
     if (stored != QLatin1String("null")) {
@@ -270,12 +280,22 @@ void TForm1::dock_window(QDockWidget* site, QWidget* window, int tag, Qt::Orient
     resizeDocks({site}, {dock_extent(tag)}, along);
 }
 
-// The operator may not drag the tree's splitter left of 185 pixels.
+// The operator may not drag the tree's splitter left of 185 pixels. A press
+// on the grey around the canvas is the scroll box's own.
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+    if ((watched == ui->scrlbx_display->viewport() || watched == ui->scrlbx_display_contents) &&
+        e->type() == QEvent::MouseButtonPress) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->childAt(static_cast<QMouseEvent*>(e)->position().toPoint())) scrlbx_displayMouseDown();
+    }
     if (watched == ui->pnl_left && e->type() == QEvent::Resize && first_shown_ && !ui->pnl_left->isFloating() &&
         ui->pnl_left->width() < kLeftPanelMinimum && (QGuiApplication::mouseButtons() & Qt::LeftButton))
         QTimer::singleShot(0, this, [this] { resizeDocks({ui->pnl_left}, {kLeftPanelMinimum}, Qt::Horizontal); });
     return QMainWindow::eventFilter(watched, e);
+}
+
+void TForm1::scrlbx_displayMouseDown() {
+    if (Form2 && Form2->selected_level() == 2) Form2->select_parent_program_node();
 }
 
 void TForm1::tmr_getTimer() {
@@ -336,6 +356,7 @@ void TForm1::apply_language(QAction* sender) {
     if (services().language_ini == language_ini.get()) services().language_ini = nullptr;
     language_ini = std::make_unique<IniLanguageFile>(language_path());
     services().language_ini = language_ini.get();
+    ws::use_qt_translation(ws::qt_translation_for(language_ini.get()));
     apply_captions(*language_ini);
 
     for (const QString& name : caption_loader_order()) {
@@ -351,7 +372,8 @@ void TForm1::apply_language(QAction* sender) {
 void TForm1::apply_captions(const LanguageFile& lang) {
     const QString menuSection = QStringLiteral("menu");
     for (const ws::caption_row& r : ws::menu_caption_table()) {
-        const QString text = lang.readString(menuSection, QString::fromUtf8(r.key), QString::fromUtf8(r.english));
+        const QString text =
+            ws::shown_caption(lang.readString(menuSection, QString::fromUtf8(r.key), QString::fromUtf8(r.english)));
         if (QMenu* m = menu(QString::fromUtf8(r.control)))
             m->setTitle(text);
         else if (QAction* a = findChild<QAction*>(QString::fromUtf8(r.control)))

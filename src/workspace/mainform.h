@@ -108,6 +108,9 @@ public slots:
     void FormShow();
     bool FormCloseQuery();
     void tmr_getTimer();
+    // A press on the scroll box around the canvas: a selected region's
+    // program node is selected.
+    void scrlbx_displayMouseDown();
     void apply_language(QAction* sender);
     void N4Click();
     void N11Click();

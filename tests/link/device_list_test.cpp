@@ -134,6 +134,12 @@ TEST_F(SendingDialog, SendButtonRunsTheTransfer) {
     EXPECT_FALSE(form->isVisible());  // closed itself
     ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().contains(0); }, 5000));
     EXPECT_EQ(host.fake().bundles().value(0), bundle);
+
+    // The next opening starts from nothing: gauge and percentage at zero.
+    form->show();
+    EXPECT_EQ(control<QProgressBar>(form.get(), "pb1")->value(), 0);
+    EXPECT_EQ(control<QLabel>(form.get(), "lbl_percent")->text(), QStringLiteral("0%"));
+    EXPECT_TRUE(control<QTextEdit>(form.get(), "redt_log")->toPlainText().isEmpty());
 }
 
 TEST_F(SendingDialog, ProgressPastTheEndFillsTheBar) {

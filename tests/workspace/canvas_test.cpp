@@ -9,7 +9,9 @@
 
 #include "fixture.h"
 #include "model/Struct.h"
+#include "controls.h"
 #include "model_doubles.h"
+#include "platform/keystate.h"
 #include "workspace/ScrollBoxEx.h"
 #include "workspace/ShowHint.h"
 #include "workspace/display.h"
@@ -18,6 +20,8 @@
 #include "workspace/program.h"
 #include "workspace/standins.h"
 #include "workspace/window_table.h"
+
+using testsupport::control;
 
 namespace {
 
@@ -226,4 +230,73 @@ TEST_F(CanvasTest, APressOnAPanelSelectsItsRegionAndAPressBesideSelectsTheProgra
     QTest::mouseClick(Form4->sbx_panel(), Qt::LeftButton, {}, QPoint(300, 25));
     EXPECT_EQ(Form2->selected_level(), 1);
     EXPECT_FALSE(first_panel->design_mode());
+}
+
+// The right Ctrl key is a plain press; only the left one drags the canvas.
+// A press on the grey around the canvas selects the region's program.
+TEST_F(CanvasTest, OnlyTheLeftCtrlDragsTheCanvasAndTheGreyAroundItSelectsTheProgram) {
+    Form1->sbtn_programClick();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_IMAGE_TEXT));
+    place(0, 0, 40, 20);
+    window_struct* first = region();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_TIME));
+    place(100, 0, 40, 20);
+    TScrollBoxEx* first_panel = Form4->panel_of(first);
+    QTreeWidgetItem* program_node = Form2->tree()->topLevelItem(0)->child(0);
+    const QPoint canvas_at = Form4->pos();
+
+    bool left_ctrl = false;
+    plat::set_left_ctrl_provider([&] { return left_ctrl; });
+    QTest::mousePress(first_panel, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+    EXPECT_EQ(region(), first);
+    EXPECT_EQ(Form2->tree()->currentItem(), program_node->child(0));
+    EXPECT_TRUE(first_panel->dragging());
+    QTest::mouseRelease(first_panel, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+    EXPECT_EQ(Form4->pos(), canvas_at);
+
+    left_ctrl = true;
+    QTest::mousePress(Form4->sbx_panel(), Qt::LeftButton, {}, QPoint(300, 10));
+    QTest::mouseMove(Form4->sbx_panel(), QPoint(310, 14));
+    QTest::mouseRelease(Form4->sbx_panel(), Qt::LeftButton, {}, QPoint(310, 14));
+    EXPECT_EQ(Form4->pos(), canvas_at + QPoint(10, 4));
+    EXPECT_EQ(Form2->selected_level(), 2);  // the drag selects nothing
+    left_ctrl = false;
+    plat::set_left_ctrl_provider({});
+
+    // The press goes to the widget under the pointer, as the window system sends it.
+    QWidget* grey = control<QScrollArea>(Form1, "scrlbx_display")->viewport();
+    const QPoint corner(grey->width() - 3, grey->height() - 3);
+    QWidget* hit = grey->childAt(corner) ? grey->childAt(corner) : grey;
+    ASSERT_FALSE(hit == Form4 || Form4->isAncestorOf(hit));
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(grey, corner));
+    EXPECT_EQ(Form2->tree()->currentItem(), program_node);
+    EXPECT_EQ(program()->current_region, region());
+}
+
+// However a region became current (added, chosen in the tree, its program
+// shown again), at most one panel shows the selection frame: its own.
+TEST_F(CanvasTest, OnlyTheCurrentRegionsPanelShowsTheFrame) {
+    auto framed = [] {
+        QList<TScrollBoxEx*> out;
+        for (int k = 0; k < TForm4::kPoolSize; ++k)
+            if (Form4->pool_panel(k)->isVisible() && Form4->pool_panel(k)->design_mode()) out << Form4->pool_panel(k);
+        return out;
+    };
+    QTreeWidget* tv = Form2->tree();
+    auto click = [tv](QTreeWidgetItem* node) {
+        QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, tv->visualItemRect(node).center());
+    };
+    Form1->sbtn_programClick();
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(Form1->add_region_ui(REGION_TIME));
+        place(60 * k, 0, 50, 20);
+        EXPECT_EQ(framed(), QList<TScrollBoxEx*>{Form4->panel_of(region())}) << k;
+    }
+    QTreeWidgetItem* program_node = tv->topLevelItem(0)->child(0);
+    click(program_node->child(0));
+    EXPECT_EQ(framed(), QList<TScrollBoxEx*>{Form4->panel_of(program()->first_region)});
+    click(program_node);
+    EXPECT_TRUE(framed().isEmpty());
+    click(program_node->child(1));
+    EXPECT_EQ(framed(), QList<TScrollBoxEx*>{Form4->panel_of(region())});
 }

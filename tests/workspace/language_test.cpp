@@ -1,7 +1,17 @@
 // Language list, applying a language file, and its survival across a restart.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "fixture.h"
@@ -47,6 +57,18 @@ TEST_F(WorkspaceTest, LanguageListSkipsNullNamesMissingFilesAndPaths) {
 }
 
 // A "counts" far beyond the sections present stops at the sections present.
+// A menu never underlines a blank: the '&' before one is left out.
+TEST(MenuCaption, NoAmpersandMarksABlank) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"旋转90度预览& ", u"旋转90度预览 "},
+        {u"文件&", u"文件&"},
+        {u"&File", u"&File"},
+        {u"A&&B& x", u"A&&B x"},
+    };
+    for (const auto& [caption, shown] : cases)
+        EXPECT_EQ(ws::shown_caption(QString::fromUtf16(caption)), QString::fromUtf16(shown));
+}
+
 TEST_F(WorkspaceTest, LanguageListWithHugeCountReadsTheSectionsPresent) {
     QDir().mkpath(folder() + "lang");
     ASSERT_TRUE(QFile::copy(testsupport::fixture("bad-inputs/language-ini-counts-int-max.ini"),
@@ -152,5 +174,77 @@ TEST_F(WorkspaceTest, CaptionLoadersRunInTheirOrderEachTimeALanguageIsApplied) {
     language_item("English")->trigger();
     language_item("English")->trigger();
     EXPECT_EQ(calls, (QStringList{"TForm12", "TForm18", "TForm12", "TForm18"}));
+    stop();
+}
+
+namespace {
+// Every caption the operator can read in the workspace's windows, by window,
+// control and place; Qt's own OK and Cancel under "qt".
+QMap<QString, QString> shown_texts() {
+    QMap<QString, QString> texts;
+    auto put = [&](const QObject* o, const QString& what, const QString& text) {
+        QString path;
+        for (const QObject* p = o; p; p = p->parent()) path.prepend(p->objectName() + '/');
+        texts[path + what] = text;
+    };
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (w->isWindow()) put(w, "title", w->windowTitle());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) put(w, "text", b->text());
+        if (auto* l = qobject_cast<QLabel*>(w)) put(w, "text", l->text());
+        if (auto* g = qobject_cast<QGroupBox*>(w)) put(w, "title", g->title());
+        if (auto* m = qobject_cast<QMenu*>(w)) put(w, "title", m->title());
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i) put(w, QString("item %1").arg(i), c->itemText(i));
+        if (auto* t = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < t->count(); ++i) put(w, QString("tab %1").arg(i), t->tabText(i));
+        if (auto* t = qobject_cast<QTreeWidget*>(w))
+            for (int i = 0; i < t->columnCount(); ++i) put(w, QString("column %1").arg(i), t->headerItem()->text(i));
+        for (const QAction* a : w->actions()) put(a, "text", a->text());
+    }
+    QDialogButtonBox qt(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    texts["qt/ok"] = qt.button(QDialogButtonBox::Ok)->text();
+    texts["qt/cancel"] = qt.button(QDialogButtonBox::Cancel)->text();
+    return texts;
+}
+
+// The operator opens the language menu from the menu bar and clicks the item.
+void choose_language_from_menu(const QString& caption) {
+    QMenuBar* bar = Form1->menuBar();
+    QMenu* languages = Form1->menu("N15");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(languages->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(languages));
+    QAction* item = language_item(caption);
+    ASSERT_NE(item, nullptr) << caption.toStdString();
+    QTest::mouseClick(languages, Qt::LeftButton, {}, languages->actionGeometry(item).center());
+}
+}  // namespace
+
+// English and back to Chinese from the menu: every text the English file
+// changed reads Chinese again (the menus and tool buttons exactly as
+// designed), and Qt's own buttons follow the language.
+TEST_F(WorkspaceTest, EnglishAndBackToChineseFromTheLanguageMenu) {
+    install_led_ctl();
+    install_weather();
+    install_english();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LED_SOURCE_DIR "/data/lang/Chinese.ini"), folder() + "lang/Chinese.ini"));
+    start();
+    const QMap<QString, QString> chinese = shown_texts();
+    EXPECT_EQ(chinese["qt/ok"], QStringLiteral(u"确定"));
+
+    choose_language_from_menu("English");
+    const QMap<QString, QString> english = shown_texts();
+    EXPECT_EQ(Form1->menu("N1")->title(), "File");
+    EXPECT_EQ(english["qt/cancel"], QStringLiteral("Cancel"));
+
+    choose_language_from_menu(QStringLiteral(u"简体中文"));
+    const QMap<QString, QString> back = shown_texts();
+    EXPECT_EQ(ws::config_language(), QStringLiteral(u"简体中文"));
+    EXPECT_EQ(back["qt/ok"], QStringLiteral(u"确定"));
+    for (const ws::caption_row& r : ws::menu_caption_table() + ws::button_caption_table())
+        EXPECT_EQ(Form1->item(QString::fromLatin1(r.control))->text(), ws::shown_caption(QString::fromUtf8(r.design)))
+            << r.control;
+    for (auto it = chinese.begin(); it != chinese.end(); ++it)
+        if (english.value(it.key()) != it.value())
+            EXPECT_NE(back.value(it.key()), english.value(it.key())) << it.key().toStdString() << " stayed English";
     stop();
 }

@@ -278,6 +278,12 @@ TEST_F(WorkspaceTest, RememberedSettingsAreRestoredAtFirstShow) {
     ASSERT_EQ(send->link().status, static_cast<LinkStatusPanel*>(Form1));
     send->link().set_status(QStringLiteral("正在连接..."));
     EXPECT_EQ(Form1->stat1_panel[1]->text(), QStringLiteral("正在连接..."));
+    // A long state shows whole: the panel grows with its text.
+    const QString connected = QStringLiteral("Connected to the screen (IP 192.168.1.229)Successfully!");
+    send->link().set_status(connected);
+    pump();
+    EXPECT_GE(Form1->stat1_panel[1]->contentsRect().width(),
+              Form1->stat1_panel[1]->fontMetrics().horizontalAdvance(connected));
     EXPECT_EQ(Form1->remembered.server_ip, "127.0.0.9");
     EXPECT_EQ(Form1->remembered.server_port, "6000");
     // Reading the settings stores nothing back.
@@ -342,8 +348,8 @@ TEST_F(WorkspaceTest, MenuAndToolBarCarryEveryItem) {
         {"N17", {"N43 大图标&", "N44 小图标&"}},
         {"N3", {"N11 关于&"}},
         {"pm_play",
-         {"N5 正常预览& tag=0", "N901 旋转90度预览&  tag=1", "N1801 旋转180度预览&  tag=2",
-          "N2701 旋转270度预览&  tag=3"}},
+         {"N5 正常预览& tag=0", "N901 旋转90度预览  tag=1", "N1801 旋转180度预览  tag=2",
+          "N2701 旋转270度预览  tag=3"}},
     };
     for (const auto& [name, items] : menus) {
         QWidget* w = Form1->findChild<QWidget*>(name);

@@ -10,6 +10,7 @@
 #include "model/projectfile/project_file.h"
 #include "workspace/ScrollBoxEx.h"
 #include "workspace/display.h"
+#include "workspace/imagelist.h"
 #include "workspace/mainform.h"
 #include "workspace/program.h"
 #include "workspace/screen_summary.h"
@@ -189,4 +190,25 @@ TEST(ScreenSummary, RowsAndBoundedColourModes) {
     card.Screen_Mode = 9;
     EXPECT_EQ(screen_summary_rows(card).at(2), "");
     EXPECT_EQ(colour_mode_text(-1), "");
+}
+
+// Each region kind's node shows a picture of its own, never one of the tool
+// bar's other commands (the plug of USB, the magnifier of search, the lantern
+// of festival); a festival region keeps the plain node.
+TEST_F(TreeTest, EveryRegionKindHasAPictureOfItsOwn) {
+    const int kinds[] = {REGION_IMAGE_TEXT, REGION_TIME,         REGION_SUBTITLE,         REGION_DIAL,
+                         REGION_TIMER,      REGION_SENSOR,       REGION_DYNAMIC_FONT,     REGION_MULTIFUNCTION,
+                         REGION_FESTIVAL,   REGION_DYNAMIC_DRAWING, REGION_WEATHER};
+    current_screen()->max_regions = int(std::size(kinds));
+    build({std::vector<int>(std::begin(kinds), std::end(kinds))});
+    auto image = [](const QIcon& icon) { return icon.pixmap(20, 20).toImage(); };
+    QList<QImage> seen;
+    for (int k = 0; k < int(std::size(kinds)); ++k) {
+        const QIcon icon = node(0, k)->icon(0);
+        EXPECT_EQ(icon.isNull(), kinds[k] == REGION_FESTIVAL) << kinds[k];
+        if (icon.isNull()) continue;
+        EXPECT_FALSE(seen.contains(image(icon))) << kinds[k];
+        seen << image(icon);
+        for (int toolbar : {14, 15, 19}) EXPECT_NE(image(icon), image_list_picture(toolbar, 20).toImage()) << kinds[k];
+    }
 }

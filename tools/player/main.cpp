@@ -6,10 +6,12 @@
 // summary or "failed" and the reason, and "quit" when it ends.
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <unistd.h>
 
 #include "play_reader.h"
 #include "player_window.h"
+#include "window_place.h"
 #include "workspace/stop_signals.h"
 
 namespace {
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
 
     if (args.value(1).compare(QLatin1String("StayOnTop"), Qt::CaseInsensitive) == 0)
         window.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(player::window_place(window.frameGeometry().size(), screen->availableGeometry()));
     window.show();
     const int rc = app.exec();
     log_line({QStringLiteral("quit")});

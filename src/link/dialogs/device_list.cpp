@@ -38,7 +38,12 @@ void TForm9::FormCreate() {
     set_current_link(&link_);
 }
 
-void TForm9::FormShow() { ui_->redt_log->clear(); }
+// Nothing of the previous run shows: log empty, gauge and percentage at 0.
+void TForm9::FormShow() {
+    ui_->redt_log->clear();
+    ui_->pb1->setValue(ui_->pb1->minimum());
+    set_percent(0);
+}
 
 void TForm9::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -44,6 +44,18 @@ protected:
         Form4->place_region_panel(region());
     }
 
+    // A program with an image/text region at (0, 0) and a time region at
+    // (100, 0), both 40 x 20, the second current; gives the first.
+    window_struct* two_regions() {
+        Form1->sbtn_programClick();
+        EXPECT_TRUE(Form1->add_region_ui(REGION_IMAGE_TEXT));
+        place(0, 0, 40, 20);
+        window_struct* first = region();
+        EXPECT_TRUE(Form1->add_region_ui(REGION_TIME));
+        place(100, 0, 40, 20);
+        return first;
+    }
+
     RecordingLog log_;
     int draws_ = 0;
 };
@@ -209,12 +221,7 @@ TEST_F(CanvasTest, TheCanvasIsCentredInItsScrollBox) {
 }
 
 TEST_F(CanvasTest, APressOnAPanelSelectsItsRegionAndAPressBesideSelectsTheProgram) {
-    Form1->sbtn_programClick();
-    ASSERT_TRUE(Form1->add_region_ui(REGION_IMAGE_TEXT));
-    place(0, 0, 40, 20);
-    window_struct* first = region();
-    ASSERT_TRUE(Form1->add_region_ui(REGION_TIME));
-    place(100, 0, 40, 20);
+    window_struct* first = two_regions();
     TScrollBoxEx* first_panel = Form4->panel_of(first);
     TScrollBoxEx* second_panel = Form4->panel_of(region());
 
@@ -235,12 +242,7 @@ TEST_F(CanvasTest, APressOnAPanelSelectsItsRegionAndAPressBesideSelectsTheProgra
 // The right Ctrl key is a plain press; only the left one drags the canvas.
 // A press on the grey around the canvas selects the region's program.
 TEST_F(CanvasTest, OnlyTheLeftCtrlDragsTheCanvasAndTheGreyAroundItSelectsTheProgram) {
-    Form1->sbtn_programClick();
-    ASSERT_TRUE(Form1->add_region_ui(REGION_IMAGE_TEXT));
-    place(0, 0, 40, 20);
-    window_struct* first = region();
-    ASSERT_TRUE(Form1->add_region_ui(REGION_TIME));
-    place(100, 0, 40, 20);
+    window_struct* first = two_regions();
     TScrollBoxEx* first_panel = Form4->panel_of(first);
     QTreeWidgetItem* program_node = Form2->tree()->topLevelItem(0)->child(0);
     const QPoint canvas_at = Form4->pos();

@@ -1,21 +1,18 @@
-// Language list, applying a language file, and its survival across a restart.
-#include <QAbstractButton>
+// Language list, applying a language file, its survival across a restart, and
+// the way back to Chinese from the menu.
 #include <QApplication>
-#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "fixture.h"
 #include "platform/apppaths.h"
+#include "shown_texts.h"
 #include "test_support.h"
 #include "workspace/about.h"
 #include "workspace/appconfig.h"
@@ -178,29 +175,9 @@ TEST_F(WorkspaceTest, CaptionLoadersRunInTheirOrderEachTimeALanguageIsApplied) {
 }
 
 namespace {
-// Every caption the operator can read in the workspace's windows, by window,
-// control and place; Qt's own OK and Cancel under "qt".
-QMap<QString, QString> shown_texts() {
-    QMap<QString, QString> texts;
-    auto put = [&](const QObject* o, const QString& what, const QString& text) {
-        QString path;
-        for (const QObject* p = o; p; p = p->parent()) path.prepend(p->objectName() + '/');
-        texts[path + what] = text;
-    };
-    for (QWidget* w : QApplication::allWidgets()) {
-        if (w->isWindow()) put(w, "title", w->windowTitle());
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) put(w, "text", b->text());
-        if (auto* l = qobject_cast<QLabel*>(w)) put(w, "text", l->text());
-        if (auto* g = qobject_cast<QGroupBox*>(w)) put(w, "title", g->title());
-        if (auto* m = qobject_cast<QMenu*>(w)) put(w, "title", m->title());
-        if (auto* c = qobject_cast<QComboBox*>(w))
-            for (int i = 0; i < c->count(); ++i) put(w, QString("item %1").arg(i), c->itemText(i));
-        if (auto* t = qobject_cast<QTabWidget*>(w))
-            for (int i = 0; i < t->count(); ++i) put(w, QString("tab %1").arg(i), t->tabText(i));
-        if (auto* t = qobject_cast<QTreeWidget*>(w))
-            for (int i = 0; i < t->columnCount(); ++i) put(w, QString("column %1").arg(i), t->headerItem()->text(i));
-        for (const QAction* a : w->actions()) put(a, "text", a->text());
-    }
+// Every caption, with Qt's own OK and Cancel under "qt".
+QMap<QString, QString> shown_texts_and_qt_buttons() {
+    QMap<QString, QString> texts = testsupport::shown_texts();
     QDialogButtonBox qt(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     texts["qt/ok"] = qt.button(QDialogButtonBox::Ok)->text();
     texts["qt/cancel"] = qt.button(QDialogButtonBox::Cancel)->text();
@@ -228,16 +205,16 @@ TEST_F(WorkspaceTest, EnglishAndBackToChineseFromTheLanguageMenu) {
     install_english();
     ASSERT_TRUE(QFile::copy(QStringLiteral(LED_SOURCE_DIR "/data/lang/Chinese.ini"), folder() + "lang/Chinese.ini"));
     start();
-    const QMap<QString, QString> chinese = shown_texts();
+    const QMap<QString, QString> chinese = shown_texts_and_qt_buttons();
     EXPECT_EQ(chinese["qt/ok"], QStringLiteral(u"确定"));
 
     choose_language_from_menu("English");
-    const QMap<QString, QString> english = shown_texts();
+    const QMap<QString, QString> english = shown_texts_and_qt_buttons();
     EXPECT_EQ(Form1->menu("N1")->title(), "File");
     EXPECT_EQ(english["qt/cancel"], QStringLiteral("Cancel"));
 
     choose_language_from_menu(QStringLiteral(u"简体中文"));
-    const QMap<QString, QString> back = shown_texts();
+    const QMap<QString, QString> back = shown_texts_and_qt_buttons();
     EXPECT_EQ(ws::config_language(), QStringLiteral(u"简体中文"));
     EXPECT_EQ(back["qt/ok"], QStringLiteral(u"确定"));
     for (const ws::caption_row& r : ws::menu_caption_table() + ws::button_caption_table())

@@ -78,9 +78,9 @@ protected:
             },
             kWaitMs);
     }
-    // Runs `inside` once the sending dialog shows, then closes it; false when it never showed.
-    bool send(const std::function<void(TForm9*)>& inside) {
-        auto* dialog = created_window_as<TForm9>("TForm9");
+    // Triggers the command, runs `inside` once its modal dialog shows, then
+    // closes the dialog; false when it never showed.
+    static bool while_shown(QWidget* dialog, const char* command, const std::function<void()>& inside) {
         bool shown = false;
         QTimer watch;
         watch.setInterval(10);
@@ -88,7 +88,7 @@ protected:
             if (!dialog->isVisible()) return;
             watch.stop();
             shown = true;
-            inside(dialog);
+            inside();
             dialog->close();
         });
         watch.start();
@@ -96,8 +96,12 @@ protected:
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, dialog, [dialog] { dialog->close(); });
         guard.start(kWaitMs);
-        Form1->item("btn_send")->trigger();
+        Form1->item(QString::fromLatin1(command))->trigger();
         return shown;
+    }
+    bool send(const std::function<void(TForm9*)>& inside) {
+        auto* dialog = created_window_as<TForm9>("TForm9");
+        return while_shown(dialog, "btn_send", [&] { inside(dialog); });
     }
     void plug_failing_drawing_writer() {
         built_in_ = render::set_item_writer(REGION_DYNAMIC_DRAWING,
@@ -258,33 +262,17 @@ TEST_F(PreviewSendTest, APortTypedIntoTheScreenParametersCarriesTheBundle) {
     sending->link().timing.ack_wait_ms = 20;
 
     auto* setup = created_window_as<TForm10>("TForm10");
-    bool typed = false;
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!setup->isVisible()) return;
-        watch.stop();
+    notifier_.typed = {"472"};
+    const bool shown = while_shown(setup, "N6", [&] {
         // As a window manager would: the modal dialog becomes the active window.
         QApplication::setActiveWindow(setup);
-        if (!setup->isActiveWindow()) {
-            setup->close();
-            return;
-        }
+        ASSERT_TRUE(setup->isActiveWindow());
         control<QComboBox>(setup, "cbb_no")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(QApplication::focusWidget(), pty);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        typed = true;
-        setup->close();
     });
-    watch.start();
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, setup, [setup] { setup->close(); });
-    guard.start(kWaitMs);
-    notifier_.typed = {"472"};
-    Form1->item("N6")->trigger();
-    ASSERT_TRUE(typed);
+    ASSERT_TRUE(shown);
     EXPECT_EQ(current_screen()->play_list->card.Screen_Com, pty);
     EXPECT_TRUE(notifier_.messages.isEmpty()) << notifier_.messages.join('\n').toStdString();
 

@@ -131,6 +131,39 @@ TEST(RtfReader, ReadsTextOfOtherProgramsAsWritten) {
     }
 }
 
+// Section, page and column breaks end their paragraph wherever they stand.
+TEST(RtfReader, BreakWordsEndTheParagraph) {
+    const struct {
+        const char* name;
+        const char* rtf;
+        const char* paragraphs;  // joined by '|'
+    } cases[] = {
+        {"each break", "{\\rtf1\\ansi one\\sect two\\page three\\column four\\par}", "one|two|three|four"},
+        {"inside groups", "{\\rtf1\\ansi {\\b one\\page}two{\\i\\sect}three\\par}", "one|two|three"},
+        {"followed by section properties", "{\\rtf1\\ansi one\\sect\\sectd\\sbknone two\\par}", "one|two"},
+        {"closing the document", "{\\rtf1\\ansi one\\page}", "one"},
+        {"words that only begin alike", "{\\rtf1\\ansi one\\pagebb\\sectd\\columns2 two\\par}", "onetwo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(readRtf(&doc, c.rtf));
+        QStringList paragraphs;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) paragraphs << b.text();
+        EXPECT_EQ(paragraphs.join(QLatin1Char('|')).toStdString(), c.paragraphs);
+    }
+
+    // In a table cell the break starts a new paragraph of the same cell.
+    QTextDocument doc;
+    ASSERT_TRUE(readRtf(&doc, "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000"
+                              "\\intbl a\\page b\\cell{c\\column d}\\cell\\row}"));
+    const auto t = tables(doc);
+    ASSERT_EQ(t.size(), 1u);
+    ASSERT_EQ(t[0]->columns(), 2);
+    EXPECT_EQ(cellText(t[0], 0, 0), QStringLiteral("a\u2029b"));
+    EXPECT_EQ(cellText(t[0], 0, 1), QStringLiteral("c\u2029d"));
+}
+
 TEST(RtfReader, MergedCellOfNoWidthKeepsTheRowsCellsApart) {
     QTextDocument doc;
     ASSERT_TRUE(readRtf(&doc, "{\\rtf1\\ansi\\trowd\\clmgf\\cellx1000\\clmrg\\cellx1000\\cellx2000"

@@ -764,7 +764,9 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
         g_.border = nullptr;
         return;
     }
-    if (w == "par") {
+    // Section, page and column breaks end the paragraph as well: the text on
+    // either side is two paragraphs, not one glued word.
+    if (w == "par" || w == "sect" || w == "page" || w == "column") {
         endParagraph();
         return;
     }

@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using plat::ZipReader;
 using plat::ZipWriter;
 using testsupport::hex;
@@ -201,6 +205,31 @@ TEST_F(ZipTest, WrongOrMissingPasswordAndDamageAreRefused) {
         EXPECT_FALSE(r.open(path("plain.lez"), &error));
         EXPECT_FALSE(r.open(path("missing.lez"), &error));
     }
+}
+
+// libzip leaks what it set up for an encryption method it does not support,
+// so such an entry is refused before libzip is asked to open it. The
+// archive's last entry declares strong encryption.
+TEST_F(ZipTest, ForeignEncryptionIsRefusedUnopened) {
+    ZipReader r;
+    QString error;
+    ASSERT_TRUE(r.open(testsupport::fixture(QStringLiteral("bad-inputs/package-leak.lez")), &error))
+        << error.toStdString();
+    r.setPassword(kPassword);
+    ASSERT_EQ(r.entries().size(), 3);
+    EXPECT_FALSE(r.entries()[1].foreignEncryption);
+    const plat::ZipEntry& media = r.entries()[2];
+    EXPECT_TRUE(media.encrypted);
+    EXPECT_TRUE(media.foreignEncryption);
+    QByteArray data;
+    EXPECT_FALSE(r.read(media.index, &data, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("encryption method is not supported"))) << error.toStdString();
+#ifdef __GLIBC__
+    // Each attempt libzip makes leaks some hundred bytes on the heap.
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 1000; ++i) r.read(media.index, &data, &error);
+    EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024);
+#endif
 }
 
 TEST_F(ZipTest, FailedWriteLeavesNoArchive) {

@@ -273,7 +273,9 @@ bool ZipReader::open(const QString& path, QString* error) {
         e.rawName = name ? QByteArray(name) : QByteArray();
         e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
         e.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
-        e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        const zip_uint16_t method = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) ? st.encryption_method : ZIP_EM_UNKNOWN;
+        e.encrypted = method != ZIP_EM_NONE;
+        e.foreignEncryption = e.encrypted && method != ZIP_EM_TRAD_PKWARE;
         e.directory = e.rawName.endsWith('/');
         entries_.append(e);
     }
@@ -294,6 +296,10 @@ template <typename Sink> bool ZipReader::stream(int index, Sink&& sink, QString*
         return false;
     }
     const ZipEntry& e = entries_[index];
+    if (e.foreignEncryption) {
+        fail(error, QStringLiteral("%1: the encryption method is not supported").arg(nameText(e.rawName)));
+        return false;
+    }
     zip_file_t* f =
         zip_fopen_index_encrypted(za_, zip_uint64_t(index), 0, password_.isEmpty() ? nullptr : password_.constData());
     if (!f) {

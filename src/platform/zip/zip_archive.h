@@ -19,6 +19,9 @@ struct ZipEntry {
     qint64 size = 0;     // uncompressed
     qint64 compressedSize = 0;
     bool encrypted = false;
+    // Encrypted otherwise than with traditional PKWARE encryption: refused
+    // unread (libzip leaks on methods it does not support).
+    bool foreignEncryption = false;
     bool directory = false;  // the name ends with '/'
 };
 

@@ -9,8 +9,17 @@
 // A missing file is not created: the list then stays empty. Every statement
 // binds its values; errors leave the file as it was and are reported only as
 // a false result or an empty answer.
+//
+// The file comes from outside: it is opened only when both names are plain
+// tables with their columns (a view, a virtual table or a computed column
+// could make a read run for ever), and every call is interrupted after a
+// time limit. A refused file, or one whose call ran out of time, is logged,
+// closed and left unread.
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
+#include <chrono>
+#include <initializer_list>
 #include <optional>
 
 struct sqlite3;
@@ -43,13 +52,32 @@ public:
     bool is_open() const { return db_ != nullptr; }
     void close();
 
-    // Ordered by Owner, then Status descending.
-    QList<terminal_row> terminals() const;
+    // How long one call may run; one second unless set.
+    void set_time_limit(std::chrono::milliseconds limit) { limit_ = limit; }
+    // Why the file was refused or closed; empty while nothing went wrong.
+    const QString& error() const { return error_; }
+
+    // Ordered by Owner, then Status descending; empty when the read ran out
+    // of time.
+    QList<terminal_row> terminals();
     // The first row of local_info, if any.
-    std::optional<local_info_row> local_info() const;
+    std::optional<local_info_row> local_info();
     bool update_local_info(const QString& server_ip, const QString& user_name);
     bool insert_local_info(const QString& server_ip, const QString& user_name);
 
 private:
+    // Starts the time limit of a call; the connection, or null when closed.
+    sqlite3* start_call();
+    bool has_table(const char* name, std::initializer_list<const char*> columns);
+    // True when a step was interrupted by the time limit; the file is then
+    // logged and closed.
+    bool ran_out(int result);
+    void give_up(const QString& why);
+    bool run_with_server_and_user(const char* sql, const QString& server_ip, const QString& user_name);
+
     sqlite3* db_ = nullptr;
+    QString path_;
+    QString error_;
+    std::chrono::milliseconds limit_{1000};
+    QDeadlineTimer deadline_;
 };

@@ -203,3 +203,78 @@ TEST(TerminalDatabase, NotADatabaseIsRefused) {
     EXPECT_FALSE(db.open(path));
     EXPECT_FALSE(db.is_open());
 }
+
+// Files that would make a read run for ever, or that are not what the
+// program made, are refused when opened.
+TEST(TerminalDatabase, OpensOnlyPlainTablesOfTheirShape) {
+    const char* const local_info = "create table local_info (ID integer primary key, ServerIP text, UserName text);";
+    const struct {
+        const char* name;
+        QByteArray sql;
+    } cases[] = {
+        {"local_info is a view",
+         "create table terminal (id, Status, Alias, Owner, ComFile, IP, LoginTime, LogoutTime);"
+         "create view local_info as with recursive c(x) as (select 1 union all select x + 1 from c) "
+         "select x as ID, '' as ServerIP, '' as UserName from c;"},
+        {"terminal is a virtual table",
+         QByteArray("create virtual table terminal using fts5(id, Status, Alias, Owner, ComFile, IP, LoginTime, "
+                    "LogoutTime);") +
+             local_info},
+        {"a computed column",
+         QByteArray("create table terminal (id, Status, Alias, Owner as (Alias || 'x'), ComFile, IP, LoginTime, "
+                    "LogoutTime);") +
+             local_info},
+        {"a column missing",
+         QByteArray("create table terminal (id, Status, Alias, Owner, ComFile, IP, LoginTime);") + local_info},
+        {"no local_info", "create table terminal (id, Status, Alias, Owner, ComFile, IP, LoginTime, LogoutTime);"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".db"));
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, c.sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+        terminal_database db;
+        EXPECT_FALSE(db.open(path));
+        EXPECT_FALSE(db.is_open());
+        EXPECT_FALSE(db.error().isEmpty());
+    }
+    // The file that stopped the program from starting: terminal is a view
+    // without end.
+    terminal_database db;
+    EXPECT_FALSE(db.open(testsupport::fixture(QStringLiteral("bad-inputs/dtu-terminal-view-never-ends.db"))));
+    EXPECT_TRUE(db.terminals().isEmpty());
+}
+
+TEST(TerminalDatabase, CallThatRunsOutOfTimeClosesTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dtu.db"));
+    ASSERT_TRUE(terminal_database::create(path));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "insert into terminal (id, Alias) values (1, 'a');"
+                           "insert into local_info values (1, 'server', 'user');"
+                           "create view forever as with recursive c(x) as (select 1 union all select x + 1 from c) "
+                           "select x from c;"
+                           "create trigger endless after update on local_info begin select count(*) from forever; end;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    terminal_database db;
+    db.set_time_limit(std::chrono::milliseconds(100));
+    ASSERT_TRUE(db.open(path)) << db.error().toStdString();
+    EXPECT_EQ(db.terminals().size(), 1);
+    EXPECT_FALSE(db.update_local_info(QStringLiteral("other"), QStringLiteral("user")));
+    EXPECT_FALSE(db.is_open());
+    EXPECT_FALSE(db.error().isEmpty());
+    EXPECT_TRUE(db.terminals().isEmpty());
+
+    // Nothing of the interrupted call was written.
+    ASSERT_TRUE(db.open(path));
+    ASSERT_TRUE(db.local_info());
+    EXPECT_EQ(db.local_info()->server_ip, QStringLiteral("server"));
+}

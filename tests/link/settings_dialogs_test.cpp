@@ -170,6 +170,16 @@ TEST_F(SettingsDialogs, NetworkDialogWritesTheRecordOnEveryClose) {
     EXPECT_TRUE(notifier.boxes.isEmpty());
 }
 
+// The window reads the file while the program starts: a database that would
+// never finish a read is left unread.
+TEST_F(SettingsDialogs, TerminalListLeavesAnEndlessDatabaseUnread) {
+    ASSERT_TRUE(QFile::copy(testsupport::fixture(QStringLiteral("bad-inputs/dtu-terminal-view-never-ends.db")),
+                            dir.filePath(QStringLiteral("dtu.db"))));
+    TForm20 list;
+    EXPECT_EQ(list.terminal_count(), 0);
+    EXPECT_FALSE(list.database().is_open());
+}
+
 TEST_F(SettingsDialogs, TerminalListAndLoginDialog) {
     const QString db = dir.filePath(QStringLiteral("dtu.db"));
     ASSERT_TRUE(terminal_database::create(db));

@@ -48,6 +48,15 @@ protected:
     recording_log log;
 };
 
+// Runs SQL on a database file as another program would (creating the file).
+bool run_sql(const QString& path, const char* sql) {
+    sqlite3* raw = nullptr;
+    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &raw) == SQLITE_OK &&
+                    sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(raw);
+    return ok;
+}
+
 }  // namespace
 
 TEST_F(RelayLogin, SendsTheHeaderAndRecordForAdmin) {
@@ -181,14 +190,8 @@ TEST(TerminalDatabase, BoundValuesAndOrder) {
     EXPECT_EQ(db.local_info()->user_name, QStringLiteral("y'"));
     EXPECT_TRUE(db.terminals().isEmpty());  // the table is still there
 
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "insert into terminal (id, Status, Alias, Owner) values "
-                           "(1, '离线', 'c', 'o2'), (2, '在线', 'b', 'o1'), (3, '离线', 'a', 'o1')",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(raw);
+    ASSERT_TRUE(run_sql(path, "insert into terminal (id, Status, Alias, Owner) values "
+                              "(1, '离线', 'c', 'o2'), (2, '在线', 'b', 'o1'), (3, '离线', 'a', 'o1')"));
     QStringList order;
     for (const terminal_row& r : db.terminals()) order << r.alias + r.id;
     // By owner, then by status descending.
@@ -232,10 +235,7 @@ TEST(TerminalDatabase, OpensOnlyPlainTablesOfTheirShape) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".db"));
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(raw, c.sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(raw);
+        ASSERT_TRUE(run_sql(path, c.sql.constData()));
         terminal_database db;
         EXPECT_FALSE(db.open(path));
         EXPECT_FALSE(db.is_open());
@@ -252,17 +252,12 @@ TEST(TerminalDatabase, CallThatRunsOutOfTimeClosesTheFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dtu.db"));
     ASSERT_TRUE(terminal_database::create(path));
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "insert into terminal (id, Alias) values (1, 'a');"
-                           "insert into local_info values (1, 'server', 'user');"
-                           "create view forever as with recursive c(x) as (select 1 union all select x + 1 from c) "
-                           "select x from c;"
-                           "create trigger endless after update on local_info begin select count(*) from forever; end;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(raw);
+    ASSERT_TRUE(run_sql(path,
+                        "insert into terminal (id, Alias) values (1, 'a');"
+                        "insert into local_info values (1, 'server', 'user');"
+                        "create view forever as with recursive c(x) as (select 1 union all select x + 1 from c) "
+                        "select x from c;"
+                        "create trigger endless after update on local_info begin select count(*) from forever; end;"));
 
     terminal_database db;
     db.set_time_limit(std::chrono::milliseconds(100));

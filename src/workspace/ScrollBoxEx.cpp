@@ -49,7 +49,9 @@ TScrollBoxEx::TScrollBoxEx(QWidget* owner) : QWidget(owner) {
 }
 
 TScrollBoxEx::~TScrollBoxEx() {
-    // The grips live on the parent; they go with the control.
+    // The grips live on the parent; they go with the control unless the
+    // parent, deleting its children, took them first (a raised control comes
+    // after its grips there).
     for (region_grip* g : grips_) delete g;
 }
 

@@ -10,6 +10,7 @@
 // the grips again and fires mouse_up once.
 #include <QCursor>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 
@@ -63,7 +64,8 @@ protected:
 
 private:
     picture_box* picture_ = nullptr;
-    std::array<region_grip*, 8> grips_{};
+    // On the parent once shown, which may delete them first.
+    std::array<QPointer<region_grip>, 8> grips_{};
     int grip_size_ = 6;
     bool design_mode_ = false;
     QCursor saved_cursor_;

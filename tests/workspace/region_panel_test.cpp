@@ -1,5 +1,6 @@
 // The region panel control: grips, design mode and the event-driven drags,
 // driven by real mouse events through the widgets.
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -98,4 +99,16 @@ TEST_F(RegionPanelTest, DesignModeKeepsTheFirstCursorAndGripSizeReplacesGrips) {
     box->SetGripSize(8);
     EXPECT_EQ(box->grip(0)->geometry(), QRect(50, 30, 8, 8));
     EXPECT_EQ(box->grip(0)->parentWidget(), &parent);
+}
+
+// A panel raised above its grips is deleted after them by its parent.
+TEST(RegionPanelOwnership, APanelRaisedAboveItsGripsGoesWithItsParent) {
+    auto* parent = new QWidget;
+    auto* box = new TScrollBoxEx(parent);
+    box->SetDesignMode(true);  // the grips move onto the parent
+    QPointer<QWidget> grip = box->grip(0);
+    ASSERT_EQ(grip->parentWidget(), parent);
+    box->raise();
+    delete parent;
+    EXPECT_TRUE(grip.isNull());
 }

@@ -61,6 +61,13 @@ public:
     // the nodes always read in the model's order.
     void add_program_node(const QString& text, int position);
     void add_region_node(const QString& text, int type);
+    // The nodes of a project being read: placed at their items' positions in
+    // the model without selecting them (no selection handler runs), program
+    // nodes opened as selecting them would. Until the reader selects its
+    // first nodes, the node made last answers for the selection (level and
+    // text) while the project is read.
+    void add_read_program_node(const QString& text);
+    void add_read_region_node(const QString& text, int type);
     // Back to the one screen node "显示屏1".
     void reset_nodes();
     // Removes the selected program or region node after its item left the
@@ -85,7 +92,11 @@ private:
     void hide_panels();
     bool make_screen_current(int index);
 
+    // The node a project being read made last; see add_read_program_node.
+    QTreeWidgetItem* read_node() const;
+
     Ui::TForm2* ui;
+    QTreeWidgetItem* read_node_ = nullptr;
     TForm4* canvas_ = nullptr;
     AttributePanelPort* attr_ = nullptr;
     QMenu* edit_menu_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "imagelist.h"
 #include "model/Struct.h"
+#include "model/services.h"
 #include "program.h"
 #include "ui_program.h"
 
@@ -86,19 +87,28 @@ int TForm2::page_of_region_type(int type) {
 // ---------------------------------------------------------------------------
 // Node queries and selection
 
-int TForm2::selected_level() const {
+namespace {
+int level_of(const QTreeWidgetItem* node) {
     int level = -1;
-    for (const QTreeWidgetItem* n = ui->tv1->currentItem(); n; n = n->parent()) ++level;
+    for (const QTreeWidgetItem* n = node; n; n = n->parent()) ++level;
     return level;
+}
+}  // namespace
+
+int TForm2::selected_level() const {
+    const QTreeWidgetItem* read = read_node();
+    return level_of(read ? read : ui->tv1->currentItem());
 }
 
 QString TForm2::selected_text() const {
-    const QTreeWidgetItem* n = ui->tv1->currentItem();
+    const QTreeWidgetItem* read = read_node();
+    const QTreeWidgetItem* n = read ? read : ui->tv1->currentItem();
     return n ? n->text(0) : QString();
 }
 
 void TForm2::set_selected_text(const QString& text) {
-    if (QTreeWidgetItem* n = ui->tv1->currentItem()) n->setText(0, text);
+    QTreeWidgetItem* read = read_node();
+    if (QTreeWidgetItem* n = read ? read : ui->tv1->currentItem()) n->setText(0, text);
 }
 
 void TForm2::select_first_node() {
@@ -106,6 +116,7 @@ void TForm2::select_first_node() {
 }
 
 void TForm2::select_first_nodes() {
+    read_node_ = nullptr;
     if (ui->tv1->topLevelItemCount() == 0) return;
     QTreeWidgetItem* root = ui->tv1->topLevelItem(0);
     if (ui->tv1->currentItem() == root)
@@ -207,6 +218,7 @@ void TForm2::add_region_node(const QString& text, int type) {
 }
 
 void TForm2::reset_nodes() {
+    read_node_ = nullptr;
     ui->tv1->clear();
     auto* root = new QTreeWidgetItem(QStringList(QStringLiteral(u"显示屏1")));
     root->setIcon(0, slphmglst1.value(0));
@@ -214,6 +226,7 @@ void TForm2::reset_nodes() {
 }
 
 void TForm2::remove_selected_node() {
+    read_node_ = nullptr;
     QTreeWidgetItem* node = ui->tv1->currentItem();
     QTreeWidgetItem* parent = node ? node->parent() : nullptr;
     if (!parent) return;
@@ -228,6 +241,34 @@ void TForm2::remove_selected_node() {
         ui->tv1->setCurrentItem(target);
     }
     tv1Change();
+}
+
+// ---------------------------------------------------------------------------
+// Nodes of a project being read
+
+QTreeWidgetItem* TForm2::read_node() const { return services().project_loading == 85 ? read_node_ : nullptr; }
+
+void TForm2::add_read_program_node(const QString& text) {
+    QTreeWidgetItem* screen = current_screen_node(ui->tv1);
+    const screen_struct* s = current_screen();
+    if (!screen || !s || !s->play_list) return;
+    auto* node = new QTreeWidgetItem(QStringList(text));
+    node->setIcon(0, slphmglst1.value(4));
+    screen->insertChild(std::clamp(s->play_list->current_program_index, 0, screen->childCount()), node);
+    node->setExpanded(true);
+    read_node_ = node;
+}
+
+void TForm2::add_read_region_node(const QString& text, int type) {
+    QTreeWidgetItem* program = read_node();
+    if (program && level_of(program) == 2) program = program->parent();
+    const screen_struct* s = current_screen();
+    if (!program || level_of(program) != 1 || !s || !s->play_list || !s->play_list->current_program) return;
+    auto* node = new QTreeWidgetItem(QStringList(text));
+    if (const int image = image_of_region_type(type); image >= 0) node->setIcon(0, slphmglst1.value(image));
+    program->insertChild(std::clamp(s->play_list->current_program->current_region_index, 0, program->childCount()),
+                         node);
+    read_node_ = node;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTreeWidget>
+#include <vector>
 
 #include "fixture.h"
 #include "model/Struct.h"
@@ -151,12 +152,23 @@ TEST_F(TreeTest, AnOpenedProjectFillsTheTreeAndShowsTheFirstProgramsPanels) {
     Form1->sbtn_newClick();
     ASSERT_EQ(tv()->topLevelItem(0)->childCount(), 0);
 
+    std::vector<const window_struct*> drawn;
+    services().draw_window_preview = [&](window_struct* w) { drawn.push_back(w); };
     const OpenResult r = open_project_file(*current_screen(), path);
+    services().draw_window_preview = nullptr;
     ASSERT_EQ(r.outcome, OpenOutcome::Opened);
     QTreeWidgetItem* screen = tv()->topLevelItem(0);
     ASSERT_EQ(screen->childCount(), 4);
     const int regions[] = {2, 1, 3, 1};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(node(i)->childCount(), regions[i]);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(node(i)->childCount(), regions[i]);
+        EXPECT_TRUE(node(i)->isExpanded()) << i;
+    }
+    // Shown once, at the end: the first program's regions are drawn once
+    // each, and no other region is drawn while the file is read.
+    const window_struct* first = list()->first_program->first_region;
+    EXPECT_EQ(drawn, (std::vector<const window_struct*>{first, first->next}));
+    EXPECT_EQ(attr_->page(), 1);
     EXPECT_EQ(node(2, 2)->icon(0).cacheKey() != 0, true);
     EXPECT_TRUE(node(3, 0)->icon(0).isNull());  // a festival region keeps the default image
     EXPECT_EQ(tv()->currentItem(), node(0));

@@ -178,11 +178,16 @@ TEST_F(ProjectFileTest, TypedConversionsRefuseWhatDoesNotFit) {
         bool ok;
     };
     const Case cases[] = {
-        {"Font_Size", "255", true},  {"Font_Size", "256", false},  {"Font_Size", "-1", false},
-        {"Font_Size", "1x", false},  {"Font_Size", "", false},     {"Font_Size", " 7 ", true},
-        {"Date_Show", "-128", true}, {"Date_Show", "127", true},   {"Date_Show", "128", false},
-        {"Date_Show", "200", false}, {"Diff", "4294967295", true}, {"Diff", "4294967296", false},
-        {"Diff", "-1", false},       {"Diff", "0x10", false},      {"Action", "+5", true},
+        {"Font_Size", "255", true},   {"Font_Size", "256", false},
+        {"Font_Size", "-1", false},   {"Font_Size", "1x", false},
+        {"Font_Size", "", false},     {"Font_Size", " 7 ", true},
+        {"Date_Show", "-128", true},  {"Date_Show", "127", true},
+        {"Date_Show", "128", false},  {"Date_Show", "200", false},
+        {"Diff", "4294967295", true}, {"Diff", "4294967296", false},
+        {"Diff", "-1", false},        {"Diff", "0x10", false},
+        {"Action", "+5", true},       {"Font_Size", "007", true},
+        {"Date_Show", "-0", true},    {"Font_Size", "-", false},
+        {"Date_Show", "-129", false}, {"Diff", "9999999999999999999", false},
     };
     for (const Case& c : cases) {
         fresh_model();

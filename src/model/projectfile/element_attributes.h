@@ -24,6 +24,36 @@
 
 namespace pf {
 
+// The bytes a document was parsed from in place, while it is read: a name
+// that lies inside them is compared with a table name in one call, which may
+// read past the name's end, still within these bytes; any other name (a
+// document built in memory) one byte at a time.
+class parsed_bytes {
+public:
+    parsed_bytes(const char* bytes, std::size_t size) : saved_begin_(begin_), saved_end_(end_) {
+        begin_ = bytes;
+        end_ = bytes + size;
+    }
+    ~parsed_bytes() {
+        begin_ = saved_begin_;
+        end_ = saved_end_;
+    }
+    parsed_bytes(const parsed_bytes&) = delete;
+    parsed_bytes& operator=(const parsed_bytes&) = delete;
+
+    // Whether the n bytes from p lie inside the bytes being read.
+    static bool hold(const char* p, std::size_t n) {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        return at >= reinterpret_cast<std::uintptr_t>(begin_) && n <= reinterpret_cast<std::uintptr_t>(end_) - at;
+    }
+
+private:
+    static inline thread_local const char* begin_ = nullptr;
+    static inline thread_local const char* end_ = nullptr;
+    const char* saved_begin_;
+    const char* saved_end_;
+};
+
 namespace detail {
 // A cheap spread of names: their length and three of their bytes (names of
 // one kind share a prefix and often differ only at the end). Collisions are
@@ -69,6 +99,8 @@ public:
     // Whether a name read from a file is the name at place i.
     bool is(int i, const char* name) const {
         const char* t = names_[i];
+        const std::size_t n = lengths_[i] + 1u;  // with the terminator
+        if (parsed_bytes::hold(name, n)) return std::memcmp(t, name, n) == 0;
         while (*t && *t == *name) ++t, ++name;
         return *t == *name;
     }

@@ -1,5 +1,6 @@
 // Opening and saving projects: the routines behind the Open and Save commands,
 // the start-up reopen, the shutdown save and the package import.
+#include "element_attributes.h"
 #include "project_file.h"
 #include "xml_values.h"
 
@@ -92,6 +93,7 @@ OpenResult open_project(screen_struct& screen, QByteArray& bytes, bool readable,
     control_card_struct& card = screen.play_list->card;
     card.Prj_File = path;
     try {
+        const pf::parsed_bytes parsed(bytes.constData(), size_t(bytes.size()));
         read_project_xml(screen, doc.document_element());
     } catch (const pf::ReadError& e) {
         // The partial project must not be saved over the file it came from.

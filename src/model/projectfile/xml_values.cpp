@@ -51,26 +51,12 @@ namespace {
                         .arg(hi));
 }
 
-std::int64_t ranged(const pugi::xml_attribute& a, std::int64_t lo, std::int64_t hi) {
+}  // namespace
+
+std::int64_t detail::ranged_slow(const pugi::xml_attribute& a, std::int64_t lo, std::int64_t hi) {
     std::int64_t v;
     if (!read_decimal(a.value(), v) || v < lo || v > hi) throw_not_in_range(a, lo, hi);
     return v;
-}
-
-}  // namespace
-
-std::int32_t to_s32(const pugi::xml_attribute& a) {
-    return std::int32_t(ranged(a, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-std::uint32_t to_u32(const pugi::xml_attribute& a) {
-    return std::uint32_t(ranged(a, 0, std::numeric_limits<std::uint32_t>::max()));
-}
-std::int8_t to_s8(const pugi::xml_attribute& a) { return std::int8_t(ranged(a, -128, 127)); }
-std::uint8_t to_u8(const pugi::xml_attribute& a) { return std::uint8_t(ranged(a, 0, 255)); }
-std::uint16_t to_u16(const pugi::xml_attribute& a) { return std::uint16_t(ranged(a, 0, 65535)); }
-std::uint32_t to_bits32(const pugi::xml_attribute& a) {
-    return std::uint32_t(
-        ranged(a, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::uint32_t>::max()));
 }
 
 bool to_bool(const pugi::xml_attribute& a) {

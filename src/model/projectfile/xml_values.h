@@ -27,12 +27,37 @@ public:
 // sign, at least one digit. Nothing else is accepted.
 std::optional<std::int64_t> parse_decimal(const char* text);
 
+namespace detail {
+// parse_decimal and the range check, or ReadError naming the attribute.
+std::int64_t ranged_slow(const pugi::xml_attribute& a, std::int64_t lo, std::int64_t hi);
+
+// A number as the writer writes it (an optional '-', then digits and nothing
+// else) is read in line, where it lies; anything else goes the slow way,
+// which takes the blanks and '+' parse_decimal allows, or throws.
+inline std::int64_t ranged(const pugi::xml_attribute& a, std::int64_t lo, std::int64_t hi) {
+    const char* p = a.value();
+    const bool negative = *p == '-';
+    p += negative;
+    std::uint64_t v = 0;
+    int n = 0;
+    for (unsigned d; n < 18 && (d = unsigned(static_cast<unsigned char>(p[n])) - unsigned('0')) < 10; ++n)
+        v = v * 10 + d;
+    if (n > 0 && p[n] == 0) {
+        const std::int64_t s = negative ? -std::int64_t(v) : std::int64_t(v);
+        if (s >= lo && s <= hi) return s;
+    }
+    return ranged_slow(a, lo, hi);
+}
+}  // namespace detail
+
 // The kinds. Each reader throws ReadError on bad or out-of-range text.
-std::int32_t to_s32(const pugi::xml_attribute& a);
-std::uint32_t to_u32(const pugi::xml_attribute& a);
-std::int8_t to_s8(const pugi::xml_attribute& a);
-std::uint8_t to_u8(const pugi::xml_attribute& a);
-std::uint16_t to_u16(const pugi::xml_attribute& a);
+inline std::int32_t to_s32(const pugi::xml_attribute& a) {
+    return std::int32_t(detail::ranged(a, INT32_MIN, INT32_MAX));
+}
+inline std::uint32_t to_u32(const pugi::xml_attribute& a) { return std::uint32_t(detail::ranged(a, 0, UINT32_MAX)); }
+inline std::int8_t to_s8(const pugi::xml_attribute& a) { return std::int8_t(detail::ranged(a, -128, 127)); }
+inline std::uint8_t to_u8(const pugi::xml_attribute& a) { return std::uint8_t(detail::ranged(a, 0, 255)); }
+inline std::uint16_t to_u16(const pugi::xml_attribute& a) { return std::uint16_t(detail::ranged(a, 0, 65535)); }
 bool to_bool(const pugi::xml_attribute& a);
 QString to_text(const pugi::xml_attribute& a);
 // The text into a field: a fixed wide array takes well-formed text straight
@@ -43,7 +68,9 @@ template <std::size_t N> void assign_text(wide_text<N>& field, const pugi::xml_a
 }
 // A 32-bit pattern of bits written by some elements as signed and by others
 // as unsigned: accepts -2147483648 to 4294967295 and gives the bits.
-std::uint32_t to_bits32(const pugi::xml_attribute& a);
+inline std::uint32_t to_bits32(const pugi::xml_attribute& a) {
+    return std::uint32_t(detail::ranged(a, INT32_MIN, UINT32_MAX));
+}
 
 // Writing: one attribute appended at the end of the element.
 void put_text(pugi::xml_node n, const char* name, const QString& value);

@@ -21,23 +21,24 @@ QString get_file_version_text(const QString& path) {
     marker += "VERSION";
     marker += '\x01';
     marker += '=';
-    const qint64 chunk = 1 << 20;
-    QByteArray tail;
-    while (!f.atEnd()) {
-        QByteArray data = tail + f.read(chunk);
-        int at = data.indexOf(marker);
-        if (at >= 0) {
-            data += f.read(64);
-            const int begin = at + marker.size();
-            const int end = data.indexOf('\x02', begin);
-            if (end < 0 || end - begin > 40) return QString();
-            const QString text = QString::fromLatin1(data.mid(begin, end - begin));
-            static const QRegularExpression four(QStringLiteral("^\\d{1,5}\\.\\d{1,5}\\.\\d{1,5}\\.\\d{1,5}$"));
-            return four.match(text).hasMatch() ? text : QString();
-        }
-        tail = data.right(marker.size());
+    // The about box is made at start and the record lies megabytes into the
+    // program: the file is searched where it is mapped, not read in copies.
+    QByteArray read;
+    QByteArrayView data;
+    if (const uchar* mapped = f.size() > 0 ? f.map(0, f.size()) : nullptr) {
+        data = QByteArrayView(mapped, f.size());
+    } else {
+        read = f.readAll();
+        data = read;
     }
-    return QString();
+    const qsizetype at = data.indexOf(marker);
+    if (at < 0) return QString();
+    const qsizetype begin = at + marker.size();
+    const qsizetype end = data.indexOf('\x02', begin);
+    if (end < 0 || end - begin > 40) return QString();
+    const QString text = QString::fromLatin1(data.sliced(begin, end - begin));
+    static const QRegularExpression four(QStringLiteral("^\\d{1,5}\\.\\d{1,5}\\.\\d{1,5}\\.\\d{1,5}$"));
+    return four.match(text).hasMatch() ? text : QString();
 }
 
 TForm11::TForm11(QWidget* parent) : QDialog(parent), ui(new Ui::TForm11) {

@@ -125,6 +125,19 @@ bool busy_refused(link_context& d) {
     message_box(text_busy());
     return true;
 }
+
+// A controller close by answers a frame within a fraction of a millisecond,
+// less than one pass of the event loop costs: the first part of a wait for
+// an answer (at most half of it, at most kDirectWaitMs) is spent on the port
+// itself, the rest in the event loop so that the window stays live while a
+// slow line answers.
+constexpr int kDirectWaitMs = 5;
+
+void wait_for_answer(QSerialPort* port, int ms) {
+    const int direct = std::min(ms / 2, kDirectWaitMs);
+    if (direct > 0 && port->waitForReadyRead(direct)) return;
+    link_wait_for_input(port, ms - direct);
+}
 }  // namespace
 
 // Runs the event loop until new bytes arrive or ms have passed. Bytes already
@@ -298,14 +311,13 @@ int serial_send(link_context& dialog, const std::uint8_t* buffer, int length) {
         port->read(8192);
         port->write(reinterpret_cast<const char*>(buffer), length);
         port->flush();
-        let_events_run();
 
         int level = 0;
         for (int poll = 0; poll < dialog.timing.ack_polls && port->isOpen(); ++poll) {
             const QByteArray got = port->read(8192);
             for (char c : got) level = std::max(level, int(std::uint8_t(c)));
             if (level == 3) break;
-            if (port->bytesAvailable() == 0) link_wait_for_input(port, dialog.timing.ack_wait_ms);
+            if (port->bytesAvailable() == 0) wait_for_answer(port, dialog.timing.ack_wait_ms);
             if (level >= 2) break;
         }
         accepted = level >= 2;

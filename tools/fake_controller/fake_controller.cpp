@@ -266,6 +266,8 @@ void FakeController::on_pty_data() {
         const ssize_t n = ::read(master_fd_, buf, sizeof buf);
         if (n > 0) {
             pty_buffer_.append(buf, n);
+            // A short read took all there was; more wakes the notifier again.
+            if (size_t(n) < sizeof buf) break;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -1,9 +1,13 @@
 // deps: link fake_controller_core render model platform
 // The link's own overhead: a 128 KiB bundle sent over TCP loopback or a
-// pseudo-terminal to the fake controller with every wait scaled down, against
-// the sum of the waits the transfer prescribes at that scale. A ratio near 1
-// means the protocol costs nothing beyond its pauses.
+// pseudo-terminal to the fake controller with every wait scaled (the
+// argument is the scale in thousandths; 1000 is the controller's timing),
+// against the sum of the waits the transfer prescribes at that scale. A
+// ratio near 1 means the protocol costs nothing beyond its pauses.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,8 +34,15 @@ public:
 
 constexpr int kBundleSize = 131072;
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 // Sends one 128 KiB bundle per iteration over the link as set up and reports
-// the time taken as a ratio to the waits the transfer prescribes.
+// each transfer's time as a ratio to the waits the transfer prescribes: the
+// median, the largest, and how many transfers took more than 1.05 of them.
 void runTransfers(benchmark::State& state, fake::FakeControllerHost& host, link_context& link, double sleeps_ms) {
     QTemporaryDir work;
     QDir().mkpath(work.path() + "/prg1");
@@ -44,21 +55,22 @@ void runTransfers(benchmark::State& state, fake::FakeControllerHost& host, link_
     NullView view;
     const QList<send_row> rows = {{QStringLiteral("bench"), true}};
 
-    double total_ms = 0;
-    int runs = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         host.fake().reset();
         QElapsedTimer t;
         t.start();
         const transfer_result r = run_program_transfer(link, rows, options, view);
-        total_ms += t.nsecsElapsed() / 1e6;
-        ++runs;
+        ratios.push_back(t.nsecsElapsed() / 1e6 / sleeps_ms);
         if (r != transfer_result::done) state.SkipWithError("transfer failed");
     }
     fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().contains(0); }, 5000);
     if (host.fake().bundles().value(0).size() != kBundleSize) state.SkipWithError("bundle did not arrive whole");
     state.counters["sleeps_ms"] = sleeps_ms;
-    state.counters["overhead_ratio"] = runs ? (total_ms / runs) / sleeps_ms : 0;
+    state.counters["overhead_ratio"] = median(ratios);
+    state.counters["overhead_ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    state.counters["runs_over_1_05"] =
+        double(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 1.05; }));
     state.SetBytesProcessed(int64_t(state.iterations()) * kBundleSize);
 }
 
@@ -100,6 +112,8 @@ void BM_SerialTransfer128KiB(benchmark::State& state) {
                  link.timing.before_blocks_ms + link.timing.after_blocks_ms + link.timing.after_close_ms);
 }
 BENCHMARK(BM_SerialTransfer128KiB)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// At the real waits, twenty transfers in a row.
+BENCHMARK(BM_SerialTransfer128KiB)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_BuildBlockFrame(benchmark::State& state) {
     const QByteArray data(512, '\x33');

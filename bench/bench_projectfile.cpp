@@ -2,7 +2,8 @@
 // Saving and opening a project of 12 programs with 32 regions each (all
 // region types in turn, two files in every image/text and subtitle region),
 // beside pugixml's own parse and serialisation of the same file: the bare
-// XML work that opening and saving cannot do without.
+// XML work that opening and saving cannot do without. The parse takes the
+// options opening uses, the serialisation those of saving.
 #include "big_project.h"
 #include "model/Struct.h"
 #include "model/projectfile/project_file.h"
@@ -71,7 +72,8 @@ void BM_PugixmlParse(benchmark::State& state) {
     const QByteArray bytes = file.readAll();
     for (auto _ : state) {
         pugi::xml_document doc;
-        benchmark::DoNotOptimize(doc.load_buffer(bytes.constData(), size_t(bytes.size())));
+        benchmark::DoNotOptimize(
+            doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }

@@ -1,6 +1,7 @@
 // Reading hand-written project files into the model.
 #include "doubles.h"
 #include "model/borders/borders.h"
+#include "model/projectfile/element_attributes.h"
 
 #include <QDir>
 
@@ -319,4 +320,20 @@ TEST_F(ProjectFileTest, BorderColourAndTableFollowTheScreenMode) {
         EXPECT_EQ(p->frame_pattern[1][1] != 0, c.width > 1);
         EXPECT_EQ(w->frame_pattern[1][1] != 0, c.width > 1);
     }
+}
+
+// Names are compared a whole word at a time only where the bytes being read
+// hold all of the word; a document built in memory is compared byte by byte.
+TEST(ParsedBytes, HoldOnlyWhatLiesInsideTheBytesBeingRead) {
+    static const char bytes[] = "Panel_Name\0rest";
+    static const char other[] = "Panel_Name";
+    EXPECT_FALSE(pf::parsed_bytes::hold(bytes, 4));  // nothing is being read
+    {
+        const pf::parsed_bytes reading(bytes, sizeof bytes);
+        EXPECT_TRUE(pf::parsed_bytes::hold(bytes, sizeof bytes));
+        EXPECT_TRUE(pf::parsed_bytes::hold(bytes + 11, 5));
+        EXPECT_FALSE(pf::parsed_bytes::hold(bytes + 11, 6));
+        EXPECT_FALSE(pf::parsed_bytes::hold(other, 4));
+    }
+    EXPECT_FALSE(pf::parsed_bytes::hold(bytes, 4));  // no longer
 }

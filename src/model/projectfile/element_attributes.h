@@ -44,7 +44,8 @@ public:
     // Whether the n bytes from p lie inside the bytes being read.
     static bool hold(const char* p, std::size_t n) {
         const auto at = reinterpret_cast<std::uintptr_t>(p);
-        return at >= reinterpret_cast<std::uintptr_t>(begin_) && n <= reinterpret_cast<std::uintptr_t>(end_) - at;
+        const auto begin = reinterpret_cast<std::uintptr_t>(begin_), end = reinterpret_cast<std::uintptr_t>(end_);
+        return at >= begin && at < end && n <= end - at;
     }
 
 private:

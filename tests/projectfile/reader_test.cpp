@@ -82,7 +82,7 @@ TEST_F(ProjectFileTest, ReadsTheExamplesFixture) {
     window_struct* time = region(0, 0);
     EXPECT_EQ(time->type, REGION_TIME);
     EXPECT_EQ(time->Panel_Name.str(), "clock");
-    EXPECT_EQ(ws->programs[0].regions[0], "Time-1");  // the tree keeps the generated name
+    EXPECT_EQ(ws->programs[0].regions[0], "clock");  // the tree shows the saved name
     EXPECT_EQ(time->Panel_Left, 1);
     EXPECT_EQ(time->Panel_Top, 2);
     EXPECT_EQ(time->Panel_Width, 30);

@@ -147,6 +147,7 @@ TEST_F(TreeTest, AnOpenedProjectFillsTheTreeAndShowsTheFirstProgramsPanels) {
            {REGION_DIAL},
            {REGION_TIMER, REGION_SENSOR, REGION_WEATHER},
            {REGION_FESTIVAL}});
+    list()->first_program->next->next->first_region->next->Panel_Name = QStringLiteral(u"大厅 sensor");
     const QString path = folder() + "four.led";
     ASSERT_TRUE(write_project_file(*current_screen(), path).ok);
     Form1->sbtn_newClick();
@@ -169,6 +170,8 @@ TEST_F(TreeTest, AnOpenedProjectFillsTheTreeAndShowsTheFirstProgramsPanels) {
     const window_struct* first = list()->first_program->first_region;
     EXPECT_EQ(drawn, (std::vector<const window_struct*>{first, first->next}));
     EXPECT_EQ(attr_->page(), 1);
+    EXPECT_EQ(node(2, 1)->text(0), QStringLiteral(u"大厅 sensor"));  // a saved name, not the one it was made with
+    EXPECT_EQ(node(2, 0)->text(0), "Timer-1");
     EXPECT_EQ(node(2, 2)->icon(0).cacheKey() != 0, true);
     EXPECT_TRUE(node(3, 0)->icon(0).isNull());  // a festival region keeps the default image
     EXPECT_EQ(tv()->currentItem(), node(0));

@@ -284,6 +284,10 @@ void read_panel(const pugi::xml_node& node, screen_struct* screen) {
     window_struct* w = prg ? prg->current_region : nullptr;
     if (!w) return;
     assign_text(w->Panel_Name, p.need("Panel_Name"));
+    // The new region's node is the selected one and still carries the name
+    // the region was made with; it shows the name that was saved.
+    if (WorkspaceCommands* ws = services().workspace; ws && ws->tree_has_selection())
+        ws->set_selected_node_text(w->Panel_Name.str());
     w->Panel_Left = to_s32(p.need("Panel_Left"));
     w->Panel_Top = to_s32(p.need("Panel_Top"));
     w->Panel_Height = to_s32(p.need("Panel_Height"));

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "lazy_icon.h"
+
 namespace {
 
 void text_glyph(QPainter& p, const QRectF& r, const QString& t, const QColor& c, double scale = 0.8) {
@@ -250,14 +252,16 @@ QPixmap picture(int index, int size, bool tree) {
 
 QPixmap image_list_picture(int index, int size) { return picture(index, size, false); }
 
+// Each picture is drawn when its icon is first shown: most are seen only
+// once a menu opens, a large tool bar is chosen or a region kind is added.
 QList<QIcon> image_list(int size) {
     QList<QIcon> icons;
-    for (int i = 0; i < kImageListCount; ++i) icons.append(QIcon(picture(i, size, false)));
+    for (int i = 0; i < kImageListCount; ++i) icons.append(lazy_icon([i, size] { return QIcon(picture(i, size, false)); }));
     return icons;
 }
 
 QList<QIcon> tree_image_list(int size) {
     QList<QIcon> icons;
-    for (int i = 0; i < kTreeImageCount; ++i) icons.append(QIcon(picture(i, size, true)));
+    for (int i = 0; i < kTreeImageCount; ++i) icons.append(lazy_icon([i, size] { return QIcon(picture(i, size, true)); }));
     return icons;
 }

@@ -1,7 +1,6 @@
 #include "ScrollBoxEx.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 
 #include "panel_geometry.h"
 #include "picture_box.h"
@@ -36,16 +35,6 @@ TScrollBoxEx::TScrollBoxEx(QWidget* owner) : QWidget(owner) {
     picture_->setEnabled(false);
     picture_->setGeometry(rect());
     picture_->reset_bitmap(Qt::black);
-    {
-        QImage& b = picture_->bitmap;
-        QPainter p(&b);
-        p.setPen(Qt::white);
-        p.drawText(QPoint(0, p.fontMetrics().ascent()), QStringLiteral(u"图文窗: %1").arg(tag));
-        p.setPen(Qt::red);
-        const int w = b.width(), h = b.height();
-        p.drawPolyline(QPolygon({{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}, {0, 0}}));
-    }
-    for (int i = 0; i < 8; ++i) grips_[i] = new region_grip(this, i);
 }
 
 TScrollBoxEx::~TScrollBoxEx() {
@@ -57,7 +46,19 @@ TScrollBoxEx::~TScrollBoxEx() {
 
 QImage& TScrollBoxEx::picture_bitmap() { return picture_->bitmap; }
 
-QWidget* TScrollBoxEx::grip(int index) const { return index >= 0 && index < 8 ? grips_[index] : nullptr; }
+QWidget* TScrollBoxEx::grip(int index) const {
+    if (index < 0 || index > 7) return nullptr;
+    make_grips();
+    return grips_[index];
+}
+
+// A panel's grips are made when first wanted: most panels of the pool are
+// never shown in design mode.
+void TScrollBoxEx::make_grips() const {
+    if (grips_made_) return;
+    grips_made_ = true;
+    for (int i = 0; i < 8; ++i) grips_[i] = new region_grip(const_cast<TScrollBoxEx*>(this), i);
+}
 
 void TScrollBoxEx::SetDesignMode(bool on) {
     if (on == design_mode_) return;
@@ -80,9 +81,11 @@ void TScrollBoxEx::SetGripSize(int size) {
 
 void TScrollBoxEx::ShowGrips(bool on) {
     if (!on) {
-        for (region_grip* g : grips_) g->hide();
+        for (region_grip* g : grips_)
+            if (g) g->hide();
         return;
     }
+    make_grips();
     const std::array<QRect, 8> rects = grip_rects(geometry(), grip_size_);
     for (int i = 0; i < 8; ++i) {
         region_grip* g = grips_[i];

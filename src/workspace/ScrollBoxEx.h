@@ -63,9 +63,12 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void make_grips() const;
+
     picture_box* picture_ = nullptr;
     // On the parent once shown, which may delete them first.
-    std::array<QPointer<region_grip>, 8> grips_{};
+    mutable std::array<QPointer<region_grip>, 8> grips_{};
+    mutable bool grips_made_ = false;
     int grip_size_ = 6;
     bool design_mode_ = false;
     QCursor saved_cursor_;

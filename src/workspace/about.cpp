@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFont>
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 
 #include "appconfig.h"
 #include "ui_about.h"
@@ -31,9 +33,10 @@ QString get_file_version_text(const QString& path) {
         read = f.readAll();
         data = read;
     }
-    const qsizetype at = data.indexOf(marker);
-    if (at < 0) return QString();
-    const qsizetype begin = at + marker.size();
+    const auto found = std::search(data.begin(), data.end(),
+                                   std::boyer_moore_horspool_searcher(marker.begin(), marker.end()));
+    if (found == data.end()) return QString();
+    const qsizetype begin = (found - data.begin()) + marker.size();
     const qsizetype end = data.indexOf('\x02', begin);
     if (end < 0 || end - begin > 40) return QString();
     const QString text = QString::fromLatin1(data.sliced(begin, end - begin));

@@ -51,23 +51,46 @@ TForm3::~TForm3() {
     if (Form3 == this) Form3 = nullptr;
 }
 
+namespace {
+// The pages made with the panel: the ones shown for a screen or program node.
+constexpr int kPagesMadeAtStart = 2;
+}  // namespace
+
 void TForm3::FormCreate() {
     for (const page_row& row : page_table()) {
-        attribute_page* p = row.make ? row.make(*this) : new empty_page(*this);
-        p->setObjectName(QLatin1String(row.name));
-        p->setWindowTitle(QString::fromUtf16(row.caption));
-        pages_[row.index] = p;
         // The dock is often lower than a page: a page scrolls rather than
         // squeezing its rows into each other.
         auto* scroller = new QScrollArea(ui->pgc1);
         scroller->setObjectName(QLatin1String(row.name) + QStringLiteral("_scroller"));
         scroller->setFrameShape(QFrame::NoFrame);
         scroller->setWidgetResizable(true);
-        scroller->setWidget(p);
         ui->pgc1->addWidget(scroller);
     }
+    for (int k = 0; k < kPagesMadeAtStart; ++k) make_page(k, false);
     window_frame().fill_lists();
     show_region_border_group(false);
+}
+
+attribute_page* TForm3::make_page(int index, bool late) const {
+    const page_row& row = page_table()[std::size_t(index)];
+    auto* self = const_cast<TForm3*>(this);
+    attribute_page* p = row.make ? row.make(*self) : new empty_page(*self);
+    p->setObjectName(QLatin1String(row.name));
+    p->setWindowTitle(QString::fromUtf16(row.caption));
+    pages_[std::size_t(index)] = p;
+    static_cast<QScrollArea*>(ui->pgc1->widget(index))->setWidget(p);
+    if (!late) return p;
+    if (colour_names_set_) p->set_colour_lists(colour_names_);
+    if (shown_) p->form_show();
+    if (const LanguageFile* lang = services().language_ini) p->load_captions(*lang);
+    return p;
+}
+
+std::vector<attribute_page*> TForm3::made_pages() const {
+    std::vector<attribute_page*> made;
+    for (attribute_page* p : pages_)
+        if (p) made.push_back(p);
+    return made;
 }
 
 void TForm3::connect_frame() {
@@ -87,7 +110,10 @@ void TForm3::connect_frame() {
     connect(ui->cbb_win_frame_speed, &QComboBox::activated, this, &TForm3::cbb_win_frame_speedChange);
 }
 
-attribute_page* TForm3::page(int index) const { return index >= 0 && index < kPageCount ? pages_[index] : nullptr; }
+attribute_page* TForm3::page(int index) const {
+    if (index < 0 || index >= kPageCount) return nullptr;
+    return pages_[std::size_t(index)] ? pages_[std::size_t(index)] : make_page(index, true);
+}
 
 void TForm3::show_item_name(const QString& text) {
     name_tag_ = 1;
@@ -105,6 +131,7 @@ void TForm3::show_page(int index) {
     if (index < 0 || index >= kPageCount) return;
     node_level_ = index == 0 ? 0 : index == 1 ? 1 : 2;
     if (index == 1) pgc1_tag_ = 1;
+    page(index);
     ui->pgc1->setCurrentIndex(index);
     pgc1_tag_ = 0;
 }
@@ -141,7 +168,7 @@ int TForm3::geometry_spin(geometry_field field) const {
 void TForm3::stop_key_timer() { tmr_key->stop(); }
 
 void TForm3::commit_pending_edits() {
-    for (attribute_page* p : pages_) p->commit();
+    for (attribute_page* p : made_pages()) p->commit();
 }
 
 void TForm3::commit_subtitle_editor() { commit_pending_edits(); }
@@ -151,32 +178,34 @@ constexpr int kSubtitlePage = 4;
 }
 
 void TForm3::load_subtitle_editor(const window_struct* region) {
-    static_cast<subtitle_page*>(pages_[kSubtitlePage])->load_editor(region);
+    static_cast<subtitle_page*>(page(kSubtitlePage))->load_editor(region);
 }
 
 const QTextDocument* TForm3::unsaved_subtitle(const QString& path) const {
-    return static_cast<const subtitle_page*>(pages_[kSubtitlePage])->unsaved_document(path);
+    // A page not made yet holds no edits.
+    const auto* subtitles = static_cast<const subtitle_page*>(pages_[kSubtitlePage]);
+    return subtitles ? subtitles->unsaved_document(path) : nullptr;
 }
 
 void TForm3::show_page_count(const window_struct& region, int file_row, int page_count) {
-    static_cast<img_txt_page*>(pages_[2])->show_page_count(region, file_row, page_count);
+    static_cast<img_txt_page*>(page(2))->show_page_count(region, file_row, page_count);
 }
 
-void TForm3::load_file_grid() { static_cast<img_txt_page*>(pages_[2])->load_file_grid(); }
+void TForm3::load_file_grid() { static_cast<img_txt_page*>(page(2))->load_file_grid(); }
 
 void TForm3::fill_screen_summary(const QStringList& rows) {
-    auto* page = static_cast<screen_page*>(pages_[0]);
-    for (int r = 0; r < rows.size(); ++r) page->set_summary(r, rows[r]);
+    auto* screen = static_cast<screen_page*>(page(0));
+    for (int r = 0; r < rows.size(); ++r) screen->set_summary(r, rows[r]);
 }
 
-QString TForm3::screen_summary(int row) const { return static_cast<screen_page*>(pages_[0])->summary(row); }
+QString TForm3::screen_summary(int row) const { return static_cast<screen_page*>(page(0))->summary(row); }
 
 void TForm3::fill_program_page(program_struct* program) {
-    if (program && program == editing_program()) pages_[1]->load();
+    if (program && program == editing_program()) page(1)->load();
 }
 
 void TForm3::set_program_border_group_enabled(bool enabled) {
-    static_cast<program_page*>(pages_[1])->set_frame_group_enabled(enabled);
+    static_cast<program_page*>(page(1))->set_frame_group_enabled(enabled);
 }
 
 void TForm3::load_region_border(window_struct* region) {
@@ -187,22 +216,25 @@ void TForm3::load_region_page(int type) {
     const page_row* row = page_of_region(type);
     if (!row) return;
     show_page(row->index);
-    pages_[row->index]->load();
+    page(row->index)->load();
 }
 
 void TForm3::set_colour_lists(const QStringList& names) {
     ui->cbb_win_frame_color->set_colour_items(names, current_screen());
-    for (attribute_page* p : pages_) p->set_colour_lists(names);
+    colour_names_ = names;
+    colour_names_set_ = true;
+    for (attribute_page* p : made_pages()) p->set_colour_lists(names);
 }
 
 void TForm3::set_rb_frame_db_enabled(bool enabled) {
-    static_cast<program_page*>(pages_[1])->set_multi_colour_enabled(enabled);
+    static_cast<program_page*>(page(1))->set_multi_colour_enabled(enabled);
 }
 
 void TForm3::btn_settingClick() { emit screen_parameters_requested(); }
 
 void TForm3::FormShow() {
-    for (attribute_page* p : pages_) p->form_show();
+    shown_ = true;
+    for (attribute_page* p : made_pages()) p->form_show();
 }
 
 void TForm3::FormDeactivate() { commit_pending_edits(); }
@@ -222,5 +254,5 @@ void TForm3::load_captions() {
     if (!lang) return;
     apply_caption_rows(this, kFrameCaptions, *lang);
     window_frame().load_captions(*lang);
-    for (attribute_page* p : pages_) p->load_captions(*lang);
+    for (attribute_page* p : made_pages()) p->load_captions(*lang);
 }

@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "attributes/attribute_canvas.h"
 #include "attributes/attribute_page.h"
@@ -109,6 +110,10 @@ public:
     // The program border's two-colour choice.
     void set_rb_frame_db_enabled(bool enabled) override;
 
+    // Page `index`, made on first use: the screen and program pages are made
+    // with the panel, a region kind's page when something first needs it
+    // (shown, filled, asked by another window). A page made late takes the
+    // panel's colour lists and the captions of the language in use.
     attribute_page* page(int index) const;
     // 1 while the program page is being switched to.
     int pgc1_tag() const { return pgc1_tag_; }
@@ -158,10 +163,18 @@ private:
     void window_frame_kind_clicked(int kind);
     frame_controls window_frame() const;
     QSpinBox* geometry_spin_box(geometry_field field) const;
+    // Makes page `index`; one made `late` (after the panel) catches up with
+    // what the panel was told meanwhile.
+    attribute_page* make_page(int index, bool late) const;
+    // The pages made so far.
+    std::vector<attribute_page*> made_pages() const;
 
     std::unique_ptr<Ui::TForm3> ui;
     QTimer* tmr_key = nullptr;
-    std::array<attribute_page*, kPageCount> pages_{};
+    mutable std::array<attribute_page*, kPageCount> pages_{};
+    QStringList colour_names_;  // the last colour lists set
+    bool colour_names_set_ = false;
+    bool shown_ = false;
     attribute_canvas* canvas_ = nullptr;
     int loading_flag_ = 0;
     int name_tag_ = 0;    // 1 while code sets the name edit

@@ -44,7 +44,9 @@ protected:
     program_struct* program() { return screen()->play_list->current_program; }
     window_struct* region() { return program()->current_region; }
 
+    // A control of the panel or of any of its pages (all made first).
     template <typename T> T* find(const char* name) {
+        for (int k = 0; k < kPageCount; ++k) panel->page(k);
         T* w = panel->findChild<T*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
         return w;

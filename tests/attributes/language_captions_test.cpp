@@ -55,6 +55,7 @@ TEST_F(RegisteredPanel, EnglishCaptionsShowWhole) {
     apply(QStringLiteral("English.ini"));
     panel->fill_screen_summary({"KT-R5", "384*32 , Three Colors", "/dev/serial/by-id/usb-1a86_USB2.0-Serial , Baudrate 57600"});
     panel->show_region_border_group(true);
+    panel->page(2);  // the image/text page, made after the language as the tree makes it
     panel->resize(1263, 232);
     panel->show();
     QApplication::processEvents();

@@ -5,8 +5,7 @@
 #include <QFile>
 #include <QFont>
 #include <QRegularExpression>
-#include <algorithm>
-#include <functional>
+#include <cstring>
 
 #include "appconfig.h"
 #include "ui_about.h"
@@ -33,10 +32,9 @@ QString get_file_version_text(const QString& path) {
         read = f.readAll();
         data = read;
     }
-    const auto found = std::search(data.begin(), data.end(),
-                                   std::boyer_moore_horspool_searcher(marker.begin(), marker.end()));
-    if (found == data.end()) return QString();
-    const qsizetype begin = (found - data.begin()) + marker.size();
+    const void* found = memmem(data.data(), size_t(data.size()), marker.constData(), size_t(marker.size()));
+    if (!found) return QString();
+    const qsizetype begin = (static_cast<const char*>(found) - data.data()) + marker.size();
     const qsizetype end = data.indexOf('\x02', begin);
     if (end < 0 || end - begin > 40) return QString();
     const QString text = QString::fromLatin1(data.sliced(begin, end - begin));

@@ -52,8 +52,8 @@ TForm3::~TForm3() {
 }
 
 namespace {
-// The pages made with the panel: the ones shown for a screen or program node.
-constexpr int kPagesMadeAtStart = 2;
+// The page made with the panel: the screen's, shown with no project open.
+constexpr int kPagesMadeAtStart = 1;
 }  // namespace
 
 void TForm3::FormCreate() {
@@ -174,24 +174,26 @@ void TForm3::commit_pending_edits() {
 void TForm3::commit_subtitle_editor() { commit_pending_edits(); }
 
 namespace {
+constexpr int kImageTextPage = 2;
 constexpr int kSubtitlePage = 4;
 }
 
+// A page not made yet has no editor and no grid to keep up to date: it
+// loads them from the model when it is first shown.
 void TForm3::load_subtitle_editor(const window_struct* region) {
-    static_cast<subtitle_page*>(page(kSubtitlePage))->load_editor(region);
+    if (auto* subtitles = static_cast<subtitle_page*>(pages_[kSubtitlePage])) subtitles->load_editor(region);
 }
 
 const QTextDocument* TForm3::unsaved_subtitle(const QString& path) const {
-    // A page not made yet holds no edits.
     const auto* subtitles = static_cast<const subtitle_page*>(pages_[kSubtitlePage]);
     return subtitles ? subtitles->unsaved_document(path) : nullptr;
 }
 
 void TForm3::show_page_count(const window_struct& region, int file_row, int page_count) {
-    static_cast<img_txt_page*>(page(2))->show_page_count(region, file_row, page_count);
+    if (auto* files = static_cast<img_txt_page*>(pages_[kImageTextPage])) files->show_page_count(region, file_row, page_count);
 }
 
-void TForm3::load_file_grid() { static_cast<img_txt_page*>(page(2))->load_file_grid(); }
+void TForm3::load_file_grid() { static_cast<img_txt_page*>(page(kImageTextPage))->load_file_grid(); }
 
 void TForm3::fill_screen_summary(const QStringList& rows) {
     auto* screen = static_cast<screen_page*>(page(0));

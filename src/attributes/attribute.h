@@ -110,8 +110,8 @@ public:
     // The program border's two-colour choice.
     void set_rb_frame_db_enabled(bool enabled) override;
 
-    // Page `index`, made on first use: the screen and program pages are made
-    // with the panel, a region kind's page when something first needs it
+    // Page `index`, made on first use: the screen page is made with the
+    // panel, a region kind's page when something first needs it
     // (shown, filled, asked by another window). A page made late takes the
     // panel's colour lists and the captions of the language in use.
     attribute_page* page(int index) const;

@@ -9,7 +9,9 @@ picture_box::picture_box(QWidget* parent) : QWidget(parent) {
 
 void picture_box::reset_bitmap(const QColor& fill) {
     bitmap = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB888);
-    bitmap.fill(fill);
+    // Filled by colour, a 24-bit image goes through a painter; its pixel
+    // value (R, G, B) is a plain fill.
+    bitmap.fill(fill.rgb() & 0xFFFFFFu);
 }
 
 void picture_box::paintEvent(QPaintEvent*) {

@@ -26,9 +26,6 @@ TForm14::TForm14(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TF
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     for (int c = 0; c < 12; ++c) ui_->lv1->setColumnWidth(c, column_widths[c]);
     ui_->lv1->header()->setSectionsClickable(false);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(12);
-    ui_->lv1->setFont(font);
     // The selected row keeps its text readable on the grey of the selection.
     QPalette pal = ui_->lv1->palette();
     pal.setColor(QPalette::Highlight, QColor(160, 160, 164));
@@ -104,6 +101,15 @@ void TForm14::FormCreate(const QList<QAction*>& settings_entries) {
 }
 
 void TForm14::showEvent(QShowEvent* event) {
+    // The list's own font is set as it is first shown: a new font makes its
+    // header measure every column title, which a dialog hidden at start
+    // need not do.
+    if (!list_font_set_) {
+        list_font_set_ = true;
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(12);
+        ui_->lv1->setFont(font);
+    }
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }

@@ -1,6 +1,7 @@
 #include "render/weather_icons.h"
 
 #include <QFile>
+#include <QImageReader>
 
 // Resources of a static library must be registered by name once.
 static void init_weather_icon_resources() { Q_INIT_RESOURCE(weather_icons); }
@@ -14,7 +15,11 @@ icon_list load_strip(const char* path, int width, int height) {
     icon_list list;
     list.width = width;
     list.height = height;
-    const QImage strip = QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_RGB888);
+    // Read as the PNG it is: guessing the format would load every
+    // image-format plugin first.
+    QImageReader reader(QString::fromLatin1(path), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage strip = reader.read().convertToFormat(QImage::Format_RGB888);
     for (int i = 0; i < kWeatherIconCount; ++i) {
         QImage icon(width, height, QImage::Format_RGB888);
         icon.fill(Qt::black);

@@ -2,6 +2,7 @@
 #include "doubles.h"
 #include "model/borders/borders.h"
 #include "model/projectfile/element_attributes.h"
+#include "model/projectfile/xml_view.h"
 
 #include <QDir>
 
@@ -319,6 +320,26 @@ TEST_F(ProjectFileTest, BorderColourAndTableFollowTheScreenMode) {
         EXPECT_EQ(w->Panel_Frame, 5);  // the region keeps its width as read
         EXPECT_EQ(p->frame_pattern[1][1] != 0, c.width > 1);
         EXPECT_EQ(w->frame_pattern[1][1] != 0, c.width > 1);
+    }
+}
+
+// The reader walks pugixml's records in place where their layout is the one
+// it knows; what it reads must be what the library's own calls give.
+TEST_F(ProjectFileTest, ReadingInPlaceGivesWhatTheLibraryCallsGive) {
+    ASSERT_TRUE(pf::xml_view::direct());
+    for (const char* name : {"projectfile/examples.led", "projectfile/rich_model.led"}) {
+        SCOPED_TRACE(name);
+        const QString file = testsupport::fixture(name);
+        fresh_model();
+        ASSERT_EQ(open_project_file(*screen(), file).outcome, OpenOutcome::Opened);
+        const QByteArray in_place = project_file_bytes(*screen());
+        fresh_model();
+        {
+            const pf::xml_view::through_calls calls;
+            EXPECT_FALSE(pf::xml_view::direct());
+            ASSERT_EQ(open_project_file(*screen(), file).outcome, OpenOutcome::Opened);
+        }
+        EXPECT_EQ(project_file_bytes(*screen()), in_place);
     }
 }
 

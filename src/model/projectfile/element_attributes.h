@@ -9,25 +9,26 @@
 // turns the name into its place in the table and refuses a name the table
 // lacks, so that a lookup costs an array index.
 //
-// Limits: at most 32767 names per table; names are compared byte for byte.
+// Limits: at most 32767 names per table, each under 24 bytes; names are
+// compared byte for byte.
 #include "project_file.h"
 #include "xml_values.h"
+#include "xml_view.h"
 
 #include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string_view>
 #include <type_traits>
 
 namespace pf {
 
 // The bytes a document was parsed from in place, while it is read: a name
-// that lies inside them is compared with a table name in one call, which may
-// read past the name's end, still within these bytes; any other name (a
-// document built in memory) one byte at a time.
+// that lies inside them is compared with a table name a word at a time,
+// which may read past the name's end, still within these bytes; any other
+// name (a document built in memory) one byte at a time.
 class parsed_bytes {
 public:
     parsed_bytes(const char* bytes, std::size_t size) : saved_begin_(begin_), saved_end_(end_) {
@@ -41,12 +42,20 @@ public:
     parsed_bytes(const parsed_bytes&) = delete;
     parsed_bytes& operator=(const parsed_bytes&) = delete;
 
-    // Whether the n bytes from p lie inside the bytes being read.
-    static bool hold(const char* p, std::size_t n) {
-        const auto at = reinterpret_cast<std::uintptr_t>(p);
-        const auto begin = reinterpret_cast<std::uintptr_t>(begin_), end = reinterpret_cast<std::uintptr_t>(end_);
-        return at >= begin && at < end && n <= end - at;
+    struct span {
+        std::uintptr_t begin, end;
+        // Whether the n bytes from p lie inside the span.
+        bool hold(const char* p, std::size_t n) const {
+            const auto at = reinterpret_cast<std::uintptr_t>(p);
+            return at >= begin && at < end && n <= end - at;
+        }
+    };
+    // The bytes being read (empty when none).
+    static span current() {
+        return span{reinterpret_cast<std::uintptr_t>(begin_), reinterpret_cast<std::uintptr_t>(end_)};
     }
+    // Whether the n bytes from p lie inside the bytes being read.
+    static bool hold(const char* p, std::size_t n) { return current().hold(p, n); }
 
 private:
     static inline thread_local const char* begin_ = nullptr;
@@ -84,6 +93,11 @@ public:
         for (std::int16_t& s : slots_) s = -1;
         for (std::size_t i = 0; i < N; ++i) {
             lengths_[i] = static_cast<std::uint16_t>(detail::length(names[i]));
+            if (lengths_[i] >= 8 * kWords) throw "an attribute name is too long";
+            for (std::size_t k = 0; k <= lengths_[i]; ++k) {
+                words_[i][k / 8] |= std::uint64_t(static_cast<unsigned char>(names[i][k])) << (8 * (k % 8));
+                masks_[i][k / 8] |= std::uint64_t(0xFF) << (8 * (k % 8));
+            }
             std::size_t b = bucket(detail::name_hash(names[i], lengths_[i]));
             while (slots_[b] >= 0) b = (b + 1) & mask;
             slots_[b] = static_cast<std::int16_t>(i);
@@ -97,21 +111,28 @@ public:
         throw "the attribute name is not in the table";
     }
 
-    // Whether a name read from a file is the name at place i.
-    bool is(int i, const char* name) const {
+    // Whether a name read from a file is the name at place i. Inside the
+    // bytes being read the name is compared eight bytes at a time, its
+    // terminator included, against the table's copy padded with zeros.
+    bool is(int i, const char* name, const parsed_bytes::span& bytes) const {
+        if (bytes.hold(name, 8 * kWords)) {
+            const std::uint64_t* t = words_[i];
+            const std::uint64_t* m = masks_[i];
+            return (((load8(name) & m[0]) ^ t[0]) | ((load8(name + 8) & m[1]) ^ t[1]) |
+                    ((load8(name + 16) & m[2]) ^ t[2])) == 0;
+        }
         const char* t = names_[i];
-        const std::size_t n = lengths_[i] + 1u;  // with the terminator
-        if (parsed_bytes::hold(name, n)) return std::memcmp(t, name, n) == 0;
         while (*t && *t == *name) ++t, ++name;
         return *t == *name;
     }
+    bool is(int i, const char* name) const { return is(i, name, parsed_bytes::current()); }
 
     // The place of a name read from a file, -1 when the table lacks it.
     int find(const char* name) const {
         const std::size_t n = std::strlen(name);
         for (std::size_t b = bucket(detail::name_hash(name, n));; b = (b + 1) & mask) {
             const int i = slots_[b];
-            if (i < 0 || (lengths_[i] == n && std::memcmp(names_[i], name, n) == 0)) return i;
+            if (i < 0 || (lengths_[i] == n && is(i, name))) return i;
         }
     }
 
@@ -122,7 +143,18 @@ private:
     static constexpr std::size_t mask = buckets - 1;
     static_assert(N > 0 && N <= 32767);
     static constexpr std::size_t bucket(std::uint32_t h) { return (h >> 16 ^ h) & mask; }
+    // A name with its terminator in words, the bytes beyond it zero, and
+    // the bytes of each word that belong to it.
+    static constexpr std::size_t kWords = 3;
+    static std::uint64_t load8(const char* p) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    static_assert(std::endian::native == std::endian::little, "names are packed into words low byte first");
     const char* names_[N] = {};
+    std::uint64_t words_[N][kWords] = {};
+    std::uint64_t masks_[N][kWords] = {};
     std::uint16_t lengths_[N] = {};
     std::int16_t slots_[buckets] = {};
 };
@@ -145,31 +177,33 @@ public:
         // element, so the name that followed the last one found is tried
         // first, and the table searched only when it is another.
         std::atomic<std::int16_t>* successor = successor_[kind < kKinds ? kind : 0];
+        const parsed_bytes::span bytes = parsed_bytes::current();
         int last = -1;
-        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-            const char* name = a.name();
+        xml_view::for_each_attribute(node, [&](const char* name, const char* value) {
             std::atomic<std::int16_t>& guess = successor[last + 1];
             int i = guess.load(std::memory_order_relaxed);
-            if (!Table.is(i, name)) {
+            if (!Table.is(i, name, bytes)) {
                 i = Table.find(name);
-                if (i < 0) continue;
+                if (i < 0) return;
                 guess.store(std::int16_t(i), std::memory_order_relaxed);
             }
             if (!has(i)) {
                 present_[i / 64] |= std::uint64_t(1) << (i % 64);
-                new (&found_[i]) pugi::xml_attribute(a);
+                values_[i] = value;
             }
             last = i;
-        }
+        });
     }
 
     bool has(key k) const { return has(k.index); }
     // Null when the element has no attribute of that name.
-    pugi::xml_attribute operator[](key k) const { return has(k.index) ? found_[k.index] : pugi::xml_attribute(); }
+    attribute_text operator[](key k) const {
+        return has(k.index) ? attribute_text{values_[k.index], Table.name(k.index)} : attribute_text{};
+    }
     // Throws ReadError naming the element and the attribute when it is absent.
-    pugi::xml_attribute need(key k) const {
+    attribute_text need(key k) const {
         if (!has(k.index)) throw_missing(node_, Table.name(k.index));
-        return found_[k.index];
+        return attribute_text{values_[k.index], Table.name(k.index)};
     }
     const char* name(key k) const { return Table.name(k.index); }
     const pugi::xml_node& node() const { return node_; }
@@ -184,12 +218,9 @@ private:
 
     pugi::xml_node node_;
     std::uint64_t present_[(N + 63) / 64] = {};
-    // Only the places marked present hold an attribute: the handle's
-    // constructor lives in the library, and a table of fifty names would
-    // call it fifty times per element for nothing.
-    union {
-        pugi::xml_attribute found_[N];
-    };
+    // The values of the names found; only the places marked present are
+    // set (a table of fifty names would otherwise clear fifty per element).
+    const char* values_[N];
 };
 
 // Stores the converted value when the attribute is present.
@@ -210,7 +241,7 @@ void take_text(const element_attributes<Table>& e, std::type_identity_t<attribut
 // another is logged and the field kept.
 template <const auto& Table, typename Field>
 void take_plain_name(const element_attributes<Table>& e, std::type_identity_t<attribute_key<Table>> k, Field& field) {
-    const pugi::xml_attribute a = e[k];
+    const attribute_text a = e[k];
     if (!a) return;
     const QString text = to_text(a);
     if (is_plain_file_name(text))

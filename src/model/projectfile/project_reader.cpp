@@ -5,6 +5,7 @@
 #include "project_file.h"
 #include "region_attributes.h"
 #include "xml_values.h"
+#include "xml_view.h"
 
 #include "model/Struct.h"
 #include "model/borders/borders.h"
@@ -16,12 +17,7 @@ using namespace pf;
 
 namespace {
 
-// ---- element walks: only element children count ---------------------------
-
-template <typename F> void for_each_element(const pugi::xml_node& parent, F f) {
-    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element) f(c);
-}
+using xml_view::for_each_element;  // only element children count
 
 // ---- Screen ----------------------------------------------------------------
 
@@ -103,12 +99,12 @@ void read_screen_attributes(const pugi::xml_node& node, screen_struct* screen) {
     take(s, "Screen_B_Mode", c.Screen_B_Mode, to_s8);
     static constexpr screen_attributes::key kB[4] = {"Screen_B_1", "Screen_B_2", "Screen_B_3", "Screen_B_4"};
     for (int k = 0; k < 4; ++k) {
-        if (const pugi::xml_attribute a = s[kB[k]]) {
+        if (const attribute_text a = s[kB[k]]) {
             const u32 v = to_u32(a);
             for (int i = 0; i < 4; ++i) c.brightness[4 * k + i] = u8(v >> (8 * i));
         }
     }
-    if (const pugi::xml_attribute a = s["Screen_Timer_Global"]) {
+    if (const attribute_text a = s["Screen_Timer_Global"]) {
         const u32 v = to_u32(a);
         c.timer_switch_on = (v >> 24) != 0 ? 1 : 0;
         c.timer_slots[0].marker = u16((v >> 16) & 0xFF);
@@ -117,7 +113,7 @@ void read_screen_attributes(const pugi::xml_node& node, screen_struct* screen) {
     }
     static constexpr screen_attributes::key kT[3] = {"Screen_Timer_1", "Screen_Timer_2", "Screen_Timer_3"};
     for (int k = 0; k < 3; ++k) {
-        if (const pugi::xml_attribute a = s[kT[k]]) {
+        if (const attribute_text a = s[kT[k]]) {
             const u32 v = to_u32(a);
             c.timer_slots[k].on_minute = u16(v >> 16);
             c.timer_slots[k].off_minute = u16(v & 0xFFFF);
@@ -129,7 +125,7 @@ void read_screen_attributes(const pugi::xml_node& node, screen_struct* screen) {
 
 // Dates and times are read leniently: text that is no number counts as 0, and
 // a date of 0 becomes 2013-12-10.
-u32 lenient_number(const pugi::xml_attribute& a) {
+u32 lenient_number(const attribute_text& a) {
     const auto v = parse_decimal(a.value());
     if (!v || *v < -2147483648LL || *v > 4294967295LL) return 0;
     return u32(*v);
@@ -144,7 +140,7 @@ constexpr attribute_table kProgramNames({
 using program_attributes = element_attributes<kProgramNames>;
 
 void read_date(const program_attributes& p, program_attributes::key name, date_fields& d) {
-    const pugi::xml_attribute a = p[name];
+    const attribute_text a = p[name];
     if (!a) return;
     u32 v = lenient_number(a);
     if (v == 0) v = 131927050;
@@ -152,14 +148,14 @@ void read_date(const program_attributes& p, program_attributes::key name, date_f
 }
 
 void read_time(const program_attributes& p, program_attributes::key name, time_fields& t) {
-    const pugi::xml_attribute a = p[name];
+    const attribute_text a = p[name];
     if (!a) return;
     unpack_three_bytes(lenient_number(a), &t.hour, &t.minute, &t.second);
 }
 
 void read_program_attributes(const pugi::xml_node& node, program_struct* prg, screen_struct* screen) {
     const program_attributes p(node);
-    const pugi::xml_attribute name = p.need("Program_Name");
+    const attribute_text name = p.need("Program_Name");
     WorkspaceCommands* ws = services().workspace;
     if (ws && ws->tree_has_selection()) {
         ws->set_selected_node_text(to_text(name));
@@ -180,15 +176,15 @@ void read_program_attributes(const pugi::xml_node& node, program_struct* prg, sc
     take(p, "TTS_Play_Counts", prg->tts.TTS_Play_Counts, to_s32);
     take(p, "TTS_Restart", prg->tts.TTS_Restart, to_s8);
 
-    const pugi::xml_attribute frame = p["Frame"];
+    const attribute_text frame = p["Frame"];
     if (!frame || to_s32(frame) != 1) return;
     prg->Frame = 1;
     if (!take(p, "Frame_Mode", prg->Frame_Mode, to_u8)) prg->Frame_Mode = 1;
     if (!take(p, "Frame_Color", prg->Frame_Color, to_u8)) prg->Frame_Color = 0;
     if (!take(p, "Frame_Style", prg->Frame_Style, to_u8)) prg->Frame_Style = 1;
-    const pugi::xml_attribute speed = p["Frame_Speed"];
+    const attribute_text speed = p["Frame_Speed"];
     unpack4(speed ? to_u32(speed) : 0x07070707u, prg->Frame_Speed);
-    const pugi::xml_attribute action = p["Frame_Action"];
+    const attribute_text action = p["Frame_Action"];
     unpack4(action ? to_u32(action) : 0x01010101u, prg->Frame_Action);
     const borders::Rebuilt r = borders::build_frame_pattern(
         prg->Frame_Mode, prg->Frame_Style, border_colour_code(screen, prg->Frame_Color), prg->frame_pattern);
@@ -301,8 +297,8 @@ void read_panel(const pugi::xml_node& node, screen_struct* screen) {
     take(p, "Panel_Frame_Mode", w->Panel_Frame_Mode, to_u8);
     take(p, "Panel_Frame_Color", w->Panel_Frame_Color, to_u8);
     take(p, "Panel_Frame_Style", w->Panel_Frame_Style, to_u8);
-    if (const pugi::xml_attribute a = p["Panel_Frame_Action"]) unpack4(to_u32(a), w->Panel_Frame_Action);
-    if (const pugi::xml_attribute a = p["Panel_Frame_Speed"]) unpack4(to_u32(a), w->Panel_Frame_Speed);
+    if (const attribute_text a = p["Panel_Frame_Action"]) unpack4(to_u32(a), w->Panel_Frame_Action);
+    if (const attribute_text a = p["Panel_Frame_Speed"]) unpack4(to_u32(a), w->Panel_Frame_Speed);
     if (w->Panel_Frame > 0) {
         const borders::Rebuilt r =
             borders::build_frame_pattern(w->Panel_Frame_Mode, w->Panel_Frame_Style,

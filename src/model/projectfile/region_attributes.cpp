@@ -84,7 +84,7 @@ void take_font_and_template(const attrs& a, window_struct* w) {
 }
 
 void take_diff(const attrs& a, window_struct* w) {
-    if (const pugi::xml_attribute d = a["Diff"]) {
+    if (const attribute_text d = a["Diff"]) {
         const u32 v = to_u32(d);
         w->Diff.sign = u8(v >> 24);
         w->Diff.hours = u8(v >> 16);
@@ -110,7 +110,7 @@ void read_time(const attrs& a, window_struct* w) {
 void read_multifunction(const attrs& a, window_struct* w) {
     take_font_and_template(a, w);
     // Written signed: a first byte of 128 or more gives a negative number.
-    if (const pugi::xml_attribute s = a["Show"]) {
+    if (const attribute_text s = a["Show"]) {
         const u32 v = to_bits32(s);
         w->show_flags[0] = u8(v >> 24);
         w->show_flags[1] = u8(v >> 16);
@@ -136,7 +136,7 @@ void read_timer(const attrs& a, window_struct* w) {
     take(a, "Show_Info", w->show_flags[0], to_s8);
     take(a, "Text_Color", w->colour_bytes[0], to_s8);
     take(a, "Time_Color", w->colour_bytes[1], to_s8);
-    if (const pugi::xml_attribute d = a["Target_Date"]) {
+    if (const attribute_text d = a["Target_Date"]) {
         const QDate date = parse_regional_date(to_text(d));
         if (date.isValid() && date.year() >= 1 && date.year() <= 9999) {
             w->target.year = u16(date.year());
@@ -144,7 +144,7 @@ void read_timer(const attrs& a, window_struct* w) {
             w->target.day = u16(date.day());
         }
     }
-    if (const pugi::xml_attribute t = a["Target_Time"]) {
+    if (const attribute_text t = a["Target_Time"]) {
         const QTime time = parse_regional_time(to_text(t));
         if (time.isValid()) {
             w->target.hour = u16(time.hour());
@@ -157,7 +157,7 @@ void read_timer(const attrs& a, window_struct* w) {
 // A sensor colour pair is written as first * 256 + second with both bytes
 // taken signed; undo exactly that (bits above 15 are ignored).
 void take_colour_pair(const attrs& a, key name, u8& first, u8& second) {
-    const pugi::xml_attribute at = a[name];
+    const attribute_text at = a[name];
     if (!at) return;
     const u32 v = to_bits32(at);
     second = u8(v);
@@ -177,7 +177,7 @@ void read_sensor(const attrs& a, window_struct* w) {
 void read_dial(const attrs& a, window_struct* w) {
     u8* d = w->dial_settings;
     auto group = [&](key name) -> u32 {
-        const pugi::xml_attribute at = a[name];
+        const attribute_text at = a[name];
         return at ? to_u32(at) : 0u;  // an absent group clears its bytes
     };
     const u32 c03 = group("C03");

@@ -1,5 +1,7 @@
 #include "xml_values.h"
 
+#include "xml_view.h"
+
 #include "model/effects_colours.h"
 #include "model/services.h"
 
@@ -43,31 +45,31 @@ std::optional<std::int64_t> parse_decimal(const char* text) {
 
 namespace {
 
-[[noreturn, gnu::cold, gnu::noinline]] void throw_not_in_range(const pugi::xml_attribute& a, std::int64_t lo,
+[[noreturn, gnu::cold, gnu::noinline]] void throw_not_in_range(const attribute_text& a, std::int64_t lo,
                                                                std::int64_t hi) {
     throw ReadError(QStringLiteral("'%1' is not a valid value for %2 (a whole number from %3 to %4)")
-                        .arg(QString::fromUtf8(a.value()), QString::fromUtf8(a.name()))
+                        .arg(QString::fromUtf8(a.value()), QString::fromUtf8(a.name))
                         .arg(lo)
                         .arg(hi));
 }
 
 }  // namespace
 
-std::int64_t detail::ranged_slow(const pugi::xml_attribute& a, std::int64_t lo, std::int64_t hi) {
+std::int64_t detail::ranged_slow(const attribute_text& a, std::int64_t lo, std::int64_t hi) {
     std::int64_t v;
     if (!read_decimal(a.value(), v) || v < lo || v > hi) throw_not_in_range(a, lo, hi);
     return v;
 }
 
-bool to_bool(const pugi::xml_attribute& a) {
+bool to_bool(const attribute_text& a) {
     const QString t = QString::fromUtf8(a.value()).trimmed();
     if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")) return true;
     if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0")) return false;
     throw ReadError(QStringLiteral("'%1' is not a valid value for %2 (true or false)")
-                        .arg(QString::fromUtf8(a.value()), QString::fromUtf8(a.name())));
+                        .arg(QString::fromUtf8(a.value()), QString::fromUtf8(a.name)));
 }
 
-QString to_text(const pugi::xml_attribute& a) { return QString::fromUtf8(a.value()); }
+QString to_text(const attribute_text& a) { return QString::fromUtf8(a.value()); }
 
 void put_text(pugi::xml_node n, const char* name, const QString& value) {
     const QByteArray utf8 = value.toUtf8();
@@ -101,8 +103,7 @@ void log_refused_name(const char* attribute, const QString& value) {
 }
 
 pugi::xml_node first_element(const pugi::xml_node& n) {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element) return c;
+    if (const pugi::xml_node c = xml_view::first_element_or_null(n)) return c;
     throw ReadError(QStringLiteral("The %1 element \"%2\" has no child element")
                         .arg(QString::fromUtf8(n.name()), QString::fromUtf8(n.attribute("Panel_Name").value())));
 }

@@ -23,18 +23,27 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 };
 
+// An attribute as the reader holds it: its value and its name, both null
+// when the element has no such attribute.
+struct attribute_text {
+    const char* text = nullptr;
+    const char* name = nullptr;
+    explicit operator bool() const { return text != nullptr; }
+    const char* value() const { return text ? text : ""; }
+};
+
 // Parsing of a whole decimal integer: optional blanks around it, an optional
 // sign, at least one digit. Nothing else is accepted.
 std::optional<std::int64_t> parse_decimal(const char* text);
 
 namespace detail {
 // parse_decimal and the range check, or ReadError naming the attribute.
-std::int64_t ranged_slow(const pugi::xml_attribute& a, std::int64_t lo, std::int64_t hi);
+std::int64_t ranged_slow(const attribute_text& a, std::int64_t lo, std::int64_t hi);
 
 // A number as the writer writes it (an optional '-', then digits and nothing
 // else) is read in line, where it lies; anything else goes the slow way,
 // which takes the blanks and '+' parse_decimal allows, or throws.
-inline std::int64_t ranged(const pugi::xml_attribute& a, std::int64_t lo, std::int64_t hi) {
+inline std::int64_t ranged(const attribute_text& a, std::int64_t lo, std::int64_t hi) {
     const char* p = a.value();
     const bool negative = *p == '-';
     p += negative;
@@ -51,24 +60,24 @@ inline std::int64_t ranged(const pugi::xml_attribute& a, std::int64_t lo, std::i
 }  // namespace detail
 
 // The kinds. Each reader throws ReadError on bad or out-of-range text.
-inline std::int32_t to_s32(const pugi::xml_attribute& a) {
+inline std::int32_t to_s32(const attribute_text& a) {
     return std::int32_t(detail::ranged(a, INT32_MIN, INT32_MAX));
 }
-inline std::uint32_t to_u32(const pugi::xml_attribute& a) { return std::uint32_t(detail::ranged(a, 0, UINT32_MAX)); }
-inline std::int8_t to_s8(const pugi::xml_attribute& a) { return std::int8_t(detail::ranged(a, -128, 127)); }
-inline std::uint8_t to_u8(const pugi::xml_attribute& a) { return std::uint8_t(detail::ranged(a, 0, 255)); }
-inline std::uint16_t to_u16(const pugi::xml_attribute& a) { return std::uint16_t(detail::ranged(a, 0, 65535)); }
-bool to_bool(const pugi::xml_attribute& a);
-QString to_text(const pugi::xml_attribute& a);
+inline std::uint32_t to_u32(const attribute_text& a) { return std::uint32_t(detail::ranged(a, 0, UINT32_MAX)); }
+inline std::int8_t to_s8(const attribute_text& a) { return std::int8_t(detail::ranged(a, -128, 127)); }
+inline std::uint8_t to_u8(const attribute_text& a) { return std::uint8_t(detail::ranged(a, 0, 255)); }
+inline std::uint16_t to_u16(const attribute_text& a) { return std::uint16_t(detail::ranged(a, 0, 65535)); }
+bool to_bool(const attribute_text& a);
+QString to_text(const attribute_text& a);
 // The text into a field: a fixed wide array takes well-formed text straight
 // from the UTF-8 (cut to the field), anything else through to_text.
-inline void assign_text(QString& field, const pugi::xml_attribute& a) { field = to_text(a); }
-template <std::size_t N> void assign_text(wide_text<N>& field, const pugi::xml_attribute& a) {
+inline void assign_text(QString& field, const attribute_text& a) { field = to_text(a); }
+template <std::size_t N> void assign_text(wide_text<N>& field, const attribute_text& a) {
     if (!field.set_utf8(a.value())) field = to_text(a);
 }
 // A 32-bit pattern of bits written by some elements as signed and by others
 // as unsigned: accepts -2147483648 to 4294967295 and gives the bits.
-inline std::uint32_t to_bits32(const pugi::xml_attribute& a) {
+inline std::uint32_t to_bits32(const attribute_text& a) {
     return std::uint32_t(detail::ranged(a, INT32_MIN, UINT32_MAX));
 }
 

@@ -229,8 +229,8 @@ struct window_struct {
     u16 Def_Stay = 0;
     wide_text<32> Font_Name;
     QString Text;                // festival list, one entry per line
-    wide_text<4096> Custom_Com;  // template; dynamic font / drawing: Win_NO
-    wide_text<1024> Custom_Str;  // glyph list; dynamic font: Def_Txt
+    long_text<4096> Custom_Com;  // template; dynamic font / drawing: Win_NO
+    long_text<1024> Custom_Str;  // glyph list; dynamic font: Def_Txt
     u8 Show_Type = 0;            // dynamic font: Win_Type
     // time: Date_Show, Week_Show, Time_Show; dial: Text_Show, Date_Show,
     // Week_Show; timer: Show_Info; sensor: Show_Temp, Show_Humi, Show_Noise;
@@ -259,8 +259,8 @@ struct window_struct {
     u8& Align() { return Font_Para; }
     u8& Def_Action() { return Action; }
     u8& Win_Type() { return Show_Type; }
-    wide_text<4096>& Win_NO() { return Custom_Com; }
-    wide_text<1024>& Def_Txt() { return Custom_Str; }
+    long_text<4096>& Win_NO() { return Custom_Com; }
+    long_text<1024>& Def_Txt() { return Custom_Str; }
     i32& selected_festival() { return festival_selection; }
     u8& Icon_Size() { return style_bytes[0]; }
 

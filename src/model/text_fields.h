@@ -1,7 +1,8 @@
 #pragma once
 // The text fields of the model's records. Growable wide strings are QString;
 // fixed wide arrays are wide_text<N> (UTF-16, N code units including the
-// terminator, cut to fit on assignment, never inside a surrogate pair); the
+// terminator, cut to fit on assignment, never inside a surrogate pair), and
+// the long ones long_text<N> (the same cut, held as a QString); the
 // one narrow text, a file's path, is narrow_path<N> in the system code page
 // and is refused rather than cut when it does not fit.
 #include <QByteArray>
@@ -17,7 +18,7 @@ using i32 = std::int32_t;
 // A fixed NUL-terminated UTF-16 array of N code units (terminator included).
 // Assignment cuts longer text to N - 1 units, never splitting a surrogate pair.
 // Nothing past the terminator is ever read, and a new array clears only its
-// first unit: a region holds kilobytes of these, made afresh for every region
+// first unit: a region holds several of these, made afresh for every region
 // a project file brings.
 template <std::size_t N> struct wide_text {
     static constexpr std::size_t capacity = N;
@@ -84,6 +85,42 @@ template <std::size_t N> struct wide_text {
         return *this;
     }
     bool operator==(const QString& s) const { return str() == s; }
+};
+
+// A long wide text (templates, glyph lists) of at most N - 1 code units:
+// the same cut as wide_text's, and text ends at a NUL as it does there, but
+// held as a QString. Most regions hold one of a few such texts (the defaults
+// of their kind), so a record shares them instead of carrying kilobytes of
+// its own.
+template <std::size_t N> class long_text {
+public:
+    static constexpr std::size_t capacity = N;
+
+    void set(const QString& s) {
+        qsizetype n = s.indexOf(QChar(0));
+        set_cut(s, n < 0 ? s.size() : n);
+    }
+    // Text known to hold no NUL (decoded from a NUL-terminated string).
+    void set_without_nul(const QString& s) { set_cut(s, s.size()); }
+    QString str() const { return text_; }
+    qsizetype length() const { return text_.size(); }
+    bool empty() const { return text_.isEmpty(); }
+    void clear() { text_.clear(); }
+    long_text& operator=(const QString& s) {
+        set(s);
+        return *this;
+    }
+    bool operator==(const QString& s) const { return text_ == s; }
+
+private:
+    void set_cut(const QString& s, qsizetype n) {
+        if (n > qsizetype(N - 1)) {
+            n = qsizetype(N - 1);
+            if (n > 0 && s.at(n - 1).isHighSurrogate()) --n;
+        }
+        text_ = n == s.size() ? s : s.left(n);
+    }
+    QString text_;
 };
 
 // A file's path: NUL-terminated bytes in the system code page, N bytes with

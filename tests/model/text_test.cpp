@@ -79,6 +79,31 @@ TEST(WideText, Utf8GivesWhatTheQStringWouldOrDeclines) {
     EXPECT_FALSE(t.set_utf8("\xF0\x9F\x98\x80"));
 }
 
+// The long texts are held as strings but must keep exactly what a fixed
+// array of the same size keeps: the same cut, and text ending at a NUL.
+TEST(LongText, KeepsWhatTheFixedArrayKeeps) {
+    const QString cases[] = {
+        "",
+        "abcd",
+        "abcdef",
+        QStringLiteral(u"ab\U0001F600"),
+        QStringLiteral(u"abc\U0001F600"),
+        QStringLiteral(u"显示屏一号"),
+        QString::fromLatin1("ab\0cdef", 7),
+        QString::fromLatin1("abcd\0e", 6),
+        QString::fromLatin1("\0abc", 4),
+    };
+    for (const QString& in : cases) {
+        wide_text<5> fixed;
+        fixed = in;
+        long_text<5> t;
+        t = in;
+        EXPECT_EQ(t.str(), fixed.str()) << in.toStdString();
+        EXPECT_EQ(t.length(), fixed.length());
+        EXPECT_EQ(t.empty(), fixed.empty());
+    }
+}
+
 TEST(NarrowPath, RefusesWhatDoesNotFit) {
     narrow_path<6> p;
     EXPECT_TRUE(p.set("abcde"));

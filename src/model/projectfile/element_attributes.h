@@ -28,14 +28,17 @@ namespace pf {
 // The bytes a document was parsed from in place, while it is read: a name
 // that lies inside them is compared with a table name a word at a time,
 // which may read past the name's end, still within these bytes; any other
-// name (a document built in memory) one byte at a time.
+// name (a document built in memory) one byte at a time. Long texts met in
+// them are shared while they live (shared_text).
 class parsed_bytes {
 public:
     parsed_bytes(const char* bytes, std::size_t size) : saved_begin_(begin_), saved_end_(end_) {
+        forget_shared_texts();
         begin_ = bytes;
         end_ = bytes + size;
     }
     ~parsed_bytes() {
+        forget_shared_texts();
         begin_ = saved_begin_;
         end_ = saved_end_;
     }

@@ -1,11 +1,13 @@
 #include "xml_values.h"
 
+#include "element_attributes.h"
 #include "xml_view.h"
 
 #include "model/effects_colours.h"
 #include "model/services.h"
 
 #include <QByteArray>
+#include <cstring>
 #include <limits>
 
 namespace pf {
@@ -70,6 +72,36 @@ bool to_bool(const attribute_text& a) {
 }
 
 QString to_text(const attribute_text& a) { return QString::fromUtf8(a.value()); }
+
+namespace {
+// The last few long texts met in the bytes being read, by their bytes there.
+struct met_text {
+    const char* bytes = nullptr;
+    std::size_t size = 0;
+    QString text;
+};
+constexpr unsigned kMet = 32;
+thread_local met_text met[kMet];
+thread_local unsigned met_count = 0, met_next = 0;
+}  // namespace
+
+void forget_shared_texts() {
+    for (unsigned i = 0; i < met_count; ++i) met[i] = met_text();
+    met_count = met_next = 0;
+}
+
+QString shared_text(const attribute_text& a) {
+    const char* v = a.value();
+    const std::size_t n = std::strlen(v);
+    if (!parsed_bytes::hold(v, n + 1)) return QString::fromUtf8(v, qsizetype(n));
+    for (unsigned i = 0; i < met_count; ++i)
+        if (met[i].size == n && std::memcmp(met[i].bytes, v, n) == 0) return met[i].text;
+    QString text = QString::fromUtf8(v, qsizetype(n));
+    met[met_next] = met_text{v, n, text};
+    met_next = (met_next + 1) % kMet;
+    if (met_count < kMet) ++met_count;
+    return text;
+}
 
 void put_text(pugi::xml_node n, const char* name, const QString& value) {
     const QByteArray utf8 = value.toUtf8();

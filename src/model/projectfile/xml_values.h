@@ -75,6 +75,14 @@ inline void assign_text(QString& field, const attribute_text& a) { field = to_te
 template <std::size_t N> void assign_text(wide_text<N>& field, const attribute_text& a) {
     if (!field.set_utf8(a.value())) field = to_text(a);
 }
+// The text as a QString shared with every earlier attribute of the same
+// text in the bytes being read (see parsed_bytes): a project's regions mostly
+// hold the same few templates and glyph lists.
+QString shared_text(const attribute_text& a);
+void forget_shared_texts();
+template <std::size_t N> void assign_text(long_text<N>& field, const attribute_text& a) {
+    field.set_without_nul(shared_text(a));
+}
 // A 32-bit pattern of bits written by some elements as signed and by others
 // as unsigned: accepts -2147483648 to 4294967295 and gives the bits.
 inline std::uint32_t to_bits32(const attribute_text& a) {

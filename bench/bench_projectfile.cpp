@@ -15,7 +15,10 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <ctime>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -92,5 +95,79 @@ void BM_PugixmlSerialise(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PugixmlSerialise)->Unit(benchmark::kMillisecond);
+
+// The goals are ratios: opening against pugixml's parse of the same bytes,
+// saving against pugixml's serialisation of the same document. On a loaded
+// machine two benchmarks run one after the other meet different loads, so
+// these run both sides in turn in every iteration and count each side's CPU
+// time (time spent waiting for the processor is left out); the ratio is
+// that of the two medians.
+double thread_cpu_us() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+template <typename Ours, typename Reference>
+void in_turn(benchmark::State& state, const char* ours_name, Ours ours, Reference reference) {
+    std::vector<double> a, b;
+    for (auto _ : state) {
+        const double t0 = thread_cpu_us();
+        ours();
+        const double t1 = thread_cpu_us();
+        reference();
+        const double t2 = thread_cpu_us();
+        a.push_back(t1 - t0);
+        b.push_back(t2 - t1);
+    }
+    const double ma = median(a), mb = median(b);
+    state.counters[std::string(ours_name) + "_us"] = ma;
+    state.counters["pugixml_us"] = mb;
+    state.counters["ratio"] = mb > 0 ? ma / mb : 0;
+}
+
+void BM_OpenOverParse(benchmark::State& state) {
+    Fixture& f = fixture();
+    QFile file(f.file);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    in_turn(
+        state, "open",
+        [&] {
+            const OpenResult r = open_project_file(*current_screen(), f.file);
+            if (r.outcome != OpenOutcome::Opened) state.SkipWithError(r.error.toStdString().c_str());
+        },
+        [&] {
+            pugi::xml_document doc;
+            benchmark::DoNotOptimize(doc.load_buffer(bytes.constData(), size_t(bytes.size()),
+                                                     pugi::parse_default | pugi::parse_declaration));
+        });
+}
+BENCHMARK(BM_OpenOverParse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_SaveOverSerialise(benchmark::State& state) {
+    Fixture& f = fixture();
+    build_big_project();
+    QFile file(f.file);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    pugi::xml_document doc;
+    doc.load_buffer(bytes.constData(), size_t(bytes.size()));
+    in_turn(
+        state, "save", [&] { benchmark::DoNotOptimize(project_file_bytes(*current_screen())); },
+        [&] {
+            std::ostringstream out;
+            doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
+            benchmark::DoNotOptimize(out.str());
+        });
+}
+BENCHMARK(BM_SaveOverSerialise)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -58,8 +58,12 @@ TEST_P(Refusals, LogRedAndChangeNothing) {
         EXPECT_EQ(pl->program_count, programs);
         EXPECT_EQ(pl->next_program_number, next);
         EXPECT_EQ(pl->current_program, p);
-        if (p) EXPECT_EQ(p->region_count, regions);
-        if (p && p->current_region) EXPECT_EQ(p->current_region->file_count, files);
+        if (p) {
+            EXPECT_EQ(p->region_count, regions);
+        }
+        if (p && p->current_region) {
+            EXPECT_EQ(p->current_region->file_count, files);
+        }
     }
 }
 
@@ -385,7 +389,9 @@ TEST_F(ModelTest, MixedSequencesKeepTheListsConsistent) {
         if (op == 7 && pl->program_count > 0) {
             ASSERT_TRUE(select_program(pl, int(rng.bounded(pl->program_count))));
             program_struct* q = pl->current_program;
-            if (q->region_count > 0) ASSERT_TRUE(select_region(q, int(rng.bounded(q->region_count))));
+            if (q->region_count > 0) {
+                ASSERT_TRUE(select_region(q, int(rng.bounded(q->region_count))));
+            }
             p = q;
         }
         switch (op) {

@@ -70,7 +70,9 @@ TEST(WideText, Utf8GivesWhatTheQStringWouldOrDeclines) {
         else
             b.append(char(0xE0 | u >> 12)).append(char(0x80 | (u >> 6 & 0x3F))).append(char(0x80 | (u & 0x3F)));
         EXPECT_TRUE(same("x" + b + "y")) << std::hex << u;
-        if (u < 0x80) EXPECT_TRUE(same(QByteArray("x") + char(0xC0 | u >> 6) + char(0x80 | (u & 0x3F)))) << u;
+        if (u < 0x80) {
+            EXPECT_TRUE(same(QByteArray("x") + char(0xC0 | u >> 6) + char(0x80 | (u & 0x3F)))) << u;
+        }
     }
     // Well-formed text of the first plane is taken directly.
     wide_text<8> t;

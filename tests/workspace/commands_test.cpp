@@ -236,7 +236,9 @@ TEST_F(CommandsTest, TheMultiFunctionRegionNeedsItsCode) {
         EXPECT_EQ(notifier_.asked, QStringList{"Password...|PleaseEnterThePassword"});
         EXPECT_EQ(notifier_.messages, r.messages) << r.typed.value(0).toStdString();
         EXPECT_EQ(program()->region_count, before + (r.added ? 1 : 0));
-        if (r.added) EXPECT_EQ(program()->current_region->type, REGION_MULTIFUNCTION);
+        if (r.added) {
+            EXPECT_EQ(program()->current_region->type, REGION_MULTIFUNCTION);
+        }
     }
     for (const LogLine& l : log_.lines) EXPECT_FALSE(l.text.contains("80357") || l.text.contains("4242"));
 }

@@ -59,6 +59,11 @@ TForm7::~TForm7() {
 
 void TForm7::FormCreate() {
     QTextDocument* doc = ui->rve1->document();
+    // The editor is made hidden and empty at start: laying that out in 宋体
+    // here would load the face before the main window is up. With no page
+    // size the document is not laid out until a document is edited or the
+    // editor is shown (both give it the box's width again).
+    doc->setPageSize(QSizeF(0, 0));
     richtext::setupDocument(doc);
     fill_font_list(ui->cbb_font_name);
     select_text(ui->cbb_font_name, QStringLiteral(u"宋体"));
@@ -74,6 +79,13 @@ void TForm7::FormCreate() {
     ui->btn_table_color->hide();
     ui->edt_font_size->setValidator(nullptr);
     set_colour_lists({QStringLiteral(u"红")});
+}
+
+void TForm7::showEvent(QShowEvent* e) {
+    // Shown before any document was edited: lay out at the box's width now.
+    if (ui->rve1->document()->pageSize().isNull())
+        ui->rve1->setLineWrapColumnOrWidth(ui->rve1->lineWrapColumnOrWidth());
+    QDialog::showEvent(e);
 }
 
 void TForm7::build_menu() {

@@ -96,6 +96,7 @@ signals:
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -303,6 +303,18 @@ TEST_F(TextEditor, ColourListFollowsTheCaretOnEachColourMode) {
     }
 }
 
+// Made hidden, the editor lays nothing out until it is shown or given a document.
+TEST_F(TextEditor, ShownWithoutADocumentItLaysOutWhatIsTyped) {
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    QTest::keyClicks(rve1(), "ab");
+    const QTextLayout* layout = rve1()->document()->firstBlock().layout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->lineCount(), 0);
+    EXPECT_GT(rve1()->document()->size().height(), 0);
+    EXPECT_GT(rve1()->cursorRect().x(), 0);  // the caret stands after the text
+}
+
 TEST_F(TextEditor, LayoutAndPageBelongToTheFileNode) {
     const QString path = make_document("a.rvt", "");
     region()->current_file->V_Align = 2;

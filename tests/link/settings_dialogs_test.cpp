@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +127,19 @@ TEST_F(SettingsDialogs, BrightnessModeFFShowsTheAutomaticPage) {
     period->clear();
     QTest::keyClicks(period, QStringLiteral("0600"));
     EXPECT_EQ(brightness_period(card), 600);
+}
+
+// The up-down beside a box shows its arrows only, once its dialog is shown.
+TEST_F(SettingsDialogs, UpDownDrawsNoDigitsOfItsOwn) {
+    card.Screen_B_Mode = 0xFF;  // the automatic page, where the up-down is
+    TForm12 form;
+    attach(form);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* updown = control<QSpinBox>(&form, "ud_auto");
+    ASSERT_TRUE(updown->isVisible());
+    EXPECT_EQ(updown->palette().color(QPalette::Text).alpha(), 0);
+    EXPECT_EQ(updown->palette().color(QPalette::HighlightedText).alpha(), 0);
 }
 
 TEST_F(SettingsDialogs, BrightnessTimedFillAndSwitchToFixed) {

@@ -1,6 +1,7 @@
 #include "link/dialogs/dialog_helpers.h"
 
 #include <QLineEdit>
+#include <QEvent>
 #include <QListWidget>
 #include <QLocale>
 #include <QRegularExpressionValidator>
@@ -17,6 +18,32 @@ void set_enabled_tree(QWidget* widget, bool enabled) {
     for (QWidget* child : widget->findChildren<QWidget*>()) child->setEnabled(enabled);
 }
 
+namespace {
+
+// A style sheet gives the widget a style of its own, which costs at creation;
+// the up-downs sit in dialogs made hidden at start, so they take it as they
+// are first shown.
+class sheet_when_shown : public QObject {
+public:
+    sheet_when_shown(QWidget* widget, QString sheet) : QObject(widget), sheet_(std::move(sheet)) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show) {
+            auto* widget = static_cast<QWidget*>(watched);
+            widget->removeEventFilter(this);
+            widget->setStyleSheet(sheet_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QString sheet_;
+};
+
+}  // namespace
+
 void bind_updown(QLineEdit* edit, QSpinBox* updown, int max_digits) {
     edit->setMaxLength(max_digits);
     edit->setValidator(
@@ -24,7 +51,11 @@ void bind_updown(QLineEdit* edit, QSpinBox* updown, int max_digits) {
     // The up-down shows its arrows only; the edit beside it holds the text.
     updown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     updown->setFixedWidth(18);
-    updown->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; selection-color: transparent; }"));
+    const QString sheet = QStringLiteral("QSpinBox { color: transparent; selection-color: transparent; }");
+    if (updown->isVisible())
+        updown->setStyleSheet(sheet);
+    else
+        new sheet_when_shown(updown, sheet);
     QObject::connect(updown, &QSpinBox::valueChanged, edit, [edit](int v) {
         const QString text = QString::number(v);
         if (edit->text() == text) return;

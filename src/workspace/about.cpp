@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFont>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
 
 #include "appconfig.h"
@@ -17,27 +18,38 @@ TForm11* Form11 = nullptr;
 // put together here at run time so that this code does not carry it itself.
 QString get_file_version_text(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return QString();
     QByteArray marker("FILE");
     marker += "VERSION";
     marker += '\x01';
     marker += '=';
     // The about box is made at start and the record lies megabytes into the
-    // program: the file is searched where it is mapped, not read in copies.
-    QByteArray read;
-    QByteArrayView data;
-    if (const uchar* mapped = f.size() > 0 ? f.map(0, f.size()) : nullptr) {
-        data = QByteArrayView(mapped, f.size());
-    } else {
-        read = f.readAll();
-        data = read;
+    // program: the file is read through one small buffer (mapping it costs a
+    // page fault per few pages touched), the buffer keeping the last bytes of
+    // each piece so that a marker across two pieces is found.
+    constexpr qsizetype kPiece = 64 * 1024;
+    const qsizetype keep = marker.size() - 1;
+    QByteArray buffer(kPiece + keep, Qt::Uninitialized);
+    qsizetype held = 0;
+    qint64 found_at = -1;
+    for (qint64 offset = 0;;) {
+        const qint64 got = f.read(buffer.data() + held, kPiece);
+        if (got <= 0) break;
+        const qsizetype length = held + qsizetype(got);
+        if (const void* hit = memmem(buffer.constData(), size_t(length), marker.constData(), size_t(marker.size()))) {
+            found_at = offset - held + (static_cast<const char*>(hit) - buffer.constData());
+            break;
+        }
+        held = std::min(keep, length);
+        std::memmove(buffer.data(), buffer.constData() + length - held, size_t(held));
+        offset += got;
     }
-    const void* found = memmem(data.data(), size_t(data.size()), marker.constData(), size_t(marker.size()));
-    if (!found) return QString();
-    const qsizetype begin = (static_cast<const char*>(found) - data.data()) + marker.size();
-    const qsizetype end = data.indexOf('\x02', begin);
-    if (end < 0 || end - begin > 40) return QString();
-    const QString text = QString::fromLatin1(data.sliced(begin, end - begin));
+    if (found_at < 0 || !f.seek(found_at + marker.size())) return QString();
+    // The numbers end with 0x02 within 40 bytes.
+    const QByteArray rest = f.read(41);
+    const qsizetype end = rest.indexOf('\x02');
+    if (end < 0) return QString();
+    const QString text = QString::fromLatin1(rest.first(end));
     static const QRegularExpression four(QStringLiteral("^\\d{1,5}\\.\\d{1,5}\\.\\d{1,5}\\.\\d{1,5}$"));
     return four.match(text).hasMatch() ? text : QString();
 }

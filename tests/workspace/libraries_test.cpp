@@ -218,12 +218,16 @@ TEST_F(WorkspaceTest, TimerStartsThePageFetchOncePerRun) {
 
 TEST(AboutBox, VersionTextFromTheFile) {
     QTemporaryDir dir;
-    const QString withVersion = dir.filePath("a.bin"), without = dir.filePath("b.bin");
-    QByteArray bytes(3 << 20, 'x');  // the record sits past the first read chunk
-    bytes += QByteArray("FILEVERSION") + '\x01' + "=2.13.0.77" + '\x02' + "tail";
-    ASSERT_TRUE(writeFile(withVersion, bytes));
+    const QByteArray record = QByteArray("FILEVERSION") + '\x01' + "=2.13.0.77" + '\x02' + "tail";
+    // Where the record lies: at the start, across the end of the first 64 KiB
+    // read (marker cut, numbers cut) and megabytes in.
+    for (int at : {0, 65536 - 5, 65536 - 15, 3 << 20}) {
+        const QString path = dir.filePath(QStringLiteral("v%1.bin").arg(at));
+        ASSERT_TRUE(writeFile(path, QByteArray(at, 'x') + record));
+        EXPECT_EQ(get_file_version_text(path), "2.13.0.77") << at;
+    }
+    const QString without = dir.filePath("b.bin");
     ASSERT_TRUE(writeFile(without, "no version here"));
-    EXPECT_EQ(get_file_version_text(withVersion), "2.13.0.77");
     EXPECT_EQ(get_file_version_text(without), "");
     EXPECT_EQ(get_file_version_text(dir.filePath("missing")), "");
     EXPECT_EQ(get_file_version_text(LED_BIN_DIR "/led_editor"), "1.0.0.1");

@@ -20,9 +20,6 @@ void set_enabled_tree(QWidget* widget, bool enabled) {
 
 namespace {
 
-// A style sheet gives the widget a style of its own, which costs at creation;
-// the up-downs sit in dialogs made hidden at start, so they take it as they
-// are first shown.
 class sheet_when_shown : public QObject {
 public:
     sheet_when_shown(QWidget* widget, QString sheet) : QObject(widget), sheet_(std::move(sheet)) {
@@ -44,6 +41,13 @@ private:
 
 }  // namespace
 
+void set_style_sheet_when_shown(QWidget* widget, const QString& sheet) {
+    if (widget->isVisible())
+        widget->setStyleSheet(sheet);
+    else
+        new sheet_when_shown(widget, sheet);
+}
+
 void bind_updown(QLineEdit* edit, QSpinBox* updown, int max_digits) {
     edit->setMaxLength(max_digits);
     edit->setValidator(
@@ -51,11 +55,9 @@ void bind_updown(QLineEdit* edit, QSpinBox* updown, int max_digits) {
     // The up-down shows its arrows only; the edit beside it holds the text.
     updown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     updown->setFixedWidth(18);
-    const QString sheet = QStringLiteral("QSpinBox { color: transparent; selection-color: transparent; }");
-    if (updown->isVisible())
-        updown->setStyleSheet(sheet);
-    else
-        new sheet_when_shown(updown, sheet);
+    // The up-downs sit in dialogs made hidden at start.
+    set_style_sheet_when_shown(updown,
+                               QStringLiteral("QSpinBox { color: transparent; selection-color: transparent; }"));
     QObject::connect(updown, &QSpinBox::valueChanged, edit, [edit](int v) {
         const QString text = QString::number(v);
         if (edit->text() == text) return;

@@ -78,7 +78,18 @@ template <typename Draw> void paint_face(QComboBox* combo, Draw draw) {
 
 }  // namespace
 
-colour_combo::colour_combo(QWidget* parent) : QComboBox(parent) { setItemDelegate(new colour_delegate(this)); }
+// A delegate set at creation makes the combo's list there and then; most
+// combos are in windows hidden at start, so the list is made when opened.
+template <typename Delegate> void open_with_delegate(QComboBox* combo, Delegate* (*make)(QComboBox*)) {
+    if (!dynamic_cast<Delegate*>(combo->itemDelegate())) combo->setItemDelegate(make(combo));
+}
+
+colour_combo::colour_combo(QWidget* parent) : QComboBox(parent) {}
+
+void colour_combo::showPopup() {
+    open_with_delegate<colour_delegate>(this, [](QComboBox* c) { return new colour_delegate(c); });
+    QComboBox::showPopup();
+}
 
 void colour_combo::set_colour_items(const QStringList& names, const screen_struct* screen) {
     const int keep = currentIndex();
@@ -98,8 +109,12 @@ void colour_combo::paintEvent(QPaintEvent*) {
     });
 }
 
-border_style_combo::border_style_combo(QWidget* parent) : QComboBox(parent) {
-    setItemDelegate(new style_delegate(this));
+border_style_combo::border_style_combo(QWidget* parent) : QComboBox(parent) {}
+
+void border_style_combo::showPopup() {
+    open_with_delegate<style_delegate>(
+        this, [](QComboBox* c) { return new style_delegate(static_cast<border_style_combo*>(c)); });
+    QComboBox::showPopup();
 }
 
 void border_style_combo::set_kind(borders::Kind kind) {

@@ -21,6 +21,9 @@ public:
     // row; the selected position stays when the new list still has it.
     void set_colour_items(const QStringList& names, const screen_struct* screen);
 
+    // The list is made when first opened, and its delegate with it.
+    void showPopup() override;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
 };
@@ -35,6 +38,7 @@ public:
     // selected afterwards.
     void set_kind(borders::Kind kind);
     borders::Kind kind() const { return kind_; }
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -3,11 +3,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 
 #include "attributes/panel_controls.h"
+#include "attributes/style_combos.h"
 #include "fixture.h"
 
 using Geometry = PanelTest;
@@ -173,6 +175,22 @@ TEST(EnabledTree, ReachesEveryNestedControl) {
     set_enabled_tree(inner, true);  // an inner group under a disabled one stays off
     EXPECT_FALSE(b->isEnabled());
     EXPECT_TRUE(b->isEnabledTo(&outer));
+}
+
+// Opened, the colour and style lists draw their own rows, 16 pixels high
+// (a plain list's rows follow the font).
+TEST(StyleCombos, OpenedListsDrawTheirOwnRows) {
+    colour_combo colours;
+    colours.set_colour_items({QStringLiteral(u"红"), QStringLiteral(u"绿")}, nullptr);
+    border_style_combo styles;
+    styles.set_kind(borders::Kind::Single);
+    for (QComboBox* combo : std::initializer_list<QComboBox*>{&colours, &styles}) {
+        combo->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(combo));
+        combo->showPopup();
+        EXPECT_EQ(combo->view()->sizeHintForRow(0), 16) << combo->metaObject()->className();
+        combo->hidePopup();
+    }
 }
 
 using Captions = PanelTest;

@@ -8,7 +8,7 @@
 #include <QWheelEvent>
 
 #include "attribute.h"
-#include "edit_controls.h"
+#include "press_text_edit.h"
 #include "glyph_page.h"
 #include "model/Struct.h"
 #include "model/services.h"

@@ -254,14 +254,12 @@ QPixmap image_list_picture(int index, int size) { return picture(index, size, fa
 
 // Each picture is drawn when its icon is first shown: most are seen only
 // once a menu opens, a large tool bar is chosen or a region kind is added.
-QList<QIcon> image_list(int size) {
-    QList<QIcon> icons;
-    for (int i = 0; i < kImageListCount; ++i) icons.append(lazy_icon([i, size] { return QIcon(picture(i, size, false)); }));
-    return icons;
+static QList<QIcon> icons(int count, int size, bool tree) {
+    QList<QIcon> list;
+    for (int i = 0; i < count; ++i) list.append(lazy_icon([i, size, tree] { return QIcon(picture(i, size, tree)); }));
+    return list;
 }
 
-QList<QIcon> tree_image_list(int size) {
-    QList<QIcon> icons;
-    for (int i = 0; i < kTreeImageCount; ++i) icons.append(lazy_icon([i, size] { return QIcon(picture(i, size, true)); }));
-    return icons;
-}
+QList<QIcon> image_list(int size) { return icons(kImageListCount, size, false); }
+
+QList<QIcon> tree_image_list(int size) { return icons(kTreeImageCount, size, true); }

@@ -94,6 +94,9 @@ private:
 
     // The node a project being read made last; see add_read_program_node.
     QTreeWidgetItem* read_node() const;
+    QTreeWidgetItem* answering_node() const;
+    QTreeWidgetItem* insert_program_node(QTreeWidgetItem* screen, const QString& text, int position);
+    QTreeWidgetItem* new_region_node(const QString& text, int type) const;
 
     Ui::TForm2* ui;
     QTreeWidgetItem* read_node_ = nullptr;

@@ -95,20 +95,21 @@ int level_of(const QTreeWidgetItem* node) {
 }
 }  // namespace
 
-int TForm2::selected_level() const {
-    const QTreeWidgetItem* read = read_node();
-    return level_of(read ? read : ui->tv1->currentItem());
+// While a project is read the node made last stands for the selected one.
+QTreeWidgetItem* TForm2::answering_node() const {
+    QTreeWidgetItem* read = read_node();
+    return read ? read : ui->tv1->currentItem();
 }
 
+int TForm2::selected_level() const { return level_of(answering_node()); }
+
 QString TForm2::selected_text() const {
-    const QTreeWidgetItem* read = read_node();
-    const QTreeWidgetItem* n = read ? read : ui->tv1->currentItem();
+    const QTreeWidgetItem* n = answering_node();
     return n ? n->text(0) : QString();
 }
 
 void TForm2::set_selected_text(const QString& text) {
-    QTreeWidgetItem* read = read_node();
-    if (QTreeWidgetItem* n = read ? read : ui->tv1->currentItem()) n->setText(0, text);
+    if (QTreeWidgetItem* n = answering_node()) n->setText(0, text);
 }
 
 void TForm2::select_first_node() {
@@ -192,22 +193,31 @@ void TForm2::select_parent_program_node() {
 
 // With the screen node selected the model still adds the program after its
 // current one, not at the end: the node goes where the program went.
+QTreeWidgetItem* TForm2::insert_program_node(QTreeWidgetItem* screen, const QString& text, int position) {
+    auto* node = new QTreeWidgetItem(QStringList(text));
+    node->setIcon(0, slphmglst1.value(4));
+    screen->insertChild(std::clamp(position, 0, screen->childCount()), node);
+    return node;
+}
+
+QTreeWidgetItem* TForm2::new_region_node(const QString& text, int type) const {
+    auto* node = new QTreeWidgetItem(QStringList(text));
+    if (const int image = image_of_region_type(type); image >= 0) node->setIcon(0, slphmglst1.value(image));
+    return node;
+}
+
 void TForm2::add_program_node(const QString& text, int position) {
     QTreeWidgetItem* screen = ui->tv1->currentItem();
     if (!screen) return;
     while (screen->parent()) screen = screen->parent();
-    auto* node = new QTreeWidgetItem(QStringList(text));
-    node->setIcon(0, slphmglst1.value(4));
-    screen->insertChild(std::clamp(position, 0, screen->childCount()), node);
-    ui->tv1->setCurrentItem(node);
+    ui->tv1->setCurrentItem(insert_program_node(screen, text, position));
 }
 
 void TForm2::add_region_node(const QString& text, int type) {
     QTreeWidgetItem* selected = ui->tv1->currentItem();
     const int level = selected_level();
     if (!selected || level < 1) return;
-    auto* node = new QTreeWidgetItem(QStringList(text));
-    if (const int image = image_of_region_type(type); image >= 0) node->setIcon(0, slphmglst1.value(image));
+    QTreeWidgetItem* node = new_region_node(text, type);
     if (level == 1) {
         selected->addChild(node);
     } else {
@@ -252,11 +262,8 @@ void TForm2::add_read_program_node(const QString& text) {
     QTreeWidgetItem* screen = current_screen_node(ui->tv1);
     const screen_struct* s = current_screen();
     if (!screen || !s || !s->play_list) return;
-    auto* node = new QTreeWidgetItem(QStringList(text));
-    node->setIcon(0, slphmglst1.value(4));
-    screen->insertChild(std::clamp(s->play_list->current_program_index, 0, screen->childCount()), node);
-    node->setExpanded(true);
-    read_node_ = node;
+    read_node_ = insert_program_node(screen, text, s->play_list->current_program_index);
+    read_node_->setExpanded(true);
 }
 
 void TForm2::add_read_region_node(const QString& text, int type) {
@@ -264,8 +271,7 @@ void TForm2::add_read_region_node(const QString& text, int type) {
     if (program && level_of(program) == 2) program = program->parent();
     const screen_struct* s = current_screen();
     if (!program || level_of(program) != 1 || !s || !s->play_list || !s->play_list->current_program) return;
-    auto* node = new QTreeWidgetItem(QStringList(text));
-    if (const int image = image_of_region_type(type); image >= 0) node->setIcon(0, slphmglst1.value(image));
+    QTreeWidgetItem* node = new_region_node(text, type);
     program->insertChild(std::clamp(s->play_list->current_program->current_region_index, 0, program->childCount()),
                          node);
     read_node_ = node;

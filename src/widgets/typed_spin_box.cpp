@@ -1,4 +1,4 @@
-#include "link/dialogs/typed_spin_box.h"
+#include "widgets/typed_spin_box.h"
 
 #include <algorithm>
 

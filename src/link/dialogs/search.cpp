@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QShowEvent>
 #include <QUdpSocket>
+#include <algorithm>
 
 #include "link/dialogs/net_setting.h"
 #include "link/search_record.h"
@@ -284,6 +285,9 @@ void TForm14::load_captions() {
         if (headers[c].section) header->setText(c, text(headers[c]));
     }
     header->setText(3, text({"Setup", "SerialPorts", "SerialPorts"}) + QLatin1Char('/') + text({"Setup", "IP", "IP"}));
+    // A column narrower than its translated title widens to show it whole.
+    for (int c = 0; c < 12; ++c)
+        ui_->lv1->setColumnWidth(c, std::max(column_widths[c], ui_->lv1->header()->sectionSizeHint(c)));
 
     display_texts& t = setup_.texts;
     t.colours = {text({"Text", "SingleColor", "Single color"}), text({"Text", "TwoColors", "Two colors"}),

@@ -88,6 +88,12 @@ const window_entry* find_window_entry(const QString& class_name) {
     return nullptr;
 }
 
+QStringList registered_window_names() {
+    QStringList names;
+    for (const auto& e : registry()) names << e.entry.class_name;
+    return names;
+}
+
 void destroy_registered_windows() {
     auto& r = registry();
     // The main window last: the others may be docked into it.

@@ -42,6 +42,8 @@ template <class W> W* created_window_as(const QString& class_name) {
 // created now (a window not created, or not taking that role, is left out).
 screen_ui_targets workspace_screen_targets();
 const window_entry* find_window_entry(const QString& class_name);
+// The class names registered, in creation order.
+QStringList registered_window_names();
 // Destroys the created windows in reverse order and forgets them (end of run,
 // tests); the registrations stay.
 void destroy_registered_windows();

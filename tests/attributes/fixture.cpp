@@ -75,6 +75,7 @@ void PanelTest::select_region_node(int program_index, int region_index) {
 void RegisteredPanel::SetUp() {
     ASSERT_TRUE(dir.isValid());
     plat::setProgramFolder(dir.path() + "/");
+    fill_program_folder();
     destroy_media_edt();
     reset_services();
     services().notifier = &notifier;

@@ -70,4 +70,6 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // Puts what the windows read at creation into the program folder.
+    virtual void fill_program_folder() {}
 };

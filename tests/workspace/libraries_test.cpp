@@ -13,6 +13,7 @@
 #include "workspace/hostlink.h"
 #include "workspace/httpget.h"
 #include "workspace/mainform.h"
+#include "workspace/window_table.h"
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -205,11 +206,17 @@ TEST_F(WorkspaceTest, ClosingWhileThePageFetchRestsEndsIt) {
 TEST_F(WorkspaceTest, TimerStartsThePageFetchOncePerRun) {
     install_led_ctl();
     install_weather();
-    start();
+    register_workspace_windows();
+    create_registered_windows();
+    ASSERT_NE(Form1, nullptr);
+    // No event has run since the main window was made, so the timer cannot
+    // have fired however slow the machine: it runs, and nothing is fetched.
+    EXPECT_TRUE(Form1->tmr_get->isActive());
     EXPECT_TRUE(Form1->tmr_get->isSingleShot());
     EXPECT_EQ(Form1->tmr_get->interval(), 10000);
-    // A start slowed past ten seconds (a loaded machine) has fired it already.
-    EXPECT_TRUE(Form1->tmr_get->isActive() || TForm1::page_fetch_started());
+    EXPECT_FALSE(TForm1::page_fetch_started());
+    Form1->show();
+    pump();
     Form1->tmr_getTimer();
     EXPECT_TRUE(TForm1::page_fetch_started());
     EXPECT_FALSE(Form1->tmr_get->isActive());

@@ -11,7 +11,6 @@
 
 #include "play_reader.h"
 #include "player_window.h"
-#include "window_place.h"
 #include "workspace/stop_signals.h"
 
 namespace {
@@ -38,7 +37,8 @@ int main(int argc, char** argv) {
     player::play_program program;
     QString error = QStringLiteral("no play file given");
     const bool ok = !args.isEmpty() && player::read_play_file(args[0], &program, &error);
-    player_window window(ok ? &program : nullptr, error, rotation);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    player_window window(ok ? &program : nullptr, error, rotation, screen ? screen->availableGeometry() : QRect());
     // Taken before anything is logged, so a quit asked for as soon as the
     // log shows this player is already a clean one.
     close_window_on_stop_signals(&window);
@@ -53,8 +53,6 @@ int main(int argc, char** argv) {
 
     if (args.value(1).compare(QLatin1String("StayOnTop"), Qt::CaseInsensitive) == 0)
         window.setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window.move(player::window_place(window.frameGeometry().size(), screen->availableGeometry()));
     window.show();
     const int rc = app.exec();
     log_line({QStringLiteral("quit")});

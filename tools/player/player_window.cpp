@@ -1,18 +1,29 @@
 #include "player_window.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
-player_window::player_window(const player::play_program* program, const QString& error, int rotation, QWidget* parent)
-    : QWidget(parent), valid_(program != nullptr), error_(error), rotation_(rotation & 3) {
+#include "window_place.h"
+
+player_window::player_window(const player::play_program* program, const QString& error, int rotation,
+                             const QRect& available, QWidget* parent)
+    : QWidget(parent), valid_(program != nullptr), error_(error), rotation_(rotation & 3), available_(available) {
     if (program) program_ = *program;
     setWindowTitle(valid_ ? program_.name : QStringLiteral("player"));
+    const bool turned = rotation_ % 2 == 1;
     const int w = valid_ ? qMax(1, program_.width) : 320;
     const int h = valid_ ? qMax(1, program_.height) : 80;
-    zoom_ = valid_ ? std::clamp(640 / qMax(w, h), 1, 8) : 1;
-    const bool turned = rotation_ % 2 == 1;
-    setFixedSize((turned ? h : w) * zoom_, (turned ? w : h) * zoom_);
+    const QSize shown(turned ? h : w, turned ? w : h);
+    if (valid_) {
+        const QSize room = available_.isEmpty() ? shown * 8
+                                                : player::allowed_area(available_).size().shrunkBy(player::kAssumedFrame);
+        zoom_ = player::window_zoom(shown, room);
+    }
+    setFixedSize(qMax(1, int(std::lround(shown.width() * zoom_))), qMax(1, int(std::lround(shown.height() * zoom_))));
+    if (!available_.isEmpty()) place(player::kAssumedFrame);
     clock_.start();
     for (int i = 0; i < program_.items.size(); ++i)
         if (program_.items[i].has_pages && !program_.items[i].pages.pages.isEmpty()) regions_.append({i, 0, 0});
@@ -58,6 +69,39 @@ QImage player_window::screen_frame() const {
         p.drawImage(item.x, item.y, player::page_image(item.pages, r.page));
     }
     return screen;
+}
+
+void player_window::place(const QMargins& frame) {
+    placed_for_ = frame;
+    move(player::window_place(size(), frame, available_));
+}
+
+void player_window::keep_placed() {
+    if (available_.isEmpty() || !isVisible()) return;
+    const QRect outer = frameGeometry(), inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    // Only a frame not seen before moves the window: the operator's own
+    // moves are left alone.
+    if (frame == placed_for_) return;
+    if (player::well_placed(frameGeometry(), available_))
+        placed_for_ = frame;
+    else
+        place(frame);
+}
+
+bool player_window::event(QEvent* e) {
+    const bool handled = QWidget::event(e);
+    switch (e->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        keep_placed();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 void player_window::paintEvent(QPaintEvent*) {

@@ -26,7 +26,7 @@ text_pages::text_pages(QTextDocument* doc, int width, int height, page_layout la
     if (layout_ == page_layout::strip) {
         // The whole document is one strip, however long; its rows are cut
         // into pages directly, so no picture as tall as the document exists.
-        strip_height_ = paginator_.contentHeight();
+        strip_height_ = paginator_.stripHeight(height_);
         count_ = (strip_height_ + height_ - 1) / height_;
     } else {
         count_ = paginator_.paginate(height_);
@@ -55,12 +55,8 @@ const gfx::Bitmap& text_pages::draw(int index, work_pictures& work) {
 }
 
 int lit_height(const gfx::Bitmap& page) {
-    const int rowBytes = page.width() * 3;
-    for (int y = page.height() - 1; y >= 0; --y) {
-        const uchar* row = page.scanLine(y);
-        for (int i = 0; i < rowBytes; ++i)
-            if (row[i]) return y + 1;
-    }
+    for (int y = page.height() - 1; y >= 0; --y)
+        if (page.rowLit(y)) return y + 1;
     return 0;
 }
 

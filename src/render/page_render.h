@@ -34,7 +34,7 @@ private:
     int width_, height_;
     page_layout layout_;
     int count_ = 0;
-    int strip_height_ = 0;  // laid-out height of the whole document (strip)
+    int strip_height_ = 0;  // rows of the whole document cut as a strip
 };
 
 // 1 + the lowest row holding a pixel with any colour, 0 when all is black.

@@ -11,7 +11,10 @@
 #include "platform/gfx/fonts.h"
 #include "platform/richtext/document.h"
 #include "preview_fixture.h"
+#include "render/page_item.h"
 #include "render/preview_content.h"
+#include "render/program_file.h"
+#include "render/work_pictures.h"
 #include "test_support.h"
 
 using namespace rtest;
@@ -119,6 +122,42 @@ TEST_F(PreviewTest, OneLongPageIsCutIntoPagesAndTheCurrentPageKeptInRange) {
     const gfx::Bitmap& first = draw(r);
     EXPECT_EQ(f->current_page, 1);
     EXPECT_EQ(colours_in(first, first.image().rect()), (std::set<plat::WinColor>{0xFFFFFF}));
+}
+
+// "Hello LED 123" in 20 pt "黑体" in a 128 x 32 region: two lines, each
+// taller than the page with nothing drawn in its last rows. The play file and
+// the preview make the same two pages, each showing text, in every layout.
+TEST_F(PreviewTest, PlayFileAndPreviewMakeTheSamePagesWithoutEmptyOnes) {
+    ASSERT_TRUE(testsupport::writeFile(
+        path("hello.rtf"), "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil\\fcharset134 \\'ba\\'da\\'cc\\'e5;}}"
+                           "{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs40\\cf1 Hello LED 123\\par}"));
+    for (int v_align : {0, 1, 2, 3}) {
+        SCOPED_TRACE(v_align);
+        window_struct* r = region(REGION_IMAGE_TEXT, 128, 32);
+        file_struct* f = s.file(r, path("hello.rtf"), v_align);
+        render::store_content_rect(*r, 0);
+        render::work_pictures work;
+        QByteArray item;
+        ASSERT_TRUE(render::write_page_item(*r, 2, work, item));
+        EXPECT_EQ(r->total_pages, 2);
+        // After the header, name, block and file record: two pages of 1 +
+        // 3 planes x 32 rows x 16 bytes, each with some bit lit.
+        const QByteArray pages = item.mid(32 + 64 + 32 + 16);
+        ASSERT_EQ(pages.size(), 2 * (1 + 3 * 512));
+        for (int i = 0; i < 2; ++i) {
+            const QByteArray page = pages.mid(i * 1537, 1537);
+            EXPECT_EQ(quint8(page[0]), 0xAA);
+            EXPECT_NE(page.mid(1).count('\0'), 1536) << "page " << i + 1 << " is empty";
+        }
+
+        f->page_count = 0;
+        for (int page : {1, 2}) {
+            f->current_page = page;
+            EXPECT_FALSE(lit_box(draw(r)).isNull()) << "page " << page;
+            EXPECT_EQ(f->page_count, 2);
+            EXPECT_EQ(f->current_page, page);
+        }
+    }
 }
 
 TEST_F(PreviewTest, ADocumentChangedOnDiskIsLaidOutAgain) {

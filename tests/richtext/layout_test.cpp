@@ -197,6 +197,82 @@ TEST(Paginator, PictureLinesDrawWholeAndTextLinesKeepTheirGlyphsInside) {
     EXPECT_EQ(page.image().copy(0, 10, 64, 16), canvasLine(64, 26, 10).image().copy(0, 10, 64, 16));
 }
 
+namespace {
+
+// An RTF document in red: \f0 is "黑体", \f1 "宋体" (GBK names), read as
+// the paginator gets documents from files.
+void rtfDocument(QTextDocument* doc, const char* body) {
+    const QByteArray rtf = QByteArray("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil\\fcharset134 \\'ba\\'da\\'cc\\'e5;}"
+                                      "{\\f1\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+                                      "{\\colortbl;\\red255\\green0\\blue0;}\\cf1 ") +
+                           body + "}";
+    ASSERT_TRUE(readRtf(doc, rtf));
+}
+
+// The rows of a bitmap that hold something drawn.
+int litRows(const gfx::Bitmap& b) {
+    int n = 0;
+    for (int y = 0; y < b.height(); ++y) n += b.rowLit(y);
+    return n;
+}
+
+}  // namespace
+
+TEST(Paginator, RowsOfALineThatSpillPastAPageWithNothingDrawnMakeNoPage) {
+    const struct {
+        const char* what;
+        const char* body;
+        int width;
+        int pages;
+        int blankPages;  // pages with nothing drawn on them
+        int strip;       // pages of the same document as one strip
+    } cases[] = {
+        // 20 pt "黑体" lines are 35 rows high; their glyphs end at row 28.
+        {"two lines", "\\f0\\fs40 Hello LED 123\\par", 128, 2, 0, 2},
+        {"one line", "\\f0\\fs40 Hello LED 123\\par", 192, 1, 0, 1},
+        // Glyphs 36 rows high: cut across two pages as they always were.
+        {"a line drawn taller than a page", "\\f0\\fs80 H\\par", 64, 2, 0, 2},
+        // Small text low in a tall line: one page holds it whole.
+        {"small text in a tall line", "\\f1\\fs24 ab{\\fs80  }\\par", 64, 1, 0, 2},
+        // An empty tall line keeps a page of its own, and only one.
+        {"an empty tall line", "\\f1\\fs24 ab\\par\\fs120  \\par\\fs24 cd\\par", 64, 3, 1, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTextDocument doc;
+        rtfDocument(&doc, c.body);
+        Paginator p(&doc, c.width);
+        ASSERT_EQ(p.paginate(32), c.pages);
+        int blank = 0, lit = 0;
+        for (int i = 0; i < c.pages; ++i) {
+            gfx::Bitmap page(c.width, 32);
+            p.drawPage(i, page);
+            blank += litRows(page) == 0;
+            lit += litRows(page);
+        }
+        EXPECT_EQ(blank, c.blankPages);
+        // Every drawn row of the document is on some page, once.
+        gfx::Bitmap whole(c.width, p.contentHeight());
+        p.drawRows(0, p.contentHeight(), whole);
+        EXPECT_EQ(lit, litRows(whole));
+        const int strip = p.stripHeight(32);
+        EXPECT_EQ((strip + 31) / 32, c.strip) << strip;
+        gfx::Bitmap rest(c.width, std::max(1, p.contentHeight() - strip));
+        p.drawRows(strip, p.contentHeight() - strip, rest);
+        EXPECT_EQ(litRows(rest), 0);
+    }
+
+    // "Hello LED" and "123" stand at the same rows of their pages.
+    QTextDocument doc;
+    rtfDocument(&doc, "\\f0\\fs40 Hello LED 123\\par");
+    Paginator p(&doc, 128);
+    ASSERT_EQ(p.paginate(32), 2);
+    gfx::Bitmap first(128, 32), second(128, 32);
+    p.drawPage(0, first);
+    p.drawPage(1, second);
+    for (int y = 0; y < 32; ++y) EXPECT_EQ(first.rowLit(y), second.rowLit(y)) << y;
+}
+
 TEST(CharacterWalk, GivesEachCharacterItsFontAndEveryBreakAsCR) {
     QTextDocument doc;
     setupDocument(&doc);

@@ -63,6 +63,12 @@ void Bitmap::fill(plat::WinColor colour) {
     if (!img_.isNull()) img_.fill(plat::toQColor(colour));
 }
 
+bool Bitmap::rowLit(int y) const {
+    if (y < 0 || y >= height()) return false;
+    const uchar* row = img_.constScanLine(y);
+    return std::any_of(row, row + size_t(width()) * 3, [](uchar c) { return c != 0; });
+}
+
 plat::WinColor Bitmap::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width() || y >= height()) return 0;
     const uchar* p = img_.constScanLine(y) + x * 3;

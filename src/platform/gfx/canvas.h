@@ -42,6 +42,9 @@ public:
     QImage& image() { return img_; }
     const QImage& image() const { return img_; }
 
+    // Whether row y holds a pixel that is not black.
+    bool rowLit(int y) const;
+
 private:
     QImage img_;
 };

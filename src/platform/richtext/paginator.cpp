@@ -181,20 +181,64 @@ int Paginator::paginate(int pageHeight) {
     pageHeight_ = std::max(1, pageHeight);
     const int H = pageHeight_;
     starts_.assign(1, 0);
-    int start = 0;
-    for (const Unit& u : units_) {
-        if (u.bottom - start <= H) continue;
-        if (u.top > start) {
+    int start = 0, end = 0;
+    bool used = false;  // something stands on the page at `start`
+    for (const Unit& line : units_) {
+        const Unit u = pageSpan(line);
+        end = std::max(end, u.bottom);
+        if (u.bottom - start > H && u.top > start) {
+            // Above the first line nothing stands: its page moves down to it.
             start = u.top;
-            starts_.push_back(start);
+            if (used)
+                starts_.push_back(start);
+            else
+                starts_.back() = start;
         }
         while (u.bottom - start > H) {
             start += H;
             starts_.push_back(start);
         }
+        used = true;
     }
-    lastHeight_ = std::max(0, contentBottom_ - starts_.back());
+    lastHeight_ = std::max(0, end - starts_.back());
     return pageCount();
+}
+
+Paginator::Unit Paginator::pageSpan(const Unit& line) const {
+    const int H = pageHeight_;
+    if (line.bottom - line.top <= H) return line;
+    const int end = drawnEnd(line.top + H, line.bottom);
+    if (end <= line.top + H) return {line.top, line.top + H};
+    // Its drawing fits a page ending where it ends: that page holds it whole.
+    if (drawnEnd(line.top, end - H) == line.top) return {end - H, end};
+    return {line.top, end};
+}
+
+int Paginator::stripHeight(int pageHeight) const {
+    const int H = std::max(1, pageHeight);
+    int lastTop = 0;
+    for (const Unit& u : units_) lastTop = std::max(lastTop, u.top);
+    const int kept = std::min(contentBottom_, (lastTop / H + 1) * H);
+    return std::max(kept, drawnEnd(kept, contentBottom_));
+}
+
+int Paginator::drawnEnd(int from, int to) const {
+    // Drawn in strips from the bottom up: a giant line needs no giant bitmap,
+    // and the search ends at the first strip that holds something.
+    constexpr int kStripPixels = 1 << 20;
+    const int stripRows = std::max(1, kStripPixels / width_);
+    gfx::Bitmap strip;
+    for (int end = to; end > from;) {
+        const int rows = std::min(stripRows, end - from);
+        const int top = end - rows;
+        strip.setSize(width_, rows);
+        strip.fill(0);
+        drawRows(top, rows, strip);
+        for (int y = rows - 1; y >= 0; --y)
+            if (strip.rowLit(y)) return top + y + 1;
+        end = top;
+    }
+    return from;
 }
 
 void Paginator::drawPage(int index, gfx::Bitmap& target, int top) const {

@@ -1,7 +1,10 @@
 #pragma once
 // Lays a document out at a width (margins 0) and cuts it into pages of a
 // height, breaking between lines (a table between rows); draws a page onto a
-// bitmap at full width. A line taller than a page is cut across pages.
+// bitmap at full width. A line taller than a page is cut across pages as far
+// as anything is drawn in it: rows past its first page that hold nothing
+// drawn (the descent below a large font's glyphs) make no page of their own,
+// and a line whose drawing fits a page gets a page that holds it whole.
 //
 // The CJK font's bitmap glyphs rise up to two rows above the ascent its
 // tables give: text is drawn that much lower, as the canvas cell does, so
@@ -36,6 +39,10 @@ public:
     int lastPageHeight() const { return lastHeight_; }
     // The laid-out height of the whole document.
     int contentHeight() const { return contentBottom_; }
+    // The rows of the document cut as one strip into pages of the height:
+    // the laid-out height, less the rows past the page where the last line
+    // starts when nothing is drawn in them.
+    int stripHeight(int pageHeight) const;
 
     // Draws page `index` (from 0) with its top at row `top` of the bitmap;
     // nothing outside the page's rows is touched and no background is drawn.
@@ -51,6 +58,11 @@ private:
     };
     void collectUnits();
     void removeLeading();
+    // The rows a line takes up when cut into pages of pageHeight_.
+    Unit pageSpan(const Unit& line) const;
+    // The end of the lowest row in [from, to) holding anything drawn, or
+    // `from` when none does.
+    int drawnEnd(int from, int to) const;
 
     QTextDocument* doc_;
     int width_;

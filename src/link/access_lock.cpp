@@ -26,10 +26,11 @@ lock_answer ask_code(const lock_request& request, const QStringList& codes) {
     return lock_answer::wrong;
 }
 
-QString wrong_code_text(bool translated) {
-    if (!translated) return QStringLiteral("密码错误!");
-    return language_text_or(QStringLiteral("Message"), QStringLiteral("PasswordWrong"),
-                            QStringLiteral("Password Wrong!"), QStringLiteral("密码错误!"));
+QString wrong_code_text(const QString& language_path) {
+    const auto lang = language_file_at(language_path);
+    return lang ? lang->readString(QStringLiteral("Message"), QStringLiteral("PasswordWrong"),
+                                   QStringLiteral("Password Wrong!"))
+                : QStringLiteral("密码错误!");
 }
 
 }  // namespace accesscode

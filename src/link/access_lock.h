@@ -23,8 +23,11 @@ struct lock_request {
 // compares with the codes; says nothing itself.
 lock_answer ask_code(const lock_request& request, const QStringList& codes);
 
-// What a wrong code shows: the main window's command uses the language file's
-// [Message] "PasswordWrong" where one is applied; the others "密码错误!".
-QString wrong_code_text(bool translated);
+// What a wrong code shows: with a file at `language_path` (the main window's
+// chosen language; empty for the other openers) its [Message]
+// "PasswordWrong", "Password Wrong!" where the key is missing; else
+// "密码错误!". The file decides, not the language applied: after a choice
+// whose file had gone they differ.
+QString wrong_code_text(const QString& language_path);
 
 }  // namespace accesscode

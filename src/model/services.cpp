@@ -3,6 +3,7 @@
 #include "Struct.h"
 #include "platform/profile.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
@@ -16,6 +17,11 @@ QString IniLanguageFile::readString(const QString& section, const QString& key, 
 }
 
 QString IniLanguageFile::fileName() const { return ini_->fileName(); }
+
+std::unique_ptr<IniLanguageFile> language_file_at(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return nullptr;
+    return std::make_unique<IniLanguageFile>(path);
+}
 
 ModelServices& services() {
     static ModelServices s;

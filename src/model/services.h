@@ -79,6 +79,10 @@ private:
     std::unique_ptr<plat::IniFile> ini_;
 };
 
+// The language file at `path` when a file stands there, else none: what the
+// main window's chosen language path gives the texts that test for a file.
+std::unique_ptr<IniLanguageFile> language_file_at(const QString& path);
+
 struct ModelServices {
     MessageLog* log = nullptr;
     Notifier* notifier = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,14 +56,12 @@ bool input_box(QWidget* /*main*/, const QString& caption, const QString& prompt,
     QWidget::setTabOrder(entry, ok);
     QWidget::setTabOrder(ok, cancel);
 
-    const QString path = language_path();
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
-        IniLanguageFile lang(path);
+    if (const auto lang = language_file_at(language_path())) {
         const QString section = QStringLiteral("Message");
-        ok->setText(lang.readString(section, QStringLiteral("Ok"), QStringLiteral("Ok")));
-        cancel->setText(lang.readString(section, QStringLiteral("Cancel"), QStringLiteral("Cancel")));
-        label->setText(lang.readString(section, prompt, prompt));
-        box.setWindowTitle(lang.readString(section, caption, caption));
+        ok->setText(lang->readString(section, QStringLiteral("Ok"), QStringLiteral("Ok")));
+        cancel->setText(lang->readString(section, QStringLiteral("Cancel"), QStringLiteral("Cancel")));
+        label->setText(lang->readString(section, prompt, prompt));
+        box.setWindowTitle(lang->readString(section, caption, caption));
     }
 
     if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -7,7 +7,6 @@
 // A command that replaces the project (new, open, import) first saves the
 // current one as closing the program would, so no project is ever dropped
 // unsaved; one that cannot be saved stops the command.
-#include <QFileInfo>
 
 #include "appconfig.h"
 #include "inputbox.h"
@@ -56,16 +55,6 @@ const std::pair<const char*, handler> kHandlers[] = {
     {"sbtn_usbClick", &TForm1::sbtn_usbClick},
     {"N52Click", &TForm1::N52Click},
 };
-
-// What a wrong access code shows in the main window's commands: the language
-// file's text when a file stands at the chosen language path, else the
-// built-in one.
-QString wrong_code_text() {
-    const QString path = language_path();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return QStringLiteral(u"密码错误!");
-    return IniLanguageFile(path).readString(QStringLiteral("Message"), QStringLiteral("PasswordWrong"),
-                                            QStringLiteral("Password Wrong!"));
-}
 
 }  // namespace
 
@@ -169,7 +158,7 @@ void TForm1::sbtn_multifunctionClick() {
         add_region_command(REGION_MULTIFUNCTION);
         break;
     case accesscode::lock_answer::wrong:
-        message_box(wrong_code_text());
+        message_box(accesscode::wrong_code_text(language_path()));
         break;
     case accesscode::lock_answer::cancelled:
         break;

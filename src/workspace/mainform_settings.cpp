@@ -3,6 +3,7 @@
 // nothing before or after; the screen-parameter dialog behind its access code
 // (the first scan description chosen beforehand); the controller's clock;
 // and the controller program dialog for the current screen's controller type.
+#include "inputbox.h"
 #include "link/dialogs/TimerForSwitch.h"
 #include "link/dialogs/bright.h"
 #include "link/dialogs/led_setting.h"
@@ -37,7 +38,7 @@ void TForm1::N6Click() {
     auto* dialog = created_window_as<TForm10>(QStringLiteral("TForm10"));
     if (!dialog) return;
     dialog->select_first_scan();
-    dialog->open_locked(TForm10::opener::main_window);
+    dialog->open_locked(TForm10::opener::main_window, language_path());
 }
 
 void TForm1::N14Click() {

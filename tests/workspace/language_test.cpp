@@ -225,3 +225,43 @@ TEST_F(WorkspaceTest, EnglishAndBackToChineseFromTheLanguageMenu) {
             EXPECT_NE(back.value(it.key()), english.value(it.key())) << it.key().toStdString() << " stayed English";
     stop();
 }
+
+// Both commands behind an access code say a wrong code in the language of a
+// file at the chosen language path: after a choice whose file had gone, the
+// language applied before stays on the menus but the message is Chinese.
+TEST_F(WorkspaceTest, AWrongAccessCodeIsSaidInTheLanguageOfTheFileAtTheChosenPath) {
+    install_led_ctl();
+    install_weather();
+    QDir().mkpath(folder() + "lang");
+    ASSERT_TRUE(writeFile(folder() + "lang/language.ini",
+                          "[language]\r\ncounts=2\r\n[1]\r\nname=Francais\r\nfile=fr.ini\r\n"
+                          "[2]\r\nname=Gone\r\nfile=gone.ini\r\n"));
+    ASSERT_TRUE(writeFile(folder() + "lang/fr.ini", "[menu]\r\nFile=Fichier\r\n[Message]\r\nPasswordWrong=Code faux\r\n"));
+    ASSERT_TRUE(writeFile(folder() + "lang/gone.ini", "[menu]\r\nFile=Weg\r\n"));
+    start();
+    auto said = [this](const char* command) {
+        notifier_.messages.clear();
+        notifier_.typed = QStringList{"1"};
+        QAction* a = Form1->item(QString::fromLatin1(command));
+        a->setEnabled(true);
+        a->trigger();
+        return notifier_.messages;
+    };
+    const char* commands[] = {"N6", "N40"};  // screen parameters, multi-function region
+    for (const char* c : commands) {
+        EXPECT_EQ(said(c), QStringList{QStringLiteral(u"密码错误!")}) << c;
+    }
+
+    language_item("Francais")->trigger();
+    for (const char* c : commands) {
+        EXPECT_EQ(said(c), QStringList{"Code faux"}) << c;
+    }
+
+    ASSERT_TRUE(QFile::remove(folder() + "lang/gone.ini"));
+    language_item("Gone")->trigger();
+    ASSERT_EQ(Form1->menu("N1")->title(), "Fichier");
+    for (const char* c : commands) {
+        EXPECT_EQ(said(c), QStringList{QStringLiteral(u"密码错误!")}) << c;
+    }
+    stop();
+}

@@ -114,7 +114,7 @@ void TForm10::FormCreate() {
     loading_flag = 85;
 }
 
-bool TForm10::open_locked(opener who) {
+bool TForm10::open_locked(opener who, const QString& language_path) {
     accesscode::lock_request request;
     if (who == opener::main_window) {
         request = {QStringLiteral("Password..."), QStringLiteral("PleaseEnterThePassword"), true};
@@ -125,7 +125,7 @@ bool TForm10::open_locked(opener who) {
     case accesscode::lock_answer::cancelled:
         return false;
     case accesscode::lock_answer::wrong:
-        message_box(accesscode::wrong_code_text(who == opener::main_window));
+        message_box(accesscode::wrong_code_text(language_path));
         return false;
     case accesscode::lock_answer::open:
         break;

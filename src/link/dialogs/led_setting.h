@@ -46,8 +46,9 @@ public:
     // Who opens the dialog decides how it asks for the code.
     enum class opener { main_window, usb_dialog };
     // The access code, then the modal dialog (rebuilding its screen list).
-    // False when the code was cancelled or wrong (the wrong code is said).
-    bool open_locked(opener who);
+    // False when the code was cancelled or wrong (the wrong code is said, in
+    // the language of a file at `language_path`, the main window's choice).
+    bool open_locked(opener who, const QString& language_path = QString());
     // The USB dialog shows the dialog with both send buttons off.
     void set_sending_allowed(bool allowed);
     // Selects the first scan description, when there is one.

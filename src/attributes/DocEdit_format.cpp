@@ -145,7 +145,7 @@ void TForm7::N_pictureClick() {
 void TForm7::N_lineClick() {
     QTextCursor c = ui->rve1->textCursor();
     c.beginEditBlock();
-    richtext::insertHorizontalLine(c, pending_text_color_, 1);
+    richtext::insertHorizontalLine(c, std::nullopt, 1);
     c.endEditBlock();
 }
 

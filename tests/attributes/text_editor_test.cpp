@@ -9,14 +9,20 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <QAction>
+#include <QTextBlock>
+
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <set>
 
 #include "attributes/DocEdit.h"
 #include "fixture.h"
 #include "platform/keystate.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
+#include "platform/richtext/paginator.h"
 #include "platform/richtext/rvt.h"
 #include "render/region_preview.h"
 
@@ -330,6 +336,52 @@ TEST_F(TextEditor, LayoutAndPageBelongToTheFileNode) {
     control<QSpinBox>("ud_lp")->setValue(150);
     EXPECT_EQ(control<QLineEdit>("edt_lp")->text(), "1.5");
     EXPECT_EQ(richtext::lineSpacing(rve1()->textCursor().blockFormat()), 150);
+}
+
+// The line "分隔线&" inserts has no colour of its own, whatever colour the
+// text was given last: saved and read back it still has none and is drawn
+// in the colour of normal text, red. Choosing a colour with the caret on the
+// line gives it one.
+TEST_F(TextEditor, TheInsertedLineHasNoColourOfItsOwn) {
+    const QString path = make_document("a.rvt", "");
+    ASSERT_TRUE(editor->edit_document(path, 100));
+    ASSERT_TRUE(activate());
+    QWidget* colours = control<QComboBox>("cbb_color");
+    focus_box(colours);
+    type_keys({Qt::Key_Down});  // green for what is typed next
+    ASSERT_EQ(control<QComboBox>("cbb_color")->currentIndex(), 1);
+    control<QAction>("N_line")->trigger();
+
+    auto line_of = [](const QTextDocument& doc) {
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (richtext::isHorizontalLine(it.fragment().charFormat())) return it.fragment().charFormat();
+        return QTextCharFormat();
+    };
+    QTextDocument saved;
+    ASSERT_TRUE(richtext::loadDocumentFile(&saved, path));
+    ASSERT_TRUE(richtext::isHorizontalLine(line_of(saved)));
+    EXPECT_EQ(richtext::horizontalLineColour(line_of(saved)), std::nullopt);
+    richtext::Paginator pages(&saved, 16);
+    ASSERT_GE(pages.paginate(32), 1);
+    gfx::Bitmap page(16, 32);
+    pages.drawPage(0, page);
+    std::set<plat::WinColor> drawn;
+    for (int y = 0; y < 32; ++y) drawn.insert(page.pixel(8, y));
+    EXPECT_EQ(drawn, (std::set<plat::WinColor>{0, 0x0000FF}));
+
+    // The caret on the line: the colour chosen is the line's own.
+    QTextCursor at(rve1()->document());
+    while (!richtext::isHorizontalLine(at.charFormat()) && at.movePosition(QTextCursor::NextCharacter)) {
+    }
+    at.movePosition(QTextCursor::PreviousCharacter);
+    rve1()->setTextCursor(at);
+    focus_box(colours);
+    type_keys({Qt::Key_Up});  // back to red, now for the line
+    type_keys({Qt::Key_Down});
+    QTextDocument coloured;
+    ASSERT_TRUE(richtext::loadDocumentFile(&coloured, path));
+    EXPECT_EQ(richtext::horizontalLineColour(line_of(coloured)), std::optional<plat::WinColor>(0x00FF00));
 }
 
 TEST_F(TextEditor, InsertedTextFileIsSavedWithTheDocument) {

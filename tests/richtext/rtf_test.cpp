@@ -397,3 +397,46 @@ TEST(RvtFormat, RoundTripLosesNothingAndRefusesForeignOrDamagedFiles) {
         expectSameContent(doc, back);
     }
 }
+
+namespace {
+
+// The horizontal lines of a document, in order: their colour of their own, if any.
+std::vector<std::optional<plat::WinColor>> lineColours(const QTextDocument& doc) {
+    std::vector<std::optional<plat::WinColor>> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (isHorizontalLine(it.fragment().charFormat())) out.push_back(horizontalLineColour(it.fragment().charFormat()));
+    return out;
+}
+
+}  // namespace
+
+// A line without a colour of its own stays so through both formats, next to
+// one that has a colour; RTF marks it by leaving out the border colour.
+TEST(HorizontalLines, ALineWithoutAColourOfItsOwnKeepsNoneInRtfAndRvt) {
+    QTextDocument doc;
+    setupDocument(&doc);
+    QTextCursor c(&doc);
+    insertHorizontalLine(c, std::nullopt);
+    insertHorizontalLine(c, 0x00FF00, 2);
+    const std::vector<std::optional<plat::WinColor>> expected{std::nullopt, 0x00FF00u};
+    ASSERT_EQ(lineColours(doc), expected);
+
+    const QByteArray rtf = writeRtf(&doc);
+    EXPECT_TRUE(rtf.contains("\\brdrb\\brdrs\\brdrw15 \\par")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\brdrb\\brdrs\\brdrw30\\brdrcf1 \\par")) << rtf.toStdString();
+    QTextDocument fromRtf;
+    ASSERT_TRUE(readRtf(&fromRtf, rtf));
+    EXPECT_EQ(lineColours(fromRtf), expected);
+    EXPECT_EQ(writeRtf(&fromRtf), rtf);
+
+    QTextDocument fromRvt;
+    ASSERT_TRUE(loadRvt(&fromRvt, saveRvt(&doc)));
+    EXPECT_EQ(lineColours(fromRvt), expected);
+
+    // Other programs' bottom borders in the automatic colour (index 0).
+    QTextDocument automatic;
+    ASSERT_TRUE(readRtf(&automatic, "{\\rtf1\\ansi{\\colortbl;\\red0\\green255\\blue0;}\\pard\\brdrb\\brdrs\\brdrw15"
+                                    "\\brdrcf0 \\par\\pard\\brdrb\\brdrs\\brdrcf1 \\par}"));
+    EXPECT_EQ(lineColours(automatic), (std::vector<std::optional<plat::WinColor>>{std::nullopt, 0x00FF00u}));
+}

@@ -60,7 +60,8 @@ QSizeF HorizontalLineHandler::intrinsicSize(QTextDocument* doc, int, const QText
 void HorizontalLineHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
                                        const QTextFormat& format) {
     const int w = std::max(1, format.intProperty(LineWidth));
-    const QColor colour = plat::toQColor(plat::WinColor(format.property(LineColour).toUInt()));
+    const std::optional<plat::WinColor> own = horizontalLineColour(format);
+    const QColor colour = own ? plat::toQColor(*own) : normalTextFormat().foreground().color();
     const int top = int(rect.top()) + (int(rect.height()) - w) / 2;
     painter->fillRect(QRect(int(rect.left()), top, int(rect.width()), w), colour);
 }
@@ -191,19 +192,24 @@ bool insertPictureFile(QTextCursor& cursor, const QString& path, QString* error)
     return true;
 }
 
-QTextCharFormat horizontalLineFormat(plat::WinColor colour, int width) {
+QTextCharFormat horizontalLineFormat(std::optional<plat::WinColor> colour, int width) {
     QTextCharFormat f;
     f.setObjectType(HorizontalLineObject);
-    f.setProperty(LineColour, uint(colour));
+    if (colour) f.setProperty(LineColour, uint(*colour));
     f.setProperty(LineWidth, std::max(1, width));
     return f;
+}
+
+std::optional<plat::WinColor> horizontalLineColour(const QTextFormat& format) {
+    if (!format.hasProperty(LineColour)) return std::nullopt;
+    return plat::WinColor(format.property(LineColour).toUInt());
 }
 
 bool isHorizontalLine(const QTextFormat& format) {
     return format.isCharFormat() && format.objectType() == HorizontalLineObject;
 }
 
-void insertHorizontalLine(QTextCursor& cursor, plat::WinColor colour, int width) {
+void insertHorizontalLine(QTextCursor& cursor, std::optional<plat::WinColor> colour, int width) {
     if (cursor.positionInBlock() > 0) cursor.insertBlock();
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), horizontalLineFormat(colour, width));
     cursor.insertBlock();

@@ -21,7 +21,7 @@ namespace richtext {
 // Object type of a horizontal line and the user properties of this layer.
 constexpr int HorizontalLineObject = QTextFormat::UserObject + 1;
 enum Property : int {
-    LineColour = QTextFormat::UserProperty + 1,  // WinColor of a horizontal line
+    LineColour = QTextFormat::UserProperty + 1,  // WinColor of a horizontal line; none: normal text's
     LineWidth,                                   // its pen width in pixels
     CellBestWidth,                               // editor's best width/height of a cell (pixels)
     CellBestHeight,
@@ -71,10 +71,12 @@ bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, int width = 0
 // A file above 256 MiB, or a picture beyond decodePicture's limits, is refused.
 bool insertPictureFile(QTextCursor& cursor, const QString& path, QString* error = nullptr);
 
-// A horizontal line of the given colour and width as a paragraph of its own.
-void insertHorizontalLine(QTextCursor& cursor, plat::WinColor colour, int width = 1);
+// A horizontal line of the given width as a paragraph of its own. A line
+// without a colour of its own is drawn in the colour of normal text.
+void insertHorizontalLine(QTextCursor& cursor, std::optional<plat::WinColor> colour, int width = 1);
 bool isHorizontalLine(const QTextFormat& format);
-QTextCharFormat horizontalLineFormat(plat::WinColor colour, int width);
+QTextCharFormat horizontalLineFormat(std::optional<plat::WinColor> colour, int width);
+std::optional<plat::WinColor> horizontalLineColour(const QTextFormat& format);
 
 // Paragraph line spacing in percent (100 = single).
 void setLineSpacing(QTextBlockFormat& format, int percent);

@@ -474,10 +474,12 @@ void Reader::endParagraph() {
     if (p.runs.empty()) p.endFmt = charFormat();
     // An empty paragraph with a bottom border is a horizontal line.
     if (p.runs.empty() && g_.pa.bottom.set && !g_.pa.bottom.none) {
+        // No colour, or the automatic one: the line has none of its own.
         const QColor c = colourAt(g_.pa.bottom.colour);
-        p.runs.push_back({QString(QChar::ObjectReplacementCharacter),
-                          horizontalLineFormat(c.isValid() ? plat::fromQColor(c) : 0, g_.pa.bottom.width),
-                          {}});
+        const std::optional<plat::WinColor> own =
+            c.isValid() ? std::optional<plat::WinColor>(plat::fromQColor(c)) : std::nullopt;
+        p.runs.push_back(
+            {QString(QChar::ObjectReplacementCharacter), horizontalLineFormat(own, g_.pa.bottom.width), {}});
     }
     if (g_.pa.intbl) {
         cellParas_.push_back(p);

@@ -200,9 +200,9 @@ void Writer::block(const QTextBlock& b, bool inTable, bool lastInCell) {
         }
     body_ += paraProps(b.blockFormat(), inTable);
     if (pieces == 1 && isHorizontalLine(lineFormat) && b.text() == QString(QChar::ObjectReplacementCharacter)) {
-        const QColor c = plat::toQColor(plat::WinColor(lineFormat.property(LineColour).toUInt()));
-        body_ += "\\brdrb\\brdrs\\brdrw" + num(std::max(1, lineFormat.intProperty(LineWidth)) * kTwips) + "\\brdrcf" +
-                 num(colourIndex(c)) + " ";
+        body_ += "\\brdrb\\brdrs\\brdrw" + num(std::max(1, lineFormat.intProperty(LineWidth)) * kTwips);
+        if (const auto own = horizontalLineColour(lineFormat)) body_ += "\\brdrcf" + num(colourIndex(plat::toQColor(*own)));
+        body_ += " ";
     } else {
         // An empty paragraph keeps its font: it sets the height of its line.
         if (pieces == 0) body_ += charProps(b.charFormat());

@@ -27,9 +27,9 @@
 #include <memory>
 
 #include "attributes/doc_dialogs.h"
-#include "attributes/save_failure.h"
 #include "attributes/text_editor_port.h"
 #include "link/screen_ui.h"
+#include "model/save_failure.h"
 #include "platform/colour.h"
 #include "platform/richtext/table_ops.h"
 

@@ -26,7 +26,7 @@
 #include <memory>
 
 #include "attributes/attribute_page.h"
-#include "attributes/save_failure.h"
+#include "model/save_failure.h"
 
 namespace Ui {
 class ts_single;

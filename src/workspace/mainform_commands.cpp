@@ -17,7 +17,6 @@
 #include "model/package/project_package.h"
 #include "model/projectfile/project_file.h"
 #include "program.h"
-#include "stop_signals.h"
 #include "ui_mainform.h"
 #include "window_table.h"
 
@@ -96,9 +95,8 @@ void TForm1::save_project_at_close(screen_struct& screen) {
     QString path = shutdown_project_path(screen);
     QString error;
     if (!save_project_at_shutdown(screen, &error)) {
-        // A stop from the system may find nobody to answer: the log keeps the reason.
         Notifier* notifier = services().notifier;
-        if (!notifier || closed_by_stop_signal(this)) return;
+        if (!notifier) return;
         for (path.clear(); path.isEmpty();) {
             if (!notifier->confirm(QStringLiteral(u"保存工程失败: %1\n是否将工程另存为其他文件?").arg(error))) return;
             const QString chosen = chosen_file(file_dialog::save_project);

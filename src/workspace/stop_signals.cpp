@@ -24,7 +24,7 @@ public:
     void message_box(const QString& text, const QString&) override { report(text); }
     void error_box(const QString& text, const QString&) override { report(text); }
     bool confirm(const QString& text, const QString&) override {
-        report(text);
+        report(text + QStringLiteral(u"\n(程序正在停止, 无人回答: 按\"否\")"));
         return false;
     }
     bool input_box(const QString&, const QString&, QString*) override { return false; }

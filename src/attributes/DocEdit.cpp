@@ -9,7 +9,9 @@
 #include "attribute_page.h"
 #include "model/Struct.h"
 #include "model/services.h"
+#include "model/unsaved_documents.h"
 #include "panel_controls.h"
+#include "platform/atomic_file.h"
 #include "platform/keystate.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
@@ -171,7 +173,10 @@ bool TForm7::edit_document(const QString& path, int text_width) {
     QString error;
     {
         code_edit guard(code_edit_);
-        if (!richtext::loadDocumentFile(ui->rve1->document(), path, &error)) {
+        // Text kept from a save that failed is newer than the file.
+        const QByteArray* unsaved = unsaved_region_documents().find(path);
+        if (unsaved ? !richtext::loadDocumentBytes(ui->rve1->document(), *unsaved, path, &error)
+                    : !richtext::loadDocumentFile(ui->rve1->document(), path, &error)) {
             error_box(reading_error(path, error), QStringLiteral("Error"));
             return false;
         }
@@ -221,11 +226,14 @@ bool TForm7::save_by_extension() {
     const QString path = ui->edt1->text();
     const richtext::DocumentKind kind = richtext::documentKind(path);
     if (kind != richtext::DocumentKind::Rvt && kind != richtext::DocumentKind::Rtf) return true;
+    const QByteArray bytes = richtext::documentBytes(ui->rve1->document(), path);
     QString error;
-    if (!richtext::saveDocumentFile(ui->rve1->document(), path, &error)) {
+    if (!plat::write_file_atomically(path, bytes, &error)) {
+        unsaved_region_documents().failed(path, bytes);
         save_failure_.failed(path, QStringLiteral(u"文档保存失败: %1 (%2)").arg(path, error));
         return false;
     }
+    unsaved_region_documents().saved(path);
     save_failure_.saved(path);
     return true;
 }
@@ -276,6 +284,8 @@ void TForm7::btn_saveClick() {
         message_box(QStringLiteral(u"文档保存失败: %1").arg(why));
         return;
     }
+    // What a failed save of the old name kept is in the new file now.
+    if (unsaved_region_documents().find(ui->edt1->text())) unsaved_region_documents().settle(ui->edt1->text(), name);
     ui->edt1->setText(name);
     setWindowTitle(name);
     ui->rve1->document()->setModified(false);

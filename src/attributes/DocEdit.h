@@ -5,7 +5,9 @@
 // preview redrawn (once per edit); loading, clearing and other changes made
 // by code save nothing, so opening one document after another never writes
 // one over the other. A save that fails is logged in red and the document
-// stays marked changed, to be saved again on the next edit or on closing.
+// stays marked changed, to be saved again on the next edit or on closing;
+// its text is kept among the unsaved documents, and opening the file again
+// shows that text.
 // "Save" (as) moves the document to a chosen ".rvt" name; the file node and
 // the path field follow only once the save succeeded and the name fits the
 // node (at most 199 bytes in the system code page), else the editor says why.
@@ -27,9 +29,9 @@
 #include <memory>
 
 #include "attributes/doc_dialogs.h"
-#include "attributes/save_failure.h"
 #include "attributes/text_editor_port.h"
 #include "link/screen_ui.h"
+#include "model/save_failure.h"
 #include "platform/colour.h"
 #include "platform/richtext/table_ops.h"
 

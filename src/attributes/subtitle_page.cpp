@@ -12,8 +12,10 @@
 #include "glyph_page.h"
 #include "model/Struct.h"
 #include "model/services.h"
+#include "model/unsaved_documents.h"
 #include "panel_controls.h"
 #include "platform/apppaths.h"
+#include "platform/atomic_file.h"
 #include "platform/colour.h"
 #include "platform/keystate.h"
 #include "platform/richtext/document.h"
@@ -70,6 +72,7 @@ subtitle_page::subtitle_page(TForm3& panel) : attribute_page(panel), ui(std::mak
     ui->redt_single->viewport()->installEventFilter(this);
     build_popup();
     connect_controls();
+    connect(&unsaved_region_documents(), &unsaved_documents::settled, this, &subtitle_page::document_settled);
 }
 
 void subtitle_page::build_popup() {
@@ -180,11 +183,15 @@ void subtitle_page::load_editor(const window_struct* region) {
     quiet_ = true;
     doc->setUndoRedoEnabled(false);
     QString error;
-    if (path_.isEmpty() || !render::load_subtitle_file(doc, path_, &error)) richtext::clearDocument(doc);
+    // Text kept from a save that failed is newer than the file, and still to be saved.
+    const QByteArray* unsaved = path_.isEmpty() ? nullptr : unsaved_region_documents().find(path_);
+    const bool loaded = unsaved ? richtext::readRtf(doc, *unsaved, &error)
+                                : !path_.isEmpty() && render::load_subtitle_file(doc, path_, &error);
+    if (!loaded) richtext::clearDocument(doc);
     doc->setUndoRedoEnabled(true);
     ui->redt_single->moveCursor(QTextCursor::Start);
     quiet_ = false;
-    tag_ = 0;
+    tag_ = unsaved && loaded ? kEdited : 0;
     // The boxes show the caret's format before anything is typed, and what is
     // typed first takes a palette colour.
     follow_caret();
@@ -203,16 +210,28 @@ void subtitle_page::redt_singleExit() {
     const bool existed = QFileInfo::exists(path_);
     QString error;
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    if (!richtext::saveRtfFile(ui->redt_single->document(), path_, &error)) {
+    const QByteArray bytes = richtext::writeRtf(ui->redt_single->document());
+    if (!plat::write_file_atomically(path_, bytes, &error)) {
+        unsaved_region_documents().failed(path_, bytes);
         save_failure_.failed(path_, QStringLiteral(u"字幕文件保存失败: %1 (%2)").arg(path_, error));
         return;
     }
+    unsaved_region_documents().saved(path_);
     save_failure_.saved(path_);
     if (!existed) log_message(LOG_BLUE, QStringLiteral(u"字幕文件已重新创建: %1").arg(path_));
     tag_ = 0;
 }
 
 void subtitle_page::redt_singleMouseLeave() { redt_singleExit(); }
+
+// The operator had the failed document written elsewhere (the region's file
+// now names that copy), or gave it up: nothing is pending here any more.
+void subtitle_page::document_settled(const QString& path, const QString& written_to) {
+    if (path != path_) return;
+    save_failure_.saved(path_);
+    if (!written_to.isEmpty()) path_ = written_to;
+    tag_ = 0;
+}
 
 // ---- Editing
 

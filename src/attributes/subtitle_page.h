@@ -10,7 +10,8 @@
 // are saved as RTF, whatever the file's extension, on leaving the editor and
 // whenever the panel commits (before every command that reads the files). A
 // file that vanished meanwhile is written anew; when that fails the loss is
-// logged and the flag stays set.
+// logged, the flag stays set and the text is kept among the unsaved
+// documents, from which the editor loads it again.
 //
 // The format boxes follow the caret when the document is loaded, after every
 // change and on every mouse press; text outside the palette row gives the
@@ -26,7 +27,7 @@
 #include <memory>
 
 #include "attributes/attribute_page.h"
-#include "attributes/save_failure.h"
+#include "model/save_failure.h"
 
 namespace Ui {
 class ts_single;
@@ -93,6 +94,7 @@ private:
     void connect_controls();
     void build_popup();
     void make_default_document(window_struct* region);
+    void document_settled(const QString& path, const QString& written_to);
     // Shows the selection's attributes; text outside the palette row gets the
     // first palette colour.
     void follow_caret();

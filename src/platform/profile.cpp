@@ -445,10 +445,13 @@ private:
     Document doc_;
 };
 
-bool commit(const QString& absPath, Editor& editor) {
+bool commit(const QString& absPath, Editor& editor, QString* error) {
     QByteArray bytes;
-    if (!editor.finish(&bytes)) return false;
-    if (!write_file_atomically(absPath, bytes)) return false;
+    if (!editor.finish(&bytes)) {
+        *error = QStringLiteral("cannot write %1: the text cannot be encoded in the file's encoding").arg(absPath);
+        return false;
+    }
+    if (!write_file_atomically(absPath, bytes, error)) return false;
     Cache::instance().put(absPath, stampOf(absPath), editor.result(), bytes);
     return true;
 }
@@ -468,6 +471,16 @@ template <typename F> void forSectionLines(const Document& d, const QString& fol
 }  // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+QString IniFile::refused() const {
+    return QStringLiteral("cannot write %1: a name or value that would forge lines").arg(path_);
+}
+
+// Why the file at `abs` is not rewritten when its current text cannot be had.
+QString IniFile::unreadable(const QString& abs) const {
+    if (tooLarge()) return QStringLiteral("cannot write %1: larger than %2 bytes").arg(abs).arg(kSizeLimit);
+    return QStringLiteral("cannot write %1: it cannot be read").arg(abs);
+}
 
 bool IniFile::tooLarge() const { return stampOf(absolute(path_)).size > kSizeLimit; }
 
@@ -534,10 +547,17 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
 }
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    if (!validSection(section) || !validKey(key) || hasLineBreak(value)) return false;
+    error_.clear();
+    if (!validSection(section) || !validKey(key) || hasLineBreak(value)) {
+        error_ = refused();
+        return false;
+    }
     const QString abs = absolute(path_);
     DocPtr cur = Cache::instance().get(abs);
-    if (!cur) return false;  // present but unreadable: never overwrite it blind
+    if (!cur) {  // present but unreadable: never overwrite it blind
+        error_ = unreadable(abs);
+        return false;
+    }
     Editor ed(*cur);
     const Document& d = ed.doc();
     const QString stored = storedValue(value);
@@ -561,7 +581,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
             ed.insertLine(int(d.lines.size()), line);
         }
     }
-    return commit(abs, ed);
+    return commit(abs, ed, &error_);
 }
 
 bool IniFile::writeInteger(const QString& section, const QString& key, int value) {
@@ -619,10 +639,17 @@ QList<int> IniFile::numberedKeys(const QString& section, int count) const {
 }
 
 bool IniFile::eraseSection(const QString& section) {
-    if (!validSection(section)) return false;
+    error_.clear();
+    if (!validSection(section)) {
+        error_ = refused();
+        return false;
+    }
     const QString abs = absolute(path_);
     DocPtr cur = Cache::instance().get(abs);
-    if (!cur) return false;
+    if (!cur) {
+        error_ = unreadable(abs);
+        return false;
+    }
     const QString sec = fold(trim(section));
     if (!cur->headers.contains(sec)) return true;
     // A header and every line up to the next header go.
@@ -635,14 +662,21 @@ bool IniFile::eraseSection(const QString& section) {
     }
     Editor ed(*cur);
     for (int j = int(doomed.size()) - 1; j >= 0; --j) ed.removeLine(doomed[j]);
-    return commit(abs, ed);
+    return commit(abs, ed, &error_);
 }
 
 bool IniFile::deleteKey(const QString& section, const QString& key) {
-    if (!validSection(section) || !validKey(key)) return false;
+    error_.clear();
+    if (!validSection(section) || !validKey(key)) {
+        error_ = refused();
+        return false;
+    }
     const QString abs = absolute(path_);
     DocPtr cur = Cache::instance().get(abs);
-    if (!cur) return false;
+    if (!cur) {
+        error_ = unreadable(abs);
+        return false;
+    }
     if (!findEntry(*cur, section, key)) return true;
     const QString k = fold(trim(key));
     QVector<int> doomed;
@@ -651,7 +685,7 @@ bool IniFile::deleteKey(const QString& section, const QString& key) {
     });
     Editor ed(*cur);
     for (int j = int(doomed.size()) - 1; j >= 0; --j) ed.removeLine(doomed[j]);
-    return commit(abs, ed);
+    return commit(abs, ed, &error_);
 }
 
 }  // namespace plat

@@ -46,7 +46,8 @@ public:
     int readInteger(const QString& section, const QString& key, int def) const;
     bool readBool(const QString& section, const QString& key, bool def) const;
 
-    // Each write rewrites the file at once (atomically); false when it cannot.
+    // Each write rewrites the file at once (atomically); false when it cannot,
+    // with error() naming the file and the reason.
     bool writeString(const QString& section, const QString& key, const QString& value);
     bool writeInteger(const QString& section, const QString& key, int value);
     bool writeBool(const QString& section, const QString& key, bool value);
@@ -67,8 +68,15 @@ public:
     // Parses an integer value as readInteger does; false on no number.
     static bool parseInteger(const QString& text, int* value);
 
+    // Why the last write, erase or delete failed; empty after one that did not.
+    const QString& error() const { return error_; }
+
 private:
+    QString refused() const;
+    QString unreadable(const QString& abs) const;
+
     QString path_;
+    QString error_;
 };
 
 }  // namespace plat

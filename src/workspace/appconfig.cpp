@@ -1,6 +1,7 @@
 #include "appconfig.h"
 
 #include "model/Struct.h"
+#include "model/save_failure.h"
 
 #include "platform/apppaths.h"
 #include "platform/codepage.h"
@@ -23,15 +24,9 @@ QString cfg_read_string(const char* key, const QString& def) {
 }
 int cfg_read_integer(const char* key, int def) { return plat::IniFile(config_path()).readInteger(kSetting, key, def); }
 bool cfg_read_bool(const char* key, bool def) { return plat::IniFile(config_path()).readBool(kSetting, key, def); }
-bool cfg_write_string(const char* key, const QString& value) {
-    return plat::IniFile(config_path()).writeString(kSetting, key, value);
-}
-bool cfg_write_integer(const char* key, int value) {
-    return plat::IniFile(config_path()).writeInteger(kSetting, key, value);
-}
-bool cfg_write_bool(const char* key, bool value) {
-    return plat::IniFile(config_path()).writeBool(kSetting, key, value);
-}
+bool cfg_write_string(const char* key, const QString& value) { return write_setting(QLatin1String(key), value); }
+bool cfg_write_integer(const char* key, int value) { return cfg_write_string(key, QString::number(value)); }
+bool cfg_write_bool(const char* key, bool value) { return write_setting_bool(QLatin1String(key), value); }
 
 QString config_title() { return cfg_read_string(kTitle, QString::fromUtf8(kDefaultTitle)); }
 QString config_language() { return cfg_read_string(kLanguage, QStringLiteral("null")); }

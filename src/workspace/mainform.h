@@ -168,11 +168,11 @@ private:
     void bind_commands();
     bool add_region_command(int type, const QString& notice = QString());
     QString chosen_file(file_dialog kind);
-    // Saves the project as the shutdown does before a command replaces it;
-    // false, after the message, when it could not be saved.
+    // Keeps the project as the shutdown does before a command replaces it;
+    // false when the operator cancelled the command.
     bool keep_current_project();
-    // The shutdown save; when it fails with the operator there, the reason is
-    // shown and the project may be saved to another file first.
+    // The shutdown save (project_keeping.h); "last_prj" names where the
+    // project went.
     void save_project_at_close(screen_struct& screen);
     void commit_pending_edits();
     void bind_search_commands();

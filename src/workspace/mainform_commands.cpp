@@ -4,9 +4,10 @@
 // handler name it carries; the commands of windows built elsewhere are bound
 // where those windows are.
 //
-// A command that replaces the project (new, open, import) first saves the
-// current one as closing the program would, so no project is ever dropped
-// unsaved; one that cannot be saved stops the command.
+// A command that replaces the project (new, open, import) first keeps the
+// current one as closing the program does (project_keeping.h): saved, saved
+// elsewhere, dropped only when the operator says so, or the command stops.
+#include <QFileInfo>
 
 #include "appconfig.h"
 #include "inputbox.h"
@@ -15,8 +16,8 @@
 #include "model/Struct.h"
 #include "model/package/project_package.h"
 #include "model/projectfile/project_file.h"
+#include "model/projectfile/project_keeping.h"
 #include "program.h"
-#include "stop_signals.h"
 #include "ui_mainform.h"
 #include "window_table.h"
 
@@ -76,30 +77,14 @@ bool TForm1::keep_current_project() {
     screen_struct* screen = current_screen();
     if (!screen || !screen->play_list || screen->play_list->program_count == 0) return true;
     commit_pending_edits();
-    const SaveResult saved = write_project_file(*screen, shutdown_project_path(*screen));
-    if (!saved.ok) message_box(QStringLiteral(u"保存工程失败: %1").arg(saved.error));
-    return saved.ok;
+    return keep_project(*screen, keeping_for::replacing, [this] { return chosen_file(file_dialog::save_project); })
+        .go_on;
 }
 
 void TForm1::save_project_at_close(screen_struct& screen) {
-    QString path = shutdown_project_path(screen);
-    QString error;
-    if (!save_project_at_shutdown(screen, &error)) {
-        // A stop from the system may find nobody to answer: the log keeps the reason.
-        Notifier* notifier = services().notifier;
-        if (!notifier || closed_by_stop_signal(this)) return;
-        for (path.clear(); path.isEmpty();) {
-            if (!notifier->confirm(QStringLiteral(u"保存工程失败: %1\n是否将工程另存为其他文件?").arg(error))) return;
-            const QString chosen = chosen_file(file_dialog::save_project);
-            if (chosen.isEmpty()) return;
-            const SaveResult saved = write_project_file(screen, chosen);
-            if (saved.ok)
-                path = screen.play_list->card.Prj_File = chosen;
-            else
-                error = saved.error;
-        }
-    }
-    ws::cfg_write_string(ws::kLastProject, path);
+    const kept_project kept =
+        keep_project(screen, keeping_for::closing, [this] { return chosen_file(file_dialog::save_project); });
+    if (!kept.path.isEmpty()) ws::cfg_write_string(ws::kLastProject, kept.path);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,14 +7,35 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "model/effects_colours.h"
+#include "model/services.h"
+
 namespace {
 
 int signal_pipe[2] = {-1, -1};
-const char kStopSignalProperty[] = "closing_on_stop_signal";
+
+class stopping_notifier : public Notifier {
+public:
+    void message_box(const QString& text, const QString&) override { report(text); }
+    void error_box(const QString& text, const QString&) override { report(text); }
+    bool confirm(const QString& text, const QString&) override {
+        report(text + QStringLiteral(u"\n(程序正在停止, 无人回答: 按\"否\")"));
+        return false;
+    }
+    bool input_box(const QString&, const QString&, QString*) override { return false; }
+
+private:
+    static void report(const QString& text) {
+        log_message(LOG_RED, text);
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+};
 
 // Only async-signal-safe work here: the event loop picks the byte up.
 void on_stop_signal(int) {
@@ -23,10 +44,6 @@ void on_stop_signal(int) {
 }
 
 }  // namespace
-
-bool closed_by_stop_signal(const QWidget* window) {
-    return window && window->property(kStopSignalProperty).toBool();
-}
 
 bool catch_stop_signals() {
     static bool installed = false;
@@ -54,6 +71,8 @@ bool close_window_on_stop_signals(QWidget* window) {
         char buffer[16];
         [[maybe_unused]] const ssize_t n = ::read(signal_pipe[0], buffer, sizeof buffer);
         notifier->setEnabled(false);  // a second signal while closing changes nothing
+        static stopping_notifier nobody_there;
+        services().notifier = &nobody_there;
         // A modal dialog runs its own event loop: the window's close would save,
         // but the program would wait on the dialog for ever. Dialogs are
         // cancelled from the top (each keeps or saves as its own close does),
@@ -69,9 +88,7 @@ bool close_window_on_stop_signals(QWidget* window) {
         QMetaObject::invokeMethod(
             notifier,
             [target] {
-                if (!target) return;
-                target->setProperty(kStopSignalProperty, true);
-                target->close();
+                if (target) target->close();
             },
             Qt::QueuedConnection);
     });

@@ -14,8 +14,10 @@ bool catch_stop_signals();
 
 // From then on such a signal (one that came before included) closes the
 // window once. Installs the handlers first when that was not done.
+//
+// Nobody may be there to answer while it does: from the signal on, no box
+// waits for a person. Open dialogs are cancelled, and the program's notifier
+// is replaced by one that writes each message to the log and to the error
+// output (which the system keeps after the program has ended) and answers
+// every question with no, so that the shutdown save always runs.
 bool close_window_on_stop_signals(QWidget* window);
-
-// Whether the window is being closed by such a signal: nobody may be there
-// to answer a question.
-bool closed_by_stop_signal(const QWidget* window);

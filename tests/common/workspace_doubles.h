@@ -55,7 +55,12 @@ public:
     QStringList errors;  // boxes with the error icon
     void message_box(const QString& text, const QString&) override { boxes << text; }
     void error_box(const QString& text, const QString&) override { errors << text; }
-    bool confirm(const QString&, const QString&) override { return true; }
+    QStringList questions;
+    bool answer = true;
+    bool confirm(const QString& text, const QString&) override {
+        questions << text;
+        return answer;
+    }
     bool input_box(const QString&, const QString&, QString*) override { return false; }
 };
 

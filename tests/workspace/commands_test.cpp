@@ -3,6 +3,7 @@
 // delete and its neighbour, the tree's pop-up, the multi-function access
 // code, the file commands that keep the current project, and the file dialog.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -275,12 +276,78 @@ TEST_F(CommandsTest, NewAndOpenKeepTheProjectTheyReplace) {
     EXPECT_TRUE(QFile::exists(answer));
     EXPECT_EQ(list()->card.Prj_File, kept);
     EXPECT_EQ(asked.last(), file_dialog::save_project);
+}
 
-    // A project that cannot be kept is not replaced.
-    list()->card.Prj_File = folder() + "copy.led/p.led";  // under a file: cannot be written
-    run("N7");
-    EXPECT_EQ(list()->program_count, 1);
-    EXPECT_EQ(notifier_.messages.size(), 1);
+// New, Open and Import on a project that can no longer be saved (opened
+// from a stick that was pulled out) ask as closing does: save it elsewhere,
+// go on without saving after a second question naming the file, or cancel.
+TEST_F(CommandsTest, ACommandOnAProjectThatCannotBeSavedAsksWhereToKeepIt) {
+    run("N32");
+    run("N35");
+    const QString copy = folder() + "copy.led", package = folder() + "copy.lez";
+    const QString stick = folder() + "stick/", lost = stick + "p.led", elsewhere = folder() + "elsewhere.led";
+    ASSERT_TRUE(write_project_file(*screen(), copy).ok);
+    QString saving_to;  // what the save dialog returns
+    Form1->choose_file = [&](file_dialog kind) {
+        switch (kind) {
+        case file_dialog::open_project:
+            return copy;
+        case file_dialog::open_package:
+            return package;
+        case file_dialog::save_package:
+            return package;
+        default:
+            return saving_to;
+        }
+    };
+    run("N50");
+    ASSERT_TRUE(QFile::exists(package));
+
+    const struct {
+        const char* command;
+        QList<bool> answers;  // save elsewhere?, then go on without saving?
+        QString save_to;
+        bool replaced;
+    } cases[] = {
+        {"N7", {true}, elsewhere, true},         {"N7", {false, true}, "", true},
+        {"N7", {false, false}, "", false},       {"btn_open", {true}, elsewhere, true},
+        {"btn_open", {false, false}, "", false}, {"N51", {false, true}, "", true},
+        {"N51", {true, false}, "", false},  // the save dialog cancelled, then the command
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command +
+                     QStringLiteral(" %1 answers, saved to '%2'").arg(c.answers.size()).arg(c.save_to).toStdString());
+        ASSERT_TRUE(QDir().mkpath(stick));
+        QFile::remove(lost);
+        ASSERT_TRUE(QFile::copy(copy, lost));
+        open_project_command(lost);
+        ASSERT_EQ(list()->card.Prj_File, lost);
+        ASSERT_TRUE(QDir(stick).removeRecursively());
+        QFile::remove(elsewhere);
+        notifier_.messages.clear();
+        notifier_.answers = c.answers;
+        saving_to = c.save_to;
+
+        run(c.command);
+        EXPECT_TRUE(notifier_.answers.isEmpty());
+        ASSERT_GE(notifier_.messages.size(), 1);
+        EXPECT_TRUE(notifier_.messages[0].contains(QStringLiteral(u"保存工程失败: ")));
+        EXPECT_TRUE(notifier_.messages[0].contains(lost)) << notifier_.messages[0].toStdString();
+        if (!c.answers.first() || c.save_to.isEmpty()) {
+            ASSERT_EQ(notifier_.messages.size(), 2);
+            EXPECT_TRUE(notifier_.messages[1].contains(lost)) << notifier_.messages[1].toStdString();
+        }
+        EXPECT_EQ(QFile::exists(elsewhere), !c.save_to.isEmpty());
+        const QString now = list()->card.Prj_File;
+        if (!c.replaced)
+            EXPECT_EQ(now, lost);
+        else if (QByteArray(c.command) == "N7")
+            EXPECT_TRUE(now.isEmpty());
+        else if (QByteArray(c.command) == "btn_open")
+            EXPECT_EQ(now, copy);
+        else
+            EXPECT_NE(now, lost);
+    }
     // Closing offers to save it elsewhere: declined here.
     Form1->choose_file = nullptr;
     notifier_.answer = false;

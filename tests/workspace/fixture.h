@@ -13,6 +13,8 @@
 struct recording_notifier : Notifier {
     QStringList messages;
     QStringList captions;
+    // Each question takes the next of `answers`; none left: `answer`.
+    QList<bool> answers;
     bool answer = true;
     void message_box(const QString& text, const QString& caption) override {
         messages << text;
@@ -21,7 +23,7 @@ struct recording_notifier : Notifier {
     bool confirm(const QString& text, const QString& caption) override {
         messages << text;
         captions << caption;
-        return answer;
+        return answers.isEmpty() ? answer : answers.takeFirst();
     }
     // Each input box takes the next typed text; none left: cancelled.
     QStringList typed;

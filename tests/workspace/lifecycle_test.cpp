@@ -1,5 +1,6 @@
 // Start-up, first show, shutdown save and the configuration file.
 #include "controls.h"
+#include "disk_faults.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
@@ -25,6 +26,7 @@
 #include "workspace/mainform.h"
 #include "workspace/stop_signals.h"
 #include "workspace/window_table.h"
+#include "workspace_doubles.h"
 
 using testsupport::control;
 
@@ -185,6 +187,53 @@ TEST_F(WorkspaceTest, ShutdownSaveThatFailsLeavesLastProjectAloneOrGoesElsewhere
     EXPECT_TRUE(notifier_.messages.isEmpty()) << notifier_.messages.join('|').toStdString();
     EXPECT_EQ(last_prj(), "");
     stop();
+}
+
+// With the program folder's disk full, "config.cfg" cannot be written: the
+// first failure is shown with the file and the reason, the next ones (the
+// icon size, "last_prj" after the project was saved elsewhere at closing)
+// are only logged.
+TEST_F(WorkspaceTest, ConfigWritesThatFailAreShownOnceThenLogged) {
+    testsupport::SmallDisk disk(2 * 1024 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    plat::setProgramFolder(disk.path());
+    install_led_ctl();
+    install_weather();
+    install_english();
+    write_config("[setting]\r\n");
+    const QByteArray config = testsupport::readFile(folder() + "config.cfg");
+    RecordingLog log;
+    services().log = &log;
+    start();
+    ASSERT_TRUE(disk.fill());
+    const auto failures = [&] {
+        int n = 0;
+        for (const LogLine& l : log.lines) n += l.colour == LOG_RED && l.text.contains(folder() + "config.cfg");
+        return n;
+    };
+
+    QAction* english = nullptr;
+    for (QAction* a : Form1->language_items)
+        if (a->text() == "English") english = a;
+    ASSERT_NE(english, nullptr);
+    english->trigger();
+    ASSERT_EQ(notifier_.messages.size(), 1);
+    EXPECT_TRUE(notifier_.messages[0].contains(folder() + "config.cfg")) << notifier_.messages[0].toStdString();
+    EXPECT_TRUE(notifier_.messages[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    Form1->item("N43")->trigger();
+    EXPECT_EQ(notifier_.messages.size(), 1);
+    EXPECT_EQ(failures(), 2);
+
+    const QString elsewhere = dir_.path() + "/elsewhere.led";
+    Form1->sbtn_programClick();
+    Form1->choose_file = [&](file_dialog) { return elsewhere; };
+    notifier_.answer = true;
+    stop();
+    EXPECT_TRUE(QFileInfo(elsewhere).isFile());
+    ASSERT_EQ(notifier_.messages.size(), 2);  // the failure above and the save question
+    EXPECT_TRUE(notifier_.messages[1].contains(folder() + "prj/led_0.led"));
+    EXPECT_EQ(failures(), 3);  // "last_prj"
+    EXPECT_EQ(testsupport::readFile(folder() + "config.cfg"), config);
 }
 
 // A huge config.cfg is refused with a message: the program starts with the

@@ -8,10 +8,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
+#include "disk_faults.h"
 #include "fixture.h"
+#include "model/services.h"
 #include "platform/profile.h"
+#include "test_support.h"
+#include "workspace/gui_notifier.h"
 #include "workspace/stop_signals.h"
 
 namespace {
@@ -27,7 +33,8 @@ void start_program(QProcess& program, const QString& folder) {
     ASSERT_TRUE(program.waitForStarted(10000));
 }
 
-// Started when its work folders exist; then given `settle_ms` to show.
+// Started when its work folders exist (its stop handlers are in place by
+// then); then given `settle_ms` to show.
 void wait_until_started(const QString& folder, int settle_ms) {
     QElapsedTimer t;
     t.start();
@@ -41,21 +48,14 @@ TEST_F(WorkspaceTest, StopSignalClosesTheProgramWithTheShutdownSave) {
     install_led_ctl();
     install_weather();
 
-    // The first signal comes while the windows are still being made (the work
-    // folders are made first): it must wait for the window, not kill the
-    // program unsaved.
-    const struct {
-        int sig;
-        int settle_ms;
-    } cases[] = {{SIGTERM, 0}, {SIGINT, 1500}};
-    for (const auto& [sig, settle_ms] : cases) {
+    for (const int sig : {SIGTERM, SIGINT}) {
         QFile::remove(folder() + "prj/led_0.led");
         QFile::remove(folder() + "config.cfg");
         QDir(folder() + "tmp").removeRecursively();
 
         QProcess program;
         ASSERT_NO_FATAL_FAILURE(start_program(program, folder()));
-        ASSERT_NO_FATAL_FAILURE(wait_until_started(folder(), settle_ms));
+        ASSERT_NO_FATAL_FAILURE(wait_until_started(folder(), 0));
 
         ASSERT_EQ(::kill(program.processId(), sig), 0);
         ASSERT_TRUE(program.waitForFinished(20000)) << "signal " << sig;
@@ -65,6 +65,32 @@ TEST_F(WorkspaceTest, StopSignalClosesTheProgramWithTheShutdownSave) {
         const QString last = plat::IniFile(folder() + "config.cfg").readString("setting", "last_prj", QString());
         EXPECT_TRUE(last.endsWith("prj/led_0.led")) << last.toStdString();
     }
+}
+
+// With "config.cfg" on a full disk, the stop's shutdown save still runs and
+// the program ends: the failure to note the project in "last_prj", which
+// would be shown to an operator, goes to the error output instead.
+TEST_F(WorkspaceTest, AStopSignalNeverWaitsForAFailureToBeSeen) {
+    install_led_ctl();
+    install_weather();
+    testsupport::SmallDisk disk;
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    ASSERT_TRUE(testsupport::writeFile(disk.path() + "config.cfg", "[setting]\r\n"));
+    ASSERT_TRUE(QFile::link(disk.path() + "config.cfg", folder() + "config.cfg"));
+    ASSERT_TRUE(disk.fill());
+
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(start_program(program, folder()));
+    ASSERT_NO_FATAL_FAILURE(wait_until_started(folder(), 0));
+    ASSERT_EQ(::kill(program.processId(), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(20000)) << "the program waits";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral(u"配置文件保存失败: ") + folder() + "config.cfg")) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(folder() + "prj/led_0.led").isFile());
+    EXPECT_EQ(testsupport::readFile(disk.path() + "config.cfg"), "[setting]\r\n");
 }
 
 // Two copies in one folder would send each other's play files and save over
@@ -110,6 +136,25 @@ struct closing_window : QWidget {
 };
 }  // namespace
 
+// A signal that came before the window existed closes it once it is there;
+// from then on no box waits: the notifier answers every question with no.
+TEST(StopSignalBeforeTheWindow, ClosesTheWindowOnceItIsThere) {
+    ASSERT_TRUE(catch_stop_signals());
+    ::raise(SIGTERM);
+    gui_notifier boxes;
+    services().notifier = &boxes;
+    closing_window window;
+    window.show();
+    ASSERT_TRUE(close_window_on_stop_signals(&window));
+    QElapsedTimer t;
+    t.start();
+    while (!window.closed && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(window.closed);
+    ASSERT_NE(services().notifier, &boxes);
+    EXPECT_FALSE(services().notifier->confirm(QStringLiteral("?")));
+    reset_services();
+}
+
 // A stop signal while dialogs are open (an editor, a question on top of it)
 // would otherwise leave the program waiting in the dialogs' loops, unsaved.
 TEST(StopSignalWithDialogs, OpenDialogsAreCancelledAndTheWindowStillCloses) {
@@ -134,4 +179,5 @@ TEST(StopSignalWithDialogs, OpenDialogsAreCancelledAndTheWindowStillCloses) {
     EXPECT_EQ(inner_result, QDialog::Rejected);
     EXPECT_EQ(outer_result, QDialog::Rejected);
     EXPECT_TRUE(window.closed);
+    reset_services();
 }

@@ -6,6 +6,7 @@
 
 #include "link/dialogs/ServerManage.h"
 #include "link/net_config.h"
+#include "model/save_failure.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
 #include "platform/profile.h"
@@ -102,9 +103,7 @@ void TForm19::done(int result) {
 }
 
 void TForm19::FormClose() {
-    plat::IniFile config(plat::programFile(QStringLiteral("config.cfg")));
-    const QString setting = QStringLiteral("setting");
-    config.writeString(setting, QStringLiteral("server ip"), ui_->edt_server_ip->text());
-    config.writeString(setting, QStringLiteral("server port"), ui_->edt_server_port->text());
-    config.writeString(setting, QStringLiteral("server name"), ui_->edt_name->text());
+    write_setting(QStringLiteral("server ip"), ui_->edt_server_ip->text());
+    write_setting(QStringLiteral("server port"), ui_->edt_server_port->text());
+    write_setting(QStringLiteral("server name"), ui_->edt_name->text());
 }

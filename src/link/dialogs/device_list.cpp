@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "link/dialogs/dialog_helpers.h"
+#include "model/save_failure.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
 #include "platform/profile.h"
@@ -91,9 +92,8 @@ void TForm9::FormCloseQuery(bool& can_close) {
         can_close = false;
         return;
     }
-    plat::IniFile config = config_file();
-    config.writeBool(QStringLiteral("setting"), QStringLiteral("auto clear"), ui_->chk_auto_clear->isChecked());
-    config.writeBool(QStringLiteral("setting"), QStringLiteral("auto close"), ui_->chk_auto_close->isChecked());
+    write_setting_bool(QStringLiteral("auto clear"), ui_->chk_auto_clear->isChecked());
+    write_setting_bool(QStringLiteral("auto close"), ui_->chk_auto_close->isChecked());
     can_close = true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/richtext/files.h"
 
+#include "platform/atomic_file.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/rvt.h"
@@ -52,17 +53,37 @@ bool loadDocumentFile(QTextDocument* doc, const QString& path, QString* error) {
     return false;
 }
 
-bool saveDocumentFile(const QTextDocument* doc, const QString& path, QString* error) {
+QByteArray documentBytes(const QTextDocument* doc, const QString& path) {
     switch (documentKind(path)) {
     case DocumentKind::Rvt:
-        return saveRvtFile(doc, path, error);
+        return saveRvt(doc);
     case DocumentKind::Rtf:
-        return saveRtfFile(doc, path, error);
+        return writeRtf(doc);
+    default:
+        return QByteArray();
+    }
+}
+
+bool loadDocumentBytes(QTextDocument* doc, const QByteArray& bytes, const QString& path, QString* error) {
+    switch (documentKind(path)) {
+    case DocumentKind::Rvt:
+        return loadRvt(doc, bytes, error);
+    case DocumentKind::Rtf:
+        return readRtf(doc, bytes, error);
     default:
         break;
     }
-    if (error) *error = QStringLiteral("documents are saved as .rvt or .rtf");
+    if (error) *error = QStringLiteral("not a .rvt or .rtf document");
     return false;
+}
+
+bool saveDocumentFile(const QTextDocument* doc, const QString& path, QString* error) {
+    const QByteArray bytes = documentBytes(doc, path);
+    if (bytes.isEmpty()) {
+        if (error) *error = QStringLiteral("documents are saved as .rvt or .rtf");
+        return false;
+    }
+    return plat::write_file_atomically(path, bytes, error);
 }
 
 }  // namespace richtext

@@ -15,5 +15,10 @@ DocumentKind documentKind(const QString& path);
 bool loadDocumentFile(QTextDocument* doc, const QString& path, QString* error = nullptr);
 // ".rvt" and ".rtf" are written; anything else writes nothing and returns false.
 bool saveDocumentFile(const QTextDocument* doc, const QString& path, QString* error = nullptr);
+// The bytes saveDocumentFile writes for the path's kind; empty for others.
+QByteArray documentBytes(const QTextDocument* doc, const QString& path);
+// Replaces the document's content with such bytes; false (document
+// unchanged) when they do not read as the path's kind.
+bool loadDocumentBytes(QTextDocument* doc, const QByteArray& bytes, const QString& path, QString* error = nullptr);
 
 }  // namespace richtext

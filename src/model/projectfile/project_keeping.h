@@ -1,0 +1,35 @@
+#pragma once
+// Keeping the current project before the program closes or a command (New,
+// Open, Import) replaces it: one way for all four.
+//
+// The project is written to its path (a new "prj/led_<n>.led" when it has
+// none). When that fails, or a document of its regions could not be saved
+// (unsaved_documents.h), the operator is asked whether to save the project
+// elsewhere; the question gives the reason and names those documents.
+// Saving elsewhere writes each of them into a folder named after the chosen
+// project, beside it ("<dir>/<name>/<file name>"), points the project's files
+// at these copies and writes the project; any failure asks again with its
+// reason and leaves the project's files as they were. Declining (or
+// cancelling the file dialog) lets a closing program end unsaved; a command
+// asks once more, naming every file that will not be saved: go on without
+// them, or cancel the command.
+#include <QString>
+#include <functional>
+
+struct screen_struct;
+
+enum class keeping_for { closing, replacing };
+
+struct kept_project {
+    QString path;       // where the project now is; empty when it was not saved
+    bool go_on = true;  // false: the operator cancelled the command
+};
+
+// `choose_project` runs the project save dialog; empty when cancelled.
+kept_project keep_project(screen_struct& screen, keeping_for why, const std::function<QString()>& choose_project);
+
+// Writes the unsaved documents of the screen's regions beside `project`,
+// points the regions' files there and writes the project to `project`.
+// False with *error (file and reason) when any of it failed; the regions'
+// files then still name the documents they named before.
+bool save_project_elsewhere(screen_struct& screen, const QString& project, QString* error);

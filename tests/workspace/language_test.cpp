@@ -220,9 +220,11 @@ TEST_F(WorkspaceTest, EnglishAndBackToChineseFromTheLanguageMenu) {
     for (const ws::caption_row& r : ws::menu_caption_table() + ws::button_caption_table())
         EXPECT_EQ(Form1->item(QString::fromLatin1(r.control))->text(), ws::shown_caption(QString::fromUtf8(r.design)))
             << r.control;
-    for (auto it = chinese.begin(); it != chinese.end(); ++it)
-        if (english.value(it.key()) != it.value())
+    for (auto it = chinese.begin(); it != chinese.end(); ++it) {
+        if (english.value(it.key()) != it.value()) {
             EXPECT_NE(back.value(it.key()), english.value(it.key())) << it.key().toStdString() << " stayed English";
+        }
+    }
     stop();
 }
 

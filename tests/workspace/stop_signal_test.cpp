@@ -24,7 +24,9 @@ namespace {
 // The program copied into the test's program folder, run there offscreen.
 void start_program(QProcess& program, const QString& folder) {
     const QString exe = folder + "led_editor";
-    if (!QFileInfo::exists(exe)) ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/led_editor"), exe));
+    if (!QFileInfo::exists(exe)) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/led_editor"), exe));
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);

@@ -26,6 +26,13 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
+QString writeScript(const QString& path, const QByteArray& body) {
+    if (!writeFile(path, "#!/bin/sh\n" + body + "\n") ||
+        !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QString();
+    return path;
+}
+
 QString fixture(const QString& relative) { return QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/") + relative; }
 
 }  // namespace testsupport

@@ -14,6 +14,11 @@ QByteArray hex(const char* text);
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
+// An executable shell script ("#!/bin/sh", then `body`) at path, standing in
+// for a program that the code under test runs; returns the path, empty on
+// failure.
+QString writeScript(const QString& path, const QByteArray& body);
+
 // The repository's folder of committed test fixtures.
 QString fixture(const QString& relative);
 

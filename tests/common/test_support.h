@@ -2,7 +2,9 @@
 // Small helpers shared by every test executable.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <initializer_list>
 
 namespace testsupport {
@@ -18,6 +20,11 @@ QByteArray readFile(const QString& path);
 // for a program that the code under test runs; returns the path, empty on
 // failure.
 QString writeScript(const QString& path, const QByteArray& body);
+
+// The messages logged in Qt's logging category (such as "qt.gui.imageio",
+// where Qt's picture decoders report) while `run` runs; they are passed on
+// as well.
+QStringList loggedDuring(const char* category, const std::function<void()>& run);
 
 // The repository's folder of committed test fixtures.
 QString fixture(const QString& relative);

@@ -7,6 +7,51 @@ namespace plat {
 
 namespace {
 
+// The largest extent a GIF stream's headers announce: its logical screen and
+// every frame's right and bottom edge. The six signature bytes are not
+// checked (Qt's reader does not check them either). An empty size when the
+// bytes are too short for a screen descriptor.
+QSize gifExtent(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 13) return {};
+    int width = qFromLittleEndian<quint16>(p + 6), height = qFromLittleEndian<quint16>(p + 8);
+    auto colourTable = [](uchar flags) { return (flags & 0x80) ? 3 * (2 << (flags & 7)) : 0; };
+    qsizetype at = 13 + colourTable(p[10]);
+    // Data sub-blocks: a length byte, that many bytes, until a length of 0.
+    auto skipBlocks = [&] {
+        while (at < n && p[at] != 0) at += 1 + p[at];
+        ++at;
+    };
+    while (at < n) {
+        const uchar kind = p[at++];
+        if (kind == 0x21) {  // extension: its label, then sub-blocks
+            ++at;
+            skipBlocks();
+        } else if (kind == 0x2C) {  // frame: position, size, flags, code size, sub-blocks
+            if (at + 9 > n) break;
+            const int left = qFromLittleEndian<quint16>(p + at), top = qFromLittleEndian<quint16>(p + at + 2);
+            width = qMax(width, left + qFromLittleEndian<quint16>(p + at + 4));
+            height = qMax(height, top + qFromLittleEndian<quint16>(p + at + 6));
+            at += 9 + colourTable(p[at + 8]) + 1;
+            skipBlocks();
+        } else {
+            break;  // the trailer, or bytes that are no block
+        }
+    }
+    return QSize(width, height);
+}
+
+// Whether a GIF stream of `bytes` bytes can hold a picture of this extent.
+// Qt's reader fills the whole logical screen before it decodes anything, so
+// a few bytes announcing a large screen cost hundreds of megabytes and
+// seconds. LZW yields at most some 2700 pixels per byte of data, so anything
+// above 4096 pixels a byte (and above a million pixels) is no real picture.
+bool gifDataCanFill(const QSize& extent, qint64 bytes) {
+    const qint64 pixels = qint64(qMax(0, extent.width())) * qMax(0, extent.height());
+    return pixels <= qMax<qint64>(qint64(1) << 20, bytes * 4096);
+}
+
 const QByteArray kPngSignature("\x89PNG\r\n\x1A\n", 8);
 
 // The chunks of a PNG that lies from `start` to `end`: each a length (at most
@@ -71,42 +116,6 @@ bool pictureReaderUsed(const QByteArray& format) {
     static const QList<QByteArray> kit = {"bmp", "gif", "ico", "cur", "jpeg", "jpg",
                                           "png", "tif", "tiff", "pbm", "pgm", "ppm"};
     return kit.contains(format.toLower());
-}
-
-QSize gifExtent(const QByteArray& bytes) {
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    if (n < 13) return {};
-    int width = qFromLittleEndian<quint16>(p + 6), height = qFromLittleEndian<quint16>(p + 8);
-    auto colourTable = [](uchar flags) { return (flags & 0x80) ? 3 * (2 << (flags & 7)) : 0; };
-    qsizetype at = 13 + colourTable(p[10]);
-    // Data sub-blocks: a length byte, that many bytes, until a length of 0.
-    auto skipBlocks = [&] {
-        while (at < n && p[at] != 0) at += 1 + p[at];
-        ++at;
-    };
-    while (at < n) {
-        const uchar kind = p[at++];
-        if (kind == 0x21) {  // extension: its label, then sub-blocks
-            ++at;
-            skipBlocks();
-        } else if (kind == 0x2C) {  // frame: position, size, flags, code size, sub-blocks
-            if (at + 9 > n) break;
-            const int left = qFromLittleEndian<quint16>(p + at), top = qFromLittleEndian<quint16>(p + at + 2);
-            width = qMax(width, left + qFromLittleEndian<quint16>(p + at + 4));
-            height = qMax(height, top + qFromLittleEndian<quint16>(p + at + 6));
-            at += 9 + colourTable(p[at + 8]) + 1;
-            skipBlocks();
-        } else {
-            break;  // the trailer, or bytes that are no block
-        }
-    }
-    return QSize(width, height);
-}
-
-bool gifDataCanFill(const QSize& extent, qint64 bytes) {
-    const qint64 pixels = qint64(qMax(0, extent.width())) * qMax(0, extent.height());
-    return pixels <= qMax<qint64>(qint64(1) << 20, bytes * 4096);
 }
 
 bool pictureSizeWithin(const QSize& size, int maxSide, qint64 maxPixels) {

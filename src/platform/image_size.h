@@ -30,19 +30,6 @@ picture_headers checkPictureHeaders(QIODevice& picture);
 // others) whose pictures may hold PNGs that no check has seen.
 bool pictureReaderUsed(const QByteArray& format);
 
-// The largest extent a GIF stream's headers announce: its logical screen and
-// every frame's right and bottom edge. The six signature bytes are not
-// checked (Qt's reader does not check them either). An empty size when the
-// bytes are too short for a screen descriptor.
-QSize gifExtent(const QByteArray& bytes);
-
-// Whether a GIF stream of `bytes` bytes can hold a picture of this extent.
-// Qt's reader fills the whole logical screen before it decodes anything, so
-// a few bytes announcing a large screen cost hundreds of megabytes and
-// seconds. LZW yields at most some 2700 pixels per byte of data, so anything
-// above 4096 pixels a byte (and above a million pixels) is no real picture.
-bool gifDataCanFill(const QSize& extent, qint64 bytes);
-
 // Whether a picture of this size stays within a side and a pixel limit.
 bool pictureSizeWithin(const QSize& size, int maxSide, qint64 maxPixels);
 

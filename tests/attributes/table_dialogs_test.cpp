@@ -6,8 +6,6 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +20,7 @@
 
 #include "controls.h"
 #include "model/services.h"
+#include "test_support.h"
 #include "workspace_doubles.h"
 
 namespace {
@@ -81,26 +80,21 @@ TEST(SplitDialog, ShowsTwoAndTwoEachTime) {
     EXPECT_EQ(control<QLineEdit>(&form, "edt_col")->text(), QStringLiteral("2"));
 }
 
-// With `waits`, a message box that waits as a real one does, in an event
-// loop of its own, and notes whether a progress window shows meanwhile.
-class WaitingNotifier : public RecordingNotifier {
+// Notes whether a progress window exists while a message box is up: one
+// that only hid would still show itself from its timer during the box.
+class ProgressNotingNotifier : public RecordingNotifier {
 public:
-    bool waits = false;
-    bool progress_shown = false;
+    bool progress_during_box = false;
     void message_box(const QString& text, const QString& caption) override {
         RecordingNotifier::message_box(text, caption);
-        if (!waits) return;
-        QEventLoop loop;
-        QTimer::singleShot(1'000, &loop, &QEventLoop::quit);
-        loop.exec();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) progress_shown = true;
+        for (QWidget* w : QApplication::allWidgets())
+            if (qobject_cast<QProgressDialog*>(w)) progress_during_box = true;
     }
 };
 
 class ImportDialog : public ::testing::Test {
 protected:
-    WaitingNotifier notifier;
+    ProgressNotingNotifier notifier;
     void SetUp() override { services().notifier = &notifier; }
     void TearDown() override {
         qunsetenv("LED_XLS_READER");
@@ -199,14 +193,12 @@ TEST_F(ImportDialog, RefusalsSayWhyAndInsertNothing) {
 // the dialog then closes; on OK it stays open for another choice.
 TEST_F(ImportDialog, ALastingReadShowsProgressAndCanBeCancelled) {
     QTemporaryDir dir;
-    const QString reader = dir.filePath(QStringLiteral("reader"));
-    QFile f(reader);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     // The listing comes from the real reader; a "hang" file never ends.
-    f.write("#!/bin/sh\ncase \"$1\" in *hang*) exec sleep 60;; esac\n[ $# -eq 2 ] && exec sleep 60\nexec '" +
-            QFile::encodeName(QCoreApplication::applicationDirPath()) + "/xls_reader' \"$@\"\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString reader = testsupport::writeScript(
+        dir.filePath(QStringLiteral("reader")),
+        "case \"$1\" in *hang*) exec sleep 60;; esac\n[ $# -eq 2 ] && exec sleep 60\nexec '" +
+            QFile::encodeName(QCoreApplication::applicationDirPath()) + "/xls_reader' \"$@\"");
+    ASSERT_FALSE(reader.isEmpty());
     qputenv("LED_XLS_READER", QFile::encodeName(reader));
     QFile::copy(fixture("records.xls"), dir.filePath(QStringLiteral("hang.xls")));
 
@@ -220,11 +212,15 @@ TEST_F(ImportDialog, ALastingReadShowsProgressAndCanBeCancelled) {
         SCOPED_TRACE(std::string(c.file) + (c.on_ok ? " on OK" : " on show") + (c.cancel ? ", cancelled" : ""));
         notifier.boxes.clear();
         TImportXlsFrm form;
-        form.set_time_limit(c.cancel ? 60'000 : 1'000);
+        // Only the read that never ends is given a short limit; the real
+        // listing before it has the program's own.
+        const int limit = c.cancel ? 60'000 : 300;
+        if (!c.on_ok) form.set_time_limit(limit);
         form.set_path(c.file == std::string("hang.xls") ? dir.filePath(QStringLiteral("hang.xls")) : fixture(c.file));
         form.show();  // returns at once
         if (c.on_ok) {
             ASSERT_TRUE(listed(form));
+            form.set_time_limit(limit);
             control<QPushButton>(&form, "btn_ok")->click();
         }
         EXPECT_FALSE(control<QPushButton>(&form, "btn_ok")->isEnabled());
@@ -246,23 +242,18 @@ TEST_F(ImportDialog, ALastingReadShowsProgressAndCanBeCancelled) {
     }
 }
 
-// A read that ends before its progress is due: the progress never shows,
-// not even during the message that follows.
+// A read that ends before its progress is due: no progress window is left
+// to show itself during the message that follows.
 TEST_F(ImportDialog, ProgressNeverShowsAfterTheReadHasEnded) {
     QTemporaryDir dir;
-    const QString reader = dir.filePath(QStringLiteral("reader"));
-    QFile f(reader);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\nexit 3\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString reader = testsupport::writeScript(dir.filePath(QStringLiteral("reader")), "exit 3");
+    ASSERT_FALSE(reader.isEmpty());
     qputenv("LED_XLS_READER", QFile::encodeName(reader));
-    notifier.waits = true;
     TImportXlsFrm form;
     form.set_path(fixture("records.xls"));
     form.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !notifier.boxes.isEmpty(); }, 20'000));
-    EXPECT_FALSE(notifier.progress_shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier.boxes.isEmpty(); }, 20'000));
+    EXPECT_FALSE(notifier.progress_during_box);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
 namespace testsupport {
 
@@ -24,6 +25,45 @@ QByteArray readFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+QString writeScript(const QString& path, const QByteArray& body) {
+    if (!writeFile(path, "#!/bin/sh\n" + body + "\n") ||
+        !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QString();
+    return path;
+}
+
+namespace {
+
+QMutex g_logMutex;
+const char* g_logCategory = nullptr;
+QStringList* g_logged = nullptr;
+QtMessageHandler g_passOn = nullptr;
+
+void noteMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    {
+        const QMutexLocker lock(&g_logMutex);
+        if (g_logged && context.category && qstrcmp(context.category, g_logCategory) == 0) *g_logged << text;
+    }
+    if (g_passOn) g_passOn(type, context, text);
+}
+
+}  // namespace
+
+QStringList loggedDuring(const char* category, const std::function<void()>& run) {
+    QStringList logged;
+    {
+        const QMutexLocker lock(&g_logMutex);
+        g_logCategory = category;
+        g_logged = &logged;
+    }
+    g_passOn = qInstallMessageHandler(noteMessage);
+    run();
+    qInstallMessageHandler(g_passOn);
+    const QMutexLocker lock(&g_logMutex);
+    g_logged = nullptr;
+    return logged;
 }
 
 QString fixture(const QString& relative) { return QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/") + relative; }

@@ -2,7 +2,9 @@
 // Small helpers shared by every test executable.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <initializer_list>
 
 namespace testsupport {
@@ -13,6 +15,16 @@ QByteArray hex(const char* text);
 // Writes bytes to a file (creating folders); returns false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// An executable shell script ("#!/bin/sh", then `body`) at path, standing in
+// for a program that the code under test runs; returns the path, empty on
+// failure.
+QString writeScript(const QString& path, const QByteArray& body);
+
+// The messages logged in Qt's logging category (such as "qt.gui.imageio",
+// where Qt's picture decoders report) while `run` runs; they are passed on
+// as well.
+QStringList loggedDuring(const char* category, const std::function<void()>& run);
 
 // The repository's folder of committed test fixtures.
 QString fixture(const QString& relative);

@@ -118,6 +118,45 @@ TEST_F(PictureTest, EveryFormatLoadsWithUpperAndLowerCaseExtension) {
     }
 }
 
+// A PNG chunk that claims more bytes than the file holds (2 GB here, in a
+// 93-byte file), on its own, in an icon, or in an SVG's data address: the
+// PNG decoder would set the claimed length aside and fill it. The headers
+// refuse the first two before any decoder is given the file (the message
+// is the check's, and the decoders, which report such a chunk, say
+// nothing); SVG is no picture kind here.
+TEST_F(PictureTest, ChunksThatClaimMoreThanTheFileAreRefusedBeforeDecoding) {
+    const QByteArray png = testsupport::readFile(fixture("bad-inputs/png-text-chunk-claims-2gb.png"));
+    ASSERT_EQ(png.size(), 93);
+    const QByteArray icon = hex("0000 0100 0100  01 01 00 00 0100 2000 5d000000 16000000") + png;
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                           "width='4' height='4'><image width='4' height='4' xlink:href='data:image/png;base64," +
+                           png.toBase64() + "'/></svg>";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* error;
+    } cases[] = {
+        {"text.png", png, "is a PNG with a chunk of 2147483647 bytes where 26 remain"},
+        {"text.jpg", png, "is a PNG with a chunk of 2147483647 bytes where 26 remain"},
+        {"text.ico", icon, "is an icon whose picture 1 is a PNG with a chunk of 2147483647 bytes"},
+        {"svg.png", svg, "is not a picture that can be read"},
+    };
+    auto eachFrame = [](int, int, const QImage&) { return true; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(path(c.name), c.bytes));
+        QImage target = canvas();
+        const QStringList decoders = testsupport::loggedDuring("qt.gui.imageio", [&] {
+            EXPECT_EQ(load_image_file(path(c.name), 0, &target, 8, 8), 0);
+            EXPECT_TRUE(picture_last_error().contains(QLatin1String(c.error))) << picture_last_error().toStdString();
+            EXPECT_EQ(for_each_picture_frame(path(c.name), 8, 8, eachFrame), 0);
+            EXPECT_TRUE(picture_last_error().contains(QLatin1String(c.error))) << picture_last_error().toStdString();
+        });
+        EXPECT_TRUE(untouched(target));
+        EXPECT_TRUE(decoders.isEmpty()) << decoders.join(QStringLiteral("; ")).toStdString();
+    }
+}
+
 TEST_F(PictureTest, ContentUnderAnotherExtensionIsDecodedByContent) {
     QImage src = quadrants();
     struct Case {

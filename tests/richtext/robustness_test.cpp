@@ -8,6 +8,7 @@
 
 #include "test_support.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QTextBlock>
@@ -160,13 +161,15 @@ TEST(RtfReader, OutOfRangeUnicodeAndDeepNestingAreHandled) {
 
 namespace {
 
-// An ".rvt" stream of the items written by `items`, after a plain header.
-QByteArray rvtOf(const std::function<void(QDataStream&)>& items) {
+// An ".rvt" stream of the items written by `items`, after a plain header
+// and the pictures, each under the name the document gives it.
+QByteArray rvtOf(const std::function<void(QDataStream&)>& items, const std::vector<QByteArray>& pictures = {}) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
     out.writeRawData("LEDRVT\r\n", 8);
-    out << quint16(1) << QString() << 0.0 << QTextFormat(QTextFrameFormat()) << quint32(0);
+    out << quint16(1) << QString() << 0.0 << QTextFormat(QTextFrameFormat()) << quint32(pictures.size());
+    for (const QByteArray& p : pictures) out << pictureName(p) << p;
     items(out);
     out << quint8(0);
     return bytes;
@@ -306,4 +309,47 @@ TEST(RvtFormat, BadInputsAreRefusedOrReadSafely) {
         QTextDocument again;
         EXPECT_TRUE(loadRvt(&again, saveRvt(&doc), &error)) << error.toStdString();
     }
+}
+
+// A picture whose PNG chunk claims more than its bytes (2 GB in 93 bytes),
+// which the PNG decoder would set aside and fill: an RTF or ".rvt" document
+// holding it is read without it, and the decoder, which reports such a
+// chunk, is never given it.
+TEST(DocumentPictures, ChunksThatClaimMoreThanThePictureAreDropped) {
+    const QByteArray png = testsupport::readFile(testsupport::fixture("bad-inputs/png-text-chunk-claims-2gb.png"));
+    ASSERT_EQ(png.size(), 93);
+    auto noPicture = [](const QTextDocument& doc) {
+        for (const QTextFormat& f : doc.allFormats()) {
+            if (!f.isImageFormat()) continue;
+            EXPECT_TRUE(pictureData(&doc, f.toImageFormat().name()).isEmpty()) << f.toImageFormat().name().toStdString();
+        }
+    };
+    QTextImageFormat picture;
+    picture.setName(pictureName(png));
+    const QByteArray rvtBytes = rvtOf([&](QDataStream& out) { blockItem(out, picture); }, {png});
+    QTextDocument rtf, rvt;
+    QString error;
+    const QStringList decoders = testsupport::loggedDuring("qt.gui.imageio", [&] {
+        EXPECT_TRUE(decodePicture(png).isNull());
+        EXPECT_TRUE(readRtf(
+            &rtf, testsupport::readFile(testsupport::fixture("bad-inputs/rtf-picture-text-chunk-claims-1gb.rtf")), &error))
+            << error.toStdString();
+        EXPECT_TRUE(loadRvt(&rvt, rvtBytes, &error)) << error.toStdString();
+        Paginator p(&rvt, 64);
+        gfx::Bitmap page(64, 32);
+        p.drawPage(p.paginate(32) - 1, page);
+    });
+    EXPECT_TRUE(decoders.isEmpty()) << decoders.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(rtf.toPlainText().startsWith(QStringLiteral("before"))) << rtf.toPlainText().toStdString();
+    EXPECT_TRUE(rtf.toPlainText().endsWith(QStringLiteral("after"))) << rtf.toPlainText().toStdString();
+    noPicture(rtf);
+    noPicture(rvt);
+
+    // A sound PNG still decodes.
+    QImage sound(2, 2, QImage::Format_RGB32);
+    sound.fill(Qt::red);
+    QByteArray soundPng;
+    QBuffer buffer(&soundPng);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && sound.save(&buffer, "PNG"));
+    EXPECT_EQ(decodePicture(soundPng).size(), QSize(2, 2));
 }

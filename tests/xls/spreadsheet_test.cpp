@@ -1,5 +1,7 @@
 #include "platform/xls/spreadsheet.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -9,8 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/xls/reader/workbook_scan.h"
+#include "test_support.h"
+#include "workbook_waits.h"
 
 using namespace xls;
+using testsupport::openWorkbook;
+using testsupport::readSheet;
+using testsupport::readSheetFile;
 
 namespace {
 
@@ -18,11 +25,11 @@ QString fixture(const char* name) { return QStringLiteral(LED_SOURCE_DIR "/tests
 
 TEST(Spreadsheet, EveryRowIsARecordAndEveryCellItsText) {
     Workbook book;
-    ASSERT_TRUE(book.open(fixture("records.xls")));
+    ASSERT_TRUE(openWorkbook(book, fixture("records.xls")));
     EXPECT_EQ(book.sheetNames(), QStringList({QStringLiteral("记录"), QStringLiteral("空表"), QStringLiteral("Wide")}));
     Sheet s;
     QString error;
-    ASSERT_TRUE(book.readSheet(0, &s, &error)) << error.toStdString();
+    ASSERT_TRUE(readSheet(book, 0, &s, &error)) << error.toStdString();
     EXPECT_EQ(s.rows, 5);
     EXPECT_EQ(s.columns, 3);
     const std::vector<QStringList> expected = {
@@ -63,6 +70,9 @@ TEST(Spreadsheet, RefusalsSayWhy) {
         // A workbook that libfreexl opens without a handle has no password.
         {fixture("cells-outside-dimensions.xls"), 0, "文件格式错误"},
         {fixture("slow-date-cells.xls"), 0, "文件格式错误"},
+        // The same two faults in files of 4096-byte sectors.
+        {fixture("password-4096-byte-sectors.xls"), 0, "密码"},
+        {fixture("slow-date-cells-4096-byte-sectors.xls"), 0, "文件格式错误"},
         // Within the cell limit, 12.8 million characters.
         {fixture("one-string-in-1600-cells.xls"), 0, "文字太多"},
     };
@@ -75,16 +85,19 @@ TEST(Spreadsheet, RefusalsSayWhy) {
         EXPECT_EQ(s.rows, 0);
         EXPECT_TRUE(s.cells.empty());
     }
-    // libfreexl reads this one or not depending on its heap; never is it
-    // called protected.
+    // libfreexl reads this one or not depending on its heap: read whole, or
+    // a format error, never called protected.
     Sheet s;
     QString error;
-    if (!readSheetFile(fixture("long-string.xls"), 0, &s, &error)) {
+    if (readSheetFile(fixture("long-string.xls"), 0, &s, &error)) {
+        const std::vector<QStringList> cells = {{QStringLiteral("名称").repeated(4500)}, {QStringLiteral("second")}};
+        EXPECT_EQ(s.cells, cells);
+    } else {
         EXPECT_EQ(error, format);
     }
     // The size of a sheet beyond the limit is known without reading it.
     Workbook book;
-    ASSERT_TRUE(book.open(fixture("records.xls")));
+    ASSERT_TRUE(openWorkbook(book, fixture("records.xls")));
     int rows = 0, columns = 0;
     ASSERT_TRUE(book.sheetSize(2, &rows, &columns));
     EXPECT_EQ(rows, 41);
@@ -92,13 +105,7 @@ TEST(Spreadsheet, RefusalsSayWhy) {
 }
 
 QString script(const QTemporaryDir& dir, const char* name, const QByteArray& body) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\n" + body + "\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
+    return testsupport::writeScript(dir.filePath(QString::fromLatin1(name)), body);
 }
 
 // A reader child that crashes, hangs up, talks nonsense, fails or writes
@@ -116,7 +123,7 @@ TEST(Spreadsheet, AReaderThatFailsRefusesTheFile) {
         qputenv("LED_XLS_READER", program.toLocal8Bit());
         Workbook book;
         QString error;
-        EXPECT_FALSE(book.open(fixture("records.xls"), &error)) << program.toStdString();
+        EXPECT_FALSE(openWorkbook(book, fixture("records.xls"), &error)) << program.toStdString();
         EXPECT_EQ(error, QStringLiteral("文件格式错误"));
         EXPECT_FALSE(book.isOpen());
     }
@@ -177,6 +184,8 @@ TEST(WorkbookScan, FindsPasswordsAndImpossibleDates) {
         {"records.xls", false, false},         {"password.xls", true, false},
         {"long-string.xls", false, false},     {"cells-outside-dimensions.xls", false, false},
         {"slow-date-cells.xls", false, true},  {"damaged.xls", false, false},
+        {"password-4096-byte-sectors.xls", true, false}, {"slow-date-cells-4096-byte-sectors.xls", false, true},
+        {"chains-that-loop.xls", true, false},
     };
     for (const Case& c : cases) {
         QFile f(fixture(c.name));
@@ -184,6 +193,36 @@ TEST(WorkbookScan, FindsPasswordsAndImpossibleDates) {
         const workbook_scan scan = scanWorkbook(f);
         EXPECT_EQ(scan.password, c.password) << c.name;
         EXPECT_EQ(scan.impossible_date, c.impossible_date) << c.name;
+    }
+}
+
+// A file in memory that counts the bytes read from it.
+class counting_file : public QBuffer {
+public:
+    qint64 bytes_read = 0;
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        const qint64 n = QBuffer::readData(data, size);
+        bytes_read += std::max<qint64>(n, 0);
+        return n;
+    }
+};
+
+// Whatever its chains say, no part of a file is read twice: in
+// chains-that-loop.xls every chain comes back to its start and the mini
+// stream claims 2 GB.
+TEST(WorkbookScan, ReadsNoPartOfTheFileTwice) {
+    const QDir dir(fixture(""));
+    const QStringList names = dir.entryList({QStringLiteral("*.xls")}, QDir::Files);
+    ASSERT_TRUE(names.contains(QStringLiteral("chains-that-loop.xls")));
+    for (const QString& name : names) {
+        counting_file file;
+        file.setData(testsupport::readFile(dir.filePath(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        scanWorkbook(file);
+        EXPECT_GT(file.bytes_read, 0) << name.toStdString();
+        EXPECT_LE(file.bytes_read, file.size()) << name.toStdString();
     }
 }
 

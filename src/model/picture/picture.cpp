@@ -75,13 +75,6 @@ bool hasGifSignature(const QString& path) {
     return head == "GIF87a" || head == "GIF89a";
 }
 
-// The extent a GIF file's headers announce, which Qt's reader may not tell.
-QSize gifFileExtent(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return plat::gifExtent(f.readAll());
-}
-
 void configure(QImageReader* reader, const QString& path, const QByteArray& format) {
     if (format.isEmpty()) {
         reader->setDecideFormatFromContent(true);
@@ -92,30 +85,39 @@ void configure(QImageReader* reader, const QString& path, const QByteArray& form
     reader->setFileName(path);
 }
 
-// Checks the size a picture announces before anything is decoded: what the
-// reader tells, a bitmap's own header, and for a GIF the extent of its
-// headers and whether its bytes can hold that at all.
+// The file's own headers, before any decoder is given it: what they claim
+// against the bytes present, and a GIF's extent, which Qt's reader may not
+// tell, against the size limits.
+bool headersAllowed(const QString& path, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return true;  // the decoders say why
+    const plat::picture_headers headers = plat::checkPictureHeaders(f);
+    if (headers.extent.isValid() && !sizeAllowed(headers.extent)) {
+        fail(error, tooLarge(headers.extent));
+        return false;
+    }
+    if (!headers.fault.isEmpty()) {
+        fail(error, QStringLiteral("the picture file %1 %2").arg(path, headers.fault));
+        return false;
+    }
+    return true;
+}
+
+// Checks the size a picture announces before it is decoded: what the reader
+// tells, or a bitmap's own header.
 bool announcedSizeAllowed(QImageReader& reader, const QString& path, QString* error) {
     QSize announced = reader.size();
     if (!announced.isValid() && reader.format() == "bmp") announced = bitmapHeaderSize(path);
-    if (reader.format() == "gif") announced = announced.expandedTo(gifFileExtent(path));
     if (announced.isValid() && !sizeAllowed(announced)) {
         fail(error, tooLarge(announced));
-        return false;
-    }
-    if (reader.format() == "gif" && !plat::gifDataCanFill(announced, QFileInfo(path).size())) {
-        fail(error, QStringLiteral("the GIF file %1 announces %2 x %3 pixels, more than its %4 bytes can hold")
-                        .arg(path)
-                        .arg(announced.width())
-                        .arg(announced.height())
-                        .arg(QFileInfo(path).size()));
         return false;
     }
     return true;
 }
 
 // Reads frame `frame` with a Qt reader. With a format the reader tries only
-// that decoder; without one it decides by content among all of Qt's readers.
+// that decoder; without one it decides by content among the readers used
+// here (plat::pictureReaderUsed).
 // Qt's TIFF and icon readers lose their place when asked several things in
 // some orders, so the frames are counted by a reader of their own and the
 // reading one jumps to its frame before anything else.
@@ -124,8 +126,7 @@ QtResult readWithQt(const QString& path, const QByteArray& format, int frame, De
     {
         QImageReader counter;
         configure(&counter, path, format);
-        // Qt's GIF reader decodes every frame to count them.
-        if (counter.format() == "gif" && !announcedSizeAllowed(counter, path, error)) return QtResult::Refused;
+        if (!plat::pictureReaderUsed(counter.format())) return QtResult::NotReadable;
         count = qMax(1, counter.imageCount());
     }
     QImageReader reader;
@@ -175,6 +176,8 @@ PictureKind picture_kind_for_path(const QString& path) {
 bool decode_picture_file(const QString& path, PictureKind kind, int frame, DecodedPicture* out, QString* error) {
     ensureAllocationLimit();
     *out = DecodedPicture{};
+    // Before any decoder sees the file.
+    if (!headersAllowed(path, error)) return false;
     QString refusal;
     // Qt's reader of a format (empty: by content): whether it decoded the
     // picture, or nothing when the file is not of that format.
@@ -327,14 +330,14 @@ int loadAndPrepare(const QString& path, int frame, int width, int height, QImage
 // is no GIF (nothing was handed over then).
 bool gifFramesInOrder(const QString& path, int width, int height, const picture_frame_sink& each, int* handed) {
     if (!hasGifSignature(path)) return false;
-    QImageReader counter;
-    configure(&counter, path, "gif");
     // Checked first: Qt's GIF reader decodes to tell whether it can read and
     // decodes every frame to count them.
-    if (!announcedSizeAllowed(counter, path, &g_lastError)) {
+    if (!headersAllowed(path, &g_lastError)) {
         *handed = 0;
         return true;
     }
+    QImageReader counter;
+    configure(&counter, path, "gif");
     if (!counter.canRead()) return false;
     const int count = qMax(1, counter.imageCount());
     QImageReader reader;

@@ -49,9 +49,11 @@ struct DecodedPicture {
 };
 
 // Decodes the file, first with the decoder of `kind`, then, when the content
-// does not match, with every other decoder (Qt's readers including TIFF and
-// the PBM/PGM/PPM family, JPEG-2000, Sun raster). A frame outside the file's
-// frames is brought into range. Pictures above the size limits are refused.
+// does not match, with every other decoder (Qt's readers of the picture
+// kinds and the PBM/PGM/PPM family, JPEG-2000, Sun raster). A frame outside
+// the file's frames is brought into range. Pictures above the size limits,
+// and headers that claim more bytes than the file has, are refused before
+// decoding.
 bool decode_picture_file(const QString& path, PictureKind kind, int frame, DecodedPicture* out,
                          QString* error = nullptr);
 

@@ -39,14 +39,15 @@ QImage decodePicture(const QByteArray& bytes) {
     QBuffer buf;
     buf.setData(bytes);
     buf.open(QIODevice::ReadOnly);
+    const plat::picture_headers headers = plat::checkPictureHeaders(buf);
+    if (!headers.fault.isEmpty() || !plat::pictureSizeWithin(headers.extent, kMaxPictureSide, kMaxPicturePixels))
+        return {};
+    buf.seek(0);
     QImageReader reader(&buf);
     reader.setAutoTransform(false);
-    QSize announced = reader.size();
-    if (reader.format() == "gif") {
-        announced = announced.expandedTo(plat::gifExtent(bytes));
-        if (!plat::gifDataCanFill(announced, bytes.size())) return {};
-    }
-    if (!plat::pictureSizeWithin(announced, kMaxPictureSide, kMaxPicturePixels)) return {};
+    if (!plat::pictureReaderUsed(reader.format()) ||
+        !plat::pictureSizeWithin(reader.size(), kMaxPictureSide, kMaxPicturePixels))
+        return {};
     const QImage img = reader.read();
     return plat::pictureSizeWithin(img.size(), kMaxPictureSide, kMaxPicturePixels) ? img : QImage();
 }

@@ -62,8 +62,10 @@ std::optional<plat::WinColor> backgroundColour(const QTextDocument* doc);
 // do not decode.
 QString addPicture(QTextDocument* doc, const QByteArray& encoded);
 QString pictureName(const QByteArray& encoded);
-// Decodes picture bytes; a picture above 16384 pixels a side or 64 Mi pixels
-// in all (by its headers, before decoding) gives a null image.
+// Decodes picture bytes of the kinds picture files have; a picture above
+// 16384 pixels a side or 64 Mi pixels in all, or whose headers claim more
+// bytes than there are (plat::checkPictureHeaders), gives a null image
+// before anything is decoded.
 QImage decodePicture(const QByteArray& encoded);  // the name addPicture gives these bytes
 QByteArray pictureData(const QTextDocument* doc, const QString& name);
 // Inserts a picture at the cursor, at its own size or at width x height pixels.

@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
@@ -161,38 +160,6 @@ void Workbook::finish(outcome result, const QString& error) {
             if (run == run_) emit finished(result, error);
         },
         Qt::QueuedConnection);
-}
-
-bool Workbook::wait(QString* error) {
-    QEventLoop loop;
-    outcome result = outcome::cancelled;
-    QString text;
-    connect(this, &Workbook::finished, &loop, [&](outcome r, const QString& e) {
-        result = r;
-        text = e;
-        loop.quit();
-    });
-    loop.exec();
-    if (result == outcome::done) return true;
-    return fail(error, text);
-}
-
-bool Workbook::open(const QString& path, QString* error) {
-    startOpen(path);
-    return wait(error);
-}
-
-bool Workbook::readSheet(int index, Sheet* sheet, QString* error) {
-    *sheet = Sheet{};
-    if (!startReadSheet(index, error) || !wait(error)) return false;
-    *sheet = takeSheet();
-    return true;
-}
-
-bool readSheetFile(const QString& path, int index, Sheet* sheet, QString* error) {
-    Workbook book;
-    *sheet = Sheet{};
-    return book.open(path, error) && book.readSheet(index, sheet, error);
 }
 
 }  // namespace xls

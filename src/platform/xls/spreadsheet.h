@@ -53,10 +53,6 @@ public:
     Sheet takeSheet() { return std::exchange(sheet_, Sheet{}); }
     void setTimeLimit(int ms) { time_limit_ms_ = ms; }
 
-    // The same reads waited for here, for callers without a window.
-    bool open(const QString& path, QString* error = nullptr);
-    bool readSheet(int index, Sheet* sheet, QString* error = nullptr);
-
     // Closes the workbook and cancels a read in progress (no signal follows).
     void close();
     bool isOpen() const { return !path_.isEmpty(); }
@@ -74,7 +70,6 @@ private:
     void childEnded();
     void finish(outcome result, const QString& error = QString());
     void endChild();
-    bool wait(QString* error);
 
     QString path_;
     QString opening_;
@@ -86,9 +81,5 @@ private:
     int time_limit_ms_ = kReaderTimeoutMs;
     quint64 run_ = 0;
 };
-
-// Opens the file, reads the sheet of that index and closes the file, waiting
-// here for the child.
-bool readSheetFile(const QString& path, int index, Sheet* sheet, QString* error = nullptr);
 
 }  // namespace xls

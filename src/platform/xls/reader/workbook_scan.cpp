@@ -1,8 +1,9 @@
 #include "platform/xls/reader/workbook_scan.h"
 
 #include <QtEndian>
+#include <bitset>
 #include <cstring>
-#include <set>
+#include <optional>
 #include <vector>
 
 namespace xls {
@@ -10,18 +11,34 @@ namespace xls {
 namespace {
 
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
-constexpr quint32 kLastSector = 0xFFFFFFFA;
 constexpr int kHeaderSize = 512;
 constexpr int kHeaderFatEntries = 109;
 constexpr int kDirEntrySize = 128;
+constexpr int kMiniUnit = 64;
 constexpr double kLastDay = 2958465.0;  // 9999-12-31
 
 quint16 u16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
 quint32 u32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
 
-// The sectors of a compound file, read through its allocation table.
+// The streams of a compound file, read through its allocation tables. After
+// a header of one sector, sector N lies at (N + 1) x the sector size. Each
+// sector, and each unit of the mini stream, belongs to one chain: a chain
+// that comes to one already taken (a loop, or two chains crossing) ends
+// there. So no part of the file is read twice, and what is kept besides the
+// allocation table (4 bytes a sector) is one unit and one record.
 class compound_file {
 public:
+    // A stream being read: its next unit, the bytes it has left, and the
+    // unit in hand.
+    struct stream {
+        stream(quint32 start, qint64 size, bool in_mini = false) : next(start), left(size), mini(in_mini) {}
+        quint32 next;
+        qint64 left;
+        bool mini;
+        QByteArray unit;
+        qsizetype at = 0;
+    };
+
     explicit compound_file(QIODevice& file) : file_(file) {}
 
     bool open() {
@@ -31,34 +48,56 @@ public:
         const quint16 shift = u16(header_, 0x1E);
         if (shift != 9 && shift != 12) return false;
         sector_ = 1 << shift;
-        sectors_ = (file_.size() - kHeaderSize) / sector_;
+        sectors_ = std::max<qint64>(0, file_.size() / sector_ - 1);
+        taken_.assign(size_t(sectors_), false);
         return readFat();
     }
 
-    // The stream of the directory entry named (case-insensitively) as one of
-    // the names, at most as long as the file.
-    QByteArray stream(const QStringList& names) {
-        const QByteArray dir = chain(fat_, u32(header_, 0x30), file_.size(), sector_, nullptr);
-        QByteArray ministream;
-        for (qsizetype at = 0; at + kDirEntrySize <= dir.size(); at += kDirEntrySize) {
-            const quint8 type = quint8(dir[at + 0x42]);
-            const quint32 start = u32(dir, at + 0x74);
-            const qint64 size = std::min<qint64>(u32(dir, at + 0x78), file_.size());
-            if (at == 0) {
+    // The stream of the directory entry named (case-insensitively) as one
+    // of the names, at most as long as the file.
+    std::optional<stream> find(const QStringList& names) {
+        stream dir(u32(header_, 0x30), sectors_ * sector_);
+        QByteArray entry;
+        quint32 rootStart = kEndOfChain;
+        qint64 rootSize = 0;
+        for (int index = 0; read(dir, kDirEntrySize, &entry); ++index) {
+            const quint8 type = quint8(entry[0x42]);
+            const quint32 start = u32(entry, 0x74);
+            const qint64 size = std::min<qint64>(u32(entry, 0x78), file_.size());
+            if (index == 0) {
                 if (type != 5) return {};
-                ministream = chain(fat_, start, size, sector_, nullptr);
+                rootStart = start;
+                rootSize = size;
                 continue;
             }
-            const int nameBytes = std::min<int>(u16(dir, at + 0x40), 64);
+            const int nameBytes = std::min<int>(u16(entry, 0x40), 64);
             QString name(nameBytes / 2, Qt::Uninitialized);
-            for (int i = 0; i < name.size(); ++i) name[i] = QChar(u16(dir, at + 2 * i));
+            for (int i = 0; i < name.size(); ++i) name[i] = QChar(u16(entry, 2 * i));
             if (name.endsWith(QChar(0))) name.chop(1);
             if (type != 2 || !names.contains(name, Qt::CaseInsensitive)) continue;
-            if (size >= u32(header_, 0x38)) return chain(fat_, start, size, sector_, nullptr);
-            const std::vector<quint32> minifat = table(chain(fat_, u32(header_, 0x3C), file_.size(), sector_, nullptr));
-            return chain(minifat, start, size, 64, &ministream);
+            if (size >= u32(header_, 0x38)) return stream{start, size};
+            // A small stream lies in 64-byte units of the mini stream, which
+            // the root entry holds; the mini table says how they follow.
+            ministream_ = sectorsOf(rootStart, rootSize);
+            minifat_ = sectorsOf(u32(header_, 0x3C), qint64(u32(header_, 0x40)) * sector_);
+            const qint64 units = std::min<qint64>(rootSize, qint64(ministream_.size()) * sector_) / kMiniUnit;
+            miniTaken_.assign(size_t(units), false);
+            return stream{start, size, true};
         }
         return {};
+    }
+
+    // The stream's next `size` bytes; false when it ends before.
+    bool read(stream& s, qsizetype size, QByteArray* out) {
+        out->resize(size);
+        for (qsizetype done = 0; done < size;) {
+            if (s.at == s.unit.size() && !nextUnit(s)) return false;
+            const qsizetype part = std::min(size - done, s.unit.size() - s.at);
+            std::memcpy(out->data() + done, s.unit.constData() + s.at, size_t(part));
+            done += part;
+            s.at += part;
+        }
+        return true;
     }
 
 private:
@@ -67,63 +106,85 @@ private:
         return file_.read(size);
     }
 
-    QByteArray sector(quint32 id) {
-        if (qint64(id) >= sectors_) return {};
-        const QByteArray out = readAt(kHeaderSize + qint64(id) * sector_, sector_);
+    // Where sector `id` lies, taken for the caller's chain; -1 when there is
+    // no such sector or another chain has it.
+    qint64 take(quint32 id) {
+        if (qint64(id) >= sectors_ || taken_[id]) return -1;
+        taken_[id] = true;
+        return (qint64(id) + 1) * sector_;
+    }
+
+    QByteArray takeSector(quint32 id) {
+        const qint64 at = take(id);
+        const QByteArray out = at < 0 ? QByteArray() : readAt(at, sector_);
         return out.size() == sector_ ? out : QByteArray();
     }
 
-    static std::vector<quint32> table(const QByteArray& bytes) {
-        std::vector<quint32> out(size_t(bytes.size() / 4));
-        for (size_t i = 0; i < out.size(); ++i) out[i] = u32(bytes, qsizetype(i) * 4);
+    quint32 fatNext(quint32 id) const { return id < fat_.size() ? fat_[id] : kEndOfChain; }
+
+    // The same for a unit of the mini stream, and the unit after it.
+    qint64 takeMini(quint32 id) {
+        if (id >= miniTaken_.size() || miniTaken_[id]) return -1;
+        miniTaken_[id] = true;
+        const qint64 at = qint64(id) * kMiniUnit;
+        return (qint64(ministream_[size_t(at / sector_)]) + 1) * sector_ + at % sector_;
+    }
+
+    quint32 miniNext(quint32 id) {
+        const qint64 at = qint64(id) * 4;
+        if (at / sector_ >= qint64(minifat_.size())) return kEndOfChain;
+        const QByteArray entry = readAt((qint64(minifat_[size_t(at / sector_)]) + 1) * sector_ + at % sector_, 4);
+        return entry.size() == 4 ? u32(entry, 0) : kEndOfChain;
+    }
+
+    bool nextUnit(stream& s) {
+        if (s.left <= 0) return false;
+        const qint64 at = s.mini ? takeMini(s.next) : take(s.next);
+        const int size = s.mini ? kMiniUnit : sector_;
+        if (at < 0) return false;
+        s.next = s.mini ? miniNext(s.next) : fatNext(s.next);
+        s.unit = readAt(at, size);
+        if (s.unit.size() != size) return false;
+        s.unit.truncate(qsizetype(std::min<qint64>(s.left, size)));
+        s.left -= s.unit.size();
+        s.at = 0;
+        return true;
+    }
+
+    // The sectors of a chain of at most `size` bytes, taken without reading
+    // them.
+    std::vector<quint32> sectorsOf(quint32 start, qint64 size) {
+        std::vector<quint32> out;
+        for (quint32 id = start; qint64(out.size()) * sector_ < size && take(id) >= 0; id = fatNext(id))
+            out.push_back(id);
         return out;
     }
 
     bool readFat() {
         const quint32 count = u32(header_, 0x2C);
         if (qint64(count) > sectors_) return false;
+        // Entries past the file's last sector name nothing, so the table is
+        // read only as far as the file goes.
+        const int perSector = sector_ / 4;
+        const qint64 needed = std::min<qint64>(count, (sectors_ + perSector - 1) / perSector);
         std::vector<quint32> ids;
-        for (int i = 0; i < kHeaderFatEntries && ids.size() < count; ++i) ids.push_back(u32(header_, 0x4C + 4 * i));
+        for (int i = 0; i < kHeaderFatEntries && qint64(ids.size()) < needed; ++i)
+            ids.push_back(u32(header_, 0x4C + 4 * i));
         // Further entries come in a chain of sectors, each ending with the
         // next one's number.
-        quint32 next = u32(header_, 0x44);
-        for (qint64 steps = 0; ids.size() < count && next <= kLastSector && steps < sectors_; ++steps) {
-            const QByteArray s = sector(next);
+        for (quint32 next = u32(header_, 0x44); qint64(ids.size()) < needed;) {
+            const QByteArray s = takeSector(next);
             if (s.isEmpty()) return false;
-            const int entries = sector_ / 4 - 1;
-            for (int i = 0; i < entries && ids.size() < count; ++i) ids.push_back(u32(s, 4 * i));
-            next = u32(s, 4 * entries);
+            for (int i = 0; i < perSector - 1 && qint64(ids.size()) < needed; ++i) ids.push_back(u32(s, 4 * i));
+            next = u32(s, sector_ - 4);
         }
-        QByteArray bytes;
+        fat_.reserve(ids.size() * size_t(perSector));
         for (quint32 id : ids) {
-            const QByteArray s = sector(id);
+            const QByteArray s = takeSector(id);
             if (s.isEmpty()) return false;
-            bytes += s;
+            for (int i = 0; i < perSector; ++i) fat_.push_back(u32(s, 4 * i));
         }
-        fat_ = table(bytes);
         return true;
-    }
-
-    // The bytes of a chain of units (sectors of the file, or 64-byte units
-    // of the mini stream when `from` is given), cut at `size`. A chain that
-    // loops or leaves the table ends where it went wrong.
-    QByteArray chain(const std::vector<quint32>& links, quint32 start, qint64 size, int unit, const QByteArray* from) {
-        QByteArray out;
-        quint32 id = start;
-        for (size_t steps = 0; id != kEndOfChain && id < links.size() && steps < links.size() && out.size() < size;
-             ++steps) {
-            if (from) {
-                if (qint64(id + 1) * unit > from->size()) break;
-                out += from->mid(qsizetype(id) * unit, unit);
-            } else {
-                const QByteArray s = sector(id);
-                if (s.isEmpty()) break;
-                out += s;
-            }
-            id = links[id];
-        }
-        out.truncate(qsizetype(std::min<qint64>(size, out.size())));
-        return out;
     }
 
     QIODevice& file_;
@@ -131,6 +192,10 @@ private:
     int sector_ = 512;
     qint64 sectors_ = 0;
     std::vector<quint32> fat_;
+    std::vector<bool> taken_;
+    std::vector<quint32> ministream_;  // the sectors of the mini stream
+    std::vector<quint32> minifat_;     // the sectors of its table
+    std::vector<bool> miniTaken_;
 };
 
 // Number formats that show a date or a time: the built-in ones, and any
@@ -210,10 +275,11 @@ public:
             if (globals_) out.password = true;
             break;
         case 0x041E:  // FORMAT
-            if (body.size() >= 2 && dateFormatCode(formatCode(body, biff8_))) dateFormats_.insert(u16(body, 0));
+            if (body.size() >= 2 && dateFormatCode(formatCode(body, biff8_))) dateFormats_.set(u16(body, 0));
             break;
         case 0x00E0:  // XF
-            if (body.size() >= 4) xfs_.push_back(u16(body, 2));
+            // Cells name their format by a 16-bit index: further ones are never used.
+            if (body.size() >= 4 && xfs_.size() <= 0xFFFF) xfs_.push_back(u16(body, 2));
             break;
         case 0x0203:  // NUMBER
         case 0x0006:  // FORMULA, whose cached result is a number unless marked
@@ -235,13 +301,13 @@ private:
     void cell(quint16 xf, double value) {
         if (xf < xfs_.size() && value > kLastDay) {
             const int format = xfs_[xf];
-            if (builtInDateFormat(format) || dateFormats_.count(format)) out.impossible_date = true;
+            if (builtInDateFormat(format) || dateFormats_.test(format)) out.impossible_date = true;
         }
     }
     int bofs_ = 0;
     bool biff8_ = true;
     bool globals_ = true;
-    std::set<int> dateFormats_;
+    std::bitset<0x10000> dateFormats_;
     std::vector<quint16> xfs_;
 };
 
@@ -250,15 +316,11 @@ private:
 workbook_scan scanWorkbook(QIODevice& file) {
     compound_file cf(file);
     if (!cf.open()) return {};
-    const QByteArray stream = cf.stream({QStringLiteral("Workbook"), QStringLiteral("Book")});
+    std::optional<compound_file::stream> stream = cf.find({QStringLiteral("Workbook"), QStringLiteral("Book")});
+    if (!stream) return {};
     record_scan scan;
-    for (qsizetype at = 0; at + 4 <= stream.size();) {
-        const quint16 type = u16(stream, at);
-        const qsizetype length = u16(stream, at + 2);
-        if (at + 4 + length > stream.size()) break;
-        scan.record(type, stream.mid(at + 4, length));
-        at += 4 + length;
-    }
+    QByteArray head, body;
+    while (cf.read(*stream, 4, &head) && cf.read(*stream, u16(head, 2), &body)) scan.record(u16(head, 0), body);
     return scan.out;
 }
 

@@ -14,8 +14,10 @@
 //
 // Anything unreadable (not a compound file, broken chains, cut records) ends
 // the look with what was found so far; deciding that a file is damaged is
-// left to the library. Reads at most the file once; memory stays within the
-// file's size.
+// left to the library. Sectors of 512 and of 4096 bytes are read. No part
+// of the file is read twice (a chain that comes back to a sector already
+// taken ends there), and besides the allocation table, 4 bytes a sector,
+// the look keeps one record at a time.
 #include <QIODevice>
 
 namespace xls {

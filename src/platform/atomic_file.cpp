@@ -54,7 +54,7 @@ bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == 
 // The temporary files of earlier saves of this file that never reached their
 // rename (the program was killed). A save holds a lock on its temporary file
 // until the rename: a locked one belongs to a save still under way, here or
-// in another program, and stays.
+// in another program, and stays, as does every one where no lock can be had.
 void remove_leftovers(const QByteArray& folder, const QByteArray& prefix) {
     DIR* d = ::opendir(folder.constData());
     if (!d) return;
@@ -165,11 +165,12 @@ public:
 private:
     // Locks the file just made through a descriptor of its own, which lives
     // until the rename (closing the written one first reports its errors).
-    // False when another save holds it, or removed it before the lock.
+    // False when another save holds it, or removed it before the lock. A file
+    // system without locks gets the file unlocked (no save there removes it).
     bool locked_in_place() const {
+        if (::flock(lock_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
         struct stat held, named;
-        return ::flock(lock_, LOCK_EX | LOCK_NB) == 0 && ::fstat(lock_, &held) == 0 &&
-               ::lstat(temp_.constData(), &named) == 0 && same_file(held, named);
+        return ::fstat(lock_, &held) == 0 && ::lstat(temp_.constData(), &named) == 0 && same_file(held, named);
     }
     void release_lock() {
         if (lock_ >= 0) ::close(lock_);

@@ -1,4 +1,4 @@
-// deps: model_projectfile model_borders model platform pugixml::pugixml
+// deps: model_projectfile model_borders model platform pugixml::static
 // Saving and opening a project of 12 programs with 32 regions each (all
 // region types in turn, two files in every image/text and subtitle region),
 // beside pugixml's own parse and serialisation of the same file: the bare

@@ -20,6 +20,10 @@ const char* const kSchema =
 // than 0 interrupts it.
 int past_deadline(void* deadline) { return static_cast<const QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0; }
 
+const char* const kTerminals =
+    "select id, Status, Alias, Owner, ComFile, IP, LoginTime, LogoutTime from terminal order by Owner, Status desc";
+const char* const kLocalInfo = "select ServerIP, UserName from local_info";
+
 // One prepared statement, finalized on scope exit. A statement that could not
 // be prepared answers every step with the reason.
 class statement {
@@ -32,34 +36,35 @@ public:
     statement(const statement&) = delete;
     statement& operator=(const statement&) = delete;
 
+    bool prepared() const { return stmt_ != nullptr; }
     void bind(int i, const QString& text) {
         if (!stmt_) return;
         const QByteArray utf8 = text.toUtf8();
         sqlite3_bind_text(stmt_, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
     int step() { return stmt_ ? sqlite3_step(stmt_) : rc_ == SQLITE_OK ? SQLITE_ERROR : rc_; }
-    // Column by name, as text; empty when missing or NULL.
-    QString text(const char* name) const {
-        const int i = column(name);
-        if (i < 0) return QString();
+    // Column i as text; empty when NULL.
+    QString text(int i) const {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
         return t ? QString::fromUtf8(t, sqlite3_column_bytes(stmt_, i)) : QString();
     }
-    int integer(const char* name) const {
-        const int i = column(name);
-        return i < 0 ? 0 : sqlite3_column_int(stmt_, i);
-    }
+    int integer(int i) const { return sqlite3_column_int(stmt_, i); }
 
 private:
-    int column(const char* name) const {
-        for (int i = 0; i < sqlite3_column_count(stmt_); ++i)
-            if (sqlite3_stricmp(sqlite3_column_name(stmt_, i), name) == 0) return i;
-        return -1;
-    }
-
     sqlite3_stmt* stmt_ = nullptr;
     int rc_ = SQLITE_OK;
 };
+
+// SQLite's defences for a database file from elsewhere.
+void defend(sqlite3* db, int length_limit) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_drop_modules(db, nullptr);  // no virtual tables
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, length_limit);
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, length_limit);
+}
 
 }  // namespace
 
@@ -92,13 +97,14 @@ bool terminal_database::open(const QString& path) {
         give_up(QStringLiteral("it cannot be opened"));
         return false;
     }
+    defend(db_, length_limit_);
     sqlite3_busy_timeout(db_, 1000);
     sqlite3_progress_handler(db_, 1000, past_deadline, &deadline_);
     start_call();
     // Checked here rather than at the first query: the window reads the file
     // while the program starts.
-    if (!has_table("terminal", {"id", "Status", "Alias", "Owner", "ComFile", "IP", "LoginTime", "LogoutTime"}) ||
-        !has_table("local_info", {"ID", "ServerIP", "UserName"})) {
+    if (!can_prepare(kTerminals) || !can_prepare(kLocalInfo) || has_computed_columns("terminal") ||
+        has_computed_columns("local_info")) {
         if (is_open()) give_up(QStringLiteral("it is not a database with the tables terminal and local_info"));
         return false;
     }
@@ -116,30 +122,29 @@ sqlite3* terminal_database::start_call() {
     return db_;
 }
 
-bool terminal_database::has_table(const char* name, std::initializer_list<const char*> columns) {
-    statement kind(db_, "select type from pragma_table_list where schema = 'main' and name = ?1 collate nocase");
-    kind.bind(1, QString::fromLatin1(name));
-    const int found = kind.step();
-    if (ran_out(found) || found != SQLITE_ROW || kind.text("type") != QLatin1String("table")) return false;
+bool terminal_database::can_prepare(const char* sql) {
+    statement q(db_, sql);
+    if (q.prepared()) return true;
+    ran_out(sqlite3_errcode(db_));
+    return false;
+}
 
-    // Hidden and computed columns are refused with the rest.
-    statement info(db_, "select name, hidden from pragma_table_xinfo(?1, 'main')");
-    info.bind(1, QString::fromLatin1(name));
-    QStringList names;
+bool terminal_database::has_computed_columns(const char* table) {
+    statement info(db_, "select hidden from pragma_table_xinfo(?1, 'main')");
+    info.bind(1, QString::fromLatin1(table));
     int r;
-    while ((r = info.step()) == SQLITE_ROW) {
-        if (info.integer("hidden") != 0) return false;
-        names << info.text("name");
-    }
-    if (ran_out(r) || r != SQLITE_DONE) return false;
-    for (const char* c : columns)
-        if (!names.contains(QLatin1String(c), Qt::CaseInsensitive)) return false;
-    return true;
+    while ((r = info.step()) == SQLITE_ROW)
+        if (info.integer(0) != 0) return true;
+    return ran_out(r) || r != SQLITE_DONE;
 }
 
 bool terminal_database::ran_out(int result) {
-    if (result != SQLITE_INTERRUPT) return false;
-    give_up(QStringLiteral("a query ran longer than %1 ms").arg(limit_.count()));
+    if (result == SQLITE_INTERRUPT)
+        give_up(QStringLiteral("a query ran longer than %1 ms").arg(limit_.count()));
+    else if (result == SQLITE_TOOBIG)
+        give_up(QStringLiteral("it holds a text longer than %1 bytes").arg(length_limit_));
+    else
+        return false;
     return true;
 }
 
@@ -151,18 +156,18 @@ void terminal_database::give_up(const QString& why) {
 
 QList<terminal_row> terminal_database::terminals() {
     QList<terminal_row> rows;
-    statement q(start_call(), "select * from terminal order by Owner, Status desc");
+    statement q(start_call(), kTerminals);
     int r;
     while ((r = q.step()) == SQLITE_ROW) {
         terminal_row row;
-        row.status = q.text("Status");
-        row.alias = q.text("Alias");
-        row.owner = q.text("Owner");
-        row.com_file = q.text("ComFile");
-        row.ip = q.text("IP");
-        row.login_time = q.text("LoginTime");
-        row.logout_time = q.text("LogoutTime");
-        row.id = q.text("id");
+        row.id = q.text(0);
+        row.status = q.text(1);
+        row.alias = q.text(2);
+        row.owner = q.text(3);
+        row.com_file = q.text(4);
+        row.ip = q.text(5);
+        row.login_time = q.text(6);
+        row.logout_time = q.text(7);
         rows.append(row);
     }
     if (ran_out(r)) rows.clear();
@@ -170,10 +175,10 @@ QList<terminal_row> terminal_database::terminals() {
 }
 
 std::optional<local_info_row> terminal_database::local_info() {
-    statement q(start_call(), "select * from local_info");
+    statement q(start_call(), kLocalInfo);
     const int r = q.step();
     if (ran_out(r) || r != SQLITE_ROW) return std::nullopt;
-    return local_info_row{q.text("ServerIP"), q.text("UserName")};
+    return local_info_row{q.text(0), q.text(1)};
 }
 
 bool terminal_database::run_with_server_and_user(const char* sql, const QString& server_ip, const QString& user_name) {

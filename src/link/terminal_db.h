@@ -10,16 +10,18 @@
 // binds its values; errors leave the file as it was and are reported only as
 // a false result or an empty answer.
 //
-// The file comes from outside: it is opened only when both names are plain
-// tables with their columns (a view, a virtual table or a computed column
-// could make a read run for ever), and every call is interrupted after a
-// time limit. A refused file, or one whose call ran out of time, is logged,
-// closed and left unread.
+// The file comes from outside, so SQLite's own defences are up: defensive
+// mode, the schema not trusted, no triggers, views or virtual tables, and a
+// length limit on every text and statement (one long text is read in a single
+// step, which no time limit can interrupt). Every call is interrupted after a
+// time limit. Computed columns, which the library would compute within one
+// step, are refused by hand. A file without both tables and their columns, or
+// whose call ran out of time or met a text too long, is logged, closed and
+// left unread.
 #include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <chrono>
-#include <initializer_list>
 #include <optional>
 
 struct sqlite3;
@@ -54,6 +56,9 @@ public:
 
     // How long one call may run; one second unless set.
     void set_time_limit(std::chrono::milliseconds limit) { limit_ = limit; }
+    // The longest text, row or statement, in bytes; 64 KiB unless set.
+    // Taken when the file is opened.
+    void set_length_limit(int bytes) { length_limit_ = bytes; }
     // Why the file was refused or closed; empty while nothing went wrong.
     const QString& error() const { return error_; }
 
@@ -68,9 +73,12 @@ public:
 private:
     // Starts the time limit of a call; the connection, or null when closed.
     sqlite3* start_call();
-    bool has_table(const char* name, std::initializer_list<const char*> columns);
-    // True when a step was interrupted by the time limit; the file is then
-    // logged and closed.
+    // Whether the statement can be made: its tables and columns are there and
+    // are what the defences allow.
+    bool can_prepare(const char* sql);
+    bool has_computed_columns(const char* table);
+    // True when a step was stopped by the time or the length limit; the file
+    // is then logged and closed.
     bool ran_out(int result);
     void give_up(const QString& why);
     bool run_with_server_and_user(const char* sql, const QString& server_ip, const QString& user_name);
@@ -79,5 +87,6 @@ private:
     QString path_;
     QString error_;
     std::chrono::milliseconds limit_{1000};
+    int length_limit_ = 64 * 1024;
     QDeadlineTimer deadline_;
 };

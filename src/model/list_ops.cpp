@@ -5,51 +5,7 @@
 #include "screen_defaults.h"
 #include "services.h"
 
-#include <mutex>
-#include <new>
-#include <vector>
-
 namespace {
-
-// The region records kept for reuse; 1024 of them are some 13 MB.
-class region_records {
-public:
-    void* take() {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            if (!kept_.empty()) {
-                void* p = kept_.back();
-                kept_.pop_back();
-                return p;
-            }
-        }
-        return ::operator new(sizeof(window_struct));
-    }
-    void give(void* p) noexcept {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            if (kept_.size() < kBound) {
-                try {
-                    kept_.push_back(p);
-                    return;
-                } catch (...) {
-                }
-            }
-        }
-        ::operator delete(p);
-    }
-
-private:
-    static constexpr std::size_t kBound = 1024;
-    std::mutex mutex_;
-    std::vector<void*> kept_;
-};
-
-// Never destroyed: records may still be freed while the program ends.
-region_records& records() {
-    static region_records* r = new region_records;
-    return *r;
-}
 
 // After the current item of a list was unlinked: its successor becomes
 // current (and first when the first item went); the index stays, or goes to 0
@@ -294,16 +250,4 @@ bool select_region(program_struct* program, i32 index) {
 bool select_file(window_struct* region, i32 index) {
     return region &&
            select_item(region->first_file, region->file_count, index, region->current_file, region->current_file_index);
-}
-
-void* window_struct::operator new(std::size_t size) {
-    return size == sizeof(window_struct) ? records().take() : ::operator new(size);
-}
-
-void window_struct::operator delete(void* p, std::size_t size) noexcept {
-    if (!p) return;
-    if (size == sizeof(window_struct))
-        records().give(p);
-    else
-        ::operator delete(p);
 }

@@ -263,12 +263,6 @@ struct window_struct {
     long_text<1024>& Def_Txt() { return Custom_Str; }
     i32& selected_festival() { return festival_selection; }
     u8& Icon_Size() { return style_bytes[0]; }
-
-    // A project brings and drops regions by the hundred: freed records are
-    // kept for the next ones (up to a bound) rather than handed back to the
-    // system and faulted in again (list_ops.cpp).
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p, std::size_t size) noexcept;
 };
 
 struct file_struct {

@@ -3,13 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,30 +26,50 @@ QString system_reason(int err) { return QString::fromLocal8Bit(std::strerror(err
 
 constexpr char kTempMark[] = ".saving-";
 constexpr int kRandomChars = 6;
+constexpr int kNameMax = 255;
 
-// ".<name>.saving-": the name is cut so that the whole stays within a file
-// name's 255 bytes.
+// ".<name>.saving-". A name too long for that and the random part within a
+// file name's 255 bytes is cut (at a character) and followed by a hash of the
+// whole name: ".<cut>.saving-<hash>-". No other name's prefix, cut or not,
+// is then the start of its temporary files.
 QByteArray temp_prefix(const QByteArray& name) {
-    return '.' + name.left(255 - 1 - int(sizeof kTempMark - 1) - kRandomChars) + kTempMark;
+    if (1 + name.size() + int(sizeof kTempMark - 1) + kRandomChars <= kNameMax) return '.' + name + kTempMark;
+    const QByteArray hash = QCryptographicHash::hash(name, QCryptographicHash::Sha256).left(8).toHex();
+    qsizetype cut = kNameMax - 1 - qsizetype(sizeof kTempMark - 1) - hash.size() - 1 - kRandomChars;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return '.' + name.left(cut) + kTempMark + hash + '-';
 }
 
+// The random part as this file makes it, whatever the locale says a letter is.
 bool is_random_part(const char* p) {
-    for (int i = 0; i < kRandomChars; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(p[i]))) return false;
+    for (int i = 0; i < kRandomChars; ++i) {
+        const char c = p[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    }
     return p[kRandomChars] == 0;
 }
 
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // The temporary files of earlier saves of this file that never reached their
-// rename (the program was killed).
+// rename (the program was killed). A save holds a lock on its temporary file
+// until the rename: a locked one belongs to a save still under way, here or
+// in another program, and stays, as does every one where no lock can be had.
 void remove_leftovers(const QByteArray& folder, const QByteArray& prefix) {
     DIR* d = ::opendir(folder.constData());
     if (!d) return;
     while (const dirent* e = ::readdir(d)) {
         if (std::strncmp(e->d_name, prefix.constData(), size_t(prefix.size())) != 0) continue;
         if (!is_random_part(e->d_name + prefix.size())) continue;
-        struct stat st;
-        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        const int fd = ::openat(::dirfd(d), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held, named;
+        // Still the file that was locked: a save that just finished has
+        // renamed it away.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::fstatat(::dirfd(d), e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(held, named))
             ::unlinkat(::dirfd(d), e->d_name, 0);
+        ::close(fd);
     }
     ::closedir(d);
 }
@@ -73,15 +94,26 @@ public:
         const QByteArray prefix = temp_prefix(QFile::encodeName(info.fileName()));
         remove_leftovers(folder_, prefix);
         static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < 100 && lock_ < 0; ++attempt) {
             QByteArray name = prefix;
             for (int i = 0; i < kRandomChars; ++i)
                 name += chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
-            temp_ = folder_ + '/' + name;
             // 0666 less the umask, as any file the user makes.
-            fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ >= 0) break;
-            if (errno != EEXIST) return fail(errno, reason);
+            fd_ = ::open((folder_ + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0) {
+                if (errno != EEXIST) return fail(errno, reason);
+                continue;
+            }
+            temp_ = folder_ + '/' + name;
+            lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+            if (lock_ < 0) return fail(errno, reason);
+            if (!locked_in_place()) {
+                // Another save took it for a leftover and removes it.
+                ::close(fd_);
+                fd_ = -1;
+                temp_.clear();
+                release_lock();
+            }
         }
         if (fd_ < 0) return fail(EEXIST, reason);
         struct stat st;
@@ -110,6 +142,7 @@ public:
         if (::close(fd) != 0 && errno != EINTR) return fail(errno, reason);
         if (::rename(temp_.constData(), final_.constData()) != 0) return fail(errno, reason);
         temp_.clear();
+        release_lock();
         if (durability == Durability::Synced) {
             // The rename itself reaches the disk with the folder.
             const int dir = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -126,9 +159,24 @@ public:
         fd_ = -1;
         if (!temp_.isEmpty()) ::unlink(temp_.constData());
         temp_.clear();
+        release_lock();
     }
 
 private:
+    // Locks the file just made through a descriptor of its own, which lives
+    // until the rename (closing the written one first reports its errors).
+    // False when another save holds it, or removed it before the lock. A file
+    // system without locks gets the file unlocked (no save there removes it).
+    bool locked_in_place() const {
+        if (::flock(lock_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+        struct stat held, named;
+        return ::fstat(lock_, &held) == 0 && ::lstat(temp_.constData(), &named) == 0 && same_file(held, named);
+    }
+    void release_lock() {
+        if (lock_ >= 0) ::close(lock_);
+        lock_ = -1;
+    }
+
     bool fail(int err, QString* reason) {
         *reason = system_reason(err);
         abandon();
@@ -136,6 +184,7 @@ private:
     }
 
     int fd_ = -1;
+    int lock_ = -1;
     QByteArray folder_, final_, temp_;
 };
 

@@ -7,9 +7,13 @@
 // <the system's reason>" and leaves the old file, or no file, in place; the
 // temporary file is removed. Every writer of the program saves through this.
 //
-// The temporary file is ".<name>.saving-XXXXXX" beside the target. One left
-// by a program killed before its rename is removed at the next save of the
-// same file. A new file gets the user's usual permissions (0666 less the
+// The temporary file is ".<name>.saving-XXXXXX" beside the target (a name
+// too long for that is cut and followed by a hash of the whole name). A save
+// holds a lock on it until the rename. One left by a program killed before
+// its rename is removed at the next save of the same file; one that a save
+// still under way holds, in this or another program, is left alone (and on a
+// file system without locks, every one is), and of two saves of one file the
+// later rename wins. A new file gets the user's usual permissions (0666 less the
 // umask); a replaced file keeps the permissions it had. A symbolic link is
 // followed: the file it points to is replaced.
 #include <QByteArray>

@@ -248,28 +248,58 @@ TEST(TerminalDatabase, OpensOnlyPlainTablesOfTheirShape) {
     EXPECT_TRUE(db.terminals().isEmpty());
 }
 
+// A file whose triggers would run for ever is read and written at once:
+// triggers are off. A call that runs out of time closes the file. The
+// legitimate calls get a limit no loaded machine reaches; the one that must
+// run out gets none at all.
 TEST(TerminalDatabase, CallThatRunsOutOfTimeClosesTheFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dtu.db"));
     ASSERT_TRUE(terminal_database::create(path));
     ASSERT_TRUE(run_sql(path,
-                        "insert into terminal (id, Alias) values (1, 'a');"
                         "insert into local_info values (1, 'server', 'user');"
-                        "create view forever as with recursive c(x) as (select 1 union all select x + 1 from c) "
-                        "select x from c;"
-                        "create trigger endless after update on local_info begin select count(*) from forever; end;"));
+                        "with recursive c(x) as (select 1 union all select x + 1 from c where x < 3000) "
+                        "insert into terminal (id, Alias, Owner) select x, 'a' || x, 'o' || (x % 7) from c;"
+                        "create table numbers (x);"
+                        "create trigger endless after update on local_info begin "
+                        "insert into numbers with recursive c(x) as (select 1 union all select x + 1 from c) "
+                        "select x from c; end;"));
 
     terminal_database db;
-    db.set_time_limit(std::chrono::milliseconds(100));
+    db.set_time_limit(std::chrono::minutes(1));
     ASSERT_TRUE(db.open(path)) << db.error().toStdString();
-    EXPECT_EQ(db.terminals().size(), 1);
-    EXPECT_FALSE(db.update_local_info(QStringLiteral("other"), QStringLiteral("user")));
-    EXPECT_FALSE(db.is_open());
-    EXPECT_FALSE(db.error().isEmpty());
-    EXPECT_TRUE(db.terminals().isEmpty());
-
-    // Nothing of the interrupted call was written.
-    ASSERT_TRUE(db.open(path));
+    EXPECT_EQ(db.terminals().size(), 3000);
+    EXPECT_TRUE(db.update_local_info(QStringLiteral("other"), QStringLiteral("user")));
     ASSERT_TRUE(db.local_info());
-    EXPECT_EQ(db.local_info()->server_ip, QStringLiteral("server"));
+    EXPECT_EQ(db.local_info()->server_ip, QStringLiteral("other"));
+
+    db.set_time_limit(std::chrono::milliseconds(0));
+    EXPECT_TRUE(db.terminals().isEmpty());
+    EXPECT_FALSE(db.is_open());
+    EXPECT_TRUE(db.error().contains(QStringLiteral("ran longer"))) << db.error().toStdString();
+    EXPECT_FALSE(db.local_info());
+}
+
+// One long text is read in a single step, which the time limit cannot stop:
+// the length limit refuses it before it is read.
+TEST(TerminalDatabase, ATextPastTheLengthLimitClosesTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dtu.db"));
+    ASSERT_TRUE(terminal_database::create(path));
+    ASSERT_TRUE(run_sql(path, "insert into terminal (id, Alias, Owner) values "
+                              "(1, printf('%.*c', 4000, 'a'), 'o1'), (2, 'b', printf('%.*c', 5000, 'o'));"
+                              "insert into local_info values (1, printf('%.*c', 4000, 's'), 'user');"));
+    terminal_database db;
+    db.set_time_limit(std::chrono::minutes(1));
+    db.set_length_limit(4000);
+    ASSERT_TRUE(db.open(path)) << db.error().toStdString();
+    ASSERT_TRUE(db.local_info());
+    EXPECT_EQ(db.local_info()->server_ip, QString(4000, QLatin1Char('s')));  // up to the limit
+    EXPECT_TRUE(db.terminals().isEmpty());
+    EXPECT_FALSE(db.is_open());
+    EXPECT_TRUE(db.error().contains(QStringLiteral("longer than 4000 bytes"))) << db.error().toStdString();
+
+    db.set_length_limit(20000);
+    ASSERT_TRUE(db.open(path));
+    EXPECT_EQ(db.terminals().size(), 2);
 }

@@ -48,8 +48,16 @@ window_struct* region_at(screen_struct* s, int index) {
     return w;
 }
 
-int count_export_folders(const QString& work) {
-    return QDir(work).entryList({"export-*"}, QDir::Dirs | QDir::Hidden).size();
+// Everything below a folder, with the bytes of each file.
+QStringList listing(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        out << entry + QLatin1Char(' ') + QString::fromLatin1(readFile(entry).toHex());
+    }
+    out.sort();
+    return out;
 }
 
 class PackageRoundTrip : public PackageTest {
@@ -80,6 +88,7 @@ protected:
 
 TEST_F(PackageRoundTrip, ExportedPackageOpensWithInfoZipAndPython) {
     build_project();
+    const QStringList work_before = listing(work());
     const QString archive = path("out.lez");
     const PackageResult r = export_project_package(*screen(), archive);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
@@ -88,7 +97,8 @@ TEST_F(PackageRoundTrip, ExportedPackageOpensWithInfoZipAndPython) {
     EXPECT_EQ(file_paths(region_at(screen(), 0)).first(), path("one/a.bmp"));
     EXPECT_EQ(card().Prj_File, path("original.led"));
     EXPECT_EQ(services().prj_tmp_path, work());
-    EXPECT_EQ(count_export_folders(work()), 0);
+    EXPECT_EQ(listing(work()), work_before);
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.lez*", ".*.lez*"}, QDir::Files | QDir::Hidden), QStringList{"out.lez"});
 
     const QString python = tool("python3");
     ASSERT_FALSE(python.isEmpty()) << "python3 is not installed (scripts/deps installs it)";
@@ -140,11 +150,11 @@ print(json.dumps(out))
         EXPECT_EQ(subtitle.out, kSubtitle.bytes);
     }
 
-    // A second export starts from a fresh folder: the same names, no pile of copies.
+    // A second export: the same names.
     const PackageResult again = export_project_package(*screen(), path("again.lez"));
     ASSERT_TRUE(again.ok) << again.error.toStdString();
     EXPECT_EQ(again.entries, expected_entries());
-    EXPECT_EQ(count_export_folders(work()), 0);
+    EXPECT_EQ(listing(work()), work_before);
 }
 
 TEST_F(PackageRoundTrip, ExportedPackageImportsIntoAnotherRun) {
@@ -255,14 +265,12 @@ TEST_F(PackageTest, FailedExportLeavesNoArchive) {
     ASSERT_EQ(log.texts(LOG_RED).size(), 1);
     EXPECT_TRUE(log.texts(LOG_RED)[0].contains("gone.bmp")) << log.texts(LOG_RED)[0].toStdString();
     EXPECT_EQ(readFile(path("old.lez")), QByteArray("an earlier package"));
-    EXPECT_EQ(count_export_folders(work()), 0);
 
     // An archive that cannot be written: nothing half-made remains.
     ASSERT_TRUE(delete_file(screen()));
     const PackageResult r = export_project_package(*screen(), path("no/such/folder/x.lez"));
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(QFileInfo::exists(path("no")));
-    EXPECT_EQ(count_export_folders(work()), 0);
 
     // A cancelled dialog does nothing.
     notifier.boxes.clear();
@@ -418,9 +426,11 @@ TEST_F(PackageTest, FailedImportPutsTheProjectBackWithoutWritingAnything) {
     EXPECT_TRUE(document() == before);
 }
 
-// A full work folder fails an export or an import with the file and the
-// reason in the log; the project and the work folder stay as they were.
-TEST_F(PackageTest, AFullWorkFolderFailsExportAndImportWithTheReason) {
+// A full disk fails an export (the package's folder on it) or an import (the
+// work folder on it) with the file and the reason in the log; the earlier
+// package, the project and the work folder stay as they were, and nothing is
+// left beside them.
+TEST_F(PackageTest, AFullDiskFailsExportAndImportWithTheReason) {
     testsupport::SmallDisk disk(256 * 1024);
     SKIP_WITHOUT_SMALL_DISK(disk);
     services().prj_tmp_path = disk.path();
@@ -429,14 +439,17 @@ TEST_F(PackageTest, AFullWorkFolderFailsExportAndImportWithTheReason) {
     card().Prj_File = path("mine.led");
     const QString package = make_package(path("good.lez"), {{"doc/new.bmp", "n"}, {"media.led", kMedia}});
     ASSERT_TRUE(writeFile(disk.path() + "media.led", "earlier project"));
+    ASSERT_TRUE(writeFile(disk.path() + "out.lez", "earlier package"));
     ASSERT_TRUE(disk.fill());
+    const QStringList before = QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const QString no_space = QString::fromLocal8Bit(std::strerror(ENOSPC));
 
-    export_package_command(path("out.lez"));
+    export_package_command(disk.path() + "out.lez");
     EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"播放文件导出失败!")}));
     ASSERT_EQ(log.texts(LOG_RED).size(), 1);
-    EXPECT_TRUE(log.texts(LOG_RED)[0].contains("media.led: " + no_space)) << log.texts(LOG_RED)[0].toStdString();
-    EXPECT_FALSE(QFileInfo::exists(path("out.lez")));
+    EXPECT_TRUE(log.texts(LOG_RED)[0].contains("out.lez: " + no_space)) << log.texts(LOG_RED)[0].toStdString();
+    EXPECT_EQ(readFile(disk.path() + "out.lez"), QByteArray("earlier package"));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 
     notifier.boxes.clear();
     log.lines.clear();
@@ -454,21 +467,14 @@ TEST_F(PackageTest, AFullWorkFolderFailsExportAndImportWithTheReason) {
 // entries, down to the last one.
 TEST_F(PackageTest, FailedImportLeavesTheWorkFolderExactlyAsItWas) {
     ASSERT_TRUE(writeFile(work() + "doc/keep.bmp", "kept"));
-    auto listing = [&] {
-        QStringList out;
-        QDirIterator it(work(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) out << it.next();
-        out.sort();
-        return out;
-    };
-    const QStringList before = listing();
+    const QStringList before = listing(work());
     const QByteArray unreadable = "<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen>"
                                   "<Program Program_Name=\"new\" Play_Mode=\"often\"/></Screen></Media>";
     const QString file =
         make_package(path("deep.lez"),
                      {{"doc/a/b/c.bmp", "n"}, {"extra/", ""}, {"pictures/x/y.bmp", "y"}, {"media.led", unreadable}});
     EXPECT_FALSE(import_project_package(*screen(), file).ok);
-    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(listing(work()), before);
 }
 
 // libzip leaks a few hundred bytes on this archive's encryption method (its

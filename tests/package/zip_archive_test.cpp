@@ -10,9 +10,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 using plat::ZipReader;
 using plat::ZipWriter;
@@ -208,8 +205,9 @@ TEST_F(ZipTest, WrongOrMissingPasswordAndDamageAreRefused) {
 }
 
 // libzip leaks what it set up for an encryption method it does not support,
-// so such an entry is refused before libzip is asked to open it. The
-// archive's last entry declares strong encryption.
+// so such an entry is refused before libzip is asked to open it (the error
+// is ours, not libzip's). The archive's last entry declares strong
+// encryption; the leak-checking fuzz replay of the package reads it too.
 TEST_F(ZipTest, ForeignEncryptionIsRefusedUnopened) {
     ZipReader r;
     QString error;
@@ -224,12 +222,6 @@ TEST_F(ZipTest, ForeignEncryptionIsRefusedUnopened) {
     QByteArray data;
     EXPECT_FALSE(r.read(media.index, &data, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("encryption method is not supported"))) << error.toStdString();
-#ifdef __GLIBC__
-    // Each attempt libzip makes leaks some hundred bytes on the heap.
-    const size_t before = mallinfo2().uordblks;
-    for (int i = 0; i < 1000; ++i) r.read(media.index, &data, &error);
-    EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024);
-#endif
 }
 
 TEST_F(ZipTest, FailedWriteLeavesNoArchive) {

@@ -7,12 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -178,4 +181,139 @@ TEST(AtomicFile, LeftoversOfAKilledSaveGoAtTheNextSaveOfThatFile) {
         expected.sort();
         EXPECT_EQ(folder_entries(dir.path()).join(' ').toStdString(), expected.join(' ').toStdString());
     }
+}
+
+namespace {
+
+const QString kChild = QStringLiteral(LED_BIN_DIR "/atomic_save_child");
+
+// A streamed save of `path` in another program, held open before its commit.
+class HeldSave {
+public:
+    HeldSave(const QString& path, const QByteArray& text) {
+        child_.start(kChild, {QStringLiteral("hold"), path, QString::fromUtf8(text)});
+        ready_ = child_.waitForStarted(30000) && child_.waitForReadyRead(30000) &&
+                 child_.readLine().trimmed() == "ready";
+    }
+    ~HeldSave() {
+        if (child_.state() != QProcess::NotRunning) {
+            child_.kill();
+            child_.waitForFinished(30000);
+        }
+    }
+    bool ready() const { return ready_; }
+    // Lets it commit; what it printed.
+    QByteArray commit() {
+        child_.write("go\n");
+        child_.closeWriteChannel();
+        if (!child_.waitForFinished(30000)) return "no answer";
+        return child_.readAll().trimmed();
+    }
+    // Ends it as a crash would, before its rename.
+    void kill() {
+        child_.kill();
+        child_.waitForFinished(30000);
+    }
+
+private:
+    QProcess child_;
+    bool ready_ = false;
+};
+
+QStringList temporaries(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral(".*saving*")}, QDir::Files | QDir::Hidden);
+}
+
+}  // namespace
+
+// Two saves of one file at once (two programs, or a streamed and a
+// whole-file save in one): neither removes the other's temporary file, and
+// the last rename wins.
+TEST(AtomicFile, ASaveLeavesTheTemporaryFileOfASaveUnderWay) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("p.led");
+    for (const Way way : kWays) {
+        SCOPED_TRACE(int(way));
+        HeldSave other(target, "streamed elsewhere");
+        ASSERT_TRUE(other.ready());
+        QString error;
+        ASSERT_TRUE(save(way, target, "whole", &error)) << error.toStdString();
+        EXPECT_EQ(readFile(target), "whole");
+        EXPECT_EQ(temporaries(dir.path()).size(), 1);
+        EXPECT_EQ(other.commit(), "saved");
+        EXPECT_EQ(readFile(target), "streamed elsewhere");
+        EXPECT_EQ(folder_entries(dir.path()), QStringList{"p.led"});
+    }
+    // Both in this program.
+    plat::AtomicFile streamed(target);
+    ASSERT_TRUE(streamed.open());
+    streamed.device()->write("streamed here");
+    QString error;
+    ASSERT_TRUE(plat::write_file_atomically(target, "whole", &error)) << error.toStdString();
+    ASSERT_TRUE(streamed.commit()) << streamed.error().toStdString();
+    EXPECT_EQ(readFile(target), "streamed here");
+    EXPECT_EQ(folder_entries(dir.path()), QStringList{"p.led"});
+}
+
+// Names too long for ".<name>.saving-XXXXXX" are cut; the temporary files of
+// two long names that begin alike, or of a long name and its own beginning,
+// are still each their own. The cut falls between characters.
+TEST(AtomicFile, CutNamesKeepToTheirOwnTemporaryFiles) {
+    QTemporaryDir dir;
+    const QString stem(240, QLatin1Char('x'));
+    const QString chinese = QString(83, QChar(0x56FE)) + QStringLiteral(".led");  // 253 bytes
+    for (const QString& killed : {stem + QStringLiteral("A.led"), chinese}) {
+        SCOPED_TRACE(killed.left(8).toStdString());
+        const QString others[] = {stem + QStringLiteral("B.led"), stem, chinese.left(82) + QStringLiteral(".led"),
+                                  stem + QStringLiteral("A.led")};
+        {
+            HeldSave crashed(dir.filePath(killed), "half");
+            ASSERT_TRUE(crashed.ready());
+            crashed.kill();
+        }
+        const QStringList left = temporaries(dir.path());
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_LE(QFile::encodeName(left.first()).size(), 255);
+        EXPECT_EQ(QFile::encodeName(QFile::decodeName(QFile::encodeName(left.first()))),
+                  QFile::encodeName(left.first()));  // whole characters
+        for (const QString& other : others) {
+            if (other == killed) continue;
+            ASSERT_TRUE(plat::write_file_atomically(dir.filePath(other), "other"));
+            EXPECT_EQ(temporaries(dir.path()), left) << other.toStdString();
+        }
+        ASSERT_TRUE(plat::write_file_atomically(dir.filePath(killed), "own"));
+        EXPECT_TRUE(temporaries(dir.path()).isEmpty());
+    }
+}
+
+// A name of the temporary-file pattern whose last six bytes are letters in
+// an 8-bit locale (Latin-1 "é") was taken for a leftover and removed there.
+TEST(AtomicFile, WhatCountsAsALeftoverDoesNotDependOnTheLocale) {
+    QTemporaryDir locales;
+    QProcess make;
+    make.start(QStringLiteral("localedef"),
+               {QStringLiteral("-i"), QStringLiteral("en_US"), QStringLiteral("-f"), QStringLiteral("ISO-8859-1"),
+                locales.filePath(QStringLiteral("en_US.ISO-8859-1"))});
+    if (!make.waitForFinished(60000) || make.exitStatus() != QProcess::NormalExit || make.exitCode() != 0)
+        GTEST_SKIP() << "no Latin-1 locale can be made here (localedef)";
+
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const QByteArray latin1 = folder + ".p.led.saving-\xE9\xE9\xE9\xE9\xE9\xE9";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_TRUE(writeFile(dir.filePath(".p.led.saving-Ab12Cd"), "left"));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LOCPATH"), locales.path());
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.ISO-8859-1"));
+    child.setProcessEnvironment(env);
+    child.start(kChild, {QStringLiteral("save"), dir.filePath("p.led"), QStringLiteral("new")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.readAll().trimmed(), "saved");
+    struct stat st;
+    EXPECT_EQ(::stat(latin1.constData(), &st), 0) << "not a temporary file of ours";
+    EXPECT_FALSE(QFile::exists(dir.filePath(".p.led.saving-Ab12Cd")));
 }

@@ -158,53 +158,42 @@ TEST_F(ProjectFileTest, RelativeNamesKeepBackslashesUnderABackslashFolder) {
     EXPECT_EQ(region(1, 0)->first_file->path.str(), "D:\\p\\doc\\a.bmp");
 }
 
-TEST_F(ProjectFileTest, PackageExportCopiesContentAndWritesRelativeNames) {
-    const QString src1 = path("one/a.bmp"), src2 = path("two/a.bmp"), sub = path("s.rtf");
-    ASSERT_TRUE(testsupport::writeFile(src1, "1"));
-    ASSERT_TRUE(testsupport::writeFile(src2, "2"));
-    ASSERT_TRUE(testsupport::writeFile(sub, "s"));
+TEST_F(ProjectFileTest, PackageExportNamesContentFilesOnceAndWritesRelativeNames) {
+    const QString src1 = path("one/a.bmp"), src2 = path("two/a.bmp"), src3 = path("0_a.bmp"), sub = path("s.rtf");
+    for (const QString& f : {src1, src2, src3, sub}) ASSERT_TRUE(testsupport::writeFile(f, f.toUtf8()));
     ASSERT_TRUE(add_program(screen()));
     ASSERT_TRUE(add_window(screen(), REGION_IMAGE_TEXT));
     ASSERT_TRUE(add_file(screen(), src1));
     ASSERT_TRUE(add_file(screen(), src2));
-    ASSERT_TRUE(add_file(screen(), path("gone.bmp")));  // cannot be copied
+    ASSERT_TRUE(add_file(screen(), src3));
+    ASSERT_TRUE(add_file(screen(), src1));
     program(0)->current_region->current_file->Stay = 42;
     ASSERT_TRUE(add_window(screen(), REGION_SUBTITLE));
     ASSERT_TRUE(add_file(screen(), sub));
+    ASSERT_TRUE(add_window(screen(), REGION_IMAGE_TEXT));
+    ASSERT_TRUE(add_file(screen(), sub));  // another folder: its name is free there
 
     const QString pkg = path("prj_tmp") + "/";
-    content_export exporting{pkg, {}};
-    ASSERT_TRUE(write_project_file(*screen(), pkg + "media.led", &exporting).ok);
-
-    EXPECT_EQ(exporting.copied, (QStringList{pkg + "doc/a.bmp", pkg + "doc/0_a.bmp", pkg + "txt/s.rtf"}));
-    EXPECT_EQ(testsupport::readFile(pkg + "doc/0_a.bmp"), "2");
-    const QByteArray xml = testsupport::readFile(pkg + "media.led");
-    EXPECT_TRUE(xml.contains("<File Name=\"..\\doc\\a.bmp\""));
-    EXPECT_TRUE(xml.contains("<File Name=\"..\\doc\\0_a.bmp\""));
-    EXPECT_TRUE(xml.contains("<File Name=\"..\\txt\\s.rtf\""));
-    EXPECT_TRUE(
-        xml.contains("<File Name=\"" + path("gone.bmp").toUtf8() + "\" In_Action=\"0\" In_Speed=\"1\" Stay=\"42\""));
+    ASSERT_TRUE(QDir().mkpath(pkg));
+    const QStringList before = QDir(pkg).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    content_export exporting;
+    const QByteArray xml = project_file_bytes(*screen(), &exporting);
+    QStringList gathered;
+    for (const content_export::entry& e : std::as_const(exporting.files)) gathered << e.name + " " + e.source;
+    EXPECT_EQ(gathered, (QStringList{"doc/a.bmp " + src1, "doc/0_a.bmp " + src2, "doc/0_0_a.bmp " + src3,
+                                     "doc/1_a.bmp " + src1, "txt/s.rtf " + sub, "doc/s.rtf " + sub}));
+    EXPECT_EQ(QDir(pkg).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);  // nothing copied
+    for (const char* name : {"..\\doc\\a.bmp", "..\\doc\\0_a.bmp", "..\\doc\\0_0_a.bmp", "..\\txt\\s.rtf"})
+        EXPECT_TRUE(xml.contains("<File Name=\"" + QByteArray(name) + "\"")) << name;
+    EXPECT_TRUE(xml.contains("<File Name=\"..\\doc\\1_a.bmp\" In_Action=\"0\" In_Speed=\"1\" Stay=\"42\""));
     EXPECT_EQ(region(0, 0)->first_file->path.str(), src1);  // the model keeps its paths
+    EXPECT_EQ(project_file_bytes(*screen()).count("<File Name=\"" + path("").toUtf8()), 6);  // a plain save names the files
 
-    // Opened from the package folder, the names lead to the copies.
+    // Opened from the package folder, the names lead to the copies there.
+    ASSERT_TRUE(testsupport::writeFile(pkg + "media.led", xml));
     fresh_model();
     ASSERT_EQ(open_project_file(*screen(), pkg + "media.led").outcome, OpenOutcome::Opened);
     EXPECT_EQ(region(0, 0)->first_file->path.str(), pkg + "doc/a.bmp");
     EXPECT_EQ(region(0, 0)->first_file->next->path.str(), pkg + "doc/0_a.bmp");
     EXPECT_EQ(region(0, 1)->first_file->path.str(), pkg + "txt/s.rtf");
-
-    // Exported again from there: the copies already in the folder get numbered
-    // names; a file that is its own copy but has gone is not copied, and its
-    // name and path are still recorded.
-    ASSERT_TRUE(QFile::remove(pkg + "txt/s.rtf"));
-    exporting.copied.clear();
-    ASSERT_TRUE(write_project_file(*screen(), pkg + "media.led", &exporting).ok);
-    EXPECT_EQ(exporting.copied, (QStringList{pkg + "doc/1_a.bmp", pkg + "doc/0_0_a.bmp", pkg + "txt/s.rtf"}));
-    EXPECT_EQ(testsupport::readFile(pkg + "doc/1_a.bmp"), "1");
-    EXPECT_EQ(testsupport::readFile(pkg + "doc/0_0_a.bmp"), "2");
-    EXPECT_FALSE(QFile::exists(pkg + "txt/s.rtf"));
-    const QByteArray again = testsupport::readFile(pkg + "media.led");
-    EXPECT_TRUE(again.contains("<File Name=\"..\\doc\\1_a.bmp\""));
-    EXPECT_TRUE(again.contains("<File Name=\"..\\doc\\0_0_a.bmp\""));
-    EXPECT_TRUE(again.contains("<File Name=\"..\\txt\\s.rtf\" Algin=\"1\""));
 }

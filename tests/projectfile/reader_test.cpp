@@ -2,7 +2,6 @@
 #include "doubles.h"
 #include "model/borders/borders.h"
 #include "model/projectfile/element_attributes.h"
-#include "model/projectfile/xml_view.h"
 
 #include <QDir>
 
@@ -323,28 +322,8 @@ TEST_F(ProjectFileTest, BorderColourAndTableFollowTheScreenMode) {
     }
 }
 
-// The reader walks pugixml's records in place where their layout is the one
-// it knows; what it reads must be what the library's own calls give.
-TEST_F(ProjectFileTest, ReadingInPlaceGivesWhatTheLibraryCallsGive) {
-    ASSERT_TRUE(pf::xml_view::direct());
-    for (const char* name : {"projectfile/examples.led", "projectfile/rich_model.led"}) {
-        SCOPED_TRACE(name);
-        const QString file = testsupport::fixture(name);
-        fresh_model();
-        ASSERT_EQ(open_project_file(*screen(), file).outcome, OpenOutcome::Opened);
-        const QByteArray in_place = project_file_bytes(*screen());
-        fresh_model();
-        {
-            const pf::xml_view::through_calls calls;
-            EXPECT_FALSE(pf::xml_view::direct());
-            ASSERT_EQ(open_project_file(*screen(), file).outcome, OpenOutcome::Opened);
-        }
-        EXPECT_EQ(project_file_bytes(*screen()), in_place);
-    }
-}
-
-// Names are compared a whole word at a time only where the bytes being read
-// hold all of the word; a document built in memory is compared byte by byte.
+// Texts are shared only while they lie inside the bytes being read: a
+// document built in memory, or one read earlier, is not.
 TEST(ParsedBytes, HoldOnlyWhatLiesInsideTheBytesBeingRead) {
     static const char bytes[] = "Panel_Name\0rest";
     static const char other[] = "Panel_Name";

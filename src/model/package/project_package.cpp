@@ -29,22 +29,6 @@ PackageResult failure(const QString& why) {
     return r;
 }
 
-// Every content file of the screen's image/text and subtitle regions.
-QStringList content_files(const screen_struct* s) {
-    QStringList out;
-    if (!s->play_list) return out;
-    program_struct* p = s->play_list->first_program;
-    for (i32 i = 0; i < s->play_list->program_count && p; ++i, p = p->next) {
-        window_struct* w = p->first_region;
-        for (i32 j = 0; j < p->region_count && w; ++j, w = w->next) {
-            if (w->type != REGION_IMAGE_TEXT && w->type != REGION_SUBTITLE) continue;
-            file_struct* f = w->first_file;
-            for (i32 k = 0; k < w->file_count && f; ++k, f = f->next) out << f->path.str();
-        }
-    }
-    return out;
-}
-
 // What open_project_file needs of the document before it empties the current
 // project: well-formed XML, root "Media", Version "1.0.0".
 bool acceptable_project(const QByteArray& bytes, QString* why) {
@@ -170,50 +154,35 @@ bool safe_entry_path(const QString& name, QString* relative) {
 
 PackageResult export_project_package(const screen_struct& screen, const QString& archivePath) {
     if (!screen.play_list) return failure(QStringLiteral("there is no project to export"));
-    const QStringList sources = content_files(&screen);
-    for (const QString& src : sources) {
-        const QFileInfo fi(src);
+    content_export exporting;
+    const QByteArray media = project_file_bytes(screen, &exporting);
+    for (const content_export::entry& e : std::as_const(exporting.files)) {
+        const QFileInfo fi(e.source);
         if (!fi.isFile() || !fi.isReadable())
-            return failure(QStringLiteral("the content file %1 cannot be read").arg(src));
+            return failure(QStringLiteral("the content file %1 cannot be read").arg(e.source));
     }
 
-    const QString work = package_work_folder();
-    QDir().mkpath(work);
-    // A fresh folder for every export: earlier copies neither collide nor pile up.
-    QTemporaryDir fresh(work + QStringLiteral("export-XXXXXX"));
-    if (!fresh.isValid()) return failure(QStringLiteral("cannot make an export folder in %1").arg(work));
-    const QString folder = fresh.path() + QLatin1Char('/');
-    if (!QDir().mkpath(folder + QStringLiteral("doc")) || !QDir().mkpath(folder + QStringLiteral("txt")))
-        return failure(QStringLiteral("cannot make an export folder in %1").arg(work));
-
-    content_export exporting{folder, {}};
-    const SaveResult saved = write_project_file(screen, folder + QLatin1String(kMediaName), &exporting);
-    QStringList& files = exporting.copied;
-    if (!saved.ok) return failure(QStringLiteral("the project could not be written: %1").arg(saved.error));
-    if (files.size() != sources.size())
-        return failure(QStringLiteral("%1 of %2 content files could not be copied")
-                           .arg(sources.size() - files.size())
-                           .arg(sources.size()));
-    files << folder + QLatin1String(kMediaName);
-
+    // The content files go in from where they are, the document from memory,
+    // "media.led" last; the archive is saved as every file is.
     plat::ZipWriter zip;
     QString error;
     if (!zip.create(archivePath, &error)) return failure(error);
     zip.setPassword(package_password());
     zip.setCompressionLevel(1);
     PackageResult result;
-    const QDir base(folder);
-    for (const QString& file : files) {
+    for (const content_export::entry& e : std::as_const(exporting.files)) {
         QString relative;
-        if (!safe_entry_path(base.relativeFilePath(file), &relative) || relative.isEmpty())
-            return failure(QStringLiteral("%1 lies outside the export folder").arg(file));
+        if (!safe_entry_path(e.name, &relative) || relative.isEmpty())
+            return failure(QStringLiteral("%1 would lie outside the package's folders").arg(e.source));
         QByteArray raw;
         QString why;
         if (!plat::toOem(relative, &raw, &why))
             return failure(QStringLiteral("the name %1 cannot be written in the OEM code page: %2").arg(relative, why));
-        if (!zip.addFile(raw, file, &error)) return failure(error);
+        if (!zip.addFile(raw, e.source, &error)) return failure(error);
         result.entries << relative;
     }
+    if (!zip.addData(kMediaName, media, &error)) return failure(error);
+    result.entries << QLatin1String(kMediaName);
     if (!zip.close(&error)) return failure(error);
     result.ok = true;
     return result;

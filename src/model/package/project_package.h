@@ -24,11 +24,11 @@ struct PackageResult {
     QStringList entries;  // export: the entry names written, in order
 };
 
-// Export without the dialog. The project is written into a fresh folder
-// inside the work folder ("prj_tmp"), its content files copied beside it,
-// and everything packed into the archive at archivePath, "media.led" last.
-// The folder is removed afterwards. Nothing is left at archivePath when the
-// export fails (an earlier file there stays as it was).
+// Export without the dialog. The content files are packed from where they
+// are, under "doc/" and "txt/", and the project document that names them so
+// last as "media.led"; nothing is written into the work folder. The archive
+// is saved through the atomic save (platform/atomic_file.h): a failed or
+// killed export leaves an earlier file at archivePath as it was.
 PackageResult export_project_package(const screen_struct& screen, const QString& archivePath);
 
 // Import without the dialog. Every entry is checked before anything is

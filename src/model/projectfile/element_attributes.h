@@ -9,11 +9,9 @@
 // turns the name into its place in the table and refuses a name the table
 // lacks, so that a lookup costs an array index.
 //
-// Limits: at most 32767 names per table, each under 24 bytes; names are
-// compared byte for byte.
+// Limits: at most 32767 names per table; names are compared byte for byte.
 #include "project_file.h"
 #include "xml_values.h"
-#include "xml_view.h"
 
 #include <atomic>
 #include <bit>
@@ -25,11 +23,8 @@
 
 namespace pf {
 
-// The bytes a document was parsed from in place, while it is read: a name
-// that lies inside them is compared with a table name a word at a time,
-// which may read past the name's end, still within these bytes; any other
-// name (a document built in memory) one byte at a time. Long texts met in
-// them are shared while they live (shared_text).
+// The bytes a document was parsed from in place, while it is read: long
+// texts met in them are shared while they live (shared_text).
 class parsed_bytes {
 public:
     parsed_bytes(const char* bytes, std::size_t size) : saved_begin_(begin_), saved_end_(end_) {
@@ -45,20 +40,12 @@ public:
     parsed_bytes(const parsed_bytes&) = delete;
     parsed_bytes& operator=(const parsed_bytes&) = delete;
 
-    struct span {
-        std::uintptr_t begin, end;
-        // Whether the n bytes from p lie inside the span.
-        bool hold(const char* p, std::size_t n) const {
-            const auto at = reinterpret_cast<std::uintptr_t>(p);
-            return at >= begin && at < end && n <= end - at;
-        }
-    };
-    // The bytes being read (empty when none).
-    static span current() {
-        return span{reinterpret_cast<std::uintptr_t>(begin_), reinterpret_cast<std::uintptr_t>(end_)};
-    }
     // Whether the n bytes from p lie inside the bytes being read.
-    static bool hold(const char* p, std::size_t n) { return current().hold(p, n); }
+    static bool hold(const char* p, std::size_t n) {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        const auto begin = reinterpret_cast<std::uintptr_t>(begin_), end = reinterpret_cast<std::uintptr_t>(end_);
+        return at >= begin && at < end && n <= end - at;
+    }
 
 private:
     static inline thread_local const char* begin_ = nullptr;
@@ -95,12 +82,7 @@ public:
         }
         for (std::int16_t& s : slots_) s = -1;
         for (std::size_t i = 0; i < N; ++i) {
-            lengths_[i] = static_cast<std::uint16_t>(detail::length(names[i]));
-            if (lengths_[i] >= 8 * kWords) throw "an attribute name is too long";
-            for (std::size_t k = 0; k <= lengths_[i]; ++k) {
-                words_[i][k / 8] |= std::uint64_t(static_cast<unsigned char>(names[i][k])) << (8 * (k % 8));
-                masks_[i][k / 8] |= std::uint64_t(0xFF) << (8 * (k % 8));
-            }
+            lengths_[i] = detail::length(names[i]);
             std::size_t b = bucket(detail::name_hash(names[i], lengths_[i]));
             while (slots_[b] >= 0) b = (b + 1) & mask;
             slots_[b] = static_cast<std::int16_t>(i);
@@ -114,21 +96,8 @@ public:
         throw "the attribute name is not in the table";
     }
 
-    // Whether a name read from a file is the name at place i. Inside the
-    // bytes being read the name is compared eight bytes at a time, its
-    // terminator included, against the table's copy padded with zeros.
-    bool is(int i, const char* name, const parsed_bytes::span& bytes) const {
-        if (bytes.hold(name, 8 * kWords)) {
-            const std::uint64_t* t = words_[i];
-            const std::uint64_t* m = masks_[i];
-            return (((load8(name) & m[0]) ^ t[0]) | ((load8(name + 8) & m[1]) ^ t[1]) |
-                    ((load8(name + 16) & m[2]) ^ t[2])) == 0;
-        }
-        const char* t = names_[i];
-        while (*t && *t == *name) ++t, ++name;
-        return *t == *name;
-    }
-    bool is(int i, const char* name) const { return is(i, name, parsed_bytes::current()); }
+    // Whether a name read from a file is the name at place i.
+    bool is(int i, const char* name) const { return std::strcmp(names_[i], name) == 0; }
 
     // The place of a name read from a file, -1 when the table lacks it.
     int find(const char* name) const {
@@ -146,19 +115,8 @@ private:
     static constexpr std::size_t mask = buckets - 1;
     static_assert(N > 0 && N <= 32767);
     static constexpr std::size_t bucket(std::uint32_t h) { return (h >> 16 ^ h) & mask; }
-    // A name with its terminator in words, the bytes beyond it zero, and
-    // the bytes of each word that belong to it.
-    static constexpr std::size_t kWords = 3;
-    static std::uint64_t load8(const char* p) {
-        std::uint64_t v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    static_assert(std::endian::native == std::endian::little, "names are packed into words low byte first");
     const char* names_[N] = {};
-    std::uint64_t words_[N][kWords] = {};
-    std::uint64_t masks_[N][kWords] = {};
-    std::uint16_t lengths_[N] = {};
+    std::size_t lengths_[N] = {};
     std::int16_t slots_[buckets] = {};
 };
 
@@ -180,22 +138,22 @@ public:
         // element, so the name that followed the last one found is tried
         // first, and the table searched only when it is another.
         std::atomic<std::int16_t>* successor = successor_[kind < kKinds ? kind : 0];
-        const parsed_bytes::span bytes = parsed_bytes::current();
         int last = -1;
-        xml_view::for_each_attribute(node, [&](const char* name, const char* value) {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            const char* name = a.name();
             std::atomic<std::int16_t>& guess = successor[last + 1];
             int i = guess.load(std::memory_order_relaxed);
-            if (!Table.is(i, name, bytes)) {
+            if (!Table.is(i, name)) {
                 i = Table.find(name);
-                if (i < 0) return;
+                if (i < 0) continue;
                 guess.store(std::int16_t(i), std::memory_order_relaxed);
             }
             if (!has(i)) {
                 present_[i / 64] |= std::uint64_t(1) << (i % 64);
-                values_[i] = value;
+                values_[i] = a.value();
             }
             last = i;
-        });
+        }
     }
 
     bool has(key k) const { return has(k.index); }

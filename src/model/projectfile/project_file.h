@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -31,21 +32,25 @@ struct SaveResult {
     QString error;  // the failure's own text when !ok
 };
 
-// Where a package export puts copies of the content files: "doc/" (image/text
-// regions) and "txt/" (subtitle regions) inside `folder`; each copy made is
-// listed in `copied`, and the document names the copy instead of the original.
+// What a package export gathers while the document is written: every content
+// file of an image/text region under "doc/" and of a subtitle region under
+// "txt/", with its file name (made unique within the folder as "0_name",
+// "1_name", ...). The document names it "..\doc\<name>" or "..\txt\<name>".
 struct content_export {
-    QString folder;  // ends with a separator
-    QStringList copied;
+    struct entry {
+        QString source;  // the file's path
+        QString name;    // its name in the package, "doc/a.bmp"
+    };
+    QList<entry> files;
 };
 
 // The document of a screen as text (UTF-8). With `exporting`, the content
-// files are copied as it says.
+// files are named for a package and gathered there.
 QByteArray project_file_bytes(const screen_struct& screen, content_export* exporting = nullptr);
 
 // Saves the document at path through the atomic save: a failed save leaves an
 // existing file as it was.
-SaveResult write_project_file(const screen_struct& screen, const QString& path, content_export* exporting = nullptr);
+SaveResult write_project_file(const screen_struct& screen, const QString& path);
 
 // ---- Reading --------------------------------------------------------------
 

@@ -5,7 +5,6 @@
 #include "project_file.h"
 #include "region_attributes.h"
 #include "xml_values.h"
-#include "xml_view.h"
 
 #include "model/Struct.h"
 #include "model/borders/borders.h"
@@ -16,8 +15,6 @@
 using namespace pf;
 
 namespace {
-
-using xml_view::for_each_element;  // only element children count
 
 // ---- Screen ----------------------------------------------------------------
 

@@ -8,10 +8,7 @@
 #include "platform/atomic_file.h"
 #include "platform/winver.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
+#include <algorithm>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -102,11 +99,15 @@ QString file_name_part(const QString& path) {
     return path.mid(cut + 1);
 }
 
-// The first free copy name in the package folder: the plain name, then
-// 0_name to 9999_name (the last one is taken when all exist).
-QString choose_copy_path(const QString& folder, const QString& name) {
+// The first name not yet given in the package folder: the plain name, then
+// 0_name to 9999_name (the last one is taken when all are given).
+QString choose_package_name(const content_export& exporting, const QString& folder, const QString& name) {
+    auto given = [&](const QString& candidate) {
+        return std::any_of(exporting.files.cbegin(), exporting.files.cend(),
+                           [&](const content_export::entry& e) { return e.name == candidate; });
+    };
     QString candidate = folder + name;
-    for (int counter = 0; QFileInfo::exists(candidate) && counter < 10000; ++counter)
+    for (int counter = 0; given(candidate) && counter < 10000; ++counter)
         candidate = folder + QString::number(counter) + QLatin1Char('_') + name;
     return candidate;
 }
@@ -117,24 +118,10 @@ void write_file_children(pugi::xml_node panel, const window_struct* w, bool subt
         pugi::xml_node e = panel.append_child("File");
         const QString source = f->path.str();
         if (exporting) {
-            const QString folder = exporting->folder + (subtitle ? QStringLiteral("txt/") : QStringLiteral("doc/"));
-            const QString chosen = choose_copy_path(folder, file_name_part(source));
-            bool copied = chosen == source;
-            if (!copied) {
-                QDir().mkpath(folder);
-                QFile::remove(chosen);
-                copied = QFile::copy(source, chosen);
-            }
-            if (copied) {
-                put_text(e, "Name",
-                         (subtitle ? QStringLiteral("..\\txt\\") : QStringLiteral("..\\doc\\")) +
-                             file_name_part(chosen));
-                exporting->copied.append(chosen);
-            } else {
-                // The content could not be copied: keep the file's own path so
-                // that the element still reads back with its settings.
-                put_text(e, "Name", source);
-            }
+            const QString folder = subtitle ? QStringLiteral("txt") : QStringLiteral("doc");
+            const QString name = choose_package_name(*exporting, folder + QLatin1Char('/'), file_name_part(source));
+            exporting->files.append({source, name});
+            put_text(e, "Name", QStringLiteral("..\\") + QString(name).replace(QLatin1Char('/'), QLatin1Char('\\')));
         } else {
             put_text(e, "Name", source);
         }
@@ -372,8 +359,8 @@ QByteArray project_file_bytes(const screen_struct& screen, content_export* expor
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-SaveResult write_project_file(const screen_struct& screen, const QString& path, content_export* exporting) {
+SaveResult write_project_file(const screen_struct& screen, const QString& path) {
     SaveResult r;
-    r.ok = plat::write_file_atomically(path, project_file_bytes(screen, exporting), &r.error);
+    r.ok = plat::write_file_atomically(path, project_file_bytes(screen), &r.error);
     return r;
 }

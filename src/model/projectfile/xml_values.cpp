@@ -1,7 +1,6 @@
 #include "xml_values.h"
 
 #include "element_attributes.h"
-#include "xml_view.h"
 
 #include "model/effects_colours.h"
 #include "model/services.h"
@@ -135,7 +134,8 @@ void log_refused_name(const char* attribute, const QString& value) {
 }
 
 pugi::xml_node first_element(const pugi::xml_node& n) {
-    if (const pugi::xml_node c = xml_view::first_element_or_null(n)) return c;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) return c;
     throw ReadError(QStringLiteral("The %1 element \"%2\" has no child element")
                         .arg(QString::fromUtf8(n.name()), QString::fromUtf8(n.attribute("Panel_Name").value())));
 }

@@ -107,6 +107,12 @@ void log_refused_name(const char* attribute, const QString& value);
 // throws when there is none.
 pugi::xml_node first_element(const pugi::xml_node& n);
 
+// f(child) for each child element (other kinds of child are passed over).
+template <typename F> void for_each_element(const pugi::xml_node& parent, F&& f) {
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) f(c);
+}
+
 // Byte packing of the four border action and speed bytes: the first in bits
 // 31-24, the last in bits 7-0.
 std::uint32_t pack4(const std::uint8_t b[4]);

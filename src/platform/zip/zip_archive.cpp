@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <zip.h>
@@ -29,60 +28,37 @@ QString nameText(const QByteArray& raw) { return QString::fromLatin1(raw.toPerce
 // libzip flags every name that happens to be valid UTF-8 as UTF-8, which OEM
 // code page names often are (GBK "图片" is). The flag sits outside the
 // encrypted and checked data, so it is cleared in the local and central
-// headers of the archive just written.
-bool clearUtf8NameFlags(const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite)) {
-        fail(error, QStringLiteral("cannot reopen %1: %2").arg(path, f.errorString()));
+// headers of the archive just made.
+bool clearUtf8NameFlags(QByteArray& archive, const QString& path, QString* error) {
+    auto damaged = [&] {
+        fail(error, QStringLiteral("cannot write %1: the archive made is damaged").arg(path));
         return false;
-    }
-    const qint64 size = f.size();
-    const qint64 tailSize = qMin<qint64>(size, 22 + 0xFFFF);
-    f.seek(size - tailSize);
-    const QByteArray tail = f.read(tailSize);
-    const qsizetype eocd = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    if (eocd < 0 || eocd + 22 > tail.size()) {
-        fail(error, QStringLiteral("%1 has no central directory").arg(path));
-        return false;
-    }
-    const uchar* e = reinterpret_cast<const uchar*>(tail.constData()) + eocd;
+    };
+    const qsizetype size = archive.size();
+    const qsizetype tailSize = qMin<qsizetype>(size, 22 + 0xFFFF);
+    const qsizetype eocd = archive.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (eocd < size - tailSize || eocd < 0 || eocd + 22 > size) return damaged();
+    uchar* bytes = reinterpret_cast<uchar*>(archive.data());
+    const uchar* e = bytes + eocd;
     const quint16 count = qFromLittleEndian<quint16>(e + 10);
     const quint32 cdSize = qFromLittleEndian<quint32>(e + 12);
     const quint32 cdOffset = qFromLittleEndian<quint32>(e + 16);
-    if (qint64(cdOffset) + cdSize > size) {
-        fail(error, QStringLiteral("%1 has a damaged central directory").arg(path));
-        return false;
-    }
-    f.seek(cdOffset);
-    QByteArray cd = f.read(cdSize);
-    qsizetype pos = 0;
+    if (qint64(cdOffset) + cdSize > eocd) return damaged();
+    qsizetype pos = cdOffset;
+    const qsizetype cdEnd = qsizetype(cdOffset) + cdSize;
     for (int i = 0; i < count; ++i) {
-        if (pos + 46 > cd.size() || !cd.mid(pos, 4).startsWith("PK\x01\x02")) {
-            fail(error, QStringLiteral("%1 has a damaged central directory").arg(path));
-            return false;
-        }
-        uchar* c = reinterpret_cast<uchar*>(cd.data()) + pos;
+        if (pos + 46 > cdEnd || memcmp(bytes + pos, "PK\x01\x02", 4) != 0) return damaged();
+        uchar* c = bytes + pos;
         const quint16 flags = qFromLittleEndian<quint16>(c + 8);
         const quint32 local = qFromLittleEndian<quint32>(c + 42);
         if (flags & 0x800) {
             qToLittleEndian<quint16>(quint16(flags & ~0x800), c + 8);
-            uchar lh[8];
-            if (!f.seek(local) || f.read(reinterpret_cast<char*>(lh), 8) != 8 || memcmp(lh, "PK\x03\x04", 4) != 0) {
-                fail(error, QStringLiteral("%1 has a damaged entry header").arg(path));
-                return false;
-            }
-            qToLittleEndian<quint16>(quint16(qFromLittleEndian<quint16>(lh + 6) & ~0x800), lh + 6);
-            if (!f.seek(local + 6) || f.write(reinterpret_cast<const char*>(lh + 6), 2) != 2) {
-                fail(error, QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
-                return false;
-            }
+            if (qint64(local) + 30 > cdOffset || memcmp(bytes + local, "PK\x03\x04", 4) != 0) return damaged();
+            uchar* l = bytes + local;
+            qToLittleEndian<quint16>(quint16(qFromLittleEndian<quint16>(l + 6) & ~0x800), l + 6);
         }
         pos += 46 + qFromLittleEndian<quint16>(c + 28) + qFromLittleEndian<quint16>(c + 30) +
                qFromLittleEndian<quint16>(c + 32);
-    }
-    if (!f.seek(cdOffset) || f.write(cd) != cd.size() || !f.flush()) {
-        fail(error, QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
-        return false;
     }
     return true;
 }
@@ -101,27 +77,22 @@ zip_t* openArchive(const QString& file, const QString& name, int flags, const ch
     return za;
 }
 
-// Streams a finished file into an atomic save of `target`.
-bool copyIntoPlace(const QString& finished, const QString& target, QString* error) {
-    QFile in(finished);
-    if (!in.open(QIODevice::ReadOnly)) {
-        fail(error, QStringLiteral("cannot write %1: %2").arg(target, in.errorString()));
+// The whole of a source that libzip wrote.
+bool readSource(zip_source_t* src, QByteArray* out, const QString& path, QString* error) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(src, &st) < 0 || !(st.valid & ZIP_STAT_SIZE) || zip_source_open(src) < 0) {
+        fail(error, QStringLiteral("cannot write %1: %2")
+                        .arg(path, QString::fromLocal8Bit(zip_error_strerror(zip_source_error(src)))));
         return false;
     }
-    AtomicFile out(target);
-    if (!out.open()) {
-        fail(error, out.error());
-        return false;
-    }
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 16)).isEmpty())
-        if (out.device()->write(chunk) != chunk.size()) break;
-    if (in.error() != QFileDevice::NoError) {
-        fail(error, QStringLiteral("cannot write %1: %2").arg(target, in.errorString()));
-        return false;
-    }
-    if (!out.commit()) {
-        fail(error, out.error());
+    out->resize(qsizetype(st.size));
+    qsizetype at = 0;
+    for (zip_int64_t n; at < out->size() && (n = zip_source_read(src, out->data() + at, zip_uint64_t(out->size() - at))) > 0;)
+        at += qsizetype(n);
+    zip_source_close(src);
+    if (at != out->size()) {
+        fail(error, QStringLiteral("cannot write %1: the archive made could not be read back").arg(path));
         return false;
     }
     return true;
@@ -136,9 +107,21 @@ ZipWriter::~ZipWriter() { discard(); }
 
 bool ZipWriter::create(const QString& path, QString* error) {
     discard();
-    // Written beside the target and renamed into place once complete.
-    tempPath_ = path + QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    za_ = openArchive(tempPath_, path, ZIP_CREATE | ZIP_TRUNCATE | ZIP_EXCL, "cannot create %1: %2", error);
+    // Made in memory, and saved as a whole once complete.
+    zip_error_t e;
+    zip_error_init(&e);
+    buffer_ = zip_source_buffer_create(nullptr, 0, 0, &e);
+    if (buffer_) {
+        za_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &e);
+        if (za_) {
+            zip_source_keep(buffer_);
+        } else {
+            zip_source_free(buffer_);
+            buffer_ = nullptr;
+        }
+    }
+    if (!za_) fail(error, QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(zip_error_strerror(&e))));
+    zip_error_fini(&e);
     if (!za_) return false;
     path_ = path;
     count_ = 0;
@@ -231,20 +214,19 @@ bool ZipWriter::close(QString* error) {
     za_ = nullptr;
     buffers_.clear();
     count_ = 0;
-    if (!clearUtf8NameFlags(tempPath_, error)) {
-        QFile::remove(tempPath_);
-        return false;
-    }
-    // The finished archive goes into place through the program's one atomic
-    // save, so that it reaches the disk before it replaces an earlier file.
-    const bool placed = copyIntoPlace(tempPath_, path_, error);
-    QFile::remove(tempPath_);
-    return placed;
+    QByteArray archive;
+    const bool made = readSource(buffer_, &archive, path_, error);
+    zip_source_free(buffer_);
+    buffer_ = nullptr;
+    if (!made || !clearUtf8NameFlags(archive, path_, error)) return false;
+    return write_file_atomically(path_, archive, error);
 }
 
 void ZipWriter::discard() {
     if (za_) zip_discard(za_);
     za_ = nullptr;
+    if (buffer_) zip_source_free(buffer_);
+    buffer_ = nullptr;
     buffers_.clear();
     count_ = 0;
 }

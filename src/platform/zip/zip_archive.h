@@ -32,8 +32,9 @@ public:
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
-    // Starts a new archive at path. Nothing appears on disk until close()
-    // succeeds; an existing file there is replaced only then.
+    // Starts a new archive at path. It is made in memory: nothing appears on
+    // disk until close() succeeds; an existing file there is replaced only
+    // then.
     bool create(const QString& path, QString* error = nullptr);
     // Entries added afterwards are encrypted with traditional PKWARE
     // encryption; an empty password adds them unencrypted.
@@ -46,8 +47,8 @@ public:
     bool addData(const QByteArray& rawName, const QByteArray& data, QString* error = nullptr);
     int entryCount() const { return count_; }
 
-    // Writes the archive (to a temporary file that is renamed into place).
-    // On failure no archive is left at the path.
+    // Saves the archive through the atomic save (platform/atomic_file.h). On
+    // failure an earlier file at the path stays as it was.
     bool close(QString* error = nullptr);
     void discard();
 
@@ -57,8 +58,8 @@ private:
     bool setEntryOptions(qint64 index, QString* error);
 
     zip* za_ = nullptr;
+    zip_source* buffer_ = nullptr;  // what za_ writes into
     QString path_;
-    QString tempPath_;
     QByteArray password_;
     int level_ = 1;
     int count_ = 0;

@@ -80,7 +80,16 @@ TEST(FirmwareFile, AFileTooLargeForAnyUpdateIsRefusedUnread) {
         EXPECT_EQ(read_program_file(path, &bytes), program_check::too_large);
         EXPECT_TRUE(bytes.isEmpty());
     }
-    EXPECT_EQ(max_program_file_size, 2048 + 1024 * 65536 - 1);
+    // The largest file that is read: the header, 65535 full scrambled
+    // blocks and a last one of 1023 bytes (block number 65535). Its zeros
+    // make a whole program of type 0; the flash update's 512-byte blocks
+    // would need numbers beyond 16 bits for it.
+    const QString largest = sparse_file(dir.filePath("largest.app"), 2048 + qint64(65535) * 1024 + 1023);
+    program_summary summary;
+    EXPECT_EQ(summarize_file(largest, &summary), program_check::ok);
+    EXPECT_EQ(summary.header.size(), 2048);
+    EXPECT_EQ(check_program_file(largest, 0, update_kind::scrambled).result, program_check::ok);
+    EXPECT_EQ(check_program_file(largest, 0, update_kind::flash).result, program_check::too_large);
 }
 
 TEST(FirmwareFile, MaskTableValuesStayBelow255) {

@@ -8,7 +8,7 @@
 #include "model/services.h"
 #include "ui_Firmware.h"
 
-TForm15::TForm15(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm15>()) {
+TForm15::TForm15(QWidget* parent) : transfer_dialog(parent), ui_(std::make_unique<Ui::TForm15>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
@@ -26,7 +26,7 @@ TForm15::TForm15(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TF
 TForm15::~TForm15() = default;
 
 void TForm15::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    transfer_dialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }
 

@@ -156,7 +156,7 @@ void discovery_listener::read_pending() {
 int read_controller_info(link_context& link, QByteArray& buffer, const discovery_timing& timing) {
     if (buffer.size() < receive_buffer_size) buffer.resize(receive_buffer_size, '\0');
     const link_hold hold(link);
-    if (!hold) return 0;
+    if (!hold) return -1;
     if (link_open(link) != 1) {
         message_box(ledlink::text_send_failure());
         return 0;

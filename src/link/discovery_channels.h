@@ -97,8 +97,8 @@ private:
 // into buffer (receive_buffer_size bytes, cleared by the caller) until a whole
 // reply is there, the buffer is full or the rounds are used up. Opens and
 // closes the current screen's link around it, holding it meanwhile, and shows
-// the send-failure message when either fails (the busy message when another
-// command holds it). Returns the number of bytes received.
+// the send-failure message when either fails. Returns the number of bytes
+// received; -1, after the busy message, when another command holds the link.
 int read_controller_info(link_context& link, QByteArray& buffer, const discovery_timing& timing = {});
 
 }  // namespace discovery

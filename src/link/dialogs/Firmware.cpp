@@ -88,8 +88,9 @@ void TForm15::btn_readClick() {
     link_context* l = link();
     if (!l) return;
     QByteArray buffer(discovery::receive_buffer_size, '\0');
-    ui_->redt_read_info->clear();
     const int count = discovery::read_controller_info(*l, buffer, read_timing);
+    if (count < 0) return;  // the link was busy: what the box shows stays
+    ui_->redt_read_info->clear();
     for (const QString& line : discovery::program_info_lines(buffer, count)) ui_->redt_read_info->append(line);
 }
 

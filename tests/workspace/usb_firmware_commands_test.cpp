@@ -308,38 +308,45 @@ TEST_F(ControllerProgramCommand, AProgramThatFailsItsChecksIsNotFlashedByEnter) 
     services().notifier = &notifier_;
 }
 
-// A stop signal in the middle of an update closes the main window with its
-// shutdown save as at any other time, although the update's dialog stays;
-// nothing waits on a box meanwhile.
-TEST_F(ControllerProgramCommand, AStopSignalDuringAnUpdateStillClosesTheProgram) {
+// A stop signal in the middle of an update ends the program as at any other
+// time: the main window closes with its shutdown save although the update's
+// dialog stays, and the program's quit (which closes every window) closes
+// that dialog too; nothing waits on a box meanwhile.
+TEST_F(ControllerProgramCommand, AStopSignalDuringAnUpdateStillEndsTheProgram) {
     link_to_fake(false);
     gui_notifier gui(Form1);
     services().notifier = &gui;
-    QStringList boxes;  // shown before the window closed; each closed again
+    QStringList boxes;  // shown while the program ends; each answered
+    bool ending = false;
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
-        if (Form1->isVisible()) boxes << box->text();
+        if (ending) boxes << box->text();
         box->button(QMessageBox::Cancel) ? box->button(QMessageBox::Ok)->click() : box->accept();
     });
     watch.start();
     ASSERT_TRUE(close_window_on_stop_signals(Form1));
     const QString path = program_file("a.app", firmwaretest::program_file(163, 3 * 512 + 100));
-    bool closed = false;
+    bool window_closed = false, dialog_closed = false;
     ASSERT_TRUE(with_modal<TForm15>(Form1->item("N52"), [&](TForm15* d) {
         d->choose_file = [&](const QString&) { return path; };
         pause_with(d, [&] {
-            boxes.clear();  // the question
+            ending = true;
             ::raise(SIGTERM);
-            closed = fake::FakeControllerHost::wait_until([] { return !Form1->isVisible(); }, 10000);
+            window_closed = fake::FakeControllerHost::wait_until([] { return !Form1->isVisible(); }, 10000);
+            EXPECT_TRUE(d->isVisible());
+            QApplication::closeAllWindows();  // what the program's quit does next
+            dialog_closed = !d->isVisible();
+            ending = false;
         });
         control<QAbstractButton>(d, "btn_open")->click();
         control<QAbstractButton>(d, "btn_spi_flash")->click();
     }));
     services().notifier = &notifier_;
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(window_closed);
+    EXPECT_TRUE(dialog_closed);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
     EXPECT_TRUE(closed_by_stop_signal(Form1));
     EXPECT_TRUE(QFileInfo(folder() + "prj/led_0.led").isFile());

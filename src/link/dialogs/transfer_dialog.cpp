@@ -6,12 +6,15 @@
 #include "link/link_transport.h"
 #include "model/services.h"
 
-namespace {
-bool in_use(const link_context* link) { return link && link_in_use(*link); }
-}  // namespace
+// Once the window it belongs to has closed, the program is ending.
+bool transfer_dialog::transfer_runs() const {
+    const link_context* link = transfer_link();
+    const QWidget* owner = parentWidget();
+    return link && link_in_use(*link) && !(owner && !owner->isVisible());
+}
 
 bool transfer_dialog::refuse_close_during_transfer() const {
-    if (!in_use(transfer_link())) return false;
+    if (!transfer_runs()) return false;
     message_box(ledlink::text_busy_closing());
     return true;
 }
@@ -37,5 +40,5 @@ void transfer_dialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void transfer_dialog::reject() {
-    if (!in_use(transfer_link())) close();
+    if (!transfer_runs()) close();
 }

@@ -5,7 +5,9 @@
 // main window's commands back in the middle of the transfer. The operator's
 // close (the close box, Escape) is refused with "正在通信中,请稍后再退出"; a
 // cancel from code (a stop signal cancelling the open dialogs) is refused
-// without a box, since nobody may be there to answer one.
+// without a box, since nobody may be there to answer one. Once the window
+// the dialog belongs to has closed the program is ending: the dialog then
+// closes like any other and holds nothing up.
 #include <QDialog>
 
 class link_context;
@@ -18,10 +20,13 @@ public:
 protected:
     // The link its transfers hold (null: none).
     virtual const link_context* transfer_link() const = 0;
-    // Whether the dialog may close now; the default refuses while the link
-    // is in use.
+    // Whether the dialog may close now; the default refuses while a
+    // transfer runs.
     virtual bool close_query();
-    // True, after the operator was told, while the link is in use.
+    // A command holds the link (or a serial frame waits) and the program is
+    // not ending.
+    bool transfer_runs() const;
+    // True, after the operator was told, while a transfer runs.
     bool refuse_close_during_transfer() const;
 
     void closeEvent(QCloseEvent* event) override;

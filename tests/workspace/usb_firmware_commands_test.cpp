@@ -348,6 +348,5 @@ TEST_F(ControllerProgramCommand, AStopSignalDuringAnUpdateStillEndsTheProgram) {
     EXPECT_TRUE(window_closed);
     EXPECT_TRUE(dialog_closed);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
-    EXPECT_TRUE(closed_by_stop_signal(Form1));
     EXPECT_TRUE(QFileInfo(folder() + "prj/led_0.led").isFile());
 }

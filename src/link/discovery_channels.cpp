@@ -69,6 +69,8 @@ QString text_searching_network() {
 }
 
 void serial_discover(link_context& link, discovery_sink& sink, const discovery_setup& setup) {
+    const link_hold hold(link);
+    if (!hold) return;
     const type_name_lookup types = setup.types ? setup.types : led_ctl_type_names();
     const QList<serial_port_entry> ports =
         sorted_ports(link.serial_ports ? link.serial_ports() : ledlink::system_serial_ports());
@@ -153,6 +155,8 @@ void discovery_listener::read_pending() {
 
 int read_controller_info(link_context& link, QByteArray& buffer, const discovery_timing& timing) {
     if (buffer.size() < receive_buffer_size) buffer.resize(receive_buffer_size, '\0');
+    const link_hold hold(link);
+    if (!hold) return -1;
     if (link_open(link) != 1) {
         message_box(ledlink::text_send_failure());
         return 0;

@@ -57,7 +57,8 @@ QString text_searching_port();
 QString text_searching_network();
 
 // Probes the ports of the link's port list in name order at the baud rate
-// last set on the link's serial port.
+// last set on the link's serial port, holding the link meanwhile (a link held
+// by another command: the busy message, nothing probed).
 void serial_discover(link_context& link, discovery_sink& sink, const discovery_setup& setup);
 
 // The address a request carries: the first Ethernet adapter's address, else
@@ -95,8 +96,9 @@ private:
 // Writes the program query to the link's serial port and collects the answer
 // into buffer (receive_buffer_size bytes, cleared by the caller) until a whole
 // reply is there, the buffer is full or the rounds are used up. Opens and
-// closes the current screen's link around it and shows the send-failure
-// message when either fails. Returns the number of bytes received.
+// closes the current screen's link around it, holding it meanwhile, and shows
+// the send-failure message when either fails. Returns the number of bytes
+// received; -1, after the busy message, when another command holds the link.
 int read_controller_info(link_context& link, QByteArray& buffer, const discovery_timing& timing = {});
 
 }  // namespace discovery

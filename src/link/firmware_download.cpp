@@ -95,11 +95,15 @@ bool read_checked(const QString& path, update_kind kind, int expected_type, prog
     return false;
 }
 
+// A file that failed its checks (the external-flash update sends it all
+// the same) is asked about with the warning, Cancel the default.
 bool operator_agrees(const program_description& d) {
     Notifier* n = services().notifier;
     const QString question = QStringLiteral("即将升级控制卡程序:\n%1\n升级过程中请勿断电或断开连接,是否继续?")
                                  .arg(description_lines(d).join(QLatin1Char('\n')));
-    return n && n->confirm(question, QStringLiteral("提示"));
+    if (!n) return false;
+    return d.result == program_check::ok ? n->confirm(question, QStringLiteral("提示"))
+                                         : n->confirm_warning(question, QStringLiteral("提示"));
 }
 
 QString changed_text() { return QStringLiteral("程序文件在升级过程中被改动或无法读取,升级未完成!"); }
@@ -164,6 +168,8 @@ download_result flash(exchange& x, const download_options& o, const QString& pat
 
 download_result program_update(link_context& link, update_kind kind, const QString& path, int expected_type,
                                download_view& view, const download_options& options, program_description* checked) {
+    const link_hold hold(link);
+    if (!hold) return download_result::busy;
     program_summary summary;
     program_description d;
     const bool readable = read_checked(path, kind, expected_type, &summary, &d);
@@ -187,6 +193,8 @@ download_result font_download(link_context& link, font_kind kind, const QString&
         message_box(QStringLiteral("请先选择文件"));
         return download_result::refused;
     }
+    const link_hold hold(link);
+    if (!hold) return download_result::busy;
     // Unbuffered: a file cut short while it is sent is seen at the next read.
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {

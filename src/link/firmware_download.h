@@ -14,11 +14,13 @@
 // file, one too large for the 16-bit block number, or one that ends before
 // the size it had when the download started, is reported as a failure.
 //
-// Every failure is told once (the transport tells its own), the link is
-// closed behind a failed frame, and the controller is left as the frames
-// sent so far put it: nothing is repeated. Pauses run through the injected
-// pause (by default the event loop keeps running), so the user interface
-// stays live and tests run without waiting.
+// Each update and download holds the link from before the file is read to
+// its last frame and message; a link held by another command refuses it
+// (the busy message). Every failure is told once (the transport tells its
+// own), the link is closed behind a failed frame, and the controller is left
+// as the frames sent so far put it: nothing is repeated. Pauses run through
+// the injected pause (by default the event loop keeps running), so the user
+// interface stays live and tests run without waiting.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -49,6 +51,7 @@ struct download_options {
 };
 
 enum class download_result {
+    busy,  // another command held the link: nothing read, nothing sent
     done,
     refused,      // nothing sent: no file, unreadable, failed its checks
     cancelled,    // the operator said no

@@ -36,6 +36,7 @@ QString text_failed() { return text("Failed", "Failed", "失败!", true); }
 QString text_setup_successfully() { return text("SetupSuccessfully", "Setup successfully", "发送成功!", true); }
 QString text_send_failure() { return text("SendFailure", "Send failure!", "通信错误,请检查串口连接!"); }
 QString text_busy() { return QStringLiteral("正在通信中,请稍候..."); }
+QString text_busy_closing() { return QStringLiteral("正在通信中,请稍后再退出"); }
 
 std::optional<QList<adapter_entry>> system_adapters() {
     QList<adapter_entry> list;
@@ -199,6 +200,19 @@ void link_context::renew_tcp_client() {
     idtcpclnt1->deleteLater();
     idtcpclnt1 = new QTcpSocket;
 }
+
+link_hold::link_hold(link_context& link) : link_(link), taken_(!link_in_use(link)) {
+    if (taken_)
+        link_.held = true;
+    else
+        message_box(text_busy());
+}
+
+link_hold::~link_hold() {
+    if (taken_) link_.held = false;
+}
+
+bool link_in_use(const link_context& link) { return link.held || link.link_busy == 1; }
 
 link_context* current_link() { return g_current; }
 

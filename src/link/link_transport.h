@@ -3,10 +3,14 @@
 // screen: link_open, then link_send once or more, then link_close. The link
 // mode of the screen's controller record picks the serial port (0) or TCP (1).
 //
-// Waits (acknowledgement polls, connect, the pause after a TCP write) run a
-// local event loop, so the user interface stays live and another command can
-// start meanwhile; link_busy refuses a second serial exchange, and opening or
-// closing while a serial frame waits.
+// Waits (acknowledgement polls, connect, the pause after a TCP write, the
+// senders' own pauses) run a local event loop, so the user interface stays
+// live and another command can start meanwhile. One transfer holds the link
+// at a time (link_hold): every command that talks to the controller takes the
+// hold before it opens the link and keeps it to its end, and a command that
+// finds the link held shows text_busy() and sends nothing. link_busy refuses
+// a second serial exchange, and opening or closing while a serial frame
+// waits.
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QHostAddress>
@@ -74,6 +78,7 @@ public:
     QTcpSocket* idtcpclnt1 = nullptr;
     QUdpSocket* idpclnt1 = nullptr;
     int link_busy = 0;
+    bool held = false;  // a command holds the link (link_hold)
 
     std::uint16_t tcp_port = ledlink::default_tcp_port;
     std::uint16_t udp_port = ledlink::default_udp_port;
@@ -102,6 +107,26 @@ public:
     // Discards the TCP client and makes a fresh one.
     void renew_tcp_client();
 };
+
+// The link held by one command from before it opens the link to its end
+// (its last pause included). Taken only while no other command holds it and
+// no serial frame waits; otherwise the busy message is shown and the command
+// must send nothing.
+class link_hold {
+public:
+    explicit link_hold(link_context& link);
+    ~link_hold();
+    link_hold(const link_hold&) = delete;
+    link_hold& operator=(const link_hold&) = delete;
+    explicit operator bool() const { return taken_; }
+
+private:
+    link_context& link_;
+    bool taken_;
+};
+
+// A command holds the link or a serial frame waits for its answer.
+bool link_in_use(const link_context& link);
 
 // The context the sending dialog registered (the one every sender uses).
 link_context* current_link();
@@ -146,7 +171,8 @@ QString text_successfully();
 QString text_failed();
 QString text_setup_successfully();
 QString text_send_failure();
-QString text_busy();  // "正在通信中,请稍候..."
+QString text_busy();          // "正在通信中,请稍候..."
+QString text_busy_closing();  // "正在通信中,请稍后再退出"
 
 // Default providers.
 std::optional<QList<adapter_entry>> system_adapters();

@@ -31,10 +31,10 @@ int send_frame(link_context& link, const command_bytes& cmd, const QByteArray& d
     return link_send(link, make_frame(cmd, data));
 }
 
-}  // namespace
-
-transfer_result run_program_transfer(link_context& link, const QList<send_row>& rows, const transfer_options& options,
-                                     send_view& view) {
+// Everything from the opening to the pause after the close; the send
+// button stays disabled after a transfer that went through.
+transfer_result transfer_rows(link_context& link, const QList<send_row>& rows, const transfer_options& options,
+                              send_view& view) {
     view.set_send_enabled(false);
     const int opened = link_open(link);
     if (opened != 1) {
@@ -109,6 +109,20 @@ transfer_result run_program_transfer(link_context& link, const QList<send_row>& 
 
     link_close(link);
     link_sleep(link.timing.after_close_ms);
+    return transfer_result::done;
+}
+
+}  // namespace
+
+transfer_result run_program_transfer(link_context& link, const QList<send_row>& rows, const transfer_options& options,
+                                     send_view& view) {
+    {
+        const link_hold hold(link);
+        if (!hold) return transfer_result::busy;
+        const transfer_result r = transfer_rows(link, rows, options, view);
+        if (r != transfer_result::done) return r;
+    }
+    // The dialog may close once the link is free again.
     if (options.auto_close) view.close_dialog();
     view.set_send_enabled(true);
     return transfer_result::done;

@@ -2,7 +2,8 @@
 // The transfer of the sending dialog, apart from its widgets: for every ticked
 // row the bundle of that program goes to the controller as a delete (or one
 // clear before all rows), data blocks of 512 bytes ending with a shorter or
-// empty block, and a completion frame.
+// empty block, and a completion frame. The transfer holds the link from its
+// start to the pause after its close.
 #include <QList>
 #include <QString>
 
@@ -34,6 +35,7 @@ struct transfer_options {
 };
 
 enum class transfer_result {
+    busy,         // another command held the link: nothing was sent
     done,         // every ticked row was attempted and the link closed
     link_failed,  // the link did not open
     frame_failed  // a frame failed; the transfer stopped and the link closed

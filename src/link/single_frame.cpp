@@ -7,6 +7,11 @@
 single_frame_result send_frames(link_context& link, const QList<QByteArray>& frames, failed_send after_failure,
                                 const std::function<void(int)>& after_frame) {
     single_frame_result r;
+    const link_hold hold(link);
+    if (!hold) {
+        r.code = 2;
+        return r;
+    }
     r.code = link_open(link);
     if (r.code != 1) return r;
     r.step = single_frame_result::sending;

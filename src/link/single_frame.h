@@ -1,7 +1,8 @@
 #pragma once
 // Settings frames to the controller of the current screen: link_open, then
 // link_send for each frame in order, then link_close, each only after the
-// previous one returned 1. A failed open or close ends it. A failed send ends
+// previous one returned 1, all under one hold of the link (a link held by
+// another command ends it at the opening with 2, the busy message shown). A failed open or close ends it. A failed send ends
 // it too and, by the caller's choice, either leaves the link as it stands (the
 // play-control and settings commands: the controller's tools rely on nothing
 // else) or closes it so that no port or connection stays open behind the

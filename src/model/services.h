@@ -33,6 +33,11 @@ public:
     virtual void error_box(const QString& text, const QString& caption = QString()) { message_box(text, caption); }
     // OK / Cancel; true for OK.
     virtual bool confirm(const QString& text, const QString& caption = QString()) = 0;
+    // The same question where OK risks harm: the warning icon, and Cancel
+    // the default button, so that Enter does not go on.
+    virtual bool confirm_warning(const QString& text, const QString& caption = QString()) {
+        return confirm(text, caption);
+    }
     // The input box: a code typed as hidden characters, "确认" / "取消".
     // True with *value filled when confirmed.
     virtual bool input_box(const QString& caption, const QString& prompt, QString* value) = 0;

@@ -1,6 +1,7 @@
 #include "platform/terminal_device.h"
 
 #include <QFile>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,28 +11,37 @@ namespace plat {
 
 namespace {
 // Linux's device numbers: major 4 below minor 64 are the virtual consoles
-// (the serial ports start at 64), major 5 minors 0 to 2 are /dev/tty,
-// /dev/console and /dev/ptmx.
-bool never_a_serial_line(dev_t device) {
-    const unsigned maj = major(device), min = minor(device);
-    return (maj == 4 && min < 64) || (maj == 5 && min <= 2);
-}
+// (the serial ports start at 64); major 5 holds /dev/tty, /dev/console,
+// /dev/ptmx and ttyprintk.
+bool never_a_serial_line(unsigned maj, unsigned min) { return (maj == 4 && min < 64) || maj == 5; }
 
-bool acceptable_node(const struct stat& st) { return S_ISCHR(st.st_mode) && !never_a_serial_line(st.st_rdev); }
+// Unix98 pseudo-terminal serial ends (devpts): majors 136 to 143.
+bool pseudo_terminal(unsigned maj) { return maj >= 136 && maj <= 143; }
+
+bool tty_subsystem(const QString& sysfs_root, unsigned maj, unsigned min) {
+    const QByteArray link = QFile::encodeName(sysfs_root + QStringLiteral("/dev/char/%1:%2/subsystem").arg(maj).arg(min));
+    char target[4096];
+    const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+    if (n <= 0) return false;
+    const QByteArray t(target, n);
+    return t == "tty" || t.endsWith("/tty");
+}
 }  // namespace
 
-bool is_terminal_device(const QString& path) {
-    if (!path.startsWith(QLatin1Char('/'))) return false;
+terminal_check check_terminal_device(const QString& path, const QString& sysfs_root) {
+    if (!path.startsWith(QLatin1Char('/'))) return terminal_check::missing;
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0 || !acceptable_node(st)) return false;
-    const int fd = ::open(native.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    // The node may have been swapped between the two looks: ask the open one.
-    struct stat opened {};
-    const bool terminal = ::fstat(fd, &opened) == 0 && acceptable_node(opened) && ::isatty(fd) == 1;
-    ::close(fd);
-    return terminal;
+    if (::stat(native.constData(), &st) != 0)
+        return errno == EACCES ? terminal_check::no_permission : terminal_check::missing;
+    if (!S_ISCHR(st.st_mode)) return terminal_check::not_a_terminal;
+    const unsigned maj = major(st.st_rdev), min = minor(st.st_rdev);
+    if (never_a_serial_line(maj, min)) return terminal_check::not_a_terminal;
+    if (!pseudo_terminal(maj) && !tty_subsystem(sysfs_root, maj, min)) return terminal_check::not_a_terminal;
+    // A link opens its port for reading and writing.
+    if (::faccessat(AT_FDCWD, native.constData(), R_OK | W_OK, AT_EACCESS) != 0)
+        return errno == ENOENT ? terminal_check::missing : terminal_check::no_permission;
+    return terminal_check::serial_line;
 }
 
 }  // namespace plat

@@ -19,6 +19,12 @@ bool gui_notifier::confirm(const QString& text, const QString& caption) {
     return box.exec() == QMessageBox::Ok;
 }
 
+bool gui_notifier::confirm_warning(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok | QMessageBox::Cancel, owner_);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
 bool gui_notifier::input_box(const QString& caption, const QString& prompt, QString* value) {
     return ::input_box(owner_, caption, prompt, kInputHidden, value);
 }

@@ -11,6 +11,7 @@ public:
     void message_box(const QString& text, const QString& caption = QString()) override;
     void error_box(const QString& text, const QString& caption = QString()) override;
     bool confirm(const QString& text, const QString& caption = QString()) override;
+    bool confirm_warning(const QString& text, const QString& caption = QString()) override;
     bool input_box(const QString& caption, const QString& prompt, QString* value) override;
 
 private:

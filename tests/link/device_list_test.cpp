@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -107,6 +108,30 @@ TEST_F(SendingDialog, RefusesToCloseWhileAFrameWaits) {
     EXPECT_EQ(notifier.boxes, QStringList{"正在通信中,请稍后再退出"});
     EXPECT_FALSE(QFile::exists(plat::programFile(QStringLiteral("config.cfg"))));
     link_close(form.get());
+    EXPECT_TRUE(form->close());
+}
+
+// Over TCP no frame waits for an answer, yet the dialog stays open for the
+// whole transfer: its close button and Escape are refused meanwhile, and it
+// closes once the transfer is over.
+TEST_F(SendingDialog, RefusesToCloseWhileItsTransferRuns) {
+    use_tcp();
+    form->link().tcp_port = link->tcp_port;
+    const QByteArray bundle(1300, '\x42');
+    ASSERT_TRUE(testsupport::writeFile(folder.path() + "/tmp/prg1/prg1.prz", bundle));
+    form->add_row(QStringLiteral("Program-1"), bundle.size());
+    form->show();
+    bool stayed = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        control<QPushButton>(form.get(), "sbtn_cancel")->click();
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        stayed = form->isVisible();
+    });
+    control<QPushButton>(form.get(), "sbtn_send_all")->click();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(notifier.boxes, QStringList({"正在通信中,请稍后再退出", "正在通信中,请稍后再退出"}));
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().contains(0); }, 5000));
+    EXPECT_EQ(host.fake().bundles().value(0), bundle);
     EXPECT_TRUE(form->close());
 }
 

@@ -98,9 +98,21 @@ TEST_F(FirmwareDialog, AnUpdateOverTheSerialLinkIsReadBack) {
     EXPECT_TRUE(control<QPushButton>(&form, "btn_update")->isEnabled());
 
     control<QPushButton>(&form, "btn_read")->click();
-    EXPECT_EQ(lines_of(&form, "redt_read_info"),
-              QStringList({"Controller type : KT-R5", "Ver : V1.02", "Date/Time : 2024-05-06 10:00"}));
+    const QStringList read_back{"Controller type : KT-R5", "Ver : V1.02", "Date/Time : 2024-05-06 10:00"};
+    EXPECT_EQ(lines_of(&form, "redt_read_info"), read_back);
     EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
+
+    // While another transfer holds the link the read-back says so, sends
+    // nothing, and the box keeps what it showed.
+    asker.boxes.clear();
+    const qsizetype frames = host.fake().frames().size();
+    {
+        const link_hold other_transfer(*link);
+        control<QPushButton>(&form, "btn_read")->click();
+    }
+    EXPECT_EQ(asker.boxes, QStringList{"正在通信中,请稍候..."});
+    EXPECT_EQ(lines_of(&form, "redt_read_info"), read_back);
+    EXPECT_EQ(host.fake().frames().size(), frames);
 }
 
 TEST_F(FirmwareDialog, TheFontButtonsSendTheirOwnFile) {

@@ -48,8 +48,13 @@ class answering_notifier : public linktest::RecordingNotifier {
 public:
     bool answer = true;
     QStringList questions;
+    QStringList warnings;  // asked with the warning icon, Cancel the default
     bool confirm(const QString& text, const QString&) override {
         questions << text;
+        return answer;
+    }
+    bool confirm_warning(const QString& text, const QString&) override {
+        warnings << text;
         return answer;
     }
 };

@@ -80,7 +80,16 @@ TEST(FirmwareFile, AFileTooLargeForAnyUpdateIsRefusedUnread) {
         EXPECT_EQ(read_program_file(path, &bytes), program_check::too_large);
         EXPECT_TRUE(bytes.isEmpty());
     }
-    EXPECT_EQ(max_program_file_size, 2048 + 1024 * 65536 - 1);
+    // The largest file that is read: the header, 65535 full scrambled
+    // blocks and a last one of 1023 bytes (block number 65535). Its zeros
+    // make a whole program of type 0; the flash update's 512-byte blocks
+    // would need numbers beyond 16 bits for it.
+    const QString largest = sparse_file(dir.filePath("largest.app"), 2048 + qint64(65535) * 1024 + 1023);
+    program_summary summary;
+    EXPECT_EQ(summarize_file(largest, &summary), program_check::ok);
+    EXPECT_EQ(summary.header.size(), 2048);
+    EXPECT_EQ(check_program_file(largest, 0, update_kind::scrambled).result, program_check::ok);
+    EXPECT_EQ(check_program_file(largest, 0, update_kind::flash).result, program_check::too_large);
 }
 
 TEST(FirmwareFile, MaskTableValuesStayBelow255) {
@@ -222,6 +231,8 @@ TEST_F(FirmwareTest, NothingIsSentForAFileThatFailsOrAnOperatorWhoSaysNo) {
     EXPECT_TRUE(host.fake().frames().isEmpty());
 }
 
+// A file that fails its checks is asked about with the warning (Cancel the
+// default, so that Enter does not flash it); a good one with the question.
 TEST_F(FirmwareTest, FlashUpdateSendsAFileOfAnotherTypeOrWithAWrongCheckByte) {
     use_tcp();
     const QByteArray other = program_file(0x22, 700);
@@ -230,20 +241,25 @@ TEST_F(FirmwareTest, FlashUpdateSendsAFileOfAnotherTypeOrWithAWrongCheckByte) {
     const struct {
         const char* what;
         QByteArray file;
-        QString warning;  // what the operator is asked about
+        QString asked;  // what the operator is asked about
+        bool warned;
     } rows[] = {
-        {"other type", other, "Controller type : KT-R5\nController type unmatch !!!"},
-        {"check byte", broken, "File Type Error!"},
+        {"good", program_file(0x21, 700), "Ver : V1.02", false},
+        {"other type", other, "Controller type : KT-R5\nController type unmatch !!!", true},
+        {"check byte", broken, "File Type Error!", true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         host.fake().reset();
         asker.questions.clear();
+        asker.warnings.clear();
         asker.boxes.clear();
         EXPECT_EQ(program_update(*link, update_kind::flash, file("a.app", r.file), 0x21, view, options),
                   download_result::done);
-        ASSERT_EQ(asker.questions.size(), 1);
-        EXPECT_TRUE(asker.questions[0].contains(r.warning)) << asker.questions[0].toStdString();
+        const QStringList& asked = r.warned ? asker.warnings : asker.questions;
+        EXPECT_EQ((r.warned ? asker.questions : asker.warnings).size(), 0);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(r.asked)) << asked[0].toStdString();
         ASSERT_TRUE(wait_events(8));
         const QList<fake::frame_record> blocks = frames_of(host.fake(), 0xB2);
         ASSERT_EQ(blocks.size(), 2);

@@ -12,6 +12,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "link/dialogs/led_setting.h"
 #include "link/screen_params.h"
@@ -250,25 +252,40 @@ TEST_F(ScreenDialog, LinkSettingsTakeOnlyListedPortsAndTheOperatorsEdits) {
     EXPECT_FALSE(get("edt_ip_a")->isVisible());
 }
 
-// A port the list lacks may be typed when it is a terminal device (the fake
-// controller's pseudo-terminal here); anything else is refused and never
-// opened. The parameters then go to the typed port, and the next opening
-// shows it.
+// A port the list lacks may be typed when it is a serial line (the fake
+// controller's pseudo-terminal here); anything else is refused, saying why.
+// Neither showing the screen's port nor judging a typed one opens it (an
+// open raises DTR and RTS, which resets some boards): only sending does. The
+// parameters then go to the typed port, and the next opening shows it.
 TEST_F(ScreenDialog, ATypedTerminalIsTakenAsThePortAndTheParametersGoThere) {
     use_serial();
     ports = {{QStringLiteral("COM7"), QStringLiteral("/dev/null-com7")}};  // the pty is not listed
-    ASSERT_TRUE(testsupport::writeFile(dir.path() + "/plain.txt", "not a port"));
+    card().Screen_Com = pty;
+    const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(opens, QFile::encodeName(pty).constData(), IN_OPEN), 0);
+    auto opened = [opens] {
+        alignas(inotify_event) char buffer[4096];
+        return ::read(opens, buffer, sizeof buffer) > 0;
+    };
     open();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     auto* no = get<QComboBox>("cbb_no");
+    EXPECT_EQ(no->currentText(), pty);
+    card().Screen_Com = QStringLiteral("COM7");
+    form->close();
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(testsupport::writeFile(dir.path() + "/plain.txt", "not a port"));
+    const QString not_a_port = QStringLiteral("\n不是串口");
     const struct {
         QString typed;
-        QString port;  // the record afterwards
+        QString port;     // the record afterwards
+        QString refusal;  // the box's text
     } cases[] = {
-        {QStringLiteral("/dev/null"), QStringLiteral("COM7")},
-        {dir.path() + "/plain.txt", QStringLiteral("COM7")},
-        {QStringLiteral("COM9"), QStringLiteral("COM7")},
-        {pty, pty},
+        {QStringLiteral("/dev/null"), QStringLiteral("COM7"), QStringLiteral("无法打开: /dev/null\n不是串口")},
+        {dir.path() + "/plain.txt", QStringLiteral("COM7"), QStringLiteral("无法打开: ") + dir.path() + "/plain.txt" + not_a_port},
+        {QStringLiteral("COM9"), QStringLiteral("COM7"), QStringLiteral("无法打开: COM9\n没有这个串口")},
+        {pty, pty, QString()},
     };
     for (const auto& c : cases) {
         codes.boxes.clear();
@@ -278,17 +295,19 @@ TEST_F(ScreenDialog, ATypedTerminalIsTakenAsThePortAndTheParametersGoThere) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(card().Screen_Com, c.port) << c.typed.toStdString();
         EXPECT_EQ(no->currentText(), c.port) << c.typed.toStdString();
-        const QStringList refused{QStringLiteral("无法打开: ") + c.typed};
-        EXPECT_EQ(codes.boxes, c.port == c.typed ? QStringList() : refused) << c.typed.toStdString();
+        EXPECT_EQ(codes.boxes, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal}) << c.typed.toStdString();
     }
     EXPECT_EQ(card().com_port_number, ledlink::port_number(pty));
+    EXPECT_FALSE(opened());
 
     get<QPushButton>("sbtn_send")->click();
     ASSERT_TRUE(wait_events(2));
+    EXPECT_TRUE(opened());
     EXPECT_TRUE(host.fake().events().first().startsWith("cmd 90090110 "));
     form->close();
     open();
     EXPECT_EQ(no->currentText(), pty);
+    ::close(opens);
 }
 
 TEST_F(ScreenDialog, PolarityOnlyCloseRefreshesWithoutResizing) {

@@ -9,6 +9,7 @@
 
 #include "fake_controller.h"
 #include "link/link_transport.h"
+#include "link/program_transfer.h"
 #include "model/Struct.h"
 #include "model/services.h"
 
@@ -23,6 +24,30 @@ public:
         return true;
     }
     bool input_box(const QString&, const QString&, QString*) override { return false; }
+};
+
+// What the sending dialog's transfer shows.
+class RecordingView : public send_view {
+public:
+    QStringList log;  // "black: text" / "red: text"
+    QList<int> percents;
+    QList<int> maxima;
+    int last_position = 0;
+    bool enabled = true;
+    int closes = 0;
+    QList<bool> enabled_history;
+
+    void set_send_enabled(bool e) override {
+        enabled = e;
+        enabled_history << e;
+    }
+    void set_progress_maximum(int m) override { maxima << m; }
+    void set_progress(int p) override { last_position = p; }
+    void set_percent(int p) override { percents << p; }
+    void add_send_log(const QString& text, plat::WinColor colour) override {
+        log << (colour == log_red ? QStringLiteral("red: ") : QStringLiteral("black: ")) + text;
+    }
+    void close_dialog() override { ++closes; }
 };
 
 class RecordingStatus : public LinkStatusPanel {

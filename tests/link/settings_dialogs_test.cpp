@@ -129,7 +129,8 @@ TEST_F(SettingsDialogs, BrightnessModeFFShowsTheAutomaticPage) {
     EXPECT_EQ(brightness_period(card), 600);
 }
 
-// The up-down beside a box shows its arrows only, once its dialog is shown.
+// The up-down beside a box shows its arrows only, once its dialog is shown:
+// whatever its value, it looks the same.
 TEST_F(SettingsDialogs, UpDownDrawsNoDigitsOfItsOwn) {
     card.Screen_B_Mode = 0xFF;  // the automatic page, where the up-down is
     TForm12 form;
@@ -138,8 +139,12 @@ TEST_F(SettingsDialogs, UpDownDrawsNoDigitsOfItsOwn) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     auto* updown = control<QSpinBox>(&form, "ud_auto");
     ASSERT_TRUE(updown->isVisible());
-    EXPECT_EQ(updown->palette().color(QPalette::Text).alpha(), 0);
-    EXPECT_EQ(updown->palette().color(QPalette::HighlightedText).alpha(), 0);
+    updown->setValue(300);
+    const QImage at_300 = updown->grab().toImage();
+    updown->setValue(48888);
+    EXPECT_EQ(updown->grab().toImage(), at_300);
+    updown->selectAll();
+    EXPECT_EQ(updown->grab().toImage(), at_300);
 }
 
 TEST_F(SettingsDialogs, BrightnessTimedFillAndSwitchToFixed) {

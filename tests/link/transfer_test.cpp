@@ -14,29 +14,6 @@ using namespace linktest;
 
 namespace {
 
-class RecordingView : public send_view {
-public:
-    QStringList log;  // "black: text" / "red: text"
-    QList<int> percents;
-    QList<int> maxima;
-    int last_position = 0;
-    bool enabled = true;
-    int closes = 0;
-    QList<bool> enabled_history;
-
-    void set_send_enabled(bool e) override {
-        enabled = e;
-        enabled_history << e;
-    }
-    void set_progress_maximum(int m) override { maxima << m; }
-    void set_progress(int p) override { last_position = p; }
-    void set_percent(int p) override { percents << p; }
-    void add_send_log(const QString& text, plat::WinColor colour) override {
-        log << (colour == log_red ? QStringLiteral("red: ") : QStringLiteral("black: ")) + text;
-    }
-    void close_dialog() override { ++closes; }
-};
-
 QByteArray bundle_bytes(int size, quint32 seed) {
     QByteArray b(size, '\0');
     QRandomGenerator gen(seed);

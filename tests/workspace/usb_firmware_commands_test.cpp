@@ -11,13 +11,22 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTest>
+#include <csignal>
+
+#include "../link/firmware_fixture.h"
 #include "controls.h"
 #include "fixture.h"
 #include "link/dialogs/Firmware.h"
+#include "link/dialogs/device_list.h"
 #include "link/dialogs/search.h"
 #include "link/dialogs/usb_save.h"
 #include "model/Struct.h"
+#include "workspace/gui_notifier.h"
 #include "workspace/mainform.h"
+#include "workspace/stop_signals.h"
 #include "workspace/warn.h"
 #include "workspace/window_table.h"
 
@@ -60,6 +69,60 @@ template <class W> bool with_modal(QAbstractButton* button, const std::function<
 }
 
 class UsbFirmwareCommands : public RunningWorkspaceTest {};
+
+// The current screen's controller is the fake: over TCP, or over its
+// pseudo-terminal typed as the port. Its controller type is KT-R6 (163).
+class ControllerProgramCommand : public RunningWorkspaceTest {
+protected:
+    void link_to_fake(bool serial) {
+        control_card_struct* card = current_control_card();
+        ASSERT_NE(card, nullptr);
+        card->Screen_Control = QStringLiteral("KT-R6");
+        if (serial) {
+            card->Screen_Mode = 0;
+            card->Screen_Com = host.start_pty();
+            ASSERT_FALSE(card->Screen_Com.isEmpty());
+        } else {
+            const quint16 port = host.start_tcp(0);
+            ASSERT_NE(port, 0);
+            created_window_as<TForm9>("TForm9")->link().tcp_port = port;
+            card->Screen_Mode = 1;
+            card->Screen_Net_Mode = 1;
+            card->Screen_IP = QStringLiteral("127.0.0.1");
+        }
+    }
+    QString program_file(const QString& name, const QByteArray& bytes) {
+        const QString path = folder() + name;
+        EXPECT_TRUE(testsupport::writeFile(path, bytes));
+        return path;
+    }
+    // The frames of an external-flash update of a 1636-byte body as the
+    // fake logs them.
+    static QStringList flash_update_lines(const QString& origin) {
+        QStringList lines;
+        for (int n = 0; n < 3; ++n) lines << origin + QStringLiteral(" flash block %1 512").arg(n);
+        lines << origin + " flash block 3 100" << origin + " flash announce";
+        for (int q = 0; q < 4; ++q) lines << origin + QStringLiteral(" flash header %1").arg(q);
+        return lines << origin + " flash end";
+    }
+    // Runs the dialog's pauses through the event loop, and the first one
+    // until what the operator does in it has been done.
+    static void pause_with(TForm15* d, const std::function<void()>& operator_acts) {
+        auto acted = std::make_shared<bool>(false);
+        d->options.pause = [d, operator_acts, acted](int) {
+            if (*acted) return link_sleep(1);
+            QTimer::singleShot(0, d, [operator_acts, acted] {
+                operator_acts();
+                *acted = true;
+            });
+            QElapsedTimer t;
+            t.start();
+            while (!*acted && t.elapsed() < 10000) link_sleep(10);
+        };
+    }
+
+    fake::FakeControllerHost host;
+};
 
 }  // namespace
 
@@ -155,4 +218,135 @@ TEST_F(UsbFirmwareCommands, TheProgramDialogExpectsTheTypeOfTheScreenOrOfTheSear
     ASSERT_TRUE(with_modal<TForm15>(search->popup_menu()->actions().last(),
                                     [&](TForm15* d) { expected = d->expected_type(); }));
     EXPECT_EQ(expected, 164);
+}
+
+// An update holds the link: in its pause after the first block the operator
+// tries the dialog's close box and Escape, then the main window's play
+// control. The dialog stays, says why, the play control says the link is
+// busy and sends nothing, and the controller gets the update's frames alone
+// and rebuilds the file.
+TEST_F(ControllerProgramCommand, AnUpdateRunsAloneOnTheLink) {
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "serial" : "tcp");
+        host.fake().reset();
+        link_to_fake(serial);
+        const QByteArray program = firmwaretest::program_file(163, 3 * 512 + 100);
+        const QString path = program_file("a.app", program);
+        notifier_.messages.clear();
+        bool stayed = false;
+        ASSERT_TRUE(with_modal<TForm15>(Form1->item("N52"), [&](TForm15* d) {
+            d->choose_file = [&](const QString&) { return path; };
+            pause_with(d, [&] {
+                d->close();
+                QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+                stayed = d->isVisible() && QApplication::activeModalWidget() == d;
+                Form1->item("N21")->trigger();  // pause the playing
+            });
+            control<QAbstractButton>(d, "btn_open")->click();
+            control<QAbstractButton>(d, "btn_spi_flash")->click();
+        }));
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(notifier_.messages.size(), 5) << notifier_.messages.join('|').toStdString();
+        EXPECT_EQ(notifier_.messages.mid(1), QStringList({"正在通信中,请稍后再退出", "正在通信中,请稍后再退出",
+                                                          "正在通信中,请稍候...", "升级完成!"}));
+        const QString origin = serial ? "serial" : "tcp 1";
+        QStringList expected = flash_update_lines(origin);
+        if (!serial) expected = QStringList{"tcp 1 connected"} + expected + QStringList{"tcp 1 closed"};
+        ASSERT_TRUE(fake::FakeControllerHost::wait_until(
+            [&] { return host.fake().frame_log().size() >= expected.size(); }, 5000));
+        EXPECT_EQ(host.fake().frame_log().join('\n').toStdString(), expected.join('\n').toStdString());
+        EXPECT_EQ(host.fake().flash_program(), program);
+    }
+}
+
+// The external-flash update also sends a file of another type or with a
+// wrong check byte; its question then warns and Enter cancels. A good
+// file's question stays a question that Enter answers with OK.
+TEST_F(ControllerProgramCommand, AProgramThatFailsItsChecksIsNotFlashedByEnter) {
+    link_to_fake(false);
+    gui_notifier boxes(Form1);
+    services().notifier = &boxes;
+    QByteArray broken = firmwaretest::program_file(163, 700);
+    broken[2600] = char(broken[2600] ^ 0x40);
+    const struct {
+        const char* what;
+        QByteArray file;
+        QMessageBox::Icon icon;
+        bool flashed;  // by Enter on the question
+    } rows[] = {
+        {"good", firmwaretest::program_file(163, 700), QMessageBox::Question, true},
+        {"other type", firmwaretest::program_file(161, 700), QMessageBox::Warning, false},
+        {"check byte", broken, QMessageBox::Warning, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        host.fake().reset();
+        const QString path = program_file("a.app", r.file);
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        // Every box is answered with Enter; the question is looked at first.
+        QTimer boxes_answered;
+        boxes_answered.setInterval(10);
+        QObject::connect(&boxes_answered, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (box->button(QMessageBox::Cancel)) icon = box->icon();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        boxes_answered.start();
+        ASSERT_TRUE(with_modal<TForm15>(Form1->item("N52"), [&](TForm15* d) {
+            d->choose_file = [&](const QString&) { return path; };
+            d->options.block_pause_ms = 1;
+            control<QAbstractButton>(d, "btn_open")->click();
+            control<QAbstractButton>(d, "btn_spi_flash")->click();
+        }));
+        EXPECT_EQ(icon, r.icon);
+        if (r.flashed)
+            ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().flash_program() == r.file; }, 5000));
+        else
+            EXPECT_TRUE(host.fake().frames().isEmpty());
+    }
+    services().notifier = &notifier_;
+}
+
+// A stop signal in the middle of an update ends the program as at any other
+// time: the main window closes with its shutdown save although the update's
+// dialog stays, and the program's quit (which closes every window) closes
+// that dialog too; nothing waits on a box meanwhile.
+TEST_F(ControllerProgramCommand, AStopSignalDuringAnUpdateStillEndsTheProgram) {
+    link_to_fake(false);
+    gui_notifier gui(Form1);
+    services().notifier = &gui;
+    QStringList boxes;  // shown while the program ends; each answered
+    bool ending = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (ending) boxes << box->text();
+        box->button(QMessageBox::Cancel) ? box->button(QMessageBox::Ok)->click() : box->accept();
+    });
+    watch.start();
+    ASSERT_TRUE(close_window_on_stop_signals(Form1));
+    const QString path = program_file("a.app", firmwaretest::program_file(163, 3 * 512 + 100));
+    bool window_closed = false, dialog_closed = false;
+    ASSERT_TRUE(with_modal<TForm15>(Form1->item("N52"), [&](TForm15* d) {
+        d->choose_file = [&](const QString&) { return path; };
+        pause_with(d, [&] {
+            ending = true;
+            ::raise(SIGTERM);
+            window_closed = fake::FakeControllerHost::wait_until([] { return !Form1->isVisible(); }, 10000);
+            EXPECT_TRUE(d->isVisible());
+            QApplication::closeAllWindows();  // what the program's quit does next
+            dialog_closed = !d->isVisible();
+            ending = false;
+        });
+        control<QAbstractButton>(d, "btn_open")->click();
+        control<QAbstractButton>(d, "btn_spi_flash")->click();
+    }));
+    services().notifier = &notifier_;
+    EXPECT_TRUE(window_closed);
+    EXPECT_TRUE(dialog_closed);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_TRUE(QFileInfo(folder() + "prj/led_0.led").isFile());
 }

@@ -192,6 +192,11 @@ QStringList FakeController::events() const {
     return events_;
 }
 
+QStringList FakeController::frame_log() const {
+    QMutexLocker lock(&mutex_);
+    return frame_log_;
+}
+
 QStringList FakeController::events_without_blocks() const {
     QMutexLocker lock(&mutex_);
     QStringList out;
@@ -222,6 +227,7 @@ void FakeController::reset() {
     tcp_reply_.clear();
     frames_.clear();
     events_.clear();
+    frame_log_.clear();
     errors_.clear();
     pending_.clear();
     bundles_.clear();
@@ -235,11 +241,18 @@ void FakeController::reset() {
 void FakeController::on_tcp_connection() {
     while (QTcpSocket* s = server_->nextPendingConnection()) {
         tcp_buffers_.insert(s, QByteArray());
+        const int number = ++tcp_connections_;
+        tcp_numbers_.insert(s, number);
+        log(QStringLiteral("tcp %1 connected").arg(number));
         connect(s, &QTcpSocket::readyRead, this, [this, s] { on_tcp_data(s); });
-        connect(s, &QTcpSocket::disconnected, this, [this, s] {
+        connect(s, &QTcpSocket::disconnected, this, [this, s, number] {
             on_tcp_data(s);
             QByteArray rest = tcp_buffers_.take(s);
+            tcp_numbers_.remove(s);
+            origin_ = QStringLiteral("tcp %1").arg(number);
             if (!rest.isEmpty()) error(QStringLiteral("tcp: %1 bytes of an unfinished frame").arg(rest.size()));
+            origin_.clear();
+            log(QStringLiteral("tcp %1 closed").arg(number));
             s->deleteLater();
         });
     }
@@ -250,7 +263,9 @@ void FakeController::on_tcp_data(QTcpSocket* s) {
     if (it == tcp_buffers_.end()) return;
     const qsizetype before = frames().size();
     if (s->isOpen()) it.value().append(s->readAll());
+    origin_ = QStringLiteral("tcp %1").arg(tcp_numbers_.value(s));
     consume(QStringLiteral("tcp"), it.value());
+    origin_.clear();
     QByteArray reply;
     {
         QMutexLocker lock(&mutex_);
@@ -273,10 +288,13 @@ void FakeController::on_pty_data() {
         if (n < 0 && errno == EINTR) continue;
         break;
     }
+    origin_ = QStringLiteral("serial");
     consume(QStringLiteral("serial"), pty_buffer_);
+    origin_.clear();
 }
 
 void FakeController::on_udp_data() {
+    origin_ = QStringLiteral("udp");
     while (udp_->hasPendingDatagrams()) {
         QByteArray d(udp_->pendingDatagramSize(), '\0');
         QHostAddress from;
@@ -290,6 +308,7 @@ void FakeController::on_udp_data() {
             error(QStringLiteral("udp: unknown datagram of %1 bytes").arg(d.size()));
         }
     }
+    origin_.clear();
 }
 
 void FakeController::consume(const QString& transport, QByteArray& buffer) {
@@ -455,6 +474,7 @@ void FakeController::record(const QString& line) {
         events_ << line;
     }
     emit event_recorded(line);
+    log(origin_.isEmpty() ? line : origin_ + QLatin1Char(' ') + line);
 }
 
 void FakeController::error(const QString& text) {
@@ -463,6 +483,15 @@ void FakeController::error(const QString& text) {
         errors_ << text;
     }
     emit event_recorded(QStringLiteral("error: ") + text);
+    log((origin_.isEmpty() ? QString() : origin_ + QLatin1Char(' ')) + QStringLiteral("error: ") + text);
+}
+
+void FakeController::log(const QString& line) {
+    {
+        QMutexLocker lock(&mutex_);
+        frame_log_ << line;
+    }
+    emit frame_logged(line);
 }
 
 // ---------------------------------------------------------------------------

@@ -78,6 +78,11 @@ public:
     // "cmd <c0c1c2c3> <data hex>".
     QStringList events() const;
     QStringList events_without_blocks() const;
+    // The same lines and every fault in the order they came, each after
+    // where it came from ("tcp <n>" for the n-th connection, "serial",
+    // "udp"), with "tcp <n> connected" and "tcp <n> closed" between them:
+    // which frames went out in which session.
+    QStringList frame_log() const;
     // Bundles completed by their end frame, by row (the last one sent per row).
     QMap<int, QByteArray> bundles() const;
     // Every fault found in what arrived (bad lead-in, check byte, length,
@@ -116,6 +121,7 @@ public:
 
 signals:
     void event_recorded(const QString& line);
+    void frame_logged(const QString& line);
 
 private:
     void on_tcp_connection();
@@ -136,11 +142,15 @@ private:
     QByteArray installed_reply() const;
     void record(const QString& line);
     void error(const QString& text);
+    void log(const QString& line);
 
     mutable QMutex mutex_;
     QTcpServer* server_ = nullptr;
     QUdpSocket* udp_ = nullptr;
     QMap<QTcpSocket*, QByteArray> tcp_buffers_;
+    QMap<QTcpSocket*, int> tcp_numbers_;
+    int tcp_connections_ = 0;
+    QString origin_;  // where the frames being read came from
     int master_fd_ = -1;
     int slave_fd_ = -1;
     QSocketNotifier* pty_notifier_ = nullptr;
@@ -151,6 +161,7 @@ private:
     QByteArray tcp_reply_;
     QList<frame_record> frames_;
     QStringList events_;
+    QStringList frame_log_;
     QStringList errors_;
     QMap<int, QMap<int, QByteArray>> pending_;  // row -> block number -> data
     QMap<int, QByteArray> bundles_;

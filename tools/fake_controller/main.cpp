@@ -1,8 +1,14 @@
 // A fake controller board for trying the link without hardware:
 //   fake_controller [--tcp PORT] [--bind ADDRESS] [--udp PORT] [--pty]
 //                   [--ack accept|silence|fail|late:MS] [--out FOLDER]
+//                   [--log FILE] [--key PROGRAM]
 //                   [--identity NAME [--reply-port PORT]]
-// Every frame is checked and printed; completed bundles are saved to FOLDER.
+// Every frame is checked and printed. Into FOLDER go the completed bundles
+// (row<N>.prz), the last external-flash update (flash.app: the program file
+// as it was sent) and the body of the last scrambled update (firmware.bin;
+// undone with the key tables of the program file PROGRAM, as a board holds
+// them). FILE gets the frame log: every frame and fault in order, after the
+// connection or line it came on.
 // With --identity it answers the search request on UDP (to the requester's
 // address at the reply port) and the identity query on the serial side as a
 // 128 x 32 two-colour controller of that name.
@@ -30,6 +36,9 @@ int main(int argc, char** argv) {
     cli.addOption({QStringLiteral("ack"), QStringLiteral("Serial answer: accept, silence, fail or late:MS."),
                    QStringLiteral("how"), QStringLiteral("accept")});
     cli.addOption({QStringLiteral("out"), QStringLiteral("Folder for completed bundles."), QStringLiteral("folder")});
+    cli.addOption({QStringLiteral("log"), QStringLiteral("File for the frame log."), QStringLiteral("file")});
+    cli.addOption({QStringLiteral("key"), QStringLiteral("Program file whose key tables undo a scrambled update."),
+                   QStringLiteral("program")});
     cli.addOption({QStringLiteral("identity"), QStringLiteral("Answer searches as a controller of this name."),
                    QStringLiteral("name")});
     cli.addOption({QStringLiteral("reply-port"), QStringLiteral("UDP port search answers go to (default 50611)."),
@@ -70,14 +79,42 @@ int main(int argc, char** argv) {
     }
     if (cli.isSet(QStringLiteral("pty"))) out << "serial " << controller.open_pty() << Qt::endl;
 
+    if (cli.isSet(QStringLiteral("key"))) {
+        QFile key(cli.value(QStringLiteral("key")));
+        if (!key.open(QIODevice::ReadOnly)) {
+            out << "cannot read " << key.fileName() << Qt::endl;
+            return 2;
+        }
+        controller.set_firmware_key(key.read(2048));
+    }
+
     const QString folder = cli.value(QStringLiteral("out"));
+    auto save = [&](const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(folder);
+        QFile f(QDir(folder).filePath(name));
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    };
     QObject::connect(&controller, &fake::FakeController::event_recorded, [&](const QString& line) {
         out << line << Qt::endl;
-        if (folder.isEmpty() || !line.startsWith(QLatin1String("end "))) return;
-        const int row = line.mid(4).toInt();
-        QDir().mkpath(folder);
-        QFile f(QDir(folder).filePath(QStringLiteral("row%1.prz").arg(row)));
-        if (f.open(QIODevice::WriteOnly)) f.write(controller.bundles().value(row));
+        if (folder.isEmpty()) return;
+        if (line.startsWith(QLatin1String("end "))) {
+            const int row = line.mid(4).toInt();
+            save(QStringLiteral("row%1.prz").arg(row), controller.bundles().value(row));
+        } else if (line == QLatin1String("flash end")) {
+            save(QStringLiteral("flash.app"), controller.flash_program());
+        } else if (line == QLatin1String("firmware end")) {
+            save(QStringLiteral("firmware.bin"), controller.scrambled_program());
+        }
+    });
+    QFile log_file(cli.value(QStringLiteral("log")));
+    if (cli.isSet(QStringLiteral("log")) && !log_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        out << "cannot write " << log_file.fileName() << Qt::endl;
+        return 2;
+    }
+    QObject::connect(&controller, &fake::FakeController::frame_logged, [&](const QString& line) {
+        if (!log_file.isOpen()) return;
+        log_file.write(line.toUtf8() + '\n');
+        log_file.flush();
     });
     return app.exec();
 }

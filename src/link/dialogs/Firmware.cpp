@@ -8,7 +8,7 @@
 #include "model/services.h"
 #include "ui_Firmware.h"
 
-TForm15::TForm15(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm15>()) {
+TForm15::TForm15(QWidget* parent) : transfer_dialog(parent), ui_(std::make_unique<Ui::TForm15>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
@@ -26,7 +26,7 @@ TForm15::TForm15(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TF
 TForm15::~TForm15() = default;
 
 void TForm15::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    transfer_dialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }
 
@@ -88,8 +88,9 @@ void TForm15::btn_readClick() {
     link_context* l = link();
     if (!l) return;
     QByteArray buffer(discovery::receive_buffer_size, '\0');
-    ui_->redt_read_info->clear();
     const int count = discovery::read_controller_info(*l, buffer, read_timing);
+    if (count < 0) return;  // the link was busy: what the box shows stays
+    ui_->redt_read_info->clear();
     for (const QString& line : discovery::program_info_lines(buffer, count)) ui_->redt_read_info->append(line);
 }
 

@@ -8,12 +8,12 @@
 // The opener sets the expected controller-type code before each showing; a
 // chosen file is checked again against it when the dialog shows and before
 // each update, so the update button never stands enabled for a file that no
-// longer fits.
-#include <QDialog>
+// longer fits. It stays open while one of its transfers runs.
 #include <functional>
 #include <memory>
 
 #include "link/dialogs/dialog_helpers.h"
+#include "link/dialogs/transfer_dialog.h"
 #include "link/discovery_channels.h"
 #include "link/firmware_download.h"
 
@@ -21,7 +21,7 @@ namespace Ui {
 class TForm15;
 }
 
-class TForm15 : public QDialog, public settings_target, private firmware::download_view {
+class TForm15 : public transfer_dialog, public settings_target, private firmware::download_view {
     Q_OBJECT
 public:
     explicit TForm15(QWidget* parent = nullptr);
@@ -51,6 +51,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    const link_context* transfer_link() const override { return link(); }
 
 private:
     // download_view

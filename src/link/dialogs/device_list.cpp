@@ -1,8 +1,8 @@
 // TForm9, the sending dialog.
 #include "link/dialogs/device_list.h"
 
-#include <QCloseEvent>
 #include <QListWidgetItem>
+#include <QShowEvent>
 #include <QLocale>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -19,7 +19,7 @@ namespace {
 plat::IniFile config_file() { return plat::IniFile(plat::programFile(QStringLiteral("config.cfg"))); }
 }  // namespace
 
-TForm9::TForm9(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm9>()) {
+TForm9::TForm9(QWidget* parent) : transfer_dialog(parent), ui_(std::make_unique<Ui::TForm9>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
@@ -47,7 +47,7 @@ void TForm9::FormShow() {
 }
 
 void TForm9::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    transfer_dialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }
 
@@ -73,7 +73,7 @@ bool TForm9::eventFilter(QObject* watched, QEvent* event) {
         chklst_prgDblClick();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return transfer_dialog::eventFilter(watched, event);
 }
 
 void TForm9::sbtn_send_allClick() {
@@ -86,9 +86,9 @@ void TForm9::sbtn_send_allClick() {
 
 void TForm9::sbtn_cancelClick() { close(); }
 
+// Refused while the transfer runs (or any command holds the link).
 void TForm9::FormCloseQuery(bool& can_close) {
-    if (link_.link_busy == 1) {
-        message_box(QStringLiteral("正在通信中,请稍后再退出"));
+    if (refuse_close_during_transfer()) {
         can_close = false;
         return;
     }
@@ -97,19 +97,11 @@ void TForm9::FormCloseQuery(bool& can_close) {
     can_close = true;
 }
 
-void TForm9::closeEvent(QCloseEvent* event) {
+bool TForm9::close_query() {
     bool can_close = true;
     FormCloseQuery(can_close);
-    if (can_close) {
-        event->accept();
-        QDialog::reject();  // ends a modal run
-    } else {
-        event->ignore();
-    }
+    return can_close;
 }
-
-// Escape goes through the same question as the close box.
-void TForm9::reject() { close(); }
 
 void TForm9::load_settings() {
     const plat::IniFile config = config_file();

@@ -2,9 +2,9 @@
 // TForm9, the sending dialog: lists the current screen's programs with their bundle
 // sizes and sends the ticked ones to the controller. It owns the link that
 // every controller exchange of the program uses.
-#include <QDialog>
 #include <memory>
 
+#include "link/dialogs/transfer_dialog.h"
 #include "link/link_transport.h"
 #include "link/program_transfer.h"
 
@@ -12,7 +12,7 @@ namespace Ui {
 class TForm9;
 }
 
-class TForm9 : public QDialog, public send_view {
+class TForm9 : public transfer_dialog, public send_view {
     Q_OBJECT
 public:
     explicit TForm9(QWidget* parent = nullptr);
@@ -48,8 +48,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    const link_context* transfer_link() const override { return &link_; }
+    bool close_query() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

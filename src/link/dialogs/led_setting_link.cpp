@@ -104,15 +104,18 @@ void TForm10::show_port(const QString& name) {
 }
 
 // A typed name is taken as the port when the list holds it or it names a
-// terminal device; anything else is refused and the box shows the port kept.
+// serial line; anything else is refused, saying why, and the box shows the
+// port kept.
 void TForm10::cbb_noExit() {
     control_card_struct* c = card();
     if (loading_flag == 85 || !c) return;
     const QString typed = ui_->cbb_no->currentText().trimmed();
     if (typed.isEmpty() || typed == c->Screen_Com) return;
-    if (ledlink::serial_port_device(typed, serial_ports ? serial_ports() : QList<serial_port_entry>()).isEmpty()) {
+    const plat::terminal_check check =
+        ledlink::serial_port_check(typed, serial_ports ? serial_ports() : QList<serial_port_entry>());
+    if (check != plat::terminal_check::serial_line) {
         show_port(c->Screen_Com);
-        message_box(ledlink::text_unable_to_open() + typed);
+        message_box(ledlink::port_refusal_text(typed, check));
         return;
     }
     show_port(typed);

@@ -18,6 +18,7 @@
 #include "platform/richtext/rvt.h"
 #include "render/text_documents.h"
 #include "ui_DocEdit.h"
+#include "widgets/deferred_work.h"
 
 TForm7* Form7 = nullptr;
 
@@ -60,19 +61,12 @@ TForm7::~TForm7() {
 }
 
 void TForm7::FormCreate() {
-    QTextDocument* doc = ui->rve1->document();
-    // The editor is made hidden and empty at start: laying that out in 宋体
-    // here would load the face before the main window is up. With no page
-    // size the document is not laid out until a document is edited or the
-    // editor is shown (both give it the box's width again).
-    doc->setPageSize(QSizeF(0, 0));
-    richtext::setupDocument(doc);
+    // The editor is made hidden and empty at start: laying its document out
+    // in 宋体 here would load the face before the main window is up.
+    prepare_document_ = (new deferred_work(this, [this] { prepare_document(); }))->when_shown(this);
     fill_font_list(ui->cbb_font_name);
     select_text(ui->cbb_font_name, QStringLiteral(u"宋体"));
-    ui->rve1->setCurrentCharFormat(richtext::normalTextFormat());
-    // The widget hands its font to the document: make it the document's own,
-    // and draw text without a colour of its own as "Normal text" is, red.
-    ui->rve1->setFont(doc->defaultFont());
+    // Text without a colour of its own is drawn as "Normal text" is, red.
     QPalette pal = ui->rve1->palette();
     pal.setColor(QPalette::Base, Qt::black);
     pal.setColor(QPalette::Text, plat::toQColor(0x0000FF));
@@ -83,11 +77,13 @@ void TForm7::FormCreate() {
     set_colour_lists({QStringLiteral(u"红")});
 }
 
-void TForm7::showEvent(QShowEvent* e) {
-    // Shown before any document was edited: lay out at the box's width now.
-    if (ui->rve1->document()->pageSize().isNull())
-        ui->rve1->setLineWrapColumnOrWidth(ui->rve1->lineWrapColumnOrWidth());
-    QDialog::showEvent(e);
+void TForm7::prepare_document() {
+    code_edit guard(code_edit_);
+    QTextDocument* doc = ui->rve1->document();
+    richtext::setupDocument(doc);
+    ui->rve1->setCurrentCharFormat(richtext::normalTextFormat());
+    // The widget hands its font to the document: make it the document's own.
+    ui->rve1->setFont(doc->defaultFont());
 }
 
 void TForm7::build_menu() {
@@ -167,6 +163,7 @@ plat::WinColor TForm7::colour_of_item(int index) const {
 }
 
 bool TForm7::edit_document(const QString& path, int text_width) {
+    prepare_document_->run();
     ui->rve1->setLineWrapColumnOrWidth(std::max(1, text_width));
     ui->edt1->clear();  // no path while another document is taken in
     btn_newClick();

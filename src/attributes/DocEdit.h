@@ -42,6 +42,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QTextCharFormat;
+class deferred_work;
 struct file_struct;
 
 class TForm7 : public QDialog, public text_editor_port, public text_editor_colour_sink {
@@ -98,11 +99,13 @@ signals:
 
 protected:
     void done(int result) override;
-    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void FormCreate();
+    // The document's fonts and formats, set as the editor is first shown or
+    // given a document (prepare_document_).
+    void prepare_document();
     void connect_controls();
     void build_menu();
     // Saves by the path's extension; false (logged, shown once) when the write failed.
@@ -126,6 +129,7 @@ private:
 
     std::unique_ptr<Ui::TForm7> ui;
     QMenuBar* mm = nullptr;
+    deferred_work* prepare_document_ = nullptr;
     int loading_flag_ = 0;
     int code_edit_ = 0;  // > 0 while code changes the document
     bool style_sync_flag_ = false;

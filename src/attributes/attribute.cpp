@@ -14,6 +14,7 @@
 #include "screen_page.h"
 #include "subtitle_page.h"
 #include "ui_attribute.h"
+#include "widgets/deferred_work.h"
 
 TForm3* Form3 = nullptr;
 
@@ -51,11 +52,6 @@ TForm3::~TForm3() {
     if (Form3 == this) Form3 = nullptr;
 }
 
-namespace {
-// The page made with the panel: the screen's, shown with no project open.
-constexpr int kPagesMadeAtStart = 1;
-}  // namespace
-
 void TForm3::FormCreate() {
     for (const page_row& row : page_table()) {
         // The dock is often lower than a page: a page scrolls rather than
@@ -65,25 +61,28 @@ void TForm3::FormCreate() {
         scroller->setFrameShape(QFrame::NoFrame);
         scroller->setWidgetResizable(true);
         ui->pgc1->addWidget(scroller);
+        const int index = row.index;
+        make_pages_[std::size_t(index)] =
+            (new deferred_work(scroller, [this, index] { make_page(index); }))->when_shown(scroller);
     }
-    for (int k = 0; k < kPagesMadeAtStart; ++k) make_page(k, false);
+    // The screen's page is the one shown with no project open.
+    page(0);
     window_frame().fill_lists();
     show_region_border_group(false);
+    created_ = true;
 }
 
-attribute_page* TForm3::make_page(int index, bool late) const {
+void TForm3::make_page(int index) {
     const page_row& row = page_table()[std::size_t(index)];
-    auto* self = const_cast<TForm3*>(this);
-    attribute_page* p = row.make ? row.make(*self) : new empty_page(*self);
+    attribute_page* p = row.make ? row.make(*this) : new empty_page(*this);
     p->setObjectName(QLatin1String(row.name));
     p->setWindowTitle(QString::fromUtf16(row.caption));
     pages_[std::size_t(index)] = p;
     static_cast<QScrollArea*>(ui->pgc1->widget(index))->setWidget(p);
-    if (!late) return p;
+    if (!created_) return;
     if (colour_names_set_) p->set_colour_lists(colour_names_);
     if (shown_) p->form_show();
     if (const LanguageFile* lang = services().language_ini) p->load_captions(*lang);
-    return p;
 }
 
 std::vector<attribute_page*> TForm3::made_pages() const {
@@ -110,9 +109,10 @@ void TForm3::connect_frame() {
     connect(ui->cbb_win_frame_speed, &QComboBox::activated, this, &TForm3::cbb_win_frame_speedChange);
 }
 
-attribute_page* TForm3::page(int index) const {
+attribute_page* TForm3::page(int index) {
     if (index < 0 || index >= kPageCount) return nullptr;
-    return pages_[std::size_t(index)] ? pages_[std::size_t(index)] : make_page(index, true);
+    make_pages_[std::size_t(index)]->run();
+    return pages_[std::size_t(index)];
 }
 
 void TForm3::show_item_name(const QString& text) {
@@ -200,7 +200,8 @@ void TForm3::fill_screen_summary(const QStringList& rows) {
     for (int r = 0; r < rows.size(); ++r) screen->set_summary(r, rows[r]);
 }
 
-QString TForm3::screen_summary(int row) const { return static_cast<screen_page*>(page(0))->summary(row); }
+// The screen's page is made with the panel.
+QString TForm3::screen_summary(int row) const { return static_cast<screen_page*>(pages_[0])->summary(row); }
 
 void TForm3::fill_program_page(program_struct* program) {
     if (program && program == editing_program()) page(1)->load();

@@ -31,6 +31,7 @@ class TForm3;
 }
 class LanguageFile;
 class QComboBox;
+class deferred_work;
 class QSpinBox;
 struct frame_controls;
 
@@ -114,7 +115,7 @@ public:
     // panel, a region kind's page when something first needs it
     // (shown, filled, asked by another window). A page made late takes the
     // panel's colour lists and the captions of the language in use.
-    attribute_page* page(int index) const;
+    attribute_page* page(int index);
     // 1 while the program page is being switched to.
     int pgc1_tag() const { return pgc1_tag_; }
 
@@ -163,15 +164,17 @@ private:
     void window_frame_kind_clicked(int kind);
     frame_controls window_frame() const;
     QSpinBox* geometry_spin_box(geometry_field field) const;
-    // Makes page `index`; one made `late` (after the panel) catches up with
-    // what the panel was told meanwhile.
-    attribute_page* make_page(int index, bool late) const;
+    // Makes page `index`; one made after the panel catches up with what the
+    // panel was told meanwhile.
+    void make_page(int index);
     // The pages made so far.
     std::vector<attribute_page*> made_pages() const;
 
     std::unique_ptr<Ui::TForm3> ui;
     QTimer* tmr_key = nullptr;
-    mutable std::array<attribute_page*, kPageCount> pages_{};
+    std::array<attribute_page*, kPageCount> pages_{};
+    std::array<deferred_work*, kPageCount> make_pages_{};
+    bool created_ = false;  // the panel is made: a page made now is late
     QStringList colour_names_;  // the last colour lists set
     bool colour_names_set_ = false;
     bool shown_ = false;

@@ -7,6 +7,7 @@
 
 #include "model/Struct.h"
 #include "platform/colour.h"
+#include "widgets/deferred_work.h"
 
 namespace {
 
@@ -53,8 +54,7 @@ public:
 
 class style_delegate : public QStyledItemDelegate {
 public:
-    style_delegate(const border_style_combo* combo)
-        : QStyledItemDelegate(const_cast<border_style_combo*>(combo)), combo_(combo) {}
+    explicit style_delegate(border_style_combo* combo) : QStyledItemDelegate(combo), combo_(combo) {}
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
         draw_style_item(*p, o.rect, combo_->kind(), i.row(), i.data().toString(), o.state & QStyle::State_Selected);
     }
@@ -79,16 +79,9 @@ template <typename Draw> void paint_face(QComboBox* combo, Draw draw) {
 }  // namespace
 
 // A delegate set at creation makes the combo's list there and then; most
-// combos are in windows hidden at start, so the list is made when opened.
-template <typename Delegate> void open_with_delegate(QComboBox* combo, Delegate* (*make)(QComboBox*)) {
-    if (!dynamic_cast<Delegate*>(combo->itemDelegate())) combo->setItemDelegate(make(combo));
-}
-
-colour_combo::colour_combo(QWidget* parent) : QComboBox(parent) {}
-
-void colour_combo::showPopup() {
-    open_with_delegate<colour_delegate>(this, [](QComboBox* c) { return new colour_delegate(c); });
-    QComboBox::showPopup();
+// combos are in windows hidden at start.
+colour_combo::colour_combo(QWidget* parent) : QComboBox(parent) {
+    when_first_shown(this, [this] { setItemDelegate(new colour_delegate(this)); });
 }
 
 void colour_combo::set_colour_items(const QStringList& names, const screen_struct* screen) {
@@ -109,12 +102,8 @@ void colour_combo::paintEvent(QPaintEvent*) {
     });
 }
 
-border_style_combo::border_style_combo(QWidget* parent) : QComboBox(parent) {}
-
-void border_style_combo::showPopup() {
-    open_with_delegate<style_delegate>(
-        this, [](QComboBox* c) { return new style_delegate(static_cast<border_style_combo*>(c)); });
-    QComboBox::showPopup();
+border_style_combo::border_style_combo(QWidget* parent) : QComboBox(parent) {
+    when_first_shown(this, [this] { setItemDelegate(new style_delegate(this)); });
 }
 
 void border_style_combo::set_kind(borders::Kind kind) {

@@ -3,7 +3,8 @@
 // colour combo (one colour bar per item, the colours of the current screen's
 // colour mode) and the border style combo (one border picture per item, the
 // item text being the border's width). Both draw their closed face like their
-// items, so the choice shows without opening the list.
+// items, so the choice shows without opening the list. Their lists get
+// their delegates (and are made) as the combos are first shown.
 #include <QComboBox>
 
 #include "model/borders/borders.h"
@@ -21,9 +22,6 @@ public:
     // row; the selected position stays when the new list still has it.
     void set_colour_items(const QStringList& names, const screen_struct* screen);
 
-    // The list is made when first opened, and its delegate with it.
-    void showPopup() override;
-
 protected:
     void paintEvent(QPaintEvent* e) override;
 };
@@ -38,7 +36,6 @@ public:
     // selected afterwards.
     void set_kind(borders::Kind kind);
     borders::Kind kind() const { return kind_; }
-    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -4,6 +4,7 @@
 
 #include "panel_geometry.h"
 #include "picture_box.h"
+#include "widgets/deferred_work.h"
 
 // A grip: a plain white panel on the control's parent that starts a drag.
 class region_grip : public QWidget {
@@ -35,6 +36,9 @@ TScrollBoxEx::TScrollBoxEx(QWidget* owner) : QWidget(owner) {
     picture_->setEnabled(false);
     picture_->setGeometry(rect());
     picture_->reset_bitmap(Qt::black);
+    make_grips_ = new deferred_work(this, [this] {
+        for (int i = 0; i < 8; ++i) grips_[i] = new region_grip(this, i);
+    });
 }
 
 TScrollBoxEx::~TScrollBoxEx() {
@@ -46,18 +50,10 @@ TScrollBoxEx::~TScrollBoxEx() {
 
 QImage& TScrollBoxEx::picture_bitmap() { return picture_->bitmap; }
 
-QWidget* TScrollBoxEx::grip(int index) const {
+QWidget* TScrollBoxEx::grip(int index) {
     if (index < 0 || index > 7) return nullptr;
-    make_grips();
+    make_grips_->run();
     return grips_[index];
-}
-
-// A panel's grips are made when first wanted: most panels of the pool are
-// never shown in design mode.
-void TScrollBoxEx::make_grips() const {
-    if (grips_made_) return;
-    grips_made_ = true;
-    for (int i = 0; i < 8; ++i) grips_[i] = new region_grip(const_cast<TScrollBoxEx*>(this), i);
 }
 
 void TScrollBoxEx::SetDesignMode(bool on) {
@@ -85,7 +81,7 @@ void TScrollBoxEx::ShowGrips(bool on) {
             if (g) g->hide();
         return;
     }
-    make_grips();
+    make_grips_->run();
     const std::array<QRect, 8> rects = grip_rects(geometry(), grip_size_);
     for (int i = 0; i < 8; ++i) {
         region_grip* g = grips_[i];

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <array>
 
+class deferred_work;
 class picture_box;
 class region_grip;
 
@@ -37,7 +38,9 @@ public:
 
     picture_box* client_picture() const { return picture_; }
     QImage& picture_bitmap();
-    QWidget* grip(int index) const;
+    // Grip 0 to 7 clockwise from the top-left corner; asking for one makes
+    // them.
+    QWidget* grip(int index);
 
     // The drags, as the mouse events run them (screen coordinates).
     void GripMouseDown(int grip, QPoint global);
@@ -63,12 +66,12 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void make_grips() const;
-
     picture_box* picture_ = nullptr;
-    // On the parent once shown, which may delete them first.
-    mutable std::array<QPointer<region_grip>, 8> grips_{};
-    mutable bool grips_made_ = false;
+    // On the parent once shown, which may delete them first. Most panels of
+    // the pool are never shown in design mode: the grips are made as they
+    // are first shown or asked for.
+    std::array<QPointer<region_grip>, 8> grips_{};
+    deferred_work* make_grips_ = nullptr;
     int grip_size_ = 6;
     bool design_mode_ = false;
     QCursor saved_cursor_;

@@ -6,10 +6,10 @@
 #include <QFont>
 #include <QRegularExpression>
 #include <algorithm>
-#include <cstring>
 
 #include "appconfig.h"
 #include "ui_about.h"
+#include "widgets/deferred_work.h"
 
 TForm11* Form11 = nullptr;
 
@@ -18,35 +18,19 @@ TForm11* Form11 = nullptr;
 // put together here at run time so that this code does not carry it itself.
 QString get_file_version_text(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return QString();
+    if (!f.open(QIODevice::ReadOnly) || f.size() <= 0) return QString();
+    const uchar* data = f.map(0, f.size());
+    if (!data) return QString();
+    const QByteArrayView bytes(data, f.size());
     QByteArray marker("FILE");
     marker += "VERSION";
     marker += '\x01';
     marker += '=';
-    // The about box is made at start and the record lies megabytes into the
-    // program: the file is read through one small buffer (mapping it costs a
-    // page fault per few pages touched), the buffer keeping the last bytes of
-    // each piece so that a marker across two pieces is found.
-    constexpr qsizetype kPiece = 64 * 1024;
-    const qsizetype keep = marker.size() - 1;
-    QByteArray buffer(kPiece + keep, Qt::Uninitialized);
-    qsizetype held = 0;
-    qint64 found_at = -1;
-    for (qint64 offset = 0;;) {
-        const qint64 got = f.read(buffer.data() + held, kPiece);
-        if (got <= 0) break;
-        const qsizetype length = held + qsizetype(got);
-        if (const void* hit = memmem(buffer.constData(), size_t(length), marker.constData(), size_t(marker.size()))) {
-            found_at = offset - held + (static_cast<const char*>(hit) - buffer.constData());
-            break;
-        }
-        held = std::min(keep, length);
-        std::memmove(buffer.data(), buffer.constData() + length - held, size_t(held));
-        offset += got;
-    }
-    if (found_at < 0 || !f.seek(found_at + marker.size())) return QString();
+    const qsizetype at = bytes.indexOf(marker);
+    if (at < 0) return QString();
     // The numbers end with 0x02 within 40 bytes.
-    const QByteArray rest = f.read(41);
+    const QByteArrayView after = bytes.sliced(at + marker.size());
+    const QByteArrayView rest = after.first(std::min<qsizetype>(after.size(), 41));
     const qsizetype end = rest.indexOf('\x02');
     if (end < 0) return QString();
     const QString text = QString::fromLatin1(rest.first(end));
@@ -76,5 +60,9 @@ TForm11::~TForm11() {
 
 void TForm11::FormCreate() {
     ui->lbl_about->setText(ws::config_title());
-    ui->lbl_ver->setText(get_file_version_text(QCoreApplication::applicationFilePath()));
+    // The version lies megabytes into the program file: it is read when the
+    // box is first shown, not at start.
+    when_first_shown(ui->lbl_ver, [label = ui->lbl_ver] {
+        label->setText(get_file_version_text(QCoreApplication::applicationFilePath()));
+    });
 }

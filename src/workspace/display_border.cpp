@@ -50,6 +50,8 @@ void TForm4::resize_canvas(int width, int height) {
 void TForm4::FormResize() {
     img_top()->reset_bitmap(Qt::black);
     img_top()->update();
+    // The border was cleared with the rest: the next step draws it again.
+    tmr_play->start();
     QWidget* holder = parentWidget();
     if (!holder) return;
     QSize box = holder->size();

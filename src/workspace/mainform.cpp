@@ -22,13 +22,13 @@
 #include "inputbox.h"
 #include "language.h"
 #include "link/dialogs/device_list.h"
-#include "link/dialogs/dialog_helpers.h"
 #include "model/Struct.h"
 #include "model/projectfile/project_file.h"
 #include "platform/apppaths.h"
 #include "program.h"
 #include "qt_translation.h"
 #include "ui_mainform.h"
+#include "widgets/deferred_work.h"
 #include "window_table.h"
 
 TForm1* Form1 = nullptr;
@@ -86,7 +86,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     redt_1 = new QTextEdit(ui->scrlbx_display_contents);
     redt_1->setObjectName(QStringLiteral("redt_1"));
     redt_1->setFont(QFont(QStringLiteral("Tahoma")));
-    set_style_sheet_when_shown(redt_1, QStringLiteral("background: black;"));
+    when_first_shown(redt_1, [this] { redt_1->setStyleSheet(QStringLiteral("background: black;")); });
     redt_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     redt_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     redt_1->hide();

@@ -117,6 +117,15 @@ TEST_F(SearchDialog, SearchFindsBothChannelsAndClosingUndoesTheSelection) {
     EXPECT_EQ(card.Screen_Com, before.Screen_Com);
 }
 
+// The list takes its own font as the dialog is first shown, not when the
+// dialog is made (hidden) at start.
+TEST_F(SearchDialog, TheListTakesItsFontAsTheDialogIsFirstShown) {
+    EXPECT_NE(tree()->font().pixelSize(), 12);
+    dialog->show();
+    EXPECT_EQ(tree()->font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(tree()->font().pixelSize(), 12);
+}
+
 TEST_F(SearchDialog, AdoptingChecksTheSizeAndStoresTheReportedValues) {
     const struct {
         int width, height;

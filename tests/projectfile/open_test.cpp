@@ -41,9 +41,9 @@ TEST_F(ProjectFileTest, OpenFailureTable) {
          "<Media Version=\"1.0.0\"><Screen><Program Program_Name=\"a\"/><Program Program_Name=\"b\">"
          "<Panel Panel_Name=\"n\" Panel_Left=\"x\" Panel_Top=\"0\" Panel_Width=\"1\" Panel_Height=\"1\" "
          "Panel_Type=\"87\"><Attribute/></Panel></Program><Program Program_Name=\"c\"/></Screen></Media>",
-         OpenOutcome::ReadFailed, "", 2, false, 0},
+         OpenOutcome::ReadFailed, "", 2, false, 1},
         {"required attribute absent", "<Media Version=\"1.0.0\"><Screen><Program/></Screen></Media>",
-         OpenOutcome::ReadFailed, "", 1, false, 0},
+         OpenOutcome::ReadFailed, "", 1, false, 1},
         {"good", kGood, OpenOutcome::Opened, "", 1, true, 1},
     };
     for (const Case& c : cases) {

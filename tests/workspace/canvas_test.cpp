@@ -1,11 +1,13 @@
 // The screen canvas in the running workspace: the pool's limit, freed panels,
 // the size hint during a grip drag, keys, placement and the program border.
 #include <QAbstractScrollArea>
+#include <QDockWidget>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 #include "fixture.h"
 #include "model/Struct.h"
@@ -200,6 +202,54 @@ TEST_F(CanvasTest, ThePanelAreaFitsTheRegionsAndTheBorderStartsAtPhase63) {
     Form4->set_screen_size(3, 0);
     Form4->tmr_playTimer();
     EXPECT_EQ(Form4->size(), QSize(3, 1));
+}
+
+// Whatever resizes the scroll box around the canvas (restoring the main
+// window to another size, maximising it again, dragging the tree's edge)
+// places the canvas again, which clears it: the border is drawn again.
+TEST_F(CanvasTest, TheProgramBorderStaysAfterTheWindowIsResized) {
+    Form1->sbtn_programClick();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_IMAGE_TEXT));
+    for (auto& row : program()->frame_pattern)
+        for (u32& colour : row) colour = 0x00FF00u;
+    program()->Frame = 1;
+    program()->Frame_Width = 2;
+    Form4->place_panel_area(program());
+    Form4->tmr_play->start();
+    const auto border_shown = [] { return Form4->img_top()->bitmap.pixelColor(0, 0) == QColor(Qt::green); };
+    ASSERT_TRUE(QTest::qWaitFor(border_shown, 10000));
+
+    QWidget* box = control<QScrollArea>(Form1, "scrlbx_display")->viewport();
+    auto* tree_dock = control<QDockWidget>(Form1, "pnl_left");
+    const auto drag_tree_edge = [tree_dock](int dx) {
+        // The separator lies just right of the dock; the main window moves it
+        // at its next turn of the event loop.
+        const QPoint from(tree_dock->geometry().right() + 2, tree_dock->geometry().center().y());
+        const int width = tree_dock->width();
+        QTest::mouseMove(Form1, from);
+        QTest::mousePress(Form1, Qt::LeftButton, {}, from);
+        QTest::mouseMove(Form1, from + QPoint(dx, 0));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tree_dock->width() != width; }, 10000));
+        QTest::mouseRelease(Form1, Qt::LeftButton, {}, from + QPoint(dx, 0));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> resize;
+    } cases[] = {
+        {"restored to another size",
+         [] {
+             Form1->showNormal();
+             Form1->resize(900, 640);
+         }},
+        {"maximised", [] { Form1->showMaximized(); }},
+        {"tree edge dragged", [&] { drag_tree_edge(80); }},
+    };
+    for (const auto& c : cases) {
+        const QSize before = box->size();
+        c.resize();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->size() != before; }, 10000)) << c.what;
+        EXPECT_TRUE(QTest::qWaitFor(border_shown, 10000)) << c.what;
+    }
 }
 
 TEST_F(CanvasTest, TheCanvasIsCentredInItsScrollBox) {

@@ -226,8 +226,7 @@ TEST_F(WorkspaceTest, TimerStartsThePageFetchOncePerRun) {
 TEST(AboutBox, VersionTextFromTheFile) {
     QTemporaryDir dir;
     const QByteArray record = QByteArray("FILEVERSION") + '\x01' + "=2.13.0.77" + '\x02' + "tail";
-    // Where the record lies: at the start, across the end of the first 64 KiB
-    // read (marker cut, numbers cut) and megabytes in.
+    // Where the record lies: at the start, around 64 KiB and megabytes in.
     for (int at : {0, 65536 - 5, 65536 - 15, 3 << 20}) {
         const QString path = dir.filePath(QStringLiteral("v%1.bin").arg(at));
         ASSERT_TRUE(writeFile(path, QByteArray(at, 'x') + record));

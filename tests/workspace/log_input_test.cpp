@@ -161,11 +161,18 @@ TEST(InputBox, TextsFromTheLanguageFile) {
     language_path().clear();
 }
 
-TEST_F(WorkspaceTest, AboutBoxShowsTheConfiguredTitle) {
+// The tests' program records a version as the editor does.
+extern "C" __attribute__((used)) const char workspace_tests_version[] = "FILEVERSION\x01=2.13.0.77\x02";
+
+// The version lies megabytes into the program file: it is read as the box
+// is first shown, not when the box is made at start.
+TEST_F(WorkspaceTest, AboutBoxShowsTheConfiguredTitleAndTheVersionOnceShown) {
     write_config("[setting]\r\ntitle=Screens 2026\r\n");
     TForm11 about;
     EXPECT_EQ(about.windowTitle(), "关于");
     EXPECT_EQ(control<QLabel>(&about, "lbl_about")->text(), "Screens 2026");
-    EXPECT_EQ(control<QLabel>(&about, "lbl_ver")->text(), "");  // the test program records no version
+    EXPECT_EQ(control<QLabel>(&about, "lbl_ver")->text(), "Ver 1.0");
     EXPECT_TRUE(control<QTextEdit>(&about, "redt_about")->isHidden());
+    about.show();
+    EXPECT_EQ(control<QLabel>(&about, "lbl_ver")->text(), "2.13.0.77");
 }

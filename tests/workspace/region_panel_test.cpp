@@ -1,6 +1,7 @@
 // The region panel control: grips, design mode and the event-driven drags,
 // driven by real mouse events through the widgets.
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -99,6 +100,25 @@ TEST_F(RegionPanelTest, DesignModeKeepsTheFirstCursorAndGripSizeReplacesGrips) {
     box->SetGripSize(8);
     EXPECT_EQ(box->grip(0)->geometry(), QRect(50, 30, 8, 8));
     EXPECT_EQ(box->grip(0)->parentWidget(), &parent);
+}
+
+// Most panels of the pool are never in design mode: a panel shown without
+// it has no grips; design mode makes them, once.
+TEST(RegionPanelGrips, MadeAsDesignModeFirstShowsThem) {
+    QWidget parent;
+    parent.resize(200, 100);
+    auto* box = new TScrollBoxEx(&parent);
+    box->SetBounds(50, 30, 40, 20);
+    parent.show();
+    box->show();
+    const auto grips = [&] { return parent.findChildren<QWidget*>(QRegularExpression("^grip[0-7]$")).size(); };
+    EXPECT_EQ(grips(), 0);
+    box->SetDesignMode(true);
+    EXPECT_EQ(grips(), 8);
+    box->SetDesignMode(false);
+    box->SetDesignMode(true);
+    EXPECT_EQ(grips(), 8);
+    EXPECT_TRUE(box->grip(7)->isVisible());
 }
 
 // A panel raised above its grips is deleted after them by its parent.

@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "model/Struct.h"
 #include "model/projectfile/project_file.h"
+#include "test_support.h"
 #include "workspace/ScrollBoxEx.h"
 #include "workspace/display.h"
 #include "workspace/imagelist.h"
@@ -183,6 +184,41 @@ TEST_F(TreeTest, AnOpenedProjectFillsTheTreeAndShowsTheFirstProgramsPanels) {
     window_struct* w = list()->first_program->first_region;
     for (int k = 0; k < 2; ++k, w = w->next)
         EXPECT_EQ(Form4->panel_of(w)->geometry(), QRect(10 * (k + 1), k + 1, 21 + k, 9 + k));
+}
+
+// Reading stops at a value that does not convert in the second program's
+// last region: what was read is shown as a clean open shows a project.
+TEST_F(TreeTest, AProjectThatFailsPartWayIsShownAsAfterACleanOpen) {
+    build({{REGION_IMAGE_TEXT, REGION_TIME}, {REGION_DIAL, REGION_TIMER}});
+    const QString path = folder() + "broken.led";
+    ASSERT_TRUE(write_project_file(*current_screen(), path).ok);
+    QByteArray bytes = testsupport::readFile(path);
+    const QByteArray left = "Panel_Left=\"";
+    const qsizetype at = bytes.lastIndexOf(left);
+    ASSERT_GE(at, 0);
+    bytes.insert(at + left.size(), "x");
+    ASSERT_TRUE(testsupport::writeFile(path, bytes));
+    Form1->sbtn_newClick();
+
+    Form1->choose_file = [&](file_dialog) { return path; };
+    QAction* open = Form1->item("btn_open");
+    open->setEnabled(true);  // the capability refresh decides this elsewhere
+    open->trigger();
+    Form1->choose_file = nullptr;
+
+    ASSERT_FALSE(notifier_.messages.isEmpty());
+    EXPECT_TRUE(notifier_.messages.last().contains("Panel_Left")) << notifier_.messages.last().toStdString();
+    ASSERT_EQ(tv()->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(node(0)->childCount(), 2);
+    EXPECT_EQ(tv()->currentItem(), node(0));
+    EXPECT_EQ(list()->current_program_index, 0);
+    EXPECT_EQ(attr_->page(), 1);
+    window_struct* w = list()->first_program->first_region;
+    for (int k = 0; k < 2; ++k, w = w->next) {
+        ASSERT_NE(Form4->panel_of(w), nullptr) << k;
+        EXPECT_TRUE(Form4->panel_of(w)->isVisible()) << k;
+        EXPECT_EQ(Form4->panel_of(w)->geometry(), QRect(10 * (k + 1), k + 1, 21 + k, 9 + k));
+    }
 }
 
 TEST(ScreenSummary, RowsAndBoundedColourModes) {

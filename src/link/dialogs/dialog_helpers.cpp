@@ -1,7 +1,6 @@
 #include "link/dialogs/dialog_helpers.h"
 
 #include <QLineEdit>
-#include <QEvent>
 #include <QListWidget>
 #include <QLocale>
 #include <QRegularExpressionValidator>
@@ -12,40 +11,12 @@
 #include <QTextEdit>
 #include <QTimeEdit>
 
+#include "widgets/deferred_work.h"
+
 void set_enabled_tree(QWidget* widget, bool enabled) {
     if (!widget) return;
     widget->setEnabled(enabled);
     for (QWidget* child : widget->findChildren<QWidget*>()) child->setEnabled(enabled);
-}
-
-namespace {
-
-class sheet_when_shown : public QObject {
-public:
-    sheet_when_shown(QWidget* widget, QString sheet) : QObject(widget), sheet_(std::move(sheet)) {
-        widget->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Show) {
-            auto* widget = static_cast<QWidget*>(watched);
-            widget->removeEventFilter(this);
-            widget->setStyleSheet(sheet_);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QString sheet_;
-};
-
-}  // namespace
-
-void set_style_sheet_when_shown(QWidget* widget, const QString& sheet) {
-    if (widget->isVisible())
-        widget->setStyleSheet(sheet);
-    else
-        new sheet_when_shown(widget, sheet);
 }
 
 void bind_updown(QLineEdit* edit, QSpinBox* updown, int max_digits) {
@@ -55,9 +26,11 @@ void bind_updown(QLineEdit* edit, QSpinBox* updown, int max_digits) {
     // The up-down shows its arrows only; the edit beside it holds the text.
     updown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     updown->setFixedWidth(18);
-    // The up-downs sit in dialogs made hidden at start.
-    set_style_sheet_when_shown(updown,
-                               QStringLiteral("QSpinBox { color: transparent; selection-color: transparent; }"));
+    // The up-downs sit in dialogs made hidden at start, and a style sheet
+    // makes a widget a style of its own, which costs at creation.
+    when_first_shown(updown, [updown] {
+        updown->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; selection-color: transparent; }"));
+    });
     QObject::connect(updown, &QSpinBox::valueChanged, edit, [edit](int v) {
         const QString text = QString::number(v);
         if (edit->text() == text) return;

@@ -21,10 +21,6 @@ class QWidget;
 // Sets the enabled state of the widget and of every widget inside it.
 void set_enabled_tree(QWidget* widget, bool enabled);
 
-// Gives the widget the style sheet now when it is shown, else as it is first
-// shown: a sheet makes the widget a style of its own, which costs at creation.
-void set_style_sheet_when_shown(QWidget* widget, const QString& sheet);
-
 // Pairs a digits-only edit with the up-down control beside it: stepping the
 // up-down writes its position into the edit; typing into the edit moves the
 // up-down when the text is a number in its range. The edit may hold any

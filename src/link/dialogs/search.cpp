@@ -15,6 +15,7 @@
 #include "model/controller_description.h"
 #include "model/services.h"
 #include "ui_search.h"
+#include "widgets/deferred_work.h"
 
 using namespace discovery;
 
@@ -32,6 +33,13 @@ TForm14::TForm14(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TF
     pal.setColor(QPalette::Highlight, QColor(160, 160, 164));
     pal.setColor(QPalette::HighlightedText, Qt::black);
     ui_->lv1->setPalette(pal);
+    // A new font makes the list's header measure every column title, which a
+    // dialog hidden at start need not do before it is shown.
+    when_first_shown(ui_->lv1, [list = ui_->lv1] {
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(12);
+        list->setFont(font);
+    });
 
     stat1_panel_[0] = new QLabel(this);
     stat1_panel_[0]->setMinimumWidth(320);
@@ -102,15 +110,6 @@ void TForm14::FormCreate(const QList<QAction*>& settings_entries) {
 }
 
 void TForm14::showEvent(QShowEvent* event) {
-    // The list's own font is set as it is first shown: a new font makes its
-    // header measure every column title, which a dialog hidden at start
-    // need not do.
-    if (!list_font_set_) {
-        list_font_set_ = true;
-        QFont font(QStringLiteral("Tahoma"));
-        font.setPixelSize(12);
-        ui_->lv1->setFont(font);
-    }
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }

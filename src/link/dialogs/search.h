@@ -113,6 +113,5 @@ private:
     QString pc_address_;
     control_card_struct* shown_card_ = nullptr;
     std::unique_ptr<control_card_struct> backup_;
-    bool list_font_set_ = false;
     int adopted_ = 0;  // 85 once a controller was adopted in this showing
 };

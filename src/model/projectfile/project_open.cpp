@@ -96,17 +96,16 @@ OpenResult open_project(screen_struct& screen, QByteArray& bytes, bool readable,
         const pf::parsed_bytes parsed(bytes.constData(), size_t(bytes.size()));
         read_project_xml(screen, doc.document_element());
     } catch (const pf::ReadError& e) {
-        // The partial project must not be saved over the file it came from.
-        card.Prj_File.clear();
         result.outcome = OpenOutcome::ReadFailed;
         result.error = e.text();
-        return result;
     } catch (const std::exception& e) {
-        card.Prj_File.clear();
         result.outcome = OpenOutcome::ReadFailed;
         result.error = QString::fromLocal8Bit(e.what());
-        return result;
     }
+    // The partial project must not be saved over the file it came from.
+    if (result.outcome == OpenOutcome::ReadFailed) card.Prj_File.clear();
+    // The nodes were made without selecting each: what was read is shown as
+    // a whole project is.
     refresh_tree();
     return result;
 }

@@ -1,22 +1,12 @@
 #include "link/dialogs/dialog_helpers.h"
 
-#include <QLineEdit>
 #include <QEvent>
 #include <QListWidget>
 #include <QLocale>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QSignalBlocker>
-#include <QSpinBox>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimeEdit>
-
-void set_enabled_tree(QWidget* widget, bool enabled) {
-    if (!widget) return;
-    widget->setEnabled(enabled);
-    for (QWidget* child : widget->findChildren<QWidget*>()) child->setEnabled(enabled);
-}
 
 namespace {
 
@@ -46,36 +36,6 @@ void set_style_sheet_when_shown(QWidget* widget, const QString& sheet) {
         widget->setStyleSheet(sheet);
     else
         new sheet_when_shown(widget, sheet);
-}
-
-void bind_updown(QLineEdit* edit, QSpinBox* updown, int max_digits) {
-    edit->setMaxLength(max_digits);
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(max_digits)), edit));
-    // The up-down shows its arrows only; the edit beside it holds the text.
-    updown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    updown->setFixedWidth(18);
-    // The up-downs sit in dialogs made hidden at start.
-    set_style_sheet_when_shown(updown,
-                               QStringLiteral("QSpinBox { color: transparent; selection-color: transparent; }"));
-    QObject::connect(updown, &QSpinBox::valueChanged, edit, [edit](int v) {
-        const QString text = QString::number(v);
-        if (edit->text() == text) return;
-        edit->setText(text);
-        emit edit->textEdited(text);
-    });
-    QObject::connect(edit, &QLineEdit::textChanged, updown, [updown](const QString& text) {
-        bool ok = false;
-        const int v = text.toInt(&ok, 10);
-        if (!ok || v < updown->minimum() || v > updown->maximum()) return;
-        const QSignalBlocker block(updown);
-        updown->setValue(v);
-    });
-}
-
-void set_updown_text(QLineEdit* edit, QSpinBox* updown, const QString& text) {
-    const QSignalBlocker block(updown);
-    edit->setText(text);
 }
 
 void append_log_line(QTextEdit* pane, const QString& line, plat::WinColor colour, int line_limit) {

@@ -12,6 +12,7 @@
 #include "platform/apppaths.h"
 #include "platform/folder_lock.h"
 #include "render/region_preview.h"
+#include "widgets/wheel_guard.h"
 #include "workspace/app_style.h"
 #include "workspace/gui_notifier.h"
 #include "workspace/hostlink.h"
@@ -25,6 +26,7 @@ extern "C" __attribute__((used)) const char led_file_version[] = "FILEVERSION\x0
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(new app_style);
+    guard_wheel(app);
 
     // One copy per program folder; where no lock can be had at all (a
     // read-only folder) the program starts as it always did. A second copy

@@ -19,6 +19,7 @@
 #include "render/text_documents.h"
 #include "ui_DocEdit.h"
 #include "widgets/deferred_work.h"
+#include "widgets/typed_spin_box.h"
 
 TForm7* Form7 = nullptr;
 
@@ -73,7 +74,6 @@ void TForm7::FormCreate() {
     ui->rve1->setPalette(pal);
     ui->rve1->viewport()->installEventFilter(this);
     ui->btn_table_color->hide();
-    ui->edt_font_size->setValidator(nullptr);
     set_colour_lists({QStringLiteral(u"红")});
 }
 
@@ -133,8 +133,7 @@ void TForm7::connect_controls() {
     for (QToolButton* b : {ui->btn_left, ui->btn_center, ui->btn_right})
         connect(b, &QToolButton::clicked, this, &TForm7::btn_alignClick);
     connect(ui->cbb_font_name, &QComboBox::activated, this, &TForm7::cbb_font_nameChange);
-    connect(ui->edt_font_size, &QLineEdit::editingFinished, this, &TForm7::edt_font_sizeChange);
-    connect(ui->ud_font_size, &QSpinBox::valueChanged, this, &TForm7::ud_font_sizeChange);
+    connect(ui->ud_font_size, &QSpinBox::valueChanged, this, &TForm7::edt_font_sizeChange);
     connect(ui->cbb_color, &QComboBox::activated, this, &TForm7::cbb_colorChange);
     connect(ui->ud_lp, &QSpinBox::valueChanged, this, &TForm7::edt_lpChange);
     connect(ui->cbb_txt_v, &QComboBox::currentIndexChanged, this, &TForm7::cbb_txt_vChange);
@@ -249,6 +248,7 @@ void TForm7::FormCloseQuery() {
 
 // Closing, Escape and accepting all end here.
 void TForm7::done(int result) {
+    finish_typing(this);
     FormCloseQuery();
     QDialog::done(result);
 }

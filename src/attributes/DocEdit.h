@@ -74,7 +74,6 @@ public slots:
     void btn_alignClick();
     void cbb_font_nameChange(int index);
     void edt_font_sizeChange();
-    void ud_font_sizeChange(int value);
     void cbb_colorChange(int index);
     void edt_lpChange();
     void cbb_txt_vChange(int index);
@@ -112,7 +111,6 @@ private:
     bool save_by_extension();
     void FormCloseQuery();
     void apply_char_format(const QTextCharFormat& format);
-    void apply_font_size(const QString& text);
     // ud_frame reaches the file node's page count, which the preview stores.
     void follow_page_count();
     void apply_block_format(int code);

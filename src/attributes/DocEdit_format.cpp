@@ -62,27 +62,11 @@ void TForm7::cbb_font_nameChange(int index) {
 }
 
 void TForm7::edt_font_sizeChange() {
-    // Digits count once the size is complete (Enter, leaving the box): "2"
-    // of "20" is no size of its own.
-    if (style_sync_flag_ || !ui->edt_font_size->isModified()) return;
-    apply_font_size(ui->edt_font_size->text());
-}
-
-void TForm7::ud_font_sizeChange(int value) {
-    if (!style_sync_flag_) apply_font_size(QString::number(value));
-}
-
-void TForm7::apply_font_size(const QString& text) {
-    const std::optional<int> size =
-        render::corrected_font_size(text, ui->ud_font_size->minimum(), ui->ud_font_size->maximum());
-    if (!size) return;
-    ui->edt_font_size->setText(QString::number(*size));
-    pending_font_size_ = *size;
-    style_sync_flag_ = true;
-    ui->ud_font_size->setValue(*size);
-    style_sync_flag_ = false;
+    // The box gives whole sizes within 1..256, typed ones once complete.
+    if (style_sync_flag_) return;
+    pending_font_size_ = ui->ud_font_size->value();
     QTextCharFormat f;
-    f.setFontPointSize(*size);
+    f.setFontPointSize(pending_font_size_);
     apply_char_format(f);
 }
 
@@ -113,7 +97,6 @@ void TForm7::rve1CurTextStyleChanged() {
     style_sync_flag_ = true;
     select_text(ui->cbb_font_name, info.fontName);
     ui->ud_font_size->setValue(info.size);
-    ui->edt_font_size->setText(QString::number(ui->ud_font_size->value()));
     ui->btn_b->setChecked(info.bold);
     ui->btn_i->setChecked(info.italic);
     ui->btn_u->setChecked(info.underline);

@@ -1,22 +1,12 @@
 // TNewTable, the insert-table dialog.
 #include "NewTableForm.h"
 
-#include "link/dialogs/dialog_helpers.h"
 #include "ui_NewTableForm.h"
 
 TNewTable* NewTable = nullptr;
 
 TNewTable::TNewTable(QWidget* parent) : ok_flag_dialog(parent), ui(new Ui::TNewTable) {
     ui->setupUi(this);
-    const std::pair<QLineEdit*, QSpinBox*> pairs[] = {{ui->edt_cols, ui->ud_cols},
-                                                      {ui->edt_rows, ui->ud_rows},
-                                                      {ui->edt_percent, ui->ud_percent},
-                                                      {ui->edt_width, ui->ud_width},
-                                                      {ui->edt_height, ui->ud_height}};
-    for (const auto& [edit, updown] : pairs) {
-        bind_updown(edit, updown, 4);
-        set_updown_text(edit, updown, QString::number(updown->value()));
-    }
     connect(ui->btn_ok, &QPushButton::clicked, this, &TNewTable::btn_okClick);
     connect(ui->btn_cancel, &QPushButton::clicked, this, &TNewTable::btn_cancelClick);
     connect(ui->rb_auto_percent, &QRadioButton::clicked, this, &TNewTable::rb_auto_percentClick);
@@ -47,9 +37,8 @@ void TNewTable::rb_auto_percentClick() { enable_layout_controls(true); }
 void TNewTable::rb_custom_sizeClick() { enable_layout_controls(false); }
 
 void TNewTable::enable_layout_controls(bool percent) {
-    QWidget* const percent_controls[] = {ui->lbl_percent, ui->edt_percent, ui->ud_percent};
+    QWidget* const percent_controls[] = {ui->lbl_percent, ui->ud_percent};
     for (QWidget* w : percent_controls) w->setEnabled(percent);
-    QWidget* const size_controls[] = {ui->lbl_width,  ui->edt_width,  ui->ud_width,
-                                      ui->lbl_height, ui->edt_height, ui->ud_height};
+    QWidget* const size_controls[] = {ui->lbl_width, ui->ud_width, ui->lbl_height, ui->ud_height};
     for (QWidget* w : size_controls) w->setEnabled(!percent);
 }

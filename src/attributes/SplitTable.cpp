@@ -1,15 +1,12 @@
 // TSplitFm, the split-cells dialog.
 #include "SplitTable.h"
 
-#include "link/dialogs/dialog_helpers.h"
 #include "ui_SplitTable.h"
 
 TSplitFm* SplitFm = nullptr;
 
 TSplitFm::TSplitFm(QWidget* parent) : ok_flag_dialog(parent), ui(new Ui::TSplitFm) {
     ui->setupUi(this);
-    bind_updown(ui->edt_col, ui->ud_col, 3);
-    bind_updown(ui->edt_row, ui->ud_row, 3);
     connect(ui->btn_ok, &QPushButton::clicked, this, &TSplitFm::btn_okClick);
     connect(ui->btn_cancel, &QPushButton::clicked, this, &TSplitFm::btn_cancelClick);
     FormShow();
@@ -26,8 +23,6 @@ int TSplitFm::rows() const { return ui->ud_row->value(); }
 void TSplitFm::FormShow() {
     ui->ud_col->setValue(2);
     ui->ud_row->setValue(2);
-    set_updown_text(ui->edt_col, ui->ud_col, QStringLiteral("2"));
-    set_updown_text(ui->edt_row, ui->ud_row, QStringLiteral("2"));
 }
 
 void TSplitFm::btn_okClick() { ok_close(); }

@@ -15,6 +15,7 @@
 #include "subtitle_page.h"
 #include "ui_attribute.h"
 #include "widgets/deferred_work.h"
+#include "widgets/typed_spin_box.h"
 
 TForm3* Form3 = nullptr;
 
@@ -168,6 +169,7 @@ int TForm3::geometry_spin(geometry_field field) const {
 void TForm3::stop_key_timer() { tmr_key->stop(); }
 
 void TForm3::commit_pending_edits() {
+    finish_typing(this);
     for (attribute_page* p : made_pages()) p->commit();
 }
 

@@ -47,7 +47,8 @@ public:
     // The width and height spins show the screen's size; nothing is stored,
     // whatever region is current.
     void show_screen_size(int width, int height) override;
-    // Every page saves its edits kept outside the model (documents).
+    // A number still being typed counts as if its box had been left, and
+    // every page saves its edits kept outside the model (documents).
     void commit_pending_edits() override;
 
     // The loading guard (the tree's, the canvas's and the previews').

@@ -3,6 +3,8 @@
 
 #include <QShowEvent>
 
+#include "widgets/typed_spin_box.h"
+
 void ok_flag_dialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
@@ -18,4 +20,9 @@ void ok_flag_dialog::ok_close() {
 void ok_flag_dialog::cancel_close() {
     ok_flag_ = false;
     reject();
+}
+
+void ok_flag_dialog::done(int result) {
+    finish_typing(this);
+    QDialog::done(result);
 }

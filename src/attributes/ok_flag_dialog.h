@@ -2,7 +2,8 @@
 // The OK flag of the table and spreadsheet dialogs: cleared when the dialog
 // is shown, set by its OK button, cleared by its cancel button; both buttons
 // close the dialog (accept and reject). A subclass that must refuse an OK
-// (a sheet that cannot be inserted) does not call ok_close.
+// (a sheet that cannot be inserted) does not call ok_close. However the
+// dialog closes, a number still being typed counts first.
 #include <QDialog>
 
 class ok_flag_dialog : public QDialog {
@@ -10,6 +11,8 @@ class ok_flag_dialog : public QDialog {
 public:
     using QDialog::QDialog;
     bool ok_flag() const { return ok_flag_; }
+
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

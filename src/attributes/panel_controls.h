@@ -2,14 +2,14 @@
 // Helpers every page of the attribute panel uses to fill its controls: the
 // shared lists (effects, speeds, fonts) and the table-driven caption loader.
 // Filling a list emits no operator signal (`activated`), so it never writes
-// the model. Enabling a group with all it holds is the settings dialogs'
-// set_enabled_tree, which the pages share.
+// the model. Enabling a group with all it holds is set_enabled_tree, shared
+// with the settings dialogs.
 #include <QComboBox>
 #include <QStringList>
 #include <span>
 
 #include "attributes/attribute_lists.h"
-#include "link/dialogs/dialog_helpers.h"
+#include "widgets/enabled_tree.h"
 
 class LanguageFile;
 class QPlainTextEdit;

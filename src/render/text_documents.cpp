@@ -109,11 +109,4 @@ int palette_item_of(plat::WinColor colour, int item_count) {
 
 QString line_spacing_text(int percent) { return QStringLiteral("%1.%2").arg(percent / 100).arg((percent / 10) % 10); }
 
-std::optional<int> corrected_font_size(const QString& text, int lo, int hi) {
-    bool ok = false;
-    const qlonglong v = text.trimmed().toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return int(std::clamp<qlonglong>(v, lo, hi));
-}
-
 }  // namespace render

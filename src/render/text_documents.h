@@ -8,7 +8,6 @@
 // before its file node is added; when either fails nothing is added and no
 // new file is left behind.
 #include <QString>
-#include <optional>
 
 #include "platform/colour.h"
 
@@ -55,9 +54,5 @@ plat::WinColor palette_item_colour(int index, int item_count);
 
 // Line spacing in percent as the editor shows it: 150 gives "1.5".
 QString line_spacing_text(int percent);
-
-// A typed font size brought into lo..hi; nothing for text that is not a
-// whole number.
-std::optional<int> corrected_font_size(const QString& text, int lo, int hi);
 
 }  // namespace render

@@ -1,5 +1,8 @@
 #include "widgets/typed_spin_box.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <algorithm>
 
 namespace {
@@ -11,7 +14,12 @@ bool all_digits(const QString& text) {
 }
 }  // namespace
 
-typed_spin_box::typed_spin_box(QWidget* parent) : QSpinBox(parent) { setKeyboardTracking(false); }
+typed_spin_box::typed_spin_box(QWidget* parent) : QSpinBox(parent) {
+    setKeyboardTracking(false);
+    connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
+        if (name.startsWith(QLatin1String("ud_"))) lineEdit()->setObjectName(QStringLiteral("edt_") + name.mid(3));
+    });
+}
 
 QValidator::State typed_spin_box::validate(QString& text, int&) const {
     if (text.isEmpty()) return QValidator::Intermediate;
@@ -22,4 +30,19 @@ QValidator::State typed_spin_box::validate(QString& text, int&) const {
 
 void typed_spin_box::fixup(QString& text) const {
     text = all_digits(text) ? QString::number(std::clamp(text.toInt(), minimum(), maximum())) : QString::number(value());
+}
+
+void finish_typing(const QWidget* within) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!within || !focus || (focus != within && !within->isAncestorOf(focus))) return;
+    for (QWidget* w = focus; w && w != within; w = w->parentWidget()) {
+        if (auto* box = qobject_cast<QAbstractSpinBox*>(w)) {
+            box->interpretText();
+            return;
+        }
+    }
+}
+
+void keep_enter_from_buttons(QWidget* window) {
+    for (QPushButton* b : window->findChildren<QPushButton*>()) b->setAutoDefault(false);
 }

@@ -1,10 +1,15 @@
 #pragma once
-// A number box whose typed value counts only once it is complete: when the
-// operator presses Enter, leaves the box or steps with the arrows, never key
-// by key (a rule applied to "3" would undo "384" as it is typed). While
-// typing, any digits up to six may stand; when editing ends a number above
-// the maximum comes back as the maximum, one below the minimum as the
-// minimum.
+// The one box in which a number is typed. Digits stand while the operator
+// types (any digits up to six); the number counts once editing is finished:
+// Enter, Tab or leaving the box, or finish_typing() when the window closes or
+// a command reads what the boxes hold. Then a number above the maximum
+// becomes the maximum, one below the minimum the minimum, the box shows it,
+// and valueChanged fires once (a rule applied key by key would see "3" of
+// "384", and a plain spin box swallows the digit that leaves its range). The
+// arrows, the arrow keys and the wheel (while focused) count at once.
+//
+// A box named "ud_<x>" names its text part "edt_<x>", the name of the edit
+// that stood beside the up-down in the window's description.
 #include <QSpinBox>
 
 class typed_spin_box : public QSpinBox {
@@ -14,3 +19,12 @@ public:
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& text) const override;
 };
+
+// Ends the typing in the box that has the focus, when it is a spin box inside
+// `within` (a window, a panel): what it shows is then the number in use. The
+// focus stays where it is.
+void finish_typing(const QWidget* within);
+
+// Enter in a typed box ends the typing and goes no further: no push button of
+// the window takes it (a dialog's buttons send to a controller, or close).
+void keep_enter_from_buttons(QWidget* window);

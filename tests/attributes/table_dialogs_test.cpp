@@ -54,14 +54,20 @@ TEST(NewTableDialog, DefaultsLayoutChoiceAndFlag) {
     control<QRadioButton>(&form, "rb_custom_size")->click();
     EXPECT_TRUE(control<QLineEdit>(&form, "edt_width")->isEnabled());
     EXPECT_FALSE(control<QLineEdit>(&form, "edt_percent")->isEnabled());
-    control<QLineEdit>(&form, "edt_width")->setText(QStringLiteral("20"));
-    control<QLineEdit>(&form, "edt_height")->setText(QStringLiteral("10"));
-    control<QLineEdit>(&form, "edt_cols")->setText(QStringLiteral("999"));  // beyond the up-down: not taken
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 5000));
+    const std::pair<const char*, const char*> typed[] = {{"ud_width", "20"}, {"ud_height", "10"}, {"ud_cols", "999"}};
+    for (const auto& [box, text] : typed) {
+        control<QSpinBox>(&form, box)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
     const richtext::NewTableOptions s = form.options();
     EXPECT_FALSE(s.autoPercent);
     EXPECT_EQ(s.cellWidth, 20);
     EXPECT_EQ(s.cellHeight, 10);
-    EXPECT_EQ(s.columns, 3);
+    EXPECT_EQ(s.columns, 255);  // beyond the box's maximum: its maximum
     control<QPushButton>(&form, "btn_cancel")->click();
     EXPECT_FALSE(form.ok_flag());
 }

@@ -215,23 +215,59 @@ TEST_F(TextEditor, SaveAsAppendsTheExtensionAndMovesTheFileNode) {
 
 TEST_F(TextEditor, FontSizeIsCorrectedIntoItsRange) {
     ASSERT_TRUE(editor->edit_document(make_document("a.rvt", ""), 100));
-    auto* size = control<QLineEdit>("edt_font_size");
+    ASSERT_TRUE(activate());
+    auto* size = control<QSpinBox>("ud_font_size");
+    EXPECT_EQ(size->findChild<QLineEdit*>()->objectName(), "edt_font_size");
     const struct {
         const char* typed;
         const char* shown;
-    } cases[] = {{"300", "256"}, {"0", "1"}, {"24", "24"}, {"abc", "abc"}};
+    } cases[] = {{"300", "256"}, {"0", "1"}, {"24", "24"}, {"abc", "24"}};
     for (const auto& c : cases) {
-        size->selectAll();
-        QTest::keyClicks(size, c.typed);
-        QTest::keyClick(size, Qt::Key_Return);
+        size->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(size->text(), c.shown) << c.typed;
     }
-    EXPECT_EQ(control<QSpinBox>("ud_font_size")->value(), 24);
+    EXPECT_EQ(size->value(), 24);
     EXPECT_EQ(rve1()->currentCharFormat().fontPointSize(), 24);
     // Digits alone are no size yet.
-    size->selectAll();
-    QTest::keyClicks(size, "9");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "9");
     EXPECT_EQ(rve1()->currentCharFormat().fontPointSize(), 24);
+}
+
+// The size box reached with Tab: the selection takes the whole typed size
+// once, when Enter or Tab ends it, never a digit of it.
+TEST_F(TextEditor, TheSizeBoxAppliesTheWholeTypedSizeOnce) {
+    const QString path = make_document("a.rvt", "keep me");
+    ASSERT_TRUE(editor->edit_document(path, 100));
+    ASSERT_TRUE(activate());
+    rve1()->setFocus();
+    QTest::keyClick(rve1(), Qt::Key_A, Qt::ControlModifier);
+    const auto sizes = [&] {
+        QList<int> out;
+        for (const richtext::CharInfo& c : richtext::characterWalk(rve1()->document(), 0)) out << c.size;
+        return out;
+    };
+    const struct {
+        const char* typed;
+        Qt::Key end;
+        int size;
+    } cases[] = {{"20", Qt::Key_Return, 20}, {"300", Qt::Key_Tab, 256}, {"0", Qt::Key_Return, 1}};
+    auto* box = control<QSpinBox>("ud_font_size");
+    for (const auto& c : cases) {
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        const QList<int> before = sizes();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(sizes(), before) << c.typed;
+        QTest::keyClick(QApplication::focusWidget(), c.end);
+        EXPECT_EQ(box->text(), QString::number(c.size)) << c.typed;
+        EXPECT_EQ(sizes(), QList<int>(7, c.size)) << c.typed;
+        EXPECT_EQ(rve1()->textCursor().selectedText(), "keep me") << c.typed;
+    }
 }
 
 TEST_F(TextEditor, FormatsTypedIntoTheirBoxesKeepTheSelectedText) {
@@ -245,7 +281,7 @@ TEST_F(TextEditor, FormatsTypedIntoTheirBoxesKeepTheSelectedText) {
         const char* box;
         QList<Qt::Key> keys;
     } steps[] = {
-        {"edt_font_size", {Qt::Key_2, Qt::Key_0, Qt::Key_Return}},
+        {"ud_font_size", {Qt::Key_2, Qt::Key_0, Qt::Key_Return}},
         {"cbb_font_name", {Qt::Key_T, Qt::Key_A}},
         {"cbb_color", {Qt::Key_Down}},
     };
@@ -283,9 +319,15 @@ TEST_F(TextEditor, ThePageBoxReachesPagesTheDocumentGrowsInto) {
     }
     auto* frame = control<QSpinBox>("ud_frame");
     EXPECT_EQ(frame->maximum(), 7);
+    const int shown = region()->current_file->current_page;
+    const int redrawn = redraws;
     frame->selectAll();
     QTest::keyClicks(frame, "7");
+    EXPECT_EQ(region()->current_file->current_page, shown);  // a digit is no page yet
+    EXPECT_EQ(redraws, redrawn);
+    QTest::keyClick(frame, Qt::Key_Return);
     EXPECT_EQ(region()->current_file->current_page, 7);
+    EXPECT_EQ(redraws, redrawn + 1);
 }
 
 TEST_F(TextEditor, ColourListFollowsTheCaretOnEachColourMode) {

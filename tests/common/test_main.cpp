@@ -1,11 +1,15 @@
 // Every test executable runs inside a QApplication on the offscreen platform,
-// so widget code and fonts behave as in the program without a display.
+// so widget code and fonts behave as in the program without a display; the
+// mouse wheel is kept from boxes without the focus as in the program.
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#include "widgets/wheel_guard.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    guard_wheel(app);  // as the program does
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

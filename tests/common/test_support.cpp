@@ -1,9 +1,13 @@
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace testsupport {
 
@@ -67,5 +71,16 @@ QStringList loggedDuring(const char* category, const std::function<void()>& run)
 }
 
 QString fixture(const QString& relative) { return QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/") + relative; }
+
+void turn_wheel(QWidget* window, const QPoint& at, int delta) {
+    QWidget* target = window->childAt(at);
+    if (!target) target = window;
+    QWheelEvent e(target->mapFrom(window, QPointF(at)), window->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    // What the window sends on: QCoreApplication::sendEvent would make the
+    // event a program's own, which goes to the target only.
+    QCoreApplication::instance()->notify(target, &e);
+}
 
 }  // namespace testsupport

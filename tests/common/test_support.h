@@ -1,11 +1,14 @@
 #pragma once
 // Small helpers shared by every test executable.
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <initializer_list>
+
+class QWidget;
 
 namespace testsupport {
 
@@ -28,5 +31,11 @@ QStringList loggedDuring(const char* category, const std::function<void()>& run)
 
 // The repository's folder of committed test fixtures.
 QString fixture(const QString& relative);
+
+// A turn of the mouse wheel as the window system delivers it: to the widget
+// under `at` (a point of `window`), marked spontaneous, so that a widget that
+// ignores it hands it on to its parents and the wheel may give the focus.
+// A delta of 120 is one notch up, -120 one notch down.
+void turn_wheel(QWidget* window, const QPoint& at, int delta);
 
 }  // namespace testsupport

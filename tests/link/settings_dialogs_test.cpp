@@ -123,28 +123,11 @@ TEST_F(SettingsDialogs, BrightnessModeFFShowsTheAutomaticPage) {
     EXPECT_EQ(control<QSlider>(&form, "trckbr_auto_max")->value(), 14);
     EXPECT_EQ(card.brightness[1], 14);
 
-    QLineEdit* period = control<QLineEdit>(&form, "edt_auto");
-    period->clear();
+    auto* period = control<QSpinBox>(&form, "ud_auto");
+    period->selectAll();
     QTest::keyClicks(period, QStringLiteral("0600"));
+    QTest::keyClick(period, Qt::Key_Return);
     EXPECT_EQ(brightness_period(card), 600);
-}
-
-// The up-down beside a box shows its arrows only, once its dialog is shown:
-// whatever its value, it looks the same.
-TEST_F(SettingsDialogs, UpDownDrawsNoDigitsOfItsOwn) {
-    card.Screen_B_Mode = 0xFF;  // the automatic page, where the up-down is
-    TForm12 form;
-    attach(form);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    auto* updown = control<QSpinBox>(&form, "ud_auto");
-    ASSERT_TRUE(updown->isVisible());
-    updown->setValue(300);
-    const QImage at_300 = updown->grab().toImage();
-    updown->setValue(48888);
-    EXPECT_EQ(updown->grab().toImage(), at_300);
-    updown->selectAll();
-    EXPECT_EQ(updown->grab().toImage(), at_300);
 }
 
 TEST_F(SettingsDialogs, BrightnessTimedFillAndSwitchToFixed) {

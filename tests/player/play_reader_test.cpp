@@ -69,7 +69,9 @@ protected:
     bool read(const play_files& f, player::play_program* out, QString* error) {
         const QString dir = folder.path() + QStringLiteral("/run%1/").arg(++runs);
         EXPECT_TRUE(testsupport::writeFile(dir + "pnl1.pnl", f.pnl1));
-        if (f.with_pnl2) EXPECT_TRUE(testsupport::writeFile(dir + "pnl2.pnl", f.pnl2));
+        if (f.with_pnl2) {
+            EXPECT_TRUE(testsupport::writeFile(dir + "pnl2.pnl", f.pnl2));
+        }
         EXPECT_TRUE(testsupport::writeFile(dir + "prg1.prg", f.program));
         return player::read_play_file(dir + "prg1.prg", out, error);
     }

@@ -7,10 +7,11 @@
 #include "model/Struct.h"
 #include "model/services.h"
 #include "ui_bright.h"
+#include "widgets/typed_spin_box.h"
 
 TForm12::TForm12(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm12>()) {
     ui_->setupUi(this);
-    bind_updown(ui_->edt_auto, ui_->ud_auto, 5);
+    keep_enter_from_buttons(this);
     connect(ui_->rb_Manual, &QRadioButton::clicked, this, &TForm12::rb_ManualClick);
     connect(ui_->rb_timing, &QRadioButton::clicked, this, &TForm12::rb_timingClick);
     connect(ui_->rb_auto, &QRadioButton::clicked, this, &TForm12::rb_autoClick);
@@ -29,7 +30,7 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TF
     }
     connect(ui_->trckbr_auto_min, &QSlider::valueChanged, this, &TForm12::trckbr_auto_minChange);
     connect(ui_->trckbr_auto_max, &QSlider::valueChanged, this, &TForm12::trckbr_auto_maxChange);
-    connect(ui_->edt_auto, &QLineEdit::textEdited, this, &TForm12::edt_autoChange);
+    connect(ui_->ud_auto, &QSpinBox::valueChanged, this, &TForm12::edt_autoChange);
     connect(ui_->pgc1, &QTabWidget::currentChanged, this, &TForm12::pgc1Change);
     connect(ui_->btn_send, &QPushButton::clicked, this, &TForm12::btn_sendClick);
     connect(ui_->btn_cancel, &QPushButton::clicked, this, &TForm12::btn_cancelClick);
@@ -94,7 +95,6 @@ void TForm12::FormShow() {
         ui_->lbl_auto_b_min_cur->setText(QString::asprintf("%i", ui_->trckbr_auto_min->value()));
         ui_->lbl_auto_b_max_cur->setText(QString::asprintf("%i", ui_->trckbr_auto_max->value()));
         ui_->ud_auto->setValue(brightness_period(*c));
-        set_updown_text(ui_->edt_auto, ui_->ud_auto, QString::number(ui_->ud_auto->value()));
     }
     loading_flag = 0;
 }
@@ -192,11 +192,7 @@ void TForm12::trckbr_auto_maxChange() {
 
 void TForm12::edt_autoChange() {
     if (loading_flag == 85) return;
-    bool ok = false;
-    const int typed = ui_->edt_auto->text().toInt(&ok, 10);
-    const int period =
-        (ok && typed >= ui_->ud_auto->minimum() && typed <= ui_->ud_auto->maximum()) ? typed : ui_->ud_auto->value();
-    if (control_card_struct* c = card()) set_brightness_period(*c, period);
+    if (control_card_struct* c = card()) set_brightness_period(*c, ui_->ud_auto->value());
 }
 
 void TForm12::pgc1Change() {}

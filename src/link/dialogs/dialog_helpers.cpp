@@ -1,55 +1,11 @@
 #include "link/dialogs/dialog_helpers.h"
 
-#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QSignalBlocker>
-#include <QSpinBox>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimeEdit>
-
-#include "widgets/deferred_work.h"
-
-void set_enabled_tree(QWidget* widget, bool enabled) {
-    if (!widget) return;
-    widget->setEnabled(enabled);
-    for (QWidget* child : widget->findChildren<QWidget*>()) child->setEnabled(enabled);
-}
-
-void bind_updown(QLineEdit* edit, QSpinBox* updown, int max_digits) {
-    edit->setMaxLength(max_digits);
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(max_digits)), edit));
-    // The up-down shows its arrows only; the edit beside it holds the text.
-    updown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    updown->setFixedWidth(18);
-    // The up-downs sit in dialogs made hidden at start, and a style sheet
-    // makes a widget a style of its own, which costs at creation.
-    when_first_shown(updown, [updown] {
-        updown->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; selection-color: transparent; }"));
-    });
-    QObject::connect(updown, &QSpinBox::valueChanged, edit, [edit](int v) {
-        const QString text = QString::number(v);
-        if (edit->text() == text) return;
-        edit->setText(text);
-        emit edit->textEdited(text);
-    });
-    QObject::connect(edit, &QLineEdit::textChanged, updown, [updown](const QString& text) {
-        bool ok = false;
-        const int v = text.toInt(&ok, 10);
-        if (!ok || v < updown->minimum() || v > updown->maximum()) return;
-        const QSignalBlocker block(updown);
-        updown->setValue(v);
-    });
-}
-
-void set_updown_text(QLineEdit* edit, QSpinBox* updown, const QString& text) {
-    const QSignalBlocker block(updown);
-    edit->setText(text);
-}
 
 void append_log_line(QTextEdit* pane, const QString& line, plat::WinColor colour, int line_limit) {
     QTextDocument* doc = pane->document();

@@ -1,33 +1,21 @@
 #pragma once
-// Small pieces the settings dialogs share: enabling a control with all its
-// children, an edit paired with an up-down control, a coloured log line, the
-// ticked program rows, a time picker's minute of the day, and the record and
-// link a dialog acts on.
+// Small pieces the settings dialogs share: a coloured log line, the ticked
+// program rows, a time picker's minute of the day, and the record and link a
+// dialog acts on. Enabling a control with all its children is the widgets
+// layer's, shared with the attribute panel.
 #include <QDateTime>
 #include <QString>
 #include <QTime>
 
 #include "link/link_transport.h"
 #include "platform/colour.h"
+#include "widgets/enabled_tree.h"
 
 struct control_card_struct;
-class QLineEdit;
 class QListWidget;
-class QSpinBox;
 class QTextEdit;
 class QTimeEdit;
 class QWidget;
-
-// Sets the enabled state of the widget and of every widget inside it.
-void set_enabled_tree(QWidget* widget, bool enabled);
-
-// Pairs a digits-only edit with the up-down control beside it: stepping the
-// up-down writes its position into the edit; typing into the edit moves the
-// up-down when the text is a number in its range. The edit may hold any
-// digits up to max_digits (a value the up-down cannot show stays in the edit).
-void bind_updown(QLineEdit* edit, QSpinBox* updown, int max_digits);
-// Shows value in both without running the edit's change handlers twice.
-void set_updown_text(QLineEdit* edit, QSpinBox* updown, const QString& text);
 
 // "<system short date> <long time>  <text>".
 QString format_log_line(const QDateTime& when, const QString& text);

@@ -17,6 +17,7 @@
 #include "model/controller_description.h"
 #include "model/services.h"
 #include "ui_led_setting.h"
+#include "widgets/typed_spin_box.h"
 
 namespace {
 QStringList system_ethernet_adapters() {
@@ -37,12 +38,7 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TF
     ui_->cbb_no->setInsertPolicy(QComboBox::NoInsert);
     ui_->cbb_oe->setCurrentIndex(2);
     ui_->cbb_da->setCurrentIndex(2);
-    // The up-downs' own edits carry the names of the edits they stand for.
-    ui_->ud_width->findChild<QLineEdit*>()->setObjectName(QStringLiteral("edt_width"));
-    ui_->ud_height->findChild<QLineEdit*>()->setObjectName(QStringLiteral("edt_height"));
-    ui_->ud_ip_port->findChild<QLineEdit*>()->setObjectName(QStringLiteral("edt_ip_port"));
-    // A push button must not take the Enter that ends a typed size or port.
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    keep_enter_from_buttons(this);
     ui_->btn_net_setting->setEnabled(false);
 
     serial_ports = [] { return ledlink::system_serial_ports(); };

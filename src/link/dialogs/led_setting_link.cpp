@@ -10,6 +10,7 @@
 #include "model/Struct.h"
 #include "model/services.h"
 #include "ui_led_setting.h"
+#include "widgets/typed_spin_box.h"
 
 namespace {
 QString close_caption(bool usb) {
@@ -168,9 +169,7 @@ void TForm10::sbtn_closeClick() { close(); }
 void TForm10::done(int result) {
     if (!closing_) {
         closing_ = true;
-        // A size still being typed counts as if the box had been left.
-        for (QSpinBox* size : {static_cast<QSpinBox*>(ui_->ud_width), static_cast<QSpinBox*>(ui_->ud_height)})
-            if (size->hasFocus()) size->interpretText();
+        finish_typing(this);
         FormClose();
     }
     QDialog::done(result);

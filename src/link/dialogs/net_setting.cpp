@@ -5,12 +5,11 @@
 #include "model/Struct.h"
 #include "model/services.h"
 #include "ui_net_setting.h"
+#include "widgets/typed_spin_box.h"
 
 TForm16::TForm16(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm16>()) {
     ui_->setupUi(this);
-    bind_updown(ui_->edt_port, ui_->ud_port, 5);
-    bind_updown(ui_->edt_server_port, ui_->ud_server_port, 5);
-    bind_updown(ui_->edt_server_beattim, ui_->ud_server_beattim, 3);
+    keep_enter_from_buttons(this);
     connect(ui_->chk_dhcp, &QCheckBox::clicked, this, &TForm16::chk_dhcpClick);
     connect(ui_->chk_server_mode, &QCheckBox::clicked, this, &TForm16::chk_server_modeClick);
     connect(ui_->rb_server_ip, &QRadioButton::clicked, this, &TForm16::rb_server_ipClick);
@@ -46,16 +45,15 @@ void TForm16::FormShow() {
     ui_->edt_static_ip->setText(s.address);
     ui_->edt_mask->setText(s.mask);
     ui_->edt_gateway->setText(s.gateway);
-    set_updown_text(ui_->edt_port, ui_->ud_port, s.port);
+    ui_->ud_port->setValue(s.port.toInt());
     ui_->chk_server_mode->setChecked(s.server_used);
     (s.server_by_domain ? ui_->rb_server_domain : ui_->rb_server_ip)->setChecked(true);
     ui_->edt_server_ip->setText(s.server_address);
     ui_->edt_server_domain->setText(s.domain);
-    set_updown_text(ui_->edt_server_port, ui_->ud_server_port, s.server_port);
+    ui_->ud_server_port->setValue(s.server_port.toInt());
     ui_->edt_server_name->setText(s.server_name);
     ui_->edt_server_password->setText(s.server_password);
     ui_->ud_server_beattim->setValue(s.beat_seconds);
-    set_updown_text(ui_->edt_server_beattim, ui_->ud_server_beattim, QString::number(ui_->ud_server_beattim->value()));
     chk_dhcpClick();
     chk_server_modeClick();
 }
@@ -66,12 +64,12 @@ net_settings TForm16::settings() const {
     s.address = ui_->edt_static_ip->text();
     s.mask = ui_->edt_mask->text();
     s.gateway = ui_->edt_gateway->text();
-    s.port = ui_->edt_port->text();
+    s.port = QString::number(ui_->ud_port->value());
     s.server_used = ui_->chk_server_mode->isChecked();
     s.server_by_domain = !ui_->rb_server_ip->isChecked();
     s.server_address = ui_->edt_server_ip->text();
     s.domain = ui_->edt_server_domain->text();
-    s.server_port = ui_->edt_server_port->text();
+    s.server_port = QString::number(ui_->ud_server_port->value());
     s.server_name = ui_->edt_server_name->text();
     s.server_password = ui_->edt_server_password->text();
     s.beat_seconds = ui_->ud_server_beattim->value();
@@ -81,6 +79,7 @@ net_settings TForm16::settings() const {
 }
 
 void TForm16::FormClose() {
+    finish_typing(this);
     if (control_card_struct* c = card()) store_net_settings(*c, settings());
 }
 
@@ -88,7 +87,7 @@ void TForm16::chk_dhcpClick() {
     const bool fixed = !ui_->chk_dhcp->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{ui_->lbl_static_ip, ui_->edt_static_ip, ui_->lbl_mask,
                                                       ui_->edt_mask, ui_->lbl_gateway, ui_->edt_gateway, ui_->lbl_port,
-                                                      ui_->edt_port, ui_->ud_port})
+                                                      ui_->ud_port})
         w->setEnabled(fixed);
 }
 

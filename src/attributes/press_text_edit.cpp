@@ -1,6 +1,6 @@
 #include "press_text_edit.h"
 
 void press_text_edit::mousePressEvent(QMouseEvent* e) {
-    QTextEdit::mousePressEvent(e);
+    text_box::mousePressEvent(e);
     emit mouse_pressed();
 }

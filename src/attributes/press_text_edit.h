@@ -1,12 +1,12 @@
 #pragma once
 // A rich-text edit that reports a mouse press after the
 // caret moved to it, so handlers see the caret where the press put it.
-#include <QTextEdit>
+#include "widgets/text_boxes.h"
 
-class press_text_edit : public QTextEdit {
+class press_text_edit : public text_box {
     Q_OBJECT
 public:
-    using QTextEdit::QTextEdit;
+    using text_box::text_box;
 
 signals:
     void mouse_pressed();

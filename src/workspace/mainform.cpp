@@ -265,6 +265,9 @@ void TForm1::FormShow() {
     } else {
         remembered.usb_tick_param_scan = true;
     }
+    // Without a project the screen node is selected, so the panel shows the
+    // screen's summary and size as it does after any other selection.
+    if (Form2 && Form2->selected_level() < 0) Form2->select_first_node();
     emit settings_restored();
 
     if (Form17) {

@@ -1,7 +1,17 @@
 #include "fixture.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+
 #include "attributes/attribute_windows.h"
+#include "link/dialogs/search.h"
 #include "platform/apppaths.h"
+#include "workspace/Dll_interface.h"
+#include "workspace/mainform.h"
 #include "workspace/window_table.h"
 
 void PanelTest::SetUp() {
@@ -89,4 +99,31 @@ void RegisteredPanel::TearDown() {
     destroy_media_edt();
     reset_services();
     plat::setProgramFolder(QString());
+}
+
+void InstalledProgram::fill_program_folder() {
+    const QString data = QStringLiteral(LED_SOURCE_DIR "/data");
+    for (QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString from = it.next();
+        const QString to = dir.filePath(QDir(data).relativeFilePath(from));
+        QDir().mkpath(QFileInfo(to).path());
+        ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+    }
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/Weather.dll"), dir.filePath("Weather.dll")));
+}
+
+void InstalledProgram::SetUp() {
+    RegisteredPanel::SetUp();
+    services().notifier = &code_notifier;
+    ASSERT_NE(Form1, nullptr);
+    // The search dialog listens on loopback only.
+    if (auto* search = created_window_as<TForm14>(QStringLiteral("TForm14")))
+        search->set_listen_address(QHostAddress::LocalHost, 0);
+    Form1->show();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+void InstalledProgram::TearDown() {
+    RegisteredPanel::TearDown();
+    unbind_weather_library();
 }

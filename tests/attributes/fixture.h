@@ -73,3 +73,23 @@ protected:
     // Puts what the windows read at creation into the program folder.
     virtual void fill_program_folder() {}
 };
+
+// Types the screen parameters' access code when asked.
+class CodeTypingNotifier : public RecordingNotifier {
+public:
+    bool input_box(const QString&, const QString&, QString* value) override {
+        *value = QStringLiteral("472");
+        return true;
+    }
+};
+
+// The program folder as installed (the shipped data files and the weather
+// library), the windows made and the main window shown.
+class InstalledProgram : public RegisteredPanel {
+protected:
+    CodeTypingNotifier code_notifier;
+
+    void fill_program_folder() override;
+    void SetUp() override;
+    void TearDown() override;
+};

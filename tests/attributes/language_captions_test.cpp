@@ -77,46 +77,8 @@ void pump() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
-// Types the screen parameters' access code when asked.
-class CodeTypingNotifier : public RecordingNotifier {
-public:
-    bool input_box(const QString&, const QString&, QString* value) override {
-        *value = QStringLiteral("472");
-        return true;
-    }
-};
-
-// The program folder as installed (the shipped data files and the weather
-// library), the windows made and the main window shown.
-class StartedProgram : public RegisteredPanel {
+class StartedProgram : public InstalledProgram {
 protected:
-    CodeTypingNotifier code_notifier;
-
-    void fill_program_folder() override {
-        const QString data = QStringLiteral(LED_SOURCE_DIR "/data");
-        for (QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-            const QString from = it.next();
-            const QString to = dir.filePath(QDir(data).relativeFilePath(from));
-            QDir().mkpath(QFileInfo(to).path());
-            ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
-        }
-        ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/Weather.dll"), dir.filePath("Weather.dll")));
-    }
-    void SetUp() override {
-        RegisteredPanel::SetUp();
-        services().notifier = &code_notifier;
-        ASSERT_NE(Form1, nullptr);
-        // The search dialog listens on loopback only.
-        if (auto* search = created_window_as<TForm14>(QStringLiteral("TForm14")))
-            search->set_listen_address(QHostAddress::LocalHost, 0);
-        Form1->show();
-        pump();
-    }
-    void TearDown() override {
-        RegisteredPanel::TearDown();
-        unbind_weather_library();
-    }
-
     void choose_language(const QString& caption) {
         for (QAction* a : Form1->language_items)
             if (a->text() == caption) {

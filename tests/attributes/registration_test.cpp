@@ -1,7 +1,7 @@
 // The panel in the window creation table: it takes the stand-in's place, the
 // main window reaches it through its role, the screen tree and the canvas
 // through their port, and its button runs the main window's screen-parameter
-// command.
+// command. At a start without a project it shows the screen.
 #include <QApplication>
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,6 +21,7 @@
 #include "workspace/ScrollBoxEx.h"
 #include "workspace/display.h"
 #include "workspace/mainform.h"
+#include "workspace/program.h"
 #include "workspace/window_table.h"
 
 TEST_F(RegisteredPanel, StandsInTheStandInsPlaceAndAnswersTheMainWindow) {
@@ -84,4 +85,18 @@ TEST_F(RegisteredPanel, TheTreeFillsItAndItsSpinsMoveTheCanvasPanel) {
     TScrollBoxEx* box = Form4->panel_of(w);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->x(), 3);
+}
+
+// Without a project to reopen the screen node is selected at start: the
+// panel shows the screen's summary and its size in boxes the operator cannot
+// change.
+TEST_F(InstalledProgram, AStartWithoutAProjectShowsTheScreen) {
+    auto* tree = created_window_as<TForm2>(QStringLiteral("TForm2"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->selected_level(), 0);
+    auto* panel = created_window_as<TForm3>(QStringLiteral("TForm3"));
+    auto* width = panel->findChild<QSpinBox*>(QStringLiteral("ud_win_w"));
+    ASSERT_NE(width, nullptr);
+    EXPECT_FALSE(width->isEnabled());
+    EXPECT_EQ(width->value(), current_screen()->play_list->card.Screen_Width);
 }

@@ -46,7 +46,10 @@ void apply_screen_to_ui(const screen_ui_targets& targets) {
 
 void walk_program_nodes(screen_tree_sink& tree) {
     const int n = tree.program_node_count();
-    if (n <= 0) return;
+    if (n <= 0) {
+        tree.refresh_selected_node();
+        return;
+    }
     int k = tree.selected_program_position();
     if (k < 0 || k >= n) k = 0;
     for (int j = 1; j <= n; ++j) tree.select_program_node((k + j) % n);

@@ -71,6 +71,8 @@ public:
     virtual int selected_program_position() = 0;
     // Selects program node k and runs the tree's selection handling tv1Change.
     virtual void select_program_node(int k) = 0;
+    // Runs the selection handling again for the node that is selected.
+    virtual void refresh_selected_node() = 0;
 };
 
 struct screen_ui_targets {
@@ -93,7 +95,8 @@ void apply_screen_to_ui(const control_card_struct& card, const ledctl::controlle
 void apply_screen_to_ui(const screen_ui_targets& targets);
 
 // Selects every program node once, starting after the selected program and
-// ending on it, so that every program is laid out again.
+// ending on it, so that every program is laid out again. Without programs the
+// selected node (the screen) is shown again, with the screen's new size.
 void walk_program_nodes(screen_tree_sink& tree);
 // After the screen's size changed: canvas resized, programs laid out again,
 // the content area fitted.

@@ -43,6 +43,7 @@ public:
     int program_node_count() override;
     int selected_program_position() override;
     void select_program_node(int k) override;
+    void refresh_selected_node() override;
 
     // The selected node's level (0 screen, 1 program, 2 region), -1 for none.
     int selected_level() const;

@@ -155,6 +155,10 @@ void TForm2::select_program_node(int k) {
         ui->tv1->setCurrentItem(node);
 }
 
+void TForm2::refresh_selected_node() {
+    if (ui->tv1->currentItem()) tv1Change();
+}
+
 void TForm2::select_first_program_node() {
     if (ui->tv1->topLevelItemCount() == 0) return;
     if (QTreeWidgetItem* first = ui->tv1->topLevelItem(0)->child(0)) ui->tv1->setCurrentItem(first);

@@ -3,9 +3,11 @@
 // through their port, and its button runs the main window's screen-parameter
 // command. At a start without a project it shows the screen.
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -99,4 +101,30 @@ TEST_F(InstalledProgram, AStartWithoutAProjectShowsTheScreen) {
     ASSERT_NE(width, nullptr);
     EXPECT_FALSE(width->isEnabled());
     EXPECT_EQ(width->value(), current_screen()->play_list->card.Screen_Width);
+}
+
+// The screen's new width typed into the screen parameters shows in the
+// panel once the dialog closes, though there is no program to lay out again.
+TEST_F(InstalledProgram, TheScreensNewSizeShowsWithoutAProgram) {
+    bool typed = false;
+    QTimer::singleShot(0, Form1, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        auto* box = dialog->findChild<QSpinBox*>(QStringLiteral("ud_width"));
+        dialog->activateWindow();
+        const bool active = QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, 5000);
+        if (box && active) {
+            QTest::mouseClick(box->findChild<QLineEdit*>(), Qt::LeftButton);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("384"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            typed = box->value() == 384;
+        }
+        dialog->close();
+    });
+    Form1->item(QStringLiteral("N6"))->trigger();
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(current_screen()->play_list->card.Screen_Width, 384);
+    auto* panel = created_window_as<TForm3>(QStringLiteral("TForm3"));
+    EXPECT_EQ(panel->findChild<QSpinBox*>(QStringLiteral("ud_win_w"))->value(), 384);
 }

@@ -43,9 +43,11 @@ struct RecordingTree : screen_tree_sink {
     int count = 0;
     int selected = 0;
     QList<int> selections;
+    int refreshes = 0;
     int program_node_count() override { return count; }
     int selected_program_position() override { return selected; }
     void select_program_node(int k) override { selections << k; }
+    void refresh_selected_node() override { ++refreshes; }
 };
 
 // A language file in memory: "section/key" -> text.

@@ -78,13 +78,15 @@ TEST(ProgramWalk, StartsAfterTheSelectedProgramAndEndsOnIt) {
     struct row {
         int count, selected;
         QList<int> order;
+        int refreshes;  // of the selected node: the screen node, when there is no program
     };
-    for (const row& r : {row{3, 1, {2, 0, 1}}, row{3, 0, {1, 2, 0}}, row{1, 0, {0}}, row{0, 0, {}}}) {
+    for (const row& r : {row{3, 1, {2, 0, 1}, 0}, row{3, 0, {1, 2, 0}, 0}, row{1, 0, {0}, 0}, row{0, 0, {}, 1}}) {
         RecordingTree tree;
         tree.count = r.count;
         tree.selected = r.selected;
         walk_program_nodes(tree);
         EXPECT_EQ(tree.selections, r.order) << r.count << " " << r.selected;
+        EXPECT_EQ(tree.refreshes, r.refreshes) << r.count << " " << r.selected;
     }
 }
 

@@ -3,9 +3,11 @@
 // through their port, and its button runs the main window's screen-parameter
 // command. At a start without a project it shows the screen.
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -104,13 +106,16 @@ TEST_F(InstalledProgram, AStartWithoutAProjectShowsTheScreen) {
 }
 
 // The screen's new width typed into the screen parameters shows in the
-// panel once the dialog closes, though there is no program to lay out again.
+// panel once the dialog closes, though there is no program to lay out again,
+// and the summary keeps the dialog's own texts.
 TEST_F(InstalledProgram, TheScreensNewSizeShowsWithoutAProgram) {
     bool typed = false;
+    QString colour;
     QTimer::singleShot(0, Form1, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
         if (!dialog) return;
         auto* box = dialog->findChild<QSpinBox*>(QStringLiteral("ud_width"));
+        if (auto* colours = dialog->findChild<QComboBox*>(QStringLiteral("cbb_color"))) colour = colours->currentText();
         dialog->activateWindow();
         const bool active = QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, 5000);
         if (box && active) {
@@ -127,4 +132,9 @@ TEST_F(InstalledProgram, TheScreensNewSizeShowsWithoutAProgram) {
     EXPECT_EQ(current_screen()->play_list->card.Screen_Width, 384);
     auto* panel = created_window_as<TForm3>(QStringLiteral("TForm3"));
     EXPECT_EQ(panel->findChild<QSpinBox*>(QStringLiteral("ud_win_w"))->value(), 384);
+    const QTableWidgetItem* size_row = panel->findChild<QTableWidget*>(QStringLiteral("strgd_screen"))->item(1, 1);
+    ASSERT_NE(size_row, nullptr);
+    EXPECT_TRUE(size_row->text().startsWith(QStringLiteral("384*32"))) << size_row->text().toStdString();
+    EXPECT_FALSE(colour.isEmpty());
+    EXPECT_TRUE(size_row->text().endsWith(colour)) << size_row->text().toStdString();
 }

@@ -177,6 +177,11 @@ void TForm10::done(int result) {
 
 void TForm10::FormClose() {
     const screen_ui_targets targets = workspace ? workspace() : screen_ui_targets();
+    apply_screen_to_ui(targets);
+    if (size_edited == 1)
+        if (const control_card_struct* c = card()) relayout_screen(*c, targets);
+    // Last, so that the dialog's own texts stand when laying out again has
+    // shown the screen node.
     if (screen_page_sink* page = targets.attributes) {
         QStringList rows = {ui_->cbb_control->currentText(),
                             screensetup::summary_size_row(ui_->ud_width->value(), ui_->ud_height->value(),
@@ -187,9 +192,6 @@ void TForm10::FormClose() {
             rows << *row;
         page->fill_screen_summary(rows);
     }
-    apply_screen_to_ui(targets);
-    if (size_edited == 1)
-        if (const control_card_struct* c = card()) relayout_screen(*c, targets);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,9 +3,6 @@
 // it lacked would leave the English default showing), and in either language
 // every window shows its captions and values whole.
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
@@ -15,13 +12,11 @@
 #include "attributes/attribute_windows.h"
 #include "fixture.h"
 #include "link/dialogs/led_setting.h"
-#include "link/dialogs/search.h"
 #include "link/link_transport.h"
 #include "model/Struct.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
 #include "shown_texts.h"
-#include "workspace/Dll_interface.h"
 #include "workspace/mainform.h"
 #include "workspace/program.h"
 #include "workspace/window_table.h"

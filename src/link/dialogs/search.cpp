@@ -13,6 +13,7 @@
 #include "link/search_record.h"
 #include "model/Struct.h"
 #include "model/controller_description.h"
+#include "model/region_layout.h"
 #include "model/services.h"
 #include "ui_search.h"
 #include "widgets/deferred_work.h"
@@ -305,5 +306,6 @@ void TForm14::show_adopted_screen(const control_card_struct& card) {
     const screen_ui_targets targets = workspace ? workspace() : screen_ui_targets();
     if (targets.attributes) targets.attributes->fill_screen_summary(adopted_summary_rows(card, setup_.texts));
     apply_screen_to_ui(card, ledctl::controller_description(), targets);
+    if (play_list_struct* programs = card_play_list()) fit_screen_regions(*programs);
     relayout_screen(card, targets);
 }

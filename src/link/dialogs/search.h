@@ -89,7 +89,8 @@ private:
     const discovery::search_row* selected_row() const;
     discovery::type_name_lookup type_names() const;
     // What adopting asks of the workspace: the screen summary, the capability
-    // refresh and the layout at the new size.
+    // refresh, every program's regions fitted into the new size, and the
+    // layout at that size.
     void show_adopted_screen(const control_card_struct& card);
 
     std::unique_ptr<Ui::TForm14> ui_;

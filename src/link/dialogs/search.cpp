@@ -132,6 +132,11 @@ void TForm14::FormShow() {
         if (!idpsrvr1_->start(listen_address_, listen_port_))
             message_box(QStringLiteral("无法接收搜索应答: UDP %1").arg(listen_port_));
     }
+    // The last showing's close put the link back where it was, so a row still
+    // selected from then would point nowhere: each showing starts with the
+    // rows and nothing selected, and commands wait for the operator's choice.
+    ui_->lv1->selectionModel()->clear();
+    lv1Change();
     shown_card_ = card();
     backup_ = shown_card_ ? std::make_unique<control_card_struct>(*shown_card_) : nullptr;
     adopted_ = 0;

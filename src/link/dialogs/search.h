@@ -8,7 +8,9 @@
 // closing without adopting puts that copy back (with the network settings the
 // network button stored into it), so that selecting rows and running the
 // pop-up's commands leave the project as it was. The list holds at most
-// discovery::max_rows rows; it keeps the last search's rows between showings.
+// discovery::max_rows rows; it keeps the last search's rows between showings,
+// none of them selected: what the list shows selected is always where the
+// link points.
 #include <QDialog>
 #include <QHostAddress>
 #include <QPointer>

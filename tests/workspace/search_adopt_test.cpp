@@ -78,7 +78,8 @@ protected:
         ASSERT_EQ(dialog_->rows().first().tag, discovery::network_row);
     }
     void click_row(int row) { QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, row_centre(row)); }
-    // A right-button press on the row, as the window system reports it.
+    // The row's context menu asked for alone (the menu key), without the
+    // press of a right click, which would choose the row first.
     void context_menu_on_row(int row) {
         QWidget* viewport = list()->viewport();
         QContextMenuEvent event(QContextMenuEvent::Mouse, row_centre(row), viewport->mapToGlobal(row_centre(row)));

@@ -17,15 +17,15 @@
 
 namespace wide {
 
-struct region_spec {
+struct placed_region {
     int left, top, width, height;
 };
 
 // A program of festival regions (their items are empty files) at these
 // rectangles, added through the main window's commands.
-inline void add_program(std::initializer_list<region_spec> regions) {
+inline void add_program(std::initializer_list<placed_region> regions) {
     Form1->sbtn_programClick();
-    for (const region_spec& r : regions) {
+    for (const placed_region& r : regions) {
         ASSERT_TRUE(Form1->add_region_ui(REGION_FESTIVAL));
         window_struct* w = current_screen()->play_list->current_program->current_region;
         w->Panel_Left = r.left;

@@ -136,18 +136,43 @@ region_rect stretch_region_rect(region_rect c, const std::vector<region_rect>& o
 bool fit_region_rect(region_rect& r, i32 area_width, i32 area_height) {
     const region_rect before = r;
     auto fit = [](i32& pos, i32& size, i32 extent, i32 fallback) {
+        extent = std::max(extent, 0);
         if (pos + size <= extent) return;
         const i32 over = pos + size - extent;
-        if (pos >= over)
+        if (pos >= over) {
             pos -= over;
-        else if (size - over > 0)
+        } else if (size - over > 0) {
             size -= over;
-        else
-            size = fallback;
+        } else {
+            // Nothing of the region is left inside: a small one against the
+            // edge, never one that stays outside where no one can see it.
+            size = std::min(fallback, extent);
+            pos = extent - size;
+        }
     };
     fit(r.left, r.width, area_width, 16);
     fit(r.top, r.height, area_height, 8);
     return !(r == before);
+}
+
+bool fit_screen_regions(play_list_struct& list) {
+    bool changed = false;
+    program_struct* p = list.first_program;
+    for (i32 k = 0; p && k < list.program_count; ++k, p = p->next) {
+        const i32 b = p->Frame ? p->Frame_Width : 0;
+        const i32 area_width = list.card.Screen_Width - 2 * b, area_height = list.card.Screen_Height - 2 * b;
+        window_struct* w = p->first_region;
+        for (i32 i = 0; w && i < p->region_count; ++i, w = w->next) {
+            region_rect r = rect_of(w);
+            if (!fit_region_rect(r, area_width, area_height)) continue;
+            w->Panel_Left = r.left;
+            w->Panel_Top = r.top;
+            w->Panel_Width = r.width;
+            w->Panel_Height = r.height;
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 i32 limit_geometry_value(geometry_field field, i32 value, const window_struct* w, i32 screen_width, i32 screen_height) {

@@ -36,10 +36,19 @@ constexpr unsigned kStretchAll = 0x0F;  // maximising at the current position
 region_rect stretch_region_rect(region_rect c, const std::vector<region_rect>& others, unsigned mask, i32 area_width,
                                 i32 area_height);
 
-// Pulls a region back into a content area of the given size: moved when there
-// is room, shrunk otherwise, 16 wide (8 high) when shrinking leaves nothing.
+// Pulls a region back into a content area of the given size, each axis on its
+// own: moved when there is room, shrunk otherwise; a region that starts at or
+// beyond the far edge becomes 16 wide (8 high; the whole area when it is
+// smaller) against that edge. Afterwards the region ends within the area.
 // True when the rectangle changed.
 bool fit_region_rect(region_rect& r, i32 area_width, i32 area_height);
+
+// After the screen's size changed: every region of every program of the play
+// list fitted by fit_region_rect into its program's content area (the screen
+// less the program border on every side while the border is on), so that no
+// program keeps a region outside the new screen. True when a region changed;
+// the caller lays the programs out again.
+bool fit_screen_regions(play_list_struct& list);
 
 // The geometry spins' rule: a value that would put the region past the
 // screen's right or bottom edge becomes the largest that keeps it inside.

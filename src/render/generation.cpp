@@ -45,7 +45,7 @@ bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, 
     if (!list || check_region_overlap(list)) return false;
     const auto programs = programs_of(*list);
     for (const program_struct* p : programs)
-        if (!program_can_be_written(*p)) return false;
+        if (!program_can_be_written(*p, list->card)) return false;
     if (!make_folder(work_folder())) return false;
 
     GenerationProgress& progress = generation_progress();
@@ -76,7 +76,7 @@ bool write_current_program(const screen_struct& screen, QString* play_file) {
     const auto programs = programs_of(*list);
     const int current = list->current_program_index;
     const bool has_current = current >= 0 && current < int(programs.size());
-    if (has_current && !program_can_be_written(*programs[current])) return false;
+    if (has_current && !program_can_be_written(*programs[current], list->card)) return false;
     if (!make_folder(work_folder())) return false;
 
     GenerationProgress& progress = generation_progress();

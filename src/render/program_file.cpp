@@ -176,6 +176,13 @@ void store_content_rect(window_struct& r, int program_border) {
 
 namespace {
 
+// The region's rectangle as the item table places it, inside the screen.
+bool region_within_screen(const window_struct& r, int program_border, const control_card_struct& card) {
+    const int x = program_border + r.Panel_Left, y = program_border + r.Panel_Top;
+    return x >= 0 && y >= 0 && r.Panel_Width >= 0 && r.Panel_Height >= 0 && x + r.Panel_Width <= card.Screen_Width &&
+           y + r.Panel_Height <= card.Screen_Height;
+}
+
 // The nodes of a circular list from `first`, each once.
 template <typename Node> std::vector<Node*> ring_of(Node* first) {
     std::vector<Node*> out;
@@ -205,10 +212,20 @@ int program_entry_count(const program_struct& program) {
     return n;
 }
 
-bool program_can_be_written(const program_struct& program) {
+bool program_can_be_written(const program_struct& program, const control_card_struct& card) {
     for (const window_struct* r : regions_of(program))
         if (!region_type_writable(r->type)) {
             show_message(QStringLiteral("[ %1 ] 的 [ %2 ] 是暂不能生成节目文件的窗口类型,请删除后重试!")
+                             .arg(program_name(program), region_name(*r)));
+            return false;
+        }
+    // Laying out again after a smaller screen keeps every region inside it; a
+    // project written elsewhere may not, and the controller must not get an
+    // item it cannot place.
+    const int P = program.Frame ? program.Frame_Width : 0;
+    for (const window_struct* r : regions_of(program))
+        if (!region_within_screen(*r, P, card)) {
+            show_message(QStringLiteral("[ %1 ] 的 [ %2 ] 超出显示屏范围,请重新修改!")
                              .arg(program_name(program), region_name(*r)));
             return false;
         }
@@ -275,7 +292,7 @@ bool write_program_file(const screen_struct& screen, program_struct& program, co
                         const QString& name, work_pictures* work) {
     if (!screen.play_list) return false;
     const control_card_struct& card = screen.play_list->card;
-    if (!program_can_be_written(program)) return false;
+    if (!program_can_be_written(program, card)) return false;
 
     remove_stale_play_files(folder);
     // Nothing half-made may stay behind to be bundled or sent.

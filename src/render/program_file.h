@@ -60,9 +60,10 @@ std::vector<file_struct*> files_of(const window_struct& region);
 std::vector<program_struct*> programs_of(const play_list_struct& list);
 
 // The program's refusals that must come before anything is written: a region
-// kind without a writer yet, or more entries than the item table holds. Shows
-// the message and returns false.
-bool program_can_be_written(const program_struct& program);
+// kind without a writer yet, a region whose rectangle (shifted by the program
+// border) does not lie within the screen, or more entries than the item table
+// holds. Shows the message and returns false.
+bool program_can_be_written(const program_struct& program, const control_card_struct& card);
 
 }  // namespace render
 

@@ -18,6 +18,7 @@
 #include "link/dialogs/led_setting.h"
 #include "link/screen_params.h"
 #include "link/screen_setup.h"
+#include "fitted_programs.h"
 #include "link_fixture.h"
 #include "platform/apppaths.h"
 #include "platform/keystate.h"
@@ -336,6 +337,25 @@ TEST_F(ScreenDialog, SizeChangeResizesTheCanvasAndWalksThePrograms) {
     EXPECT_EQ(commands.disabled, QStringList({"N40", "btn_timer", "N38", "N39"}));
     EXPECT_EQ(page.colours, QStringList({"红"}));
     EXPECT_EQ(page.frame_db, 0);
+}
+
+// The dialog fits every program of the screen into a narrower size itself,
+// each inside its own program border, whatever the canvas does.
+TEST_F(ScreenDialog, ANarrowerScreenFitsTheRegionsOfEveryProgram) {
+    card().Screen_Width = 512;
+    card().Screen_Height = 32;
+    const std::vector<window_struct*> regions = add_programs({
+        {0, {154, 0, 358, 32}},
+        {0, {0, 0, 100, 32}},
+        {4, {154, 0, 358, 32}},
+    });
+    const region_rect fitted[] = {{112, 0, 16, 32}, {0, 0, 100, 32}, {104, 0, 16, 24}};
+    open();
+    type_size("ud_width", "128");
+    form->close();
+    EXPECT_EQ(card().Screen_Width, 128);
+    EXPECT_EQ(canvas.calls, QStringList({"resize 128x32", "sbx_panelResize"}));
+    for (size_t i = 0; i < regions.size(); ++i) EXPECT_EQ(rect_of(regions[i]), fitted[i]) << "program " << i + 1;
 }
 
 TEST_F(ScreenDialog, TypeWithoutColourModesKeepsAValidModeAndRefusesToSend) {

@@ -15,6 +15,7 @@
 #include "link/dialogs/net_setting.h"
 #include "link/dialogs/search.h"
 #include "link/search_record.h"
+#include "fitted_programs.h"
 #include "link_fixture.h"
 #include "platform/apppaths.h"
 #include "screen_ui_doubles.h"
@@ -52,6 +53,7 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
+        destroy_media_edt();
         LinkTest::TearDown();
     }
     void add(const fake::identity_fields& f, row_tag tag, const QString& where) {
@@ -209,6 +211,29 @@ TEST_F(SearchDialog, AdoptingRefreshesTheWorkspaceWithTheNewScreen) {
     EXPECT_EQ(canvas.calls, (QStringList{"resize 320x64", "sbx_panelResize"}));
     EXPECT_EQ(tree_sink.selections, (QList<int>{2, 0, 1}));  // ends on the program that was selected
     plat::setProgramFolder(QString());
+}
+
+// Adopting fits every program of the current screen into the controller's
+// smaller screen itself, each inside its own program border.
+TEST_F(SearchDialog, AdoptingASmallerScreenFitsTheRegionsOfEveryProgram) {
+    ensure_media_edt();
+    screen_struct* screen = current_screen();
+    screen->play_list->card.Screen_Width = 512;
+    screen->play_list->card.Screen_Height = 64;
+    const std::vector<window_struct*> regions = add_programs({
+        {0, {154, 0, 358, 64}},
+        {0, {20, 40, 100, 16}},
+        {2, {154, 0, 358, 32}},
+    });
+    const region_rect fitted[] = {{112, 0, 16, 32}, {20, 16, 100, 16}, {108, 0, 16, 28}};
+    dialog->set_card(nullptr);  // the current screen's record
+    dialog->show();
+    add({}, network_row, QStringLiteral("10.1.2.3"));  // 128 x 32
+    select(0);
+    button("btn_setting")->click();
+    ASSERT_FALSE(dialog->isVisible());
+    EXPECT_EQ(screen->play_list->card.Screen_Width, 128);
+    for (size_t i = 0; i < regions.size(); ++i) EXPECT_EQ(rect_of(regions[i]), fitted[i]) << "program " << i + 1;
 }
 
 TEST_F(SearchDialog, SerialRowGivesItsPortNumberAndAForeignScanTypeIsRefused) {

@@ -391,3 +391,50 @@ TEST_F(PlayFileTest, OverlappingRegionsWriteNothing) {
     EXPECT_EQ(notifier.messages, std::vector<QString>{"[ P ] 的 [ one ] 与 [ two ] 重叠,请重新修改!"});
     EXPECT_FALSE(QFileInfo::exists(path("tmp")));
 }
+
+// A region the item table would place outside the screen stops every program
+// before anything is written, named with its program, as an overlap does.
+TEST_F(PlayFileTest, ARegionOutsideTheScreenWritesNothing) {
+    struct Case {
+        const char* what;
+        u8 program_border;
+        int b[4];
+        bool refused;
+    };
+    const Case cases[] = {
+        {"against the right and bottom edges", 0, {96, 16, 32, 16}, false},
+        {"one pixel past the right edge", 0, {97, 0, 32, 16}, true},
+        {"one pixel past the bottom edge", 0, {0, 17, 32, 16}, true},
+        {"wholly right of the screen", 0, {154, 0, 16, 32}, true},
+        {"before the left edge", 0, {-1, 0, 16, 16}, true},
+        {"above the top edge", 0, {0, -1, 16, 16}, true},
+        {"inside a program border of 2", 2, {94, 14, 32, 16}, false},
+        {"pushed past the edge by a program border of 2", 2, {95, 0, 32, 16}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        notifier.messages.clear();
+        QDir(path("tmp")).removeRecursively();
+        HandScreen s(128, 32, 0);
+        program_struct* p1 = s.program("节目1");
+        s.region(p1, "A", REGION_FESTIVAL, 0, 0, 128, 32);
+        program_struct* p2 = s.program("节目2");
+        p2->Frame = c.program_border ? 1 : 0;
+        p2->Frame_Width = c.program_border;
+        s.region(p2, "B", REGION_FESTIVAL, c.b[0], c.b[1], c.b[2], c.b[3]);
+        QList<render::bundle_row> rows;
+        EXPECT_EQ(render::write_screen_bundles(s.screen, &rows), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(notifier.messages, std::vector<QString>{"[ 节目2 ] 的 [ B ] 超出显示屏范围,请重新修改!"});
+            EXPECT_FALSE(QFileInfo::exists(path("tmp")));
+        } else {
+            EXPECT_TRUE(notifier.messages.empty());
+            EXPECT_EQ(rows.size(), 2);
+        }
+        // The preview writes the current program alone, under the same rule.
+        notifier.messages.clear();
+        QString play_file;
+        EXPECT_EQ(render::write_current_program(s.screen, &play_file), !c.refused);
+        EXPECT_EQ(notifier.messages.size(), c.refused ? 1u : 0u);
+    }
+}

@@ -1,17 +1,19 @@
 // The screen-parameter command of the main window: the dialog opens behind
 // its lock and, on closing, the controller type's region kinds govern the
-// region-adding commands and a new size reaches the canvas and every program;
-// its network button opens the network dialog for the current screen's
+// region-adding commands and a new size reaches the canvas and every program,
+// down to the play files; its network button opens the network dialog for the current screen's
 // record.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "fixture.h"
+#include "wide_programs.h"
 #include "link/dialogs/led_setting.h"
 #include "link/dialogs/net_setting.h"
 #include "model/Struct.h"
@@ -86,6 +88,34 @@ TEST_F(ScreenSetupCommand, NewHeightResizesTheCanvasAndWalksTheProgramsBackToThe
     EXPECT_EQ(Form4->size(), QSize(current_control_card()->Screen_Width, 16));
     EXPECT_EQ(walked, QList<int>({2, 0, 1}));
     EXPECT_EQ(current_screen()->play_list->current_program_index, 1);
+}
+
+// A width typed into the dialog: every program's regions are fitted into the
+// narrower screen, not only those of the program on the canvas.
+TEST_F(ScreenSetupCommand, ANarrowerScreenFitsEveryProgramDownToThePlayFiles) {
+    ASSERT_EQ(current_control_card()->Screen_Width, 512);
+    wide::add_two_programs_past_128();
+    if (HasFatalFailure()) return;
+    QTreeWidgetItem* screen_node = Form2->tree()->topLevelItem(0);
+    Form2->tree()->setCurrentItem(screen_node->child(1)->child(0));
+    run_command([this] {
+        // As a window manager would: the modal dialog becomes the active
+        // window, and closing it takes the number typed into its focused box.
+        QApplication::setActiveWindow(dialog);
+        ASSERT_TRUE(dialog->isActiveWindow());
+        auto* width = control<QSpinBox>("ud_width");
+        width->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), width);
+        width->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("128"));
+    });
+    EXPECT_EQ(current_control_card()->Screen_Width, 128);
+    EXPECT_EQ(Form4->size(), QSize(128, 32));
+    EXPECT_EQ(current_screen()->play_list->current_program_index, 1);
+
+    const std::vector<std::string> fitted = {"112,0 16x32", "0,0 100x32; 112,0 16x32"};
+    EXPECT_EQ(wide::region_rects(), fitted);
+    EXPECT_EQ(wide::written_items(QSize(128, 32)), fitted);
 }
 
 TEST_F(ScreenSetupCommand, NetworkButtonOpensTheNetworkDialogForTheScreen) {

@@ -7,6 +7,8 @@
 #include <QTextEdit>
 #include <QTimeEdit>
 
+#include "model/root.h"
+
 void append_log_line(QTextEdit* pane, const QString& line, plat::WinColor colour, int line_limit) {
     QTextDocument* doc = pane->document();
     if (line_limit >= 0 && doc->blockCount() > line_limit) pane->clear();
@@ -30,6 +32,12 @@ void toggle_all_rows(QListWidget* list) {
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->checkState() != Qt::Checked) all = false;
     for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(all ? Qt::Unchecked : Qt::Checked);
+}
+
+play_list_struct* settings_target::card_play_list() const {
+    screen_struct* screen = current_screen();
+    play_list_struct* list = screen ? screen->play_list : nullptr;
+    return list && &list->card == card() ? list : nullptr;
 }
 
 int picker_minutes(const QTimeEdit* picker) {

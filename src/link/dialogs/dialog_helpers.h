@@ -12,6 +12,7 @@
 #include "widgets/enabled_tree.h"
 
 struct control_card_struct;
+struct play_list_struct;
 class QListWidget;
 class QTextEdit;
 class QTimeEdit;
@@ -42,6 +43,9 @@ public:
 protected:
     control_card_struct* card() const { return card_ ? card_ : current_control_card(); }
     link_context* link() const { return link_ ? link_ : current_link(); }
+    // The programs that go with the record: the current screen's when the
+    // record is that screen's, none for a record given on its own.
+    play_list_struct* card_play_list() const;
 
 private:
     control_card_struct* card_ = nullptr;

@@ -8,6 +8,7 @@
 #include "link/screen_params.h"
 #include "link/screen_setup.h"
 #include "model/Struct.h"
+#include "model/region_layout.h"
 #include "model/services.h"
 #include "ui_led_setting.h"
 #include "widgets/typed_spin_box.h"
@@ -178,8 +179,10 @@ void TForm10::done(int result) {
 void TForm10::FormClose() {
     const screen_ui_targets targets = workspace ? workspace() : screen_ui_targets();
     apply_screen_to_ui(targets);
-    if (size_edited == 1)
+    if (size_edited == 1) {
+        if (play_list_struct* programs = card_play_list()) fit_screen_regions(*programs);
         if (const control_card_struct* c = card()) relayout_screen(*c, targets);
+    }
     // Last, so that the dialog's own texts stand when laying out again has
     // shown the screen node.
     if (screen_page_sink* page = targets.attributes) {

@@ -13,6 +13,7 @@
 #include "link/search_record.h"
 #include "model/Struct.h"
 #include "model/controller_description.h"
+#include "model/region_layout.h"
 #include "model/services.h"
 #include "ui_search.h"
 #include "widgets/deferred_work.h"
@@ -131,6 +132,11 @@ void TForm14::FormShow() {
         if (!idpsrvr1_->start(listen_address_, listen_port_))
             message_box(QStringLiteral("无法接收搜索应答: UDP %1").arg(listen_port_));
     }
+    // The last showing's close put the link back where it was, so a row still
+    // selected from then would point nowhere: each showing starts with the
+    // rows and nothing selected, and commands wait for the operator's choice.
+    ui_->lv1->selectionModel()->clear();
+    lv1Change();
     shown_card_ = card();
     backup_ = shown_card_ ? std::make_unique<control_card_struct>(*shown_card_) : nullptr;
     adopted_ = 0;
@@ -305,5 +311,6 @@ void TForm14::show_adopted_screen(const control_card_struct& card) {
     const screen_ui_targets targets = workspace ? workspace() : screen_ui_targets();
     if (targets.attributes) targets.attributes->fill_screen_summary(adopted_summary_rows(card, setup_.texts));
     apply_screen_to_ui(card, ledctl::controller_description(), targets);
+    if (play_list_struct* programs = card_play_list()) fit_screen_regions(*programs);
     relayout_screen(card, targets);
 }

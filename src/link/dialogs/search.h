@@ -8,7 +8,9 @@
 // closing without adopting puts that copy back (with the network settings the
 // network button stored into it), so that selecting rows and running the
 // pop-up's commands leave the project as it was. The list holds at most
-// discovery::max_rows rows; it keeps the last search's rows between showings.
+// discovery::max_rows rows; it keeps the last search's rows between showings,
+// none of them selected: what the list shows selected is always where the
+// link points.
 #include <QDialog>
 #include <QHostAddress>
 #include <QPointer>
@@ -89,7 +91,8 @@ private:
     const discovery::search_row* selected_row() const;
     discovery::type_name_lookup type_names() const;
     // What adopting asks of the workspace: the screen summary, the capability
-    // refresh and the layout at the new size.
+    // refresh, every program's regions fitted into the new size, and the
+    // layout at that size.
     void show_adopted_screen(const control_card_struct& card);
 
     std::unique_ptr<Ui::TForm14> ui_;

@@ -1,4 +1,5 @@
 #include "platform/xls/reader/workbook_scan.h"
+#include "platform/xls/reader/shared_strings_scan.h"
 
 #include <QtEndian>
 #include <bitset>
@@ -264,6 +265,13 @@ double doubleAt(const QByteArray& body, qsizetype at) {
 class record_scan {
 public:
     void record(quint16 type, const QByteArray& body) {
+        if (type == 0x00FC)  // SST
+            strings_.sst(body);
+        else if (type == 0x003C)  // CONTINUE
+            strings_.continuation(body);
+        else
+            strings_.other();
+        out.long_shared_string = strings_.long_string();
         switch (type) {
         case 0x0809:  // BOF
             if (bofs_++ == 0 && body.size() >= 2) biff8_ = u16(body, 0) == 0x0600;
@@ -283,7 +291,8 @@ public:
             break;
         case 0x0203:  // NUMBER
         case 0x0006:  // FORMULA, whose cached result is a number unless marked
-            if (body.size() >= 14 && !(type == 0x0006 && u16(body, 12) == 0xFFFF)) cell(u16(body, 4), doubleAt(body, 6));
+            if (body.size() >= 14 && !(type == 0x0006 && u16(body, 12) == 0xFFFF))
+                cell(u16(body, 4), doubleAt(body, 6));
             break;
         case 0x027E:  // RK
             if (body.size() >= 10) cell(u16(body, 4), rkValue(u32(body, 6)));
@@ -309,6 +318,7 @@ private:
     bool globals_ = true;
     std::bitset<0x10000> dateFormats_;
     std::vector<quint16> xfs_;
+    shared_strings_scan strings_;
 };
 
 }  // namespace

@@ -5,14 +5,10 @@
 // as the kernel counts it (VmHWM, brought back to the current size before
 // each export). The export streams the archive into its file: the peak stays
 // far below the archive's size.
-#include "model/Struct.h"
+#include "content_project.h"
 #include "model/package/project_package.h"
-#include "model/services.h"
-#include "platform/apppaths.h"
 
-#include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -41,31 +37,7 @@ bool reset_peak() {
 
 struct Project {
     QTemporaryDir dir;
-    bool made = false;
-    Project() {
-        const QString folder = dir.path() + QLatin1Char('/');
-        plat::setProgramFolder(folder);
-        services().prj_tmp_path = folder + QStringLiteral("prj_tmp/");
-        QDir().mkpath(services().prj_tmp_path);
-        destroy_media_edt();
-        ensure_media_edt();
-        screen_struct* s = current_screen();
-        if (!add_program(s) || !add_window(s, REGION_IMAGE_TEXT)) return;
-        QRandomGenerator random(5);
-        QByteArray block(1 << 20, Qt::Uninitialized);
-        for (int i = 0; i < kFiles; ++i) {
-            const QString content = folder + QStringLiteral("picture_%1.bmp").arg(i);
-            QFile f(content);
-            if (!f.open(QIODevice::WriteOnly)) return;
-            for (qint64 written = 0; written < kFileBytes; written += block.size()) {
-                random.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
-                if (f.write(block) != block.size()) return;
-            }
-            f.close();
-            if (!add_file(s, content)) return;
-        }
-        made = true;
-    }
+    const bool made = build_content_project(dir.path() + QLatin1Char('/'), kFiles, kFileBytes, 5);
 };
 
 void BM_ExportPackage300MB(benchmark::State& state) {

@@ -36,8 +36,8 @@ TEST(AppStyle, GivesTheBaseStylesStandardIcons) {
     for (QStyle::StandardPixmap which :
          {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
           QStyle::SP_TitleBarCloseButton, QStyle::SP_MessageBoxWarning, QStyle::SP_DialogOkButton})
-        for (const QStyleOption* option :
-             {static_cast<const QStyleOption*>(nullptr), static_cast<const QStyleOption*>(&right_to_left)}) {
+        for (const QStyleOption* option : {static_cast<const QStyleOption*>(nullptr),
+                                           static_cast<const QStyleOption*>(&right_to_left)}) {
             const QIcon ours = style.standardIcon(which, option);
             const QIcon base = fusion->standardIcon(which, option);
             EXPECT_EQ(ours.isNull(), base.isNull()) << which;

@@ -9,9 +9,9 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "controls.h"
 #include "fixture.h"
 #include "model/Struct.h"
+#include "controls.h"
 #include "model_doubles.h"
 #include "platform/keystate.h"
 #include "workspace/ScrollBoxEx.h"

@@ -238,8 +238,7 @@ TEST_F(WorkspaceTest, AWrongAccessCodeIsSaidInTheLanguageOfTheFileAtTheChosenPat
     ASSERT_TRUE(writeFile(folder() + "lang/language.ini",
                           "[language]\r\ncounts=2\r\n[1]\r\nname=Francais\r\nfile=fr.ini\r\n"
                           "[2]\r\nname=Gone\r\nfile=gone.ini\r\n"));
-    ASSERT_TRUE(
-        writeFile(folder() + "lang/fr.ini", "[menu]\r\nFile=Fichier\r\n[Message]\r\nPasswordWrong=Code faux\r\n"));
+    ASSERT_TRUE(writeFile(folder() + "lang/fr.ini", "[menu]\r\nFile=Fichier\r\n[Message]\r\nPasswordWrong=Code faux\r\n"));
     ASSERT_TRUE(writeFile(folder() + "lang/gone.ini", "[menu]\r\nFile=Weg\r\n"));
     start();
     auto said = [this](const char* command) {

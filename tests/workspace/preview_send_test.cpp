@@ -14,9 +14,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "controls.h"
 #include "fake_controller.h"
 #include "fixture.h"
+#include "controls.h"
 #include "link/dialogs/device_list.h"
 #include "link/dialogs/led_setting.h"
 #include "model/Struct.h"

@@ -247,10 +247,9 @@ TEST(ScreenSummary, RowsAndBoundedColourModes) {
 // bar's other commands (the plug of USB, the magnifier of search, the lantern
 // of festival); a festival region keeps the plain node.
 TEST_F(TreeTest, EveryRegionKindHasAPictureOfItsOwn) {
-    const int kinds[] = {
-        REGION_IMAGE_TEXT, REGION_TIME,         REGION_SUBTITLE,      REGION_DIAL,     REGION_TIMER,
-        REGION_SENSOR,     REGION_DYNAMIC_FONT, REGION_MULTIFUNCTION, REGION_FESTIVAL, REGION_DYNAMIC_DRAWING,
-        REGION_WEATHER};
+    const int kinds[] = {REGION_IMAGE_TEXT, REGION_TIME,         REGION_SUBTITLE,         REGION_DIAL,
+                         REGION_TIMER,      REGION_SENSOR,       REGION_DYNAMIC_FONT,     REGION_MULTIFUNCTION,
+                         REGION_FESTIVAL,   REGION_DYNAMIC_DRAWING, REGION_WEATHER};
     current_screen()->max_regions = int(std::size(kinds));
     build({std::vector<int>(std::begin(kinds), std::end(kinds))});
     auto image = [](const QIcon& icon) { return icon.pixmap(20, 20).toImage(); };

@@ -301,8 +301,7 @@ TEST_F(ControllerProgramCommand, AProgramThatFailsItsChecksIsNotFlashedByEnter) 
         }));
         EXPECT_EQ(icon, r.icon);
         if (r.flashed)
-            ASSERT_TRUE(
-                fake::FakeControllerHost::wait_until([&] { return host.fake().flash_program() == r.file; }, 5000));
+            ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().flash_program() == r.file; }, 5000));
         else
             EXPECT_TRUE(host.fake().frames().isEmpty());
     }

@@ -14,7 +14,8 @@ constexpr int kBoundMs = 3 * xls::kReaderTimeoutMs;
 // Runs `start` and waits for the read it began. The result is queued as the
 // read ends, so once the workbook is no longer busy one round of events
 // brings it, or nothing when the read was closed.
-template <typename Start> bool finishes(xls::Workbook& book, QString* error, Start start) {
+template <typename Start>
+bool finishes(xls::Workbook& book, QString* error, Start start) {
     QSignalSpy finished(&book, &xls::Workbook::finished);
     if (!start()) return false;
     const bool ended = QTest::qWaitFor([&] { return !book.busy(); }, kBoundMs);

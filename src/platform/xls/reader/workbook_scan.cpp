@@ -291,8 +291,7 @@ public:
             break;
         case 0x0203:  // NUMBER
         case 0x0006:  // FORMULA, whose cached result is a number unless marked
-            if (body.size() >= 14 && !(type == 0x0006 && u16(body, 12) == 0xFFFF))
-                cell(u16(body, 4), doubleAt(body, 6));
+            if (body.size() >= 14 && !(type == 0x0006 && u16(body, 12) == 0xFFFF)) cell(u16(body, 4), doubleAt(body, 6));
             break;
         case 0x027E:  // RK
             if (body.size() >= 10) cell(u16(body, 4), rkValue(u32(body, 6)));

@@ -144,9 +144,10 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), display());
-        env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(LED_BENCH_PLUGIN_DIR));
+        env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(LED_PROBE_PLUGIN_DIR));
         env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("firstpaintprobe"));
         env.insert(QStringLiteral("FIRST_PAINT_FILE"), stamp);
+        env.insert(QStringLiteral("FIRST_PAINT_CLOSE"), QStringLiteral("1"));
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(folder);

@@ -49,24 +49,63 @@ public:
         return t ? QString::fromUtf8(t, sqlite3_column_bytes(stmt_, i)) : QString();
     }
     int integer(int i) const { return sqlite3_column_int(stmt_, i); }
+    int columns() const { return sqlite3_column_count(stmt_); }
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
     int rc_ = SQLITE_OK;
 };
 
-// SQLite's defences for a database file from elsewhere.
-void defend(sqlite3* db, int length_limit) {
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_drop_modules(db, nullptr);  // no virtual tables
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, length_limit);
-    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, length_limit);
+// SQLite's defences for a database file from elsewhere, each read back once
+// set; why one is not up, or nothing when all are. Nothing here reads the
+// file: the schema is first read by the first statement that needs it.
+QString defend(sqlite3* db, const sqlite_defence_calls& calls, int length_limit) {
+    const struct {
+        int option;
+        int value;
+        const char* name;
+    } flags[] = {
+        {SQLITE_DBCONFIG_DEFENSIVE, 1, "defensive mode"},
+        {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, "the untrusted schema"},
+        {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, "no triggers"},
+        {SQLITE_DBCONFIG_ENABLE_VIEW, 0, "no views"},
+    };
+    const auto cannot_set = [](const char* name) { return QStringLiteral("its defence %1 cannot be set").arg(name); };
+    const auto reads_off = [](const char* name) { return QStringLiteral("its defence %1 reads back off").arg(name); };
+    for (const auto& f : flags) {
+        int in_force = -1;
+        if (calls.flag(db, f.option, f.value, &in_force) != SQLITE_OK) return cannot_set(f.name);
+        in_force = -1;
+        if (calls.flag(db, f.option, -1, &in_force) != SQLITE_OK || in_force != f.value) return reads_off(f.name);
+    }
+    if (calls.drop_modules(db) != SQLITE_OK) return cannot_set("no virtual tables");
+    // An unknown pragma is no error but has no column: the list could not be read.
+    statement modules(db, "pragma module_list");
+    if (!modules.prepared() || modules.columns() != 1 || modules.step() != SQLITE_DONE)
+        return reads_off("no virtual tables");
+    const struct {
+        int id;
+        const char* name;
+    } limits[] = {{SQLITE_LIMIT_LENGTH, "the text length limit"},
+                  {SQLITE_LIMIT_SQL_LENGTH, "the statement length limit"}};
+    for (const auto& l : limits) {
+        calls.limit(db, l.id, length_limit);
+        // A library whose own limit is lower keeps that one, which is as safe.
+        const int in_force = calls.limit(db, l.id, -1);
+        if (in_force <= 0 || in_force > length_limit) return reads_off(l.name);
+    }
+    return QString();
 }
 
 }  // namespace
+
+sqlite_defence_calls sqlite_defences() {
+    return {[](sqlite3* db, int option, int value, int* in_force) {
+                return sqlite3_db_config(db, option, value, in_force);
+            },
+            [](sqlite3* db) { return sqlite3_drop_modules(db, nullptr); },
+            [](sqlite3* db, int id, int value) { return sqlite3_limit(db, id, value); }};
+}
 
 terminal_database::~terminal_database() { close(); }
 
@@ -97,7 +136,10 @@ bool terminal_database::open(const QString& path) {
         give_up(QStringLiteral("it cannot be opened"));
         return false;
     }
-    defend(db_, length_limit_);
+    if (const QString down = defend(db_, defences, length_limit_); !down.isEmpty()) {
+        give_up(down);
+        return false;
+    }
     sqlite3_busy_timeout(db_, 1000);
     sqlite3_progress_handler(db_, 1000, past_deadline, &deadline_);
     start_call();

@@ -13,7 +13,9 @@
 // The file comes from outside, so SQLite's own defences are up: defensive
 // mode, the schema not trusted, no triggers, views or virtual tables, and a
 // length limit on every text and statement (one long text is read in a single
-// step, which no time limit can interrupt). Every call is interrupted after a
+// step, which no time limit can interrupt). Each is read back once set: a
+// defence that cannot be set, or reads back off (a library built otherwise),
+// refuses the file before any of it is read. Every call is interrupted after a
 // time limit. Computed columns, which the library would compute within one
 // step, are refused by hand. A file without both tables and their columns, or
 // whose call ran out of time or met a text too long, is logged, closed and
@@ -22,6 +24,7 @@
 #include <QList>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -35,6 +38,19 @@ struct local_info_row {
     QString server_ip;
     QString user_name;
 };
+
+// The calls that put SQLite's defences up and read them back: the library's
+// own, unless a test puts in one that fails.
+struct sqlite_defence_calls {
+    // Sets an SQLITE_DBCONFIG_ flag to value (negative: leaves it as it is)
+    // and stores the setting in force in *in_force.
+    std::function<int(sqlite3* db, int option, int value, int* in_force)> flag;
+    // Removes every virtual table module.
+    std::function<int(sqlite3* db)> drop_modules;
+    // As sqlite3_limit: sets a limit (negative: leaves it) and returns the one before.
+    std::function<int(sqlite3* db, int id, int value)> limit;
+};
+sqlite_defence_calls sqlite_defences();
 
 class terminal_database {
 public:
@@ -61,6 +77,8 @@ public:
     void set_length_limit(int bytes) { length_limit_ = bytes; }
     // Why the file was refused or closed; empty while nothing went wrong.
     const QString& error() const { return error_; }
+    // Taken when the file is opened.
+    sqlite_defence_calls defences = sqlite_defences();
 
     // Ordered by Owner, then Status descending; empty when the read ran out
     // of time.

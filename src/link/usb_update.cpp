@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
 
 #include "link/firmware_file.h"
 #include "link/frames.h"
@@ -90,6 +93,34 @@ bool firmware_copy(const QString& path, QByteArray* bytes) {
     return true;
 }
 
+qint64 in_blocks(qint64 bytes, qint64 block) { return (bytes + block - 1) / block * block; }
+
+// What a file at the path takes on the drive now; nothing when it is absent.
+qint64 taken_by(const QString& path, qint64 block) {
+    const QFileInfo info(path);
+    return info.isFile() ? in_blocks(info.size(), block) : 0;
+}
+
+QString no_space_text(qint64 needed, qint64 free, const QString& folder) {
+    // Needed rounded up and free rounded down, so the two never look alike.
+    const QString text = language_text_or(
+        QStringLiteral("USB"), QStringLiteral("NoSpace"),
+        QStringLiteral("Not enough space on the USB device: %1 KB needed, %2 KB free. The files in %3 are unchanged."),
+        QStringLiteral("USB设备空间不足: 需要 %1 KB, 可用 %2 KB。%3 中原有的文件保持不变。"));
+    return text.arg((needed + 1023) / 1024).arg(std::max<qint64>(free, 0) / 1024).arg(folder);
+}
+
+// False after the message when the set would not fit on the drive.
+bool fits_on_drive(const update_plan& plan, const space_query& space) {
+    // The folder, or the drive's root while the folder is still to be made.
+    const QString on = QFileInfo(plan.folder).isDir() ? plan.folder : QFileInfo(QDir::cleanPath(plan.folder)).path();
+    const drive_space drive = space ? space(on) : drive_space();
+    if (drive.free < 0) return true;
+    const qint64 needed = space_needed(plan, drive.block);
+    if (needed <= drive.free) return true;
+    return refuse(no_space_text(needed, drive.free, plan.folder));
+}
+
 QString file_failure(const QString& path, const QString& error) {
     return QStringLiteral("生成文件失败!") + path + (error.isEmpty() ? QString() : QLatin1Char('\n') + error);
 }
@@ -152,7 +183,32 @@ bool plan_update_set(const update_request& r, const control_card_struct& card, u
     return true;
 }
 
-bool write_update_set(const update_plan& plan) {
+drive_space system_drive_space(const QString& path) {
+    const QStorageInfo volume(path);
+    if (!volume.isValid() || !volume.isReady()) return {};
+    return {volume.bytesAvailable(), volume.blockSize()};
+}
+
+qint64 space_needed(const update_plan& plan, qint64 block) {
+    if (block <= 0) block = 4096;
+    // The old line file goes before anything else is written; then each file
+    // is written beside the one it replaces and renamed over it, so both
+    // stand on the drive until the rename.
+    qint64 in_use = -taken_by(plan.folder + update_name, block);
+    qint64 fullest = 0;
+    auto write = [&](qint64 bytes, qint64 replaced) {
+        in_use += in_blocks(bytes, block);
+        fullest = std::max(fullest, in_use);
+        in_use -= replaced;
+    };
+    for (const set_file& f : plan.files) write(f.bytes.size(), taken_by(plan.folder + f.name, block));
+    write(update_text(plan.lines).size(), 0);
+    const bool new_folder = !QFileInfo(plan.folder).isDir();
+    return fullest + (new_folder ? 3 : 2) * block;
+}
+
+bool write_update_set(const update_plan& plan, const space_query& space) {
+    if (!fits_on_drive(plan, space)) return false;
     if (!QDir().mkpath(plan.folder)) return refuse(QStringLiteral("无法创建文件夹 ") + plan.folder);
     const QString update_path = plan.folder + update_name;
     // A set is taken by its line file: none may stand while the others change.

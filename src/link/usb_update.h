@@ -9,10 +9,16 @@
 // module-type name only, whole and with its check byte right), every ticked
 // bundle (present, at most 131072 bytes), the controller program (at least
 // 10 bytes and no larger than an update can carry, refused by its size before
-// it is read; its check byte right). The sources are read once, then a stale
-// "update.txt" is removed, the other files are written (each atomically),
-// "update.txt" last, and every file is read back and compared before success
-// is told. On any failure the message says which file, nothing after it is
+// it is read; its check byte right). The sources are read once. Then the set
+// is measured against the drive's free space: every file in whole blocks of
+// the drive's file system, in the order they are written, each new file
+// standing beside the one it replaces until its rename, with what the files
+// it replaces give back, plus two blocks for the folder's entries (three when
+// the folder is new). A set that does not fit is refused with both sizes
+// before the drive is touched, and the old set stays whole. Only then is a
+// stale "update.txt" removed, the other files written (each atomically),
+// "update.txt" last, and every file read back and compared before success is
+// told. On any failure the message says which file, nothing after it is
 // written, and no "update.txt" is left naming a set that is not whole.
 //
 // "para.cfg" is 512 bytes: "gui_sfpl", check byte at 9 (the XOR of the
@@ -25,6 +31,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct control_card_struct;
 
@@ -68,8 +75,22 @@ struct update_plan {
 
 // Runs every check and reads every source; false after the message.
 bool plan_update_set(const update_request& request, const control_card_struct& card, update_plan* plan);
+
+// The free bytes of the file system a path lies on and its block size; free
+// is negative when the system cannot tell (the set is then written unmeasured).
+struct drive_space {
+    qint64 free = -1;
+    qint64 block = 0;
+};
+using space_query = std::function<drive_space(const QString& path)>;
+drive_space system_drive_space(const QString& path);
+
+// The bytes a planned set takes from the drive's free space at its fullest
+// moment, with the margin, less what the "update.txt" removed first gives back.
+qint64 space_needed(const update_plan& plan, qint64 block);
+
 // Writes a planned set and reads it back; false after the message.
-bool write_update_set(const update_plan& plan);
+bool write_update_set(const update_plan& plan, const space_query& space = system_drive_space);
 // "update.txt" as written: each line followed by CR LF.
 QByteArray update_text(const QStringList& lines);
 

@@ -1,11 +1,12 @@
 #include "atomic_file.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -99,7 +100,7 @@ public:
             for (int i = 0; i < kRandomChars; ++i)
                 name += chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
             // 0666 less the umask, as any file the user makes.
-            fd_ = ::open((folder_ + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd_ = ::open((folder_ + '/' + name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0) {
                 if (errno != EEXIST) return fail(errno, reason);
                 continue;
@@ -134,6 +135,29 @@ public:
         }
         return true;
     }
+
+    bool seek(qint64 pos, QString* reason) {
+        if (::lseek(fd_, off_t(pos), SEEK_SET) < 0) return fail(errno, reason);
+        return true;
+    }
+
+    // What was written, from the current position; -1 after a failure.
+    qint64 read(char* data, qint64 size, QString* reason) {
+        for (;;) {
+            const ssize_t n = ::read(fd_, data, size_t(size));
+            if (n >= 0) return n;
+            if (errno != EINTR) {
+                fail(errno, reason);
+                return -1;
+            }
+        }
+    }
+
+    qint64 size() const {
+        struct stat st;
+        return ::fstat(fd_, &st) == 0 ? qint64(st.st_size) : 0;
+    }
+    qint64 position() const { return std::max<qint64>(::lseek(fd_, 0, SEEK_CUR), 0); }
 
     bool finish(Durability durability, QString* reason) {
         if (durability == Durability::Synced && ::fsync(fd_) != 0) return fail(errno, reason);
@@ -191,15 +215,32 @@ private:
 }  // namespace
 
 // The device a streamed save writes to: small writes are gathered, and the
-// first failure sticks, so that commit() refuses whatever came after it.
+// first failure sticks, so that commit() refuses whatever came after it. It
+// may seek and read back what it wrote (a writer that fills in a header once
+// the data behind it is known).
 class AtomicFile::Stream : public QIODevice {
 public:
     bool start(const QString& target, QString* reason) {
         if (!file_.open(target, reason)) return false;
-        QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
         return true;
     }
-    bool isSequential() const override { return true; }
+    bool isSequential() const override { return false; }
+
+    bool seek(qint64 pos) override {
+        if (!failure_.isEmpty() || !drain()) return false;
+        if (!file_.seek(pos, &failure_)) {
+            failed();
+            return false;
+        }
+        return QIODevice::seek(pos);
+    }
+    // What is gathered lies at the file's position, which a seek may have
+    // put anywhere in what was written.
+    qint64 size() const override {
+        if (!failure_.isEmpty()) return 0;
+        return std::max(file_.size(), file_.position() + pending_.size());
+    }
 
     bool finish(QString* reason) {
         if (!failure_.isEmpty() || !drain()) {
@@ -210,7 +251,11 @@ public:
     }
 
 protected:
-    qint64 readData(char*, qint64) override { return -1; }
+    qint64 readData(char* data, qint64 size) override {
+        if (!failure_.isEmpty() || !drain()) return -1;
+        const qint64 n = file_.read(data, size, &failure_);
+        return n < 0 ? failed() : n;
+    }
     qint64 writeData(const char* data, qint64 size) override {
         if (!failure_.isEmpty()) return -1;
         if (pending_.size() + size > kGather && !drain()) return -1;
@@ -225,6 +270,7 @@ private:
     static constexpr qint64 kGather = 1 << 16;
 
     bool drain() {
+        if (pending_.isEmpty()) return true;
         const bool ok = file_.write(pending_.constData(), pending_.size(), &failure_);
         pending_.clear();
         if (!ok) failed();

@@ -33,9 +33,10 @@ enum class Durability { Synced, Scratch };
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                            Durability durability = Durability::Synced);
 
-// For writers that stream: open(), write to device(), then commit(). A file
-// that is destroyed or discarded without a successful commit leaves the
-// target unchanged.
+// For writers that stream: open(), write to device(), then commit(). The
+// device may seek and read back what was written (a writer that fills in a
+// header once the data behind it is known). A file that is destroyed or
+// discarded without a successful commit leaves the target unchanged.
 class AtomicFile {
 public:
     explicit AtomicFile(const QString& path);

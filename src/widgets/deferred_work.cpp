@@ -29,6 +29,6 @@ bool deferred_work::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void when_first_shown(QWidget* widget, std::function<void()> work) {
-    (new deferred_work(widget, std::move(work)))->when_shown(widget);
+deferred_work* when_first_shown(QWidget* widget, std::function<void()> work) {
+    return (new deferred_work(widget, std::move(work)))->when_shown(widget);
 }

@@ -34,4 +34,5 @@ private:
 };
 
 // The work waits for the widget's first show; nothing asks for it earlier.
-void when_first_shown(QWidget* widget, std::function<void()> work);
+// The returned object (the widget's) tells whether the work has run.
+deferred_work* when_first_shown(QWidget* widget, std::function<void()> work);

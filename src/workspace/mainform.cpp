@@ -95,7 +95,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     rve1->hide();
 
     ui->pnl_right->hide();
-    ui->pnl_left->installEventFilter(this);
     ui->scrlbx_display->setBackgroundRole(QPalette::Dark);
     ui->scrlbx_display->viewport()->installEventFilter(this);
     ui->scrlbx_display_contents->installEventFilter(this);
@@ -117,6 +116,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
 
     if (!services().workspace) services().workspace = this;
     FormCreate();
+    first_show_ = when_first_shown(this, [this] { FormShow(); });
     tmr_get->start();
 }
 
@@ -173,13 +173,7 @@ void TForm1::set_link_status(const QString& text) {
     if (stat1_panel[1]) stat1_panel[1]->setText(text);
 }
 
-void TForm1::showEvent(QShowEvent* e) {
-    QMainWindow::showEvent(e);
-    if (!first_shown_) {
-        first_shown_ = true;
-        FormShow();
-    }
-}
+bool TForm1::first_shown() const { return first_show_ && first_show_->done(); }
 
 void TForm1::fail_start() {
     start_failed_ = true;
@@ -284,17 +278,26 @@ void TForm1::dock_window(QDockWidget* site, QWidget* window, int tag, Qt::Orient
     resizeDocks({site}, {dock_extent(tag)}, along);
 }
 
-// The operator may not drag the tree's splitter left of 185 pixels. A press
-// on the grey around the canvas is the scroll box's own.
+// The operator may not leave the tree's splitter left of 185 pixels: a drag
+// that made the tree narrower than that puts it back there when the button
+// is let go (the window moves its splitters itself, at its next turn).
+bool TForm1::event(QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress) tree_width_at_press_ = ui->pnl_left->width();
+    const bool handled = QMainWindow::event(e);
+    QDockWidget* tree = ui->pnl_left;
+    if (e->type() == QEvent::MouseButtonRelease && tree->width() != tree_width_at_press_ &&
+        tree->width() < kLeftPanelMinimum && tree->isVisible() && !tree->isFloating())
+        resizeDocks({tree}, {kLeftPanelMinimum}, Qt::Horizontal);
+    return handled;
+}
+
+// A press on the grey around the canvas is the scroll box's own.
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     if ((watched == ui->scrlbx_display->viewport() || watched == ui->scrlbx_display_contents) &&
         e->type() == QEvent::MouseButtonPress) {
         auto* w = static_cast<QWidget*>(watched);
         if (!w->childAt(static_cast<QMouseEvent*>(e)->position().toPoint())) scrlbx_displayMouseDown();
     }
-    if (watched == ui->pnl_left && e->type() == QEvent::Resize && first_shown_ && !ui->pnl_left->isFloating() &&
-        ui->pnl_left->width() < kLeftPanelMinimum && (QGuiApplication::mouseButtons() & Qt::LeftButton))
-        QTimer::singleShot(0, this, [this] { resizeDocks({ui->pnl_left}, {kLeftPanelMinimum}, Qt::Horizontal); });
     return QMainWindow::eventFilter(watched, e);
 }
 
@@ -324,7 +327,7 @@ bool TForm1::FormCloseQuery() {
 
     // A start that failed its checks has no project of the operator's to keep.
     screen_struct* screen = current_screen();
-    if (!start_failed_ && first_shown_ && screen && screen->play_list) save_project_at_close(*screen);
+    if (!start_failed_ && first_shown() && screen && screen->play_list) save_project_at_close(*screen);
 
     if (services().language_ini == language_ini.get()) services().language_ini = nullptr;
     language_ini.reset();

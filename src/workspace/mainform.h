@@ -25,6 +25,7 @@
 namespace Ui {
 class TForm1;
 }
+class deferred_work;
 class preview_player;
 struct screen_struct;
 
@@ -74,7 +75,7 @@ public:
     QTreeWidget* tree_view() const;  // the screen tree's view, when there is one
 
     bool start_failed() const { return start_failed_; }
-    bool first_shown() const { return first_shown_; }
+    bool first_shown() const;
     static bool page_fetch_started();
     static void reset_page_fetch_flag();  // tests
 
@@ -159,7 +160,7 @@ public slots:
     void sbtn_usbClick();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -184,7 +185,8 @@ private:
     void fail_start();
 
     Ui::TForm1* ui;
-    bool first_shown_ = false;
+    const deferred_work* first_show_ = nullptr;  // FormShow
+    int tree_width_at_press_ = -1;
     bool start_failed_ = false;
     bool closed_ = false;
     preview_player* player_ = nullptr;

@@ -190,6 +190,25 @@ TEST_F(UsbDialog, WithoutADriveNothingIsSaved) {
     EXPECT_EQ(control<QComboBox>(&form, "cbb_usb_drv")->currentIndex(), 0);
 }
 
+// The drive's free space is asked for at its root before the set's folder
+// is made; a set that does not fit leaves the drive as it was.
+TEST_F(UsbDialog, ADriveWithoutRoomIsLeftAsItWas) {
+    found = {{drive.path(), "STICK", "vfat"}};
+    QStringList asked;
+    form.space = [&](const QString& path) {
+        asked << path;
+        return usbset::drive_space{1024, 512};
+    };
+    form.show();
+    control<QPushButton>(&form, "btn_save_usb")->click();
+    ASSERT_EQ(notifier.boxes.size(), 1);
+    EXPECT_TRUE(notifier.boxes[0].startsWith(QStringLiteral("USB设备空间不足: 需要 ")))
+        << notifier.boxes[0].toStdString();
+    EXPECT_EQ(asked, QStringList{drive.path()});
+    EXPECT_FALSE(QFileInfo::exists(drive.path() + "/led"));
+    EXPECT_TRUE(form.status_text().isEmpty());
+}
+
 TEST_F(UsbDialog, TheBoxesShowTheirControlsAndTheProgramChoiceIsChecked) {
     form.show();
     auto* setting = control<QPushButton>(&form, "btn_setting");

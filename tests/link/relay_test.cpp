@@ -7,14 +7,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 
 #include "fake_relay.h"
 #include "link/relay_login.h"
 #include "link/terminal_db.h"
 #include "link_fixture.h"
+#include "terminal_db_fixture.h"
 #include "test_support.h"
 
+using linktest::run_sql;
 using testsupport::hex;
 
 namespace {
@@ -47,15 +48,6 @@ protected:
     relay_connection conn;
     recording_log log;
 };
-
-// Runs SQL on a database file as another program would (creating the file).
-bool run_sql(const QString& path, const char* sql) {
-    sqlite3* raw = nullptr;
-    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &raw) == SQLITE_OK &&
-                    sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(raw);
-    return ok;
-}
 
 }  // namespace
 
@@ -256,14 +248,13 @@ TEST(TerminalDatabase, CallThatRunsOutOfTimeClosesTheFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dtu.db"));
     ASSERT_TRUE(terminal_database::create(path));
-    ASSERT_TRUE(run_sql(path,
-                        "insert into local_info values (1, 'server', 'user');"
-                        "with recursive c(x) as (select 1 union all select x + 1 from c where x < 3000) "
-                        "insert into terminal (id, Alias, Owner) select x, 'a' || x, 'o' || (x % 7) from c;"
-                        "create table numbers (x);"
-                        "create trigger endless after update on local_info begin "
-                        "insert into numbers with recursive c(x) as (select 1 union all select x + 1 from c) "
-                        "select x from c; end;"));
+    ASSERT_TRUE(run_sql(path, "insert into local_info values (1, 'server', 'user');"
+                              "with recursive c(x) as (select 1 union all select x + 1 from c where x < 3000) "
+                              "insert into terminal (id, Alias, Owner) select x, 'a' || x, 'o' || (x % 7) from c;"
+                              "create table numbers (x);"
+                              "create trigger endless after update on local_info begin "
+                              "insert into numbers with recursive c(x) as (select 1 union all select x + 1 from c) "
+                              "select x from c; end;"));
 
     terminal_database db;
     db.set_time_limit(std::chrono::minutes(1));

@@ -2,77 +2,14 @@
 // drive: "update.txt" to the byte, "para.cfg" at its offsets, the copies,
 // every refusal before anything is written, and which drives count as
 // removable.
-#include <QDir>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include "firmware_fixture.h"
 #include "link/removable_drives.h"
-#include "link/usb_update.h"
-#include "model/Struct.h"
-#include "model/services.h"
-#include "platform/apppaths.h"
-#include "disk_faults.h"
-#include "test_support.h"
-
-#include <cerrno>
-#include <cstring>
+#include "usb_set_fixture.h"
 
 using firmwaretest::xor_checked;
 using testsupport::hex;
 using testsupport::readFile;
 using testsupport::writeFile;
-
-namespace {
-
-class UsbSet : public ::testing::Test {
-protected:
-    void SetUp() override {
-        reset_services();
-        services().notifier = &notifier;
-        ASSERT_TRUE(program.isValid() && drive.isValid());
-        plat::setProgramFolder(program.path() + '/');
-        for (int k = 1; k <= 4; ++k) {
-            bundles << QByteArray(100 * k, char('0' + k));
-            ASSERT_TRUE(writeFile(program.filePath(QString("tmp/prg%1/prg%1.prz").arg(k)), bundles.last()));
-        }
-        request.drive_root = drive.path();
-        request.programs = false;
-        card.Screen_Name() = QStringLiteral("LED屏");
-        card.Screen_Width = 192;
-        card.Screen_Height = 64;
-        card.Screen_Color = 2;
-        card.Screen_Oe = 2;
-        card.Screen_Da = 2;
-        card.Screen_Type = QStringLiteral("P10");
-    }
-    void TearDown() override {
-        plat::setProgramFolder(QString());
-        reset_services();
-    }
-    bool save() {
-        usbset::update_plan plan;
-        return usbset::plan_update_set(request, card, &plan) && usbset::write_update_set(plan);
-    }
-    QString on_drive(const QString& name) const { return drive.filePath("led/" + name); }
-    QStringList written() const {
-        return QDir(drive.filePath("led")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    }
-    void install_scan(const QByteArray& tail = {}) {
-        QByteArray scan(1536, '\0');
-        scan.replace(32, 3, "P10");
-        scan[700] = 0x5A;
-        ASSERT_TRUE(writeFile(program.filePath("zx/P10.zx"), xor_checked(scan) + tail));
-    }
-
-    linktest::RecordingNotifier notifier;
-    QTemporaryDir program, drive;
-    QList<QByteArray> bundles;
-    usbset::update_request request;
-    control_card_struct card;
-};
-
-}  // namespace
+using usbtest::UsbSet;
 
 TEST_F(UsbSet, RowsOneAndThreeOfFourWithClear) {
     request.programs = true;
@@ -241,25 +178,6 @@ TEST_F(UsbSet, AParameterFileThatCannotBeWrittenStopsWithNoLineFileLeft) {
     ASSERT_EQ(notifier.boxes.size(), 1);
     EXPECT_TRUE(notifier.boxes[0].startsWith("生成文件失败!" + on_drive("para.cfg")));
     EXPECT_EQ(written(), QStringList{"para.cfg"});
-}
-
-// A full drive once took every file as 0 bytes and then failed the check:
-// the first file that does not fit stops the set with its name and reason.
-TEST_F(UsbSet, AFullDriveStopsAtTheFirstFileWithItsReason) {
-    testsupport::SmallDisk disk(64 * 1024);
-    SKIP_WITHOUT_SMALL_DISK(disk);
-    request.drive_root = disk.path();
-    ASSERT_TRUE(QDir().mkpath(disk.path() + "led"));
-    ASSERT_TRUE(disk.fill());
-    request.parameters = true;
-    request.programs = true;
-    request.ticked_rows = {0, 1, 2, 3};
-    EXPECT_FALSE(save());
-    ASSERT_EQ(notifier.boxes.size(), 1);
-    EXPECT_TRUE(notifier.boxes[0].startsWith("生成文件失败!" + disk.path() + "led/para.cfg"))
-        << notifier.boxes[0].toStdString();
-    EXPECT_TRUE(notifier.boxes[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
-    EXPECT_TRUE(QDir(disk.path() + "led").entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(RemovableDrives, TheDiskOfAPartitionDecides) {

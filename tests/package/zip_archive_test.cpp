@@ -4,12 +4,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "disk_faults.h"
 
 using plat::ZipReader;
 using plat::ZipWriter;
@@ -247,6 +253,65 @@ TEST_F(ZipTest, FailedWriteLeavesNoArchive) {
         EXPECT_TRUE(error.contains("does-not-exist"));
     }  // dropped without close
     EXPECT_EQ(readFile(path("old.lez")), QByteArray("previous archive"));
-    const QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, QStringList({"old.lez"})) << left.join(",").toStdString();
+}
+
+// The archive is packed straight into its temporary file: by the time the
+// last entry is packed, the first entry and most of the second (1 MB each)
+// are on the disk, while the archive's own name appears only once it is
+// whole.
+TEST_F(ZipTest, TheArchiveGoesToItsFileAsItIsPacked) {
+    QRandomGenerator random(3);
+    for (const char* name : {"one.bin", "two.bin"}) {
+        QByteArray bytes(1 << 20, Qt::Uninitialized);  // does not compress
+        random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        ASSERT_TRUE(writeFile(path(name), bytes));
+    }
+    ZipWriter w;
+    ASSERT_TRUE(w.create(path("stream.lez")));
+    w.setPassword(kPassword);
+    ASSERT_TRUE(w.addFile("one.bin", path("one.bin")));
+    ASSERT_TRUE(w.addFile("two.bin", path("two.bin")));
+    ASSERT_TRUE(w.addData("media.led", "<Media/>"));
+    // What lies on the disk as the last of three entries is packed.
+    qint64 on_disk = -1;
+    bool target_seen = false;
+    w.setProgress([&](double done) {
+        if (done < 2.0 / 3 || done >= 1 || on_disk >= 0) return;
+        const QStringList temporary = QDir(dir.path()).entryList({".stream.lez.saving-*"}, QDir::Files | QDir::Hidden);
+        on_disk = temporary.size() == 1 ? QFileInfo(path(temporary[0])).size() : 0;
+        target_seen = QFile::exists(path("stream.lez"));
+    });
+    QString error;
+    ASSERT_TRUE(w.close(&error)) << error.toStdString();
+    EXPECT_GT(on_disk, 3 << 19);
+    EXPECT_FALSE(target_seen);
+    ZipReader r;
+    ASSERT_TRUE(r.open(path("stream.lez")));
+    r.setPassword(kPassword);
+    EXPECT_TRUE(r.test(&error)) << error.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({".stream.lez*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A write that fails part-way (here past a size limit on every file of the
+// process) names the archive and the system's reason, keeps the earlier
+// archive and leaves no temporary file.
+TEST_F(ZipTest, AWriteThatFailsKeepsTheEarlierArchiveAndSaysWhy) {
+    QByteArray bytes(256 * 1024, Qt::Uninitialized);
+    QRandomGenerator(4).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    ASSERT_TRUE(writeFile(path("big.bin"), bytes));
+    ASSERT_TRUE(writeFile(path("old.lez"), "previous archive"));
+    ZipWriter w;
+    ASSERT_TRUE(w.create(path("old.lez")));
+    w.setPassword(kPassword);
+    ASSERT_TRUE(w.addFile("big.bin", path("big.bin")));
+    QString error;
+    {
+        testsupport::FileSizeLimit limit(100 * 1024);
+        EXPECT_FALSE(w.close(&error));
+    }
+    EXPECT_EQ(error, "cannot write " + path("old.lez") + ": " + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(readFile(path("old.lez")), QByteArray("previous archive"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"big.bin", "old.lez"}));
 }

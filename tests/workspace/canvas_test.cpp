@@ -220,18 +220,6 @@ TEST_F(CanvasTest, TheProgramBorderStaysAfterTheWindowIsResized) {
     ASSERT_TRUE(QTest::qWaitFor(border_shown, 10000));
 
     QWidget* box = control<QScrollArea>(Form1, "scrlbx_display")->viewport();
-    auto* tree_dock = control<QDockWidget>(Form1, "pnl_left");
-    const auto drag_tree_edge = [tree_dock](int dx) {
-        // The separator lies just right of the dock; the main window moves it
-        // at its next turn of the event loop.
-        const QPoint from(tree_dock->geometry().right() + 2, tree_dock->geometry().center().y());
-        const int width = tree_dock->width();
-        QTest::mouseMove(Form1, from);
-        QTest::mousePress(Form1, Qt::LeftButton, {}, from);
-        QTest::mouseMove(Form1, from + QPoint(dx, 0));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tree_dock->width() != width; }, 10000));
-        QTest::mouseRelease(Form1, Qt::LeftButton, {}, from + QPoint(dx, 0));
-    };
     const struct {
         const char* what;
         std::function<void()> resize;
@@ -242,7 +230,7 @@ TEST_F(CanvasTest, TheProgramBorderStaysAfterTheWindowIsResized) {
              Form1->resize(900, 640);
          }},
         {"maximised", [] { Form1->showMaximized(); }},
-        {"tree edge dragged", [&] { drag_tree_edge(80); }},
+        {"tree edge dragged", [] { EXPECT_TRUE(drag_tree_edge(80)); }},
     };
     for (const auto& c : cases) {
         const QSize before = box->size();

@@ -1,6 +1,8 @@
 #include "fixture.h"
 
+#include <QDockWidget>
 #include <QFile>
+#include <QTest>
 
 #include "model/Struct.h"
 #include "model/projectfile/project_file.h"
@@ -75,6 +77,20 @@ void WorkspaceTest::pump(int ms) {
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     } while (t.elapsed() < ms);
+}
+
+bool drag_tree_edge(int dx) {
+    auto* tree_dock = Form1->findChild<QDockWidget*>(QStringLiteral("pnl_left"));
+    if (!tree_dock) return false;
+    // The separator lies just right of the dock.
+    const QPoint from(tree_dock->geometry().right() + 2, tree_dock->geometry().center().y());
+    const int width = tree_dock->width();
+    QTest::mouseMove(Form1, from);
+    QTest::mousePress(Form1, Qt::LeftButton, {}, from);
+    QTest::mouseMove(Form1, from + QPoint(dx, 0));
+    const bool moved = QTest::qWaitFor([&] { return tree_dock->width() != width; }, 10000);
+    QTest::mouseRelease(Form1, Qt::LeftButton, {}, from + QPoint(dx, 0));
+    return moved;
 }
 
 void RunningWorkspaceTest::SetUp() {

@@ -58,6 +58,11 @@ protected:
 
 class standin_attribute_window;
 
+// Drags the splitter right of the tree's dock by dx pixels with the left
+// button, as an operator does: pressed, moved, and once the window has moved
+// it (at its next turn), let go. False when the tree's width did not change.
+bool drag_tree_edge(int dx);
+
 // The workspace started with its start-up files, the attribute panel's
 // stand-in at hand; stopped again after the test.
 class RunningWorkspaceTest : public WorkspaceTest {

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -21,7 +20,9 @@
 #include "workspace/stop_signals.h"
 
 namespace {
-// The program copied into the test's program folder, run there offscreen.
+// The program copied into the test's program folder, run there offscreen
+// with the probe that prints a line on its standard output once the first
+// window is painted.
 void start_program(QProcess& program, const QString& folder) {
     const QString exe = folder + "led_editor";
     if (!QFileInfo::exists(exe)) {
@@ -29,20 +30,21 @@ void start_program(QProcess& program, const QString& folder) {
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(LED_PROBE_PLUGIN_DIR));
+    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("firstpaintprobe"));
+    env.insert(QStringLiteral("FIRST_PAINT_FILE"), QStringLiteral("-"));
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(folder);
     program.start(exe, {});
     ASSERT_TRUE(program.waitForStarted(10000));
 }
 
-// Started when its work folders exist (its stop handlers are in place by
-// then); then given `settle_ms` to show.
-void wait_until_started(const QString& folder, int settle_ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo(folder + "tmp").isDir() && t.elapsed() < 20000) QThread::msleep(5);
-    ASSERT_TRUE(QFileInfo(folder + "tmp").isDir()) << "program did not start";
-    QThread::msleep(settle_ms);
+// Returns once the main window is painted (its stop handlers are in place
+// long before).
+void wait_until_shown(QProcess& program) {
+    while (!program.canReadLine())
+        ASSERT_TRUE(program.waitForReadyRead(20000))
+            << "no window shown: " << program.readAllStandardError().toStdString();
 }
 }  // namespace
 
@@ -57,7 +59,7 @@ TEST_F(WorkspaceTest, StopSignalClosesTheProgramWithTheShutdownSave) {
 
         QProcess program;
         ASSERT_NO_FATAL_FAILURE(start_program(program, folder()));
-        ASSERT_NO_FATAL_FAILURE(wait_until_started(folder(), 0));
+        ASSERT_NO_FATAL_FAILURE(wait_until_shown(program));
 
         ASSERT_EQ(::kill(program.processId(), sig), 0);
         ASSERT_TRUE(program.waitForFinished(20000)) << "signal " << sig;
@@ -83,7 +85,7 @@ TEST_F(WorkspaceTest, AStopSignalNeverWaitsForAFailureToBeSeen) {
 
     QProcess program;
     ASSERT_NO_FATAL_FAILURE(start_program(program, folder()));
-    ASSERT_NO_FATAL_FAILURE(wait_until_started(folder(), 0));
+    ASSERT_NO_FATAL_FAILURE(wait_until_shown(program));
     ASSERT_EQ(::kill(program.processId(), SIGTERM), 0);
     ASSERT_TRUE(program.waitForFinished(20000)) << "the program waits";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
@@ -102,7 +104,7 @@ TEST_F(WorkspaceTest, ASecondCopyInTheSameFolderSaysSoAndEnds) {
     install_weather();
     QProcess first;
     ASSERT_NO_FATAL_FAILURE(start_program(first, folder()));
-    ASSERT_NO_FATAL_FAILURE(wait_until_started(folder(), 1500));
+    ASSERT_NO_FATAL_FAILURE(wait_until_shown(first));
 
     QProcess second;
     second.setReadChannel(QProcess::StandardError);

@@ -42,6 +42,15 @@ TEST(Spreadsheet, EveryRowIsARecordAndEveryCellItsText) {
     EXPECT_EQ(s.cells, expected);
 }
 
+// Across one record boundary libfreexl reads a long string right.
+TEST(Spreadsheet, AStringAcrossOneRecordBoundaryIsReadWhole) {
+    Sheet s;
+    QString error;
+    ASSERT_TRUE(readSheetFile(fixture("string-across-one-record-boundary.xls"), 0, &s, &error)) << error.toStdString();
+    const std::vector<QStringList> cells = {{QStringLiteral("名称").repeated(4100)}, {QStringLiteral("second")}};
+    EXPECT_EQ(s.cells, cells);
+}
+
 TEST(Spreadsheet, NumbersAsAnOperatorWritesThem) {
     const std::pair<double, const char*> cases[] = {
         {12.0, "12"}, {-7.0, "-7"}, {3.5, "3.5"}, {0.1, "0.1"}, {1e20, "1e+20"}, {-0.001, "-0.001"}, {0.0, "0"},
@@ -56,16 +65,18 @@ TEST(Spreadsheet, RefusalsSayWhy) {
     text.write("just text, not a workbook\n");
     text.close();
 
-    const QString format = QStringLiteral("文件格式错误");
     struct Case {
         QString path;
         int sheet;
         const char* contains;
     };
     const Case cases[] = {
-        {fixture("missing.xls"), 0, "文件格式错误"}, {text.fileName(), 0, "文件格式错误"},
-        {fixture("damaged.xls"), 0, "文件格式错误"}, {fixture("password.xls"), 0, "密码"},
-        {fixture("records.xls"), 1, "空"},           {fixture("records.xls"), 2, "太大"},
+        {fixture("missing.xls"), 0, "文件格式错误"},
+        {text.fileName(), 0, "文件格式错误"},
+        {fixture("damaged.xls"), 0, "文件格式错误"},
+        {fixture("password.xls"), 0, "密码"},
+        {fixture("records.xls"), 1, "空"},
+        {fixture("records.xls"), 2, "太大"},
         {fixture("records.xls"), 3, "文件格式错误"},
         // A workbook that libfreexl opens without a handle has no password.
         {fixture("cells-outside-dimensions.xls"), 0, "文件格式错误"},
@@ -75,25 +86,19 @@ TEST(Spreadsheet, RefusalsSayWhy) {
         {fixture("slow-date-cells-4096-byte-sectors.xls"), 0, "文件格式错误"},
         // Within the cell limit, 12.8 million characters.
         {fixture("one-string-in-1600-cells.xls"), 0, "文字太多"},
+        // Strings that libfreexl would misread.
+        {fixture("long-string.xls"), 0, "文件格式错误"},
+        {fixture("long-string-after-others.xls"), 0, "文件格式错误"},
     };
     for (const Case& c : cases) {
         Sheet s;
         s.rows = 9;
         QString error;
         EXPECT_FALSE(readSheetFile(c.path, c.sheet, &s, &error)) << c.path.toStdString() << " " << c.sheet;
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.contains))) << c.path.toStdString() << " " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.contains)))
+            << c.path.toStdString() << " " << error.toStdString();
         EXPECT_EQ(s.rows, 0);
         EXPECT_TRUE(s.cells.empty());
-    }
-    // libfreexl reads this one or not depending on its heap: read whole, or
-    // a format error, never called protected.
-    Sheet s;
-    QString error;
-    if (readSheetFile(fixture("long-string.xls"), 0, &s, &error)) {
-        const std::vector<QStringList> cells = {{QStringLiteral("名称").repeated(4500)}, {QStringLiteral("second")}};
-        EXPECT_EQ(s.cells, cells);
-    } else {
-        EXPECT_EQ(error, format);
     }
     // The size of a sheet beyond the limit is known without reading it.
     Workbook book;
@@ -113,10 +118,8 @@ QString script(const QTemporaryDir& dir, const char* name, const QByteArray& bod
 TEST(Spreadsheet, AReaderThatFailsRefusesTheFile) {
     QTemporaryDir dir;
     const QString programs[] = {
-        script(dir, "crashes", "kill -SEGV $$"),
-        script(dir, "garbage", "printf 'not a reply'"),
-        script(dir, "fails", "exit 3"),
-        script(dir, "floods", "exec cat /dev/zero"),
+        script(dir, "crashes", "kill -SEGV $$"), script(dir, "garbage", "printf 'not a reply'"),
+        script(dir, "fails", "exit 3"),          script(dir, "floods", "exec cat /dev/zero"),
         dir.filePath(QStringLiteral("missing")),
     };
     for (const QString& program : programs) {
@@ -142,15 +145,15 @@ TEST(Spreadsheet, AReaderThatFailsRefusesTheFile) {
 TEST(Spreadsheet, AReadThatLastsIsEndedByCancelOrTimeLimit) {
     QTemporaryDir dir;
     const QString pidFile = dir.filePath(QStringLiteral("pid"));
-    qputenv("LED_XLS_READER", script(dir, "hangs", "echo $$ > '" + pidFile.toLocal8Bit() + "'; exec sleep 60")
-                                  .toLocal8Bit());
+    qputenv("LED_XLS_READER",
+            script(dir, "hangs", "echo $$ > '" + pidFile.toLocal8Bit() + "'; exec sleep 60").toLocal8Bit());
     struct Case {
         bool cancel;
         Workbook::outcome result;
         const char* error;
     };
-    for (const Case& c : {Case{true, Workbook::outcome::cancelled, ""},
-                          Case{false, Workbook::outcome::refused, "文件格式错误"}}) {
+    for (const Case& c :
+         {Case{true, Workbook::outcome::cancelled, ""}, Case{false, Workbook::outcome::refused, "文件格式错误"}}) {
         QFile::remove(pidFile);
         Workbook book;
         book.setTimeLimit(c.cancel ? 60'000 : 300);
@@ -173,19 +176,27 @@ TEST(Spreadsheet, AReadThatLastsIsEndedByCancelOrTimeLimit) {
     qunsetenv("LED_XLS_READER");
 }
 
-// The workbook's own records: a password record, and dates beyond the last
-// day a workbook can show, which the library would spend seconds on.
-TEST(WorkbookScan, FindsPasswordsAndImpossibleDates) {
+// The workbook's own records: a password record, dates beyond the last day
+// a workbook can show, which the library would spend seconds on, and shared
+// strings it would misread.
+TEST(WorkbookScan, FindsPasswordsImpossibleDatesAndLongStrings) {
     struct Case {
         const char* name;
-        bool password, impossible_date;
+        bool password, impossible_date, long_shared_string;
     };
     const Case cases[] = {
-        {"records.xls", false, false},         {"password.xls", true, false},
-        {"long-string.xls", false, false},     {"cells-outside-dimensions.xls", false, false},
-        {"slow-date-cells.xls", false, true},  {"damaged.xls", false, false},
-        {"password-4096-byte-sectors.xls", true, false}, {"slow-date-cells-4096-byte-sectors.xls", false, true},
-        {"chains-that-loop.xls", true, false},
+        {"records.xls", false, false, false},
+        {"password.xls", true, false, false},
+        {"long-string.xls", false, false, true},
+        {"long-string-after-others.xls", false, false, true},
+        {"string-across-one-record-boundary.xls", false, false, false},
+        {"one-string-in-1600-cells.xls", false, false, false},
+        {"cells-outside-dimensions.xls", false, false, false},
+        {"slow-date-cells.xls", false, true, false},
+        {"damaged.xls", false, false, false},
+        {"password-4096-byte-sectors.xls", true, false, false},
+        {"slow-date-cells-4096-byte-sectors.xls", false, true, false},
+        {"chains-that-loop.xls", true, false, false},
     };
     for (const Case& c : cases) {
         QFile f(fixture(c.name));
@@ -193,6 +204,7 @@ TEST(WorkbookScan, FindsPasswordsAndImpossibleDates) {
         const workbook_scan scan = scanWorkbook(f);
         EXPECT_EQ(scan.password, c.password) << c.name;
         EXPECT_EQ(scan.impossible_date, c.impossible_date) << c.name;
+        EXPECT_EQ(scan.long_shared_string, c.long_shared_string) << c.name;
     }
 }
 
@@ -253,8 +265,8 @@ TEST(SheetReply, DecodesWhatWasEncodedAndRefusesTheRest) {
     ASSERT_TRUE(decodeSheet(encodeSheet(full), &sheet));
     sheet_reply too_much = full;
     too_much.sheet.cells[0][1] += u'x';
-    for (const QByteArray& bad : {bytes.left(bytes.size() - 1), longer, lying, encodeSheet(big), encodeSheet(no_columns),
-                                  encodeSheet(too_much)}) {
+    for (const QByteArray& bad : {bytes.left(bytes.size() - 1), longer, lying, encodeSheet(big),
+                                  encodeSheet(no_columns), encodeSheet(too_much)}) {
         EXPECT_FALSE(decodeSheet(bad, &sheet));
         EXPECT_TRUE(sheet.sheet.cells.empty());
     }

@@ -207,7 +207,9 @@ void TForm13::btn_save_usbClick() {
     r.firmware_path = firmware_path_;
 
     usbset::update_plan plan;
-    if (!usbset::plan_update_set(r, *c, &plan) || !usbset::write_update_set(plan)) return;
+    if (!usbset::plan_update_set(r, *c, &plan) ||
+        !usbset::write_update_set(plan, space ? space : usbset::space_query(usbset::system_drive_space)))
+        return;
     const QString saved = usbset::saved_text();
     message_box(saved + QStringLiteral(" ( %1 )").arg(plan.folder));
     stat_panel_[0]->setText(format_log_line(local_now(), saved));

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "link/removable_drives.h"
+#include "link/usb_update.h"
 
 namespace Ui {
 class TForm13;
@@ -34,11 +35,13 @@ public:
     void load_captions();
 
     // Providers; defaults: the removable drives mounted now, the system's
-    // open dialog, the current screen's record, "tmp/" next to the program.
+    // open dialog, the current screen's record, "tmp/" next to the program,
+    // the free space the system reports.
     std::function<QList<usbset::removable_drive>()> drives;
     std::function<QString(const QString& filter)> choose_file;
     std::function<control_card_struct*()> card;
     QString work_folder;
+    usbset::space_query space;
     // The editor dialogs behind the buttons (found when pressed).
     std::function<TForm10*()> screen_dialog;
     std::function<TForm12*()> brightness_dialog;

@@ -152,7 +152,8 @@ bool safe_entry_path(const QString& name, QString* relative) {
     return true;
 }
 
-PackageResult export_project_package(const screen_struct& screen, const QString& archivePath) {
+PackageResult export_project_package(const screen_struct& screen, const QString& archivePath,
+                                     const std::function<void(double)>& progress) {
     if (!screen.play_list) return failure(QStringLiteral("there is no project to export"));
     content_export exporting;
     const QByteArray media = project_file_bytes(screen, &exporting);
@@ -169,6 +170,7 @@ PackageResult export_project_package(const screen_struct& screen, const QString&
     if (!zip.create(archivePath, &error)) return failure(error);
     zip.setPassword(package_password());
     zip.setCompressionLevel(1);
+    zip.setProgress(progress);
     PackageResult result;
     for (const content_export::entry& e : std::as_const(exporting.files)) {
         QString relative;
@@ -302,7 +304,9 @@ template <typename Run> void package_command(const QString& chosen, Run run, con
 }  // namespace
 
 void export_package_command(const QString& chosen) {
-    package_command(chosen, export_project_package, QStringLiteral(u"播放文件导出失败!"));
+    package_command(
+        chosen, [](const screen_struct& screen, const QString& path) { return export_project_package(screen, path); },
+        QStringLiteral(u"播放文件导出失败!"));
 }
 
 void import_package_command(const QString& chosen) {

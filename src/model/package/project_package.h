@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct screen_struct;
 
@@ -27,9 +28,12 @@ struct PackageResult {
 // Export without the dialog. The content files are packed from where they
 // are, under "doc/" and "txt/", and the project document that names them so
 // last as "media.led"; nothing is written into the work folder. The archive
-// is saved through the atomic save (platform/atomic_file.h): a failed or
-// killed export leaves an earlier file at archivePath as it was.
-PackageResult export_project_package(const screen_struct& screen, const QString& archivePath);
+// is streamed from the content files into the atomic save's temporary file
+// (platform/atomic_file.h), so that memory never holds it: a failed or
+// killed export leaves an earlier file at archivePath as it was. `progress`
+// is told how much of the archive is written, from 0 to 1.
+PackageResult export_project_package(const screen_struct& screen, const QString& archivePath,
+                                     const std::function<void(double done)>& progress = {});
 
 // Import without the dialog. Every entry is checked before anything is
 // written: a name that is absolute, carries a drive or climbs out with "..",

@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <list>
+#include <memory>
 
 struct zip;
 struct zip_source;
@@ -32,23 +34,26 @@ public:
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
-    // Starts a new archive at path. It is made in memory: nothing appears on
-    // disk until close() succeeds; an existing file there is replaced only
-    // then.
+    // Starts a new archive at path. Nothing is written before close(), and
+    // an existing file there is replaced only when close() succeeds.
     bool create(const QString& path, QString* error = nullptr);
     // Entries added afterwards are encrypted with traditional PKWARE
     // encryption; an empty password adds them unencrypted.
     void setPassword(const QByteArray& password);
     // Deflate level for entries added afterwards, 1 (fastest) by default.
     void setCompressionLevel(int level);
+    // Told how much of the archive close() has written, from 0 to 1, as it goes.
+    void setProgress(std::function<void(double done)> progress);
 
     // The source file is read when the archive is closed; it must stay until then.
     bool addFile(const QByteArray& rawName, const QString& sourcePath, QString* error = nullptr);
     bool addData(const QByteArray& rawName, const QByteArray& data, QString* error = nullptr);
     int entryCount() const { return count_; }
 
-    // Saves the archive through the atomic save (platform/atomic_file.h). On
-    // failure an earlier file at the path stays as it was.
+    // Saves the archive through the atomic save (platform/atomic_file.h):
+    // each entry is packed from its source straight into the temporary file,
+    // so that memory holds a buffer of it, never the archive. On failure an
+    // earlier file at the path stays as it was.
     bool close(QString* error = nullptr);
     void discard();
 
@@ -57,8 +62,10 @@ private:
     bool addSource(const QByteArray& rawName, zip_source* src, QString* error);
     bool setEntryOptions(qint64 index, QString* error);
 
+    class Sink;
     zip* za_ = nullptr;
-    zip_source* buffer_ = nullptr;  // what za_ writes into
+    std::unique_ptr<Sink> sink_;  // what za_ writes into
+    std::function<void(double)> progress_;
     QString path_;
     QByteArray password_;
     int level_ = 1;

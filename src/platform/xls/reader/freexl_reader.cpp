@@ -42,7 +42,7 @@ reply_status openBook(const QString& path, open_book& book) {
     const workbook_scan scan = scanWorkbook(file);
     file.close();
     if (scan.password) return reply_status::password;
-    if (scan.impossible_date) return reply_status::format_error;
+    if (scan.impossible_date || scan.long_shared_string) return reply_status::format_error;
     const int rc = freexl_open(QFile::encodeName(path).constData(), &book.h);
     // Without a handle the library has stopped early: at a password record,
     // which the scan has already ruled out, or at something it cannot read.

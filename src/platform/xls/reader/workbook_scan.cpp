@@ -1,4 +1,5 @@
 #include "platform/xls/reader/workbook_scan.h"
+#include "platform/xls/reader/shared_strings_scan.h"
 
 #include <QtEndian>
 #include <bitset>
@@ -264,6 +265,13 @@ double doubleAt(const QByteArray& body, qsizetype at) {
 class record_scan {
 public:
     void record(quint16 type, const QByteArray& body) {
+        if (type == 0x00FC)  // SST
+            strings_.sst(body);
+        else if (type == 0x003C)  // CONTINUE
+            strings_.continuation(body);
+        else
+            strings_.other();
+        out.long_shared_string = strings_.long_string();
         switch (type) {
         case 0x0809:  // BOF
             if (bofs_++ == 0 && body.size() >= 2) biff8_ = u16(body, 0) == 0x0600;
@@ -309,6 +317,7 @@ private:
     bool globals_ = true;
     std::bitset<0x10000> dateFormats_;
     std::vector<quint16> xfs_;
+    shared_strings_scan strings_;
 };
 
 }  // namespace

@@ -11,6 +11,9 @@
 //   beyond 9999-12-31 (serial 2958465). libfreexl converts dates day by day
 //   while it opens a file, about a second and a half per such cell, so these
 //   are refused before it runs.
+// - long_shared_string: a shared string whose characters run on across two
+//   record boundaries or more, which libfreexl misreads
+//   (shared_strings_scan.h).
 //
 // Anything unreadable (not a compound file, broken chains, cut records) ends
 // the look with what was found so far; deciding that a file is damaged is
@@ -25,6 +28,7 @@ namespace xls {
 struct workbook_scan {
     bool password = false;
     bool impossible_date = false;
+    bool long_shared_string = false;
 };
 
 workbook_scan scanWorkbook(QIODevice& file);

@@ -1,9 +1,10 @@
-// A Qt generic plugin the start-up benchmark loads into the program it
-// starts (QT_QPA_GENERIC_PLUGINS=firstpaintprobe, QT_PLUGIN_PATH naming the
-// folder above "generic"), so that the program itself carries no hook: when
-// the first top-level window is exposed, and so painted, the monotonic clock
-// goes into the file FIRST_PAINT_FILE names and the window is closed as an
-// operator closes it.
+// A Qt generic plugin loaded into a program that is started whole
+// (QT_QPA_GENERIC_PLUGINS=firstpaintprobe, QT_PLUGIN_PATH naming the folder
+// above "generic"), so that the program itself carries no hook: when the
+// first top-level window is exposed, and so painted, the monotonic clock in
+// nanoseconds goes as a line into the file FIRST_PAINT_FILE names ("-": the
+// standard output), and with FIRST_PAINT_CLOSE=1 the window is then closed as
+// an operator closes it.
 #include <QGenericPlugin>
 #include <QGuiApplication>
 #include <QPointer>
@@ -30,7 +31,7 @@ protected:
             this,
             [target] {
                 stamp();
-                if (target) target->close();
+                if (target && qgetenv("FIRST_PAINT_CLOSE") == "1") target->close();
             },
             Qt::QueuedConnection);
         return false;
@@ -42,8 +43,12 @@ private:
         clock_gettime(CLOCK_MONOTONIC, &now);
         const QByteArray path = qgetenv("FIRST_PAINT_FILE");
         if (path.isEmpty()) return;
-        if (FILE* f = std::fopen(path.constData(), "w")) {
-            std::fprintf(f, "%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+        if (path == "-") {
+            std::printf("%lld\n", ns);
+            std::fflush(stdout);
+        } else if (FILE* f = std::fopen(path.constData(), "w")) {
+            std::fprintf(f, "%lld\n", ns);
             std::fclose(f);
         }
     }

@@ -250,7 +250,9 @@ TEST_F(NumberBoxes, PendingEditsTakeTheNumberBeingTyped) {
 }
 
 // The table dialogs: what is typed into a count or size box is what OK
-// inserts, brought into the box's range, and the box shows it.
+// inserts, brought into the box's range, and the box shows it. Enter that
+// brings the number into range leaves the dialog open on the number shown;
+// the next Enter inserts it.
 TEST(TableDialogNumbers, WhatTheBoxShowsIsWhatIsInserted) {
     enum ending { enter, tab_then_ok, ok_by_code };
     const struct {
@@ -261,6 +263,7 @@ TEST(TableDialogNumbers, WhatTheBoxShowsIsWhatIsInserted) {
         int result;
     } cases[] = {
         {false, "edt_cols", "300", enter, 255},
+        {false, "edt_cols", "12", enter, 12},
         {false, "edt_rows", "300", tab_then_ok, 255},
         {false, "edt_rows", "0", enter, 1},
         {false, "edt_percent", "5", enter, 10},
@@ -288,6 +291,13 @@ TEST(TableDialogNumbers, WhatTheBoxShowsIsWhatIsInserted) {
         switch (c.end) {
         case enter:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (QLatin1String(c.typed) != QString::number(c.result)) {
+                EXPECT_TRUE(form->isVisible()) << name;
+                EXPECT_FALSE(form->ok_flag()) << name;
+                EXPECT_EQ(edit->text(), QString::number(c.result)) << name;
+                EXPECT_EQ(QApplication::focusWidget(), edit->parentWidget()) << name;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
             break;
         case tab_then_ok:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -14,24 +14,13 @@
 #include "link/dialogs/TimerForSwitch.h"
 #include "link/dialogs/bright.h"
 #include "link_fixture.h"
-#include "platform/apppaths.h"
 
 using namespace linktest;
 
 namespace {
 
-class TypedTimes : public LinkTest {
+class TypedTimes : public DialogTest {
 protected:
-    QTemporaryDir dir;
-    void SetUp() override {
-        LinkTest::SetUp();
-        plat::setProgramFolder(dir.path() + QLatin1Char('/'));
-        card.Screen_Mode = 2;  // opens nothing
-    }
-    void TearDown() override {
-        plat::setProgramFolder(QString());
-        LinkTest::TearDown();
-    }
     void reset_times() {
         card.timer_switch_on = 1;
         card.timer_slots[0] = {85, 7 * 60 + 30, 18 * 60 + 5, 0, {}};

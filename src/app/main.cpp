@@ -12,6 +12,7 @@
 #include "platform/apppaths.h"
 #include "platform/folder_lock.h"
 #include "render/region_preview.h"
+#include "widgets/time_sections.h"
 #include "widgets/wheel_guard.h"
 #include "workspace/app_style.h"
 #include "workspace/gui_notifier.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(new app_style);
     guard_wheel(app);
+    select_time_sections_on_click(app);
 
     // One copy per program folder; where no lock can be had at all (a
     // read-only folder) the program starts as it always did. A second copy

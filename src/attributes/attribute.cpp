@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QWheelEvent>
 
 #include "frame_controls.h"
 #include "img_txt_page.h"
@@ -16,6 +17,7 @@
 #include "ui_attribute.h"
 #include "widgets/deferred_work.h"
 #include "widgets/typed_spin_box.h"
+#include "widgets/wheel_guard.h"
 
 TForm3* Form3 = nullptr;
 
@@ -243,6 +245,21 @@ void TForm3::FormShow() {
 }
 
 void TForm3::FormDeactivate() { commit_pending_edits(); }
+
+// The wheel anywhere on the panel scrolls the page shown: the name, the
+// geometry and the region border lie beside the page. A wheel from within the
+// page has had its turn there.
+void TForm3::wheelEvent(QWheelEvent* e) {
+    auto* scroller = qobject_cast<QScrollArea*>(ui->pgc1->currentWidget());
+    const QPointF at = ui->pgc1->mapFrom(this, e->position());
+    if (!scroller || ui->pgc1->rect().contains(at.toPoint())) {
+        e->ignore();
+        return;
+    }
+    // A scroll area takes the wheel through its viewport.
+    QWidget* view = scroller->viewport();
+    e->setAccepted(send_wheel(view, *e, view->mapFrom(this, e->position())));
+}
 
 void TForm3::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);

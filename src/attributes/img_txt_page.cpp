@@ -134,14 +134,22 @@ void img_txt_page::form_show() {
 
 void img_txt_page::load_captions(const LanguageFile& lang) {
     apply_caption_rows(this, kCaptions, lang);
+    QHeaderView* header = ui->strg1->horizontalHeader();
+    int grown = 0;
     for (int c = 0; c < 7; ++c) {
         const caption_row& r = kColumnCaptions[c];
         const QString key = QLatin1String(r.key);
         const QString text = lang.readString(QLatin1String(r.section), key, r.def ? QString::fromUtf8(r.def) : key);
         ui->strg1->horizontalHeaderItem(c)->setText(text);
+        if (c == col_file) continue;
         // A longer caption (English) widens its column rather than being cut.
-        ui->strg1->setColumnWidth(c, std::max(kColumnWidths[c], ui->strg1->horizontalHeader()->sectionSizeHint(c)));
+        const int width = std::max(kColumnWidths[c], header->sectionSizeHint(c));
+        grown += width - kColumnWidths[c];
+        ui->strg1->setColumnWidth(c, width);
     }
+    // The file column gives up that room: the grid keeps its width, so the
+    // last columns stay in view wherever they are in Chinese.
+    ui->strg1->setColumnWidth(col_file, std::max(header->sectionSizeHint(col_file), kColumnWidths[col_file] - grown));
     loading_scope guard(panel());
     fill_effect_list(ui->cbb_tj, attr::effect_list::page, &lang);
     fill_speed_list(ui->cbb_speed, 32, &lang);

@@ -1,6 +1,7 @@
 #include "widgets/typed_spin_box.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -30,6 +31,15 @@ QValidator::State typed_spin_box::validate(QString& text, int&) const {
 
 void typed_spin_box::fixup(QString& text) const {
     text = all_digits(text) ? QString::number(std::clamp(text.toInt(), minimum(), maximum())) : QString::number(value());
+}
+
+void typed_spin_box::keyPressEvent(QKeyEvent* e) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    QString typed = cleanText();
+    int pos = 0;
+    const bool corrects = enter && validate(typed, pos) != QValidator::Acceptable;
+    QSpinBox::keyPressEvent(e);
+    if (corrects) e->accept();
 }
 
 void finish_typing(const QWidget* within) {

@@ -8,6 +8,10 @@
 // "384", and a plain spin box swallows the digit that leaves its range). The
 // arrows, the arrow keys and the wheel (while focused) count at once.
 //
+// Enter that has to correct the number goes no further: the dialog's default
+// button waits for the next Enter, so the operator sees the number used
+// before a dialog closes on it. Enter on a number in range goes on as usual.
+//
 // A box named "ud_<x>" names its text part "edt_<x>", the name of the edit
 // that stood beside the up-down in the window's description.
 #include <QSpinBox>
@@ -18,6 +22,9 @@ public:
 
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& text) const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // Ends the typing in the box that has the focus, when it is a spin box inside

@@ -186,6 +186,7 @@ void TForm4::forget_regions() {
 }
 
 void TForm4::place_panel_area(const program_struct* program) {
+    keep_border_of_width(border_width_of(program));
     if (program && program->Frame) {
         const int b = program->Frame_Width;
         ui->sbx_panel->setGeometry(b, b, std::max(0, width() - 2 * b), std::max(0, height() - 2 * b));

@@ -101,6 +101,9 @@ private:
     void set_spins_unguarded(const window_struct* region, std::initializer_list<int> fields);
     bool start_window_drag(QObject* source, QEvent* e);
     void hide_hint();
+    static int border_width_of(const program_struct* program);  // 0 without a border
+    // Clears the border strip unless what it holds is a border of `width`.
+    void keep_border_of_width(int width);
 
     Ui::TForm4* ui;
     std::array<pool_slot*, kPoolSize> pool_{};
@@ -108,6 +111,7 @@ private:
     AttributePanelPort* attr_ = nullptr;
     QWidget* watched_viewport_ = nullptr;
     int border_phase_ = 0;
+    int drawn_border_width_ = 0;  // of the border in img_top's bitmap, 0 for none
     int full_rebinds_ = 0;
     bool window_drag_ = false;
     QPoint window_drag_offset_;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QToolButton>
@@ -29,6 +28,7 @@
 #include "qt_translation.h"
 #include "ui_mainform.h"
 #include "widgets/deferred_work.h"
+#include "window_fit.h"
 #include "window_table.h"
 
 TForm1* Form1 = nullptr;
@@ -40,6 +40,7 @@ bool g_page_fetch_started = false;
 // when that is below 2 or 500 and above.
 int dock_extent(int tag) { return (tag < 2 || tag >= 500) ? 500 : tag; }
 constexpr int kLeftPanelMinimum = 185;
+constexpr QSize kDesignSize(1239, 795);  // client area
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
@@ -202,8 +203,9 @@ void TForm1::FormShow() {
     img1.fill(Qt::black);
     img2 = QImage(1, 1, QImage::Format_RGB888);
 
-    // Without a window manager the maximised state alone changes nothing.
-    if (QScreen* s = screen()) setGeometry(s->availableGeometry());
+    // What a restore returns to must fit the screen; the window manager
+    // maximises (without one the window keeps that size).
+    keep_restored_on_screen(this, kDesignSize);
     setWindowState(windowState() | Qt::WindowMaximized);
 
     screen_struct* screen = current_screen();

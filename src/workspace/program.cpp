@@ -109,6 +109,8 @@ void TForm2::screen_node_selected(int index) {
         }
     }
     screen_struct* screen = current_screen();
+    // A screen without programs shows no border, whatever was shown before.
+    if (!screen || !screen->play_list || screen->play_list->program_count <= 0) apply_program_border(nullptr);
     if (!screen || !screen->play_list) return;
     const control_card_struct& card = screen->play_list->card;
     if (canvas_) canvas_->set_screen_size(card.Screen_Width, card.Screen_Height);

@@ -2,6 +2,7 @@
 // and the current file's effect, speed, stay and page.
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -194,6 +195,28 @@ TEST_F(ImageTextPage, PreviewCountsShowInTheGrid) {
     EXPECT_EQ(cell(0, 5), "7");
     EXPECT_EQ(find<QLineEdit>("edt_frames")->text(), "7");
     EXPECT_EQ(find<QSpinBox>("ud_frame")->maximum(), 7);
+}
+
+// In English as in Chinese every column title is whole, and the grid is no
+// wider than its design: a longer title takes its room from the file column,
+// so the last columns stay in view wherever the Chinese ones are.
+TEST_F(ImageTextPage, EveryColumnTitleIsWholeAndTheGridKeepsItsWidth) {
+    QHeaderView* header = grid()->horizontalHeader();
+    const int design = header->length();
+    ASSERT_EQ(design, 38 + 465 + 105 + 55 + 52 + 63 + 72);
+    for (const char* file : {"English.ini", "Chinese.ini"}) {
+        const IniLanguageFile lang(QStringLiteral(LED_SOURCE_DIR "/data/lang/") + QLatin1String(file));
+        services().language_ini = &lang;
+        panel->load_captions();
+        services().language_ini = nullptr;
+        for (int c = 0; c < grid()->columnCount(); ++c) {
+            const QString title = grid()->horizontalHeaderItem(c)->text();
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << file << " " << title.toStdString();
+        }
+        EXPECT_LE(header->length(), design) << file;
+        EXPECT_GT(header->sectionSize(1), 300) << file;  // the file column still shows a path
+    }
+    EXPECT_EQ(grid()->horizontalHeaderItem(6)->text(), QStringLiteral(u"当前帧"));
 }
 
 TEST_F(ImageTextPage, EditOpensDocumentsOnlyAndDeleteRemovesTheCurrentFile) {

@@ -76,7 +76,7 @@ TEST_F(NumberBoxes, TheWheelScrollsThePageAndChangesNoBoxItPasses) {
     panel->commit_pending_edits();
     const QByteArray before = saved_project();
 
-    int scrolled = 0;
+    int scrolled = 0, beside = 0;
     for (int r = 0; r < program()->region_count; ++r) {
         select_region_node(0, r);
         QWidget* page = current_page();
@@ -97,34 +97,46 @@ TEST_F(NumberBoxes, TheWheelScrollsThePageAndChangesNoBoxItPasses) {
             turn_wheel(panel.get(), box->mapTo(panel.get(), box->rect().center()), down ? -120 : 120);
             EXPECT_EQ(shown(box).toStdString(), was.toStdString()) << name;
             EXPECT_FALSE(box->hasFocus()) << name;
-            if (in_page && bar->maximum() > 0) {
+            // Over the page or beside it (name, geometry, region border):
+            // the page scrolls.
+            if (bar->maximum() > 0) {
                 EXPECT_NE(bar->value(), at) << name;
-                ++scrolled;
+                scrolled += in_page;
+                beside += !in_page;
             }
         }
     }
     EXPECT_GT(scrolled, 30);  // the panel was low enough for most pages to scroll
+    EXPECT_GT(beside, 10);
     panel->commit_pending_edits();
     const QByteArray after = saved_project();
     EXPECT_EQ(after.toStdString(), before.toStdString());
 }
 
-// Clicked or tabbed into, a list takes the wheel, and the page stays where it is.
+// Clicked or tabbed into, a list or a number box takes the wheel (over its
+// text part too), and the page stays where it is.
 TEST_F(NumberBoxes, AFocusedBoxTakesTheWheel) {
     ASSERT_TRUE(tree.add_region_ui(REGION_SENSOR));
     ASSERT_TRUE(show_panel(224));
     select_region_node(0, 1);
+    const struct {
+        const char* box;
+        int delta;
+    } cases[] = {{"cbb_s_font", -120}, {"ud_s_font", 120}};
+    for (const auto& c : cases) {
+        auto* box = find<QWidget>(c.box);
+        QScrollBar* bar = scroller_of(current_page())->verticalScrollBar();
+        scroller_of(current_page())->ensureWidgetVisible(box, 0, 0);
+        const int at = bar->value();
+        const QString was = shown(box);
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), box) << c.box;
+        turn_wheel(panel.get(), box->mapTo(panel.get(), box->rect().center()), c.delta);
+        EXPECT_NE(shown(box).toStdString(), was.toStdString()) << c.box;
+        EXPECT_EQ(bar->value(), at) << c.box;
+    }
     auto* font = find<QComboBox>("cbb_s_font");
-    QScrollBar* bar = scroller_of(current_page())->verticalScrollBar();
-    scroller_of(current_page())->ensureWidgetVisible(font, 0, 0);
-    const int at = bar->value();
-    const int item = font->currentIndex();
-    font->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), font);
-    turn_wheel(panel.get(), font->mapTo(panel.get(), font->rect().center()), -120);
-    EXPECT_EQ(font->currentIndex(), item + 1);
     EXPECT_EQ(region()->Font_Name.str(), font->currentText());
-    EXPECT_EQ(bar->value(), at);
 }
 
 // One row: a box of a page, what the operator types into it and how the
@@ -238,7 +250,9 @@ TEST_F(NumberBoxes, PendingEditsTakeTheNumberBeingTyped) {
 }
 
 // The table dialogs: what is typed into a count or size box is what OK
-// inserts, brought into the box's range, and the box shows it.
+// inserts, brought into the box's range, and the box shows it. Enter that
+// brings the number into range leaves the dialog open on the number shown;
+// the next Enter inserts it.
 TEST(TableDialogNumbers, WhatTheBoxShowsIsWhatIsInserted) {
     enum ending { enter, tab_then_ok, ok_by_code };
     const struct {
@@ -249,6 +263,7 @@ TEST(TableDialogNumbers, WhatTheBoxShowsIsWhatIsInserted) {
         int result;
     } cases[] = {
         {false, "edt_cols", "300", enter, 255},
+        {false, "edt_cols", "12", enter, 12},
         {false, "edt_rows", "300", tab_then_ok, 255},
         {false, "edt_rows", "0", enter, 1},
         {false, "edt_percent", "5", enter, 10},
@@ -276,6 +291,13 @@ TEST(TableDialogNumbers, WhatTheBoxShowsIsWhatIsInserted) {
         switch (c.end) {
         case enter:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (QLatin1String(c.typed) != QString::number(c.result)) {
+                EXPECT_TRUE(form->isVisible()) << name;
+                EXPECT_FALSE(form->ok_flag()) << name;
+                EXPECT_EQ(edit->text(), QString::number(c.result)) << name;
+                EXPECT_EQ(QApplication::focusWidget(), edit->parentWidget()) << name;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
             break;
         case tab_then_ok:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

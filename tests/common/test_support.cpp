@@ -7,7 +7,7 @@
 #include <QMutex>
 #include <QWheelEvent>
 #include <QWidget>
-#include <QtTest/qtestspontaneevent.h>
+#include <QWindow>
 
 namespace testsupport {
 
@@ -73,14 +73,12 @@ QStringList loggedDuring(const char* category, const std::function<void()>& run)
 QString fixture(const QString& relative) { return QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/") + relative; }
 
 void turn_wheel(QWidget* window, const QPoint& at, int delta) {
-    QWidget* target = window->childAt(at);
-    if (!target) target = window;
-    QWheelEvent e(target->mapFrom(window, QPointF(at)), window->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta),
-                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&e);
-    // What the window sends on: QCoreApplication::sendEvent would make the
-    // event a program's own, which goes to the target only.
-    QCoreApplication::instance()->notify(target, &e);
+    QWindow* handle = window->window()->windowHandle();
+    if (!handle) qFatal("turn_wheel: %s is not shown", qPrintable(window->objectName()));
+    const QPointF in_window = window->mapTo(window->window(), QPointF(at));
+    QWheelEvent e(in_window, window->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(handle, &e);
 }
 
 }  // namespace testsupport

@@ -32,10 +32,11 @@ QStringList loggedDuring(const char* category, const std::function<void()>& run)
 // The repository's folder of committed test fixtures.
 QString fixture(const QString& relative);
 
-// A turn of the mouse wheel as the window system delivers it: to the widget
-// under `at` (a point of `window`), marked spontaneous, so that a widget that
-// ignores it hands it on to its parents and the wheel may give the focus.
-// A delta of 120 is one notch up, -120 one notch down.
+// A turn of the mouse wheel over `at` (a point of `window`), sent to the
+// window, which hands it to the widget under the point as it does the window
+// system's. Sent by the program it goes no further by itself: what a widget
+// ignores reaches its holders only where the program passes it on (the wheel
+// guard does). A delta of 120 is one notch up, -120 one notch down.
 void turn_wheel(QWidget* window, const QPoint& at, int delta);
 
 }  // namespace testsupport

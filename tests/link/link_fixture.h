@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "fake_controller.h"
@@ -12,6 +13,7 @@
 #include "link/program_transfer.h"
 #include "model/Struct.h"
 #include "model/services.h"
+#include "platform/apppaths.h"
 
 namespace linktest {
 
@@ -117,6 +119,22 @@ protected:
     QString pty;
     fake::FakeControllerHost host;
     std::unique_ptr<link_context> link;
+};
+
+// A dialog on its own: a program folder of its own, and a record whose link
+// opens nothing until the test links the fake.
+class DialogTest : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        plat::setProgramFolder(dir.path() + QLatin1Char('/'));
+        card.Screen_Mode = 2;
+    }
+    void TearDown() override {
+        plat::setProgramFolder(QString());
+        LinkTest::TearDown();
+    }
+    QTemporaryDir dir;
 };
 
 }  // namespace linktest

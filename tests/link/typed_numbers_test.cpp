@@ -12,24 +12,13 @@
 #include "link/dialogs/bright.h"
 #include "link/dialogs/net_setting.h"
 #include "link_fixture.h"
-#include "platform/apppaths.h"
 
 using namespace linktest;
 
 namespace {
 
-class TypedNumbers : public LinkTest {
+class TypedNumbers : public DialogTest {
 protected:
-    QTemporaryDir dir;
-    void SetUp() override {
-        LinkTest::SetUp();
-        plat::setProgramFolder(dir.path() + QLatin1Char('/'));
-        card.Screen_Mode = 2;  // opens nothing
-    }
-    void TearDown() override {
-        plat::setProgramFolder(QString());
-        LinkTest::TearDown();
-    }
     // Clicks into the box, selects what it holds and types.
     static QSpinBox* type_into(QWidget* form, const char* box, const char* typed) {
         auto* spin = form->findChild<QSpinBox*>(QString::fromLatin1(box));

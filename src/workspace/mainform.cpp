@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QToolButton>
@@ -203,9 +204,11 @@ void TForm1::FormShow() {
     img1.fill(Qt::black);
     img2 = QImage(1, 1, QImage::Format_RGB888);
 
-    // What a restore returns to must fit the screen; the window manager
-    // maximises (without one the window keeps that size).
+    // Without a window manager the maximised state alone changes nothing, so
+    // the window takes the available area itself; what a window manager
+    // restores that to is fitted again when the restore leaves the screen.
     keep_restored_on_screen(this, kDesignSize);
+    if (QScreen* s = screen()) setGeometry(s->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 
     screen_struct* screen = current_screen();

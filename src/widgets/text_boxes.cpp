@@ -26,7 +26,8 @@ richtext::PasteRules text_box::paste_rules() const {
 }
 
 bool text_box::canInsertFromMimeData(const QMimeData* source) const {
-    return holds_anything(source) && richtext::canPaste(*source, paste_rules());
+    // Asked on every move of a drag: the target alone decides.
+    return holds_anything(source) && richtext::canPaste(*source, rules_);
 }
 
 void text_box::insertFromMimeData(const QMimeData* source) {

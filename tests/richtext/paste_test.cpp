@@ -11,7 +11,6 @@
 #include "char_runs.h"
 #include "test_support.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
@@ -35,13 +34,7 @@ const std::vector<plat::WinColor> kThreeColours = {kRed, kGreen, kYellow};
 const std::vector<plat::WinColor> kSevenColours = {kRed, kGreen, kBlue, kYellow, 0xFFFF00, 0xFF00FF, 0xFFFFFF};
 
 QByteArray encoded(const char* format, QSize size = QSize(3, 2)) {
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, format);
-    return bytes;
+    return testsupport::encodedPicture(size, Qt::green, format);
 }
 
 QByteArray badPng() { return testsupport::readFile(testsupport::fixture("bad-inputs/png-text-chunk-claims-2gb.png")); }

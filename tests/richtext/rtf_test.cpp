@@ -5,7 +5,6 @@
 #include "char_runs.h"
 #include "test_support.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -256,15 +255,7 @@ void buildSample(QTextDocument* doc) {
     QTextCharFormat italic = red;
     italic.setFontItalic(true);
     c.insertText(QStringLiteral("斜体"), italic);
-    QImage img(3, 2, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    QByteArray png;
-    {
-        QBuffer b(&png);
-        b.open(QIODevice::WriteOnly);
-        img.save(&b, "PNG");
-    }
-    insertPicture(c, png);
+    insertPicture(c, testsupport::encodedPicture(QSize(3, 2), Qt::blue));
     QTextCharFormat big = green;
     big.setFontPointSize(20);
     c.insertBlock(QTextBlockFormat(), big);  // an empty line of 20 pt

@@ -327,6 +327,33 @@ TEST(Paste, TablesBeyondTheCellsLeftOrInsideCellsBecomeLines) {
     }
 }
 
+// A table copied in the editor comes back with what its table commands set:
+// merged cells, border colours (the palette's nearest) and vertical alignment.
+TEST(Paste, ATableCopiedInTheEditorKeepsItsCellSettings) {
+    TextDocument doc;
+    setupDocument(&doc);
+    QTextCursor c(&doc);
+    QTextTable* t = insertEditorTable(c, 2, 3, -100);
+    t->mergeCells(1, 0, 1, 2);
+    QTextTableCell green = t->cellAt(0, 1);
+    setCellBorderColour(green, 0x00EE00, 1);
+    setCellVAlign(green, VAlign::Bottom);
+    t->cellAt(1, 2).firstCursorPosition().insertText(QStringLiteral("x"));
+    QTextCursor all(&doc);
+    all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    const auto copied = mime({{"text/rtf", writeRtf(selectedDocument(all).get())}});
+
+    const std::unique_ptr<TextDocument> pasted = pastedDocument(*copied, rules(PasteTarget::Editor, kThreeColours));
+    ASSERT_TRUE(pasted);
+    const std::vector<QTextTable*> back = tables(*pasted);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->cellAt(1, 0).columnSpan(), 2);
+    EXPECT_EQ(cellBorderColour(back[0]->cellAt(0, 1)), kGreen);
+    EXPECT_EQ(cellVAlign(back[0]->cellAt(0, 1)), VAlign::Bottom);
+    EXPECT_EQ(cellBorderColour(back[0]->cellAt(0, 0)), kRed);
+    EXPECT_EQ(cellVAlign(back[0]->cellAt(0, 0)), VAlign::Default);
+}
+
 // The formats are tried RTF first, then HTML, pictures, files and plain
 // text; one that reads to nothing passes to the next, and the plain text of
 // files names them and is not taken.

@@ -184,6 +184,15 @@ private:
         forEachCell(t, [&](const QTextTableCell& cell) {
             if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
                 o->mergeCells(cell.row(), cell.column(), cell.rowSpan(), cell.columnSpan());
+            // What the editor's table commands set: border colour, vertical
+            // alignment, best size (a copy from the editor keeps them).
+            QTextTableCell to = o->cellAt(cell.row(), cell.column());
+            const QTextTableCellFormat from = cell.format().toTableCellFormat();
+            if (from.hasProperty(CellBorderColour))
+                setCellBorderColour(to, nearest(r_.palette, plat::toQColor(cellBorderColour(cell))), 1);
+            setCellVAlign(to, cellVAlign(cell));
+            if (from.hasProperty(CellBestWidth) || from.hasProperty(CellBestHeight))
+                setCellBestSize(to, from.intProperty(CellBestWidth), from.intProperty(CellBestHeight));
         });
         forEachCell(t, [&](const QTextTableCell& cell) {
             cur_ = o->cellAt(cell.row(), cell.column()).firstCursorPosition();

@@ -73,6 +73,8 @@ void TForm7::FormCreate() {
     pal.setColor(QPalette::Text, plat::toQColor(0x0000FF));
     ui->rve1->setPalette(pal);
     ui->rve1->viewport()->installEventFilter(this);
+    // Pasted tables and pictures stay in documents, not in subtitles.
+    ui->rve1->set_paste_target(richtext::PasteTarget::Editor);
     ui->btn_table_color->hide();
     set_colour_lists({QStringLiteral(u"红")});
 }
@@ -150,6 +152,7 @@ void TForm7::set_colour_lists(const QStringList& items) {
     // The table colour combo starts with no item: black borders.
     ui->cbb_table_color->set_colour_items(items, current_screen());
     ui->cbb_color->set_colour_items(items, current_screen());
+    ui->rve1->set_paste_palette(ui->cbb_color->colours());
     if (ui->cbb_color->currentIndex() < 0 && ui->cbb_color->count() > 0) {
         const bool blocked = ui->cbb_color->blockSignals(true);
         ui->cbb_color->setCurrentIndex(0);

@@ -96,6 +96,12 @@ void colour_combo::set_colour_items(const QStringList& names, const screen_struc
     blockSignals(blocked);
 }
 
+std::vector<plat::WinColor> colour_combo::colours() const {
+    std::vector<plat::WinColor> out;
+    for (int i = 0; i < count(); ++i) out.push_back(plat::fromQRgb(QRgb(itemData(i, Qt::UserRole + 1).toUInt())));
+    return out;
+}
+
 void colour_combo::paintEvent(QPaintEvent*) {
     paint_face(this, [this](QPainter& p, const QRect& r) {
         draw_colour_item(p, r, QRgb(itemData(currentIndex(), Qt::UserRole + 1).toUInt()), false);

@@ -6,6 +6,9 @@
 // items, so the choice shows without opening the list. Their lists get
 // their delegates (and are made) as the combos are first shown.
 #include <QComboBox>
+#include <vector>
+
+#include "platform/colour.h"
 
 #include "model/borders/borders.h"
 
@@ -21,6 +24,8 @@ public:
     // Replaces the items by these names, coloured from the screen's palette
     // row; the selected position stays when the new list still has it.
     void set_colour_items(const QStringList& names, const screen_struct* screen);
+    // The items' colours, in item order.
+    std::vector<plat::WinColor> colours() const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -130,6 +130,7 @@ void subtitle_page::form_show() { refill_font_list(ui->cbb_font_name); }
 
 void subtitle_page::set_colour_lists(const QStringList& names) {
     ui->cbb_color->set_colour_items(names, current_screen());
+    ui->redt_single->set_paste_palette(ui->cbb_color->colours());
 }
 
 file_struct* subtitle_page::editing_file() const {

@@ -5,9 +5,8 @@
 // can resize or repaint them while an item is being made. Every user sizes
 // and clears what it uses; only memory is kept from one item to the next (a
 // fresh buffer for every item of a few megabytes costs more than drawing it).
-#include <QTextDocument>
-
 #include "platform/gfx/canvas.h"
+#include "platform/richtext/text_document.h"
 
 namespace render {
 
@@ -20,9 +19,9 @@ struct work_pictures {
 
     gfx::Bitmap img1;      // the page or glyph as drawn
     gfx::Bitmap img2;      // the page moved to its vertical place, or cut from the strip
-    QTextDocument page;    // the document being paged (".rvt", ".rtf")
-    QTextDocument rve1;    // plain text turned into a document
-    QTextDocument redt_1;  // the subtitle document
+    richtext::TextDocument page;    // the document being paged (".rvt", ".rtf")
+    richtext::TextDocument rve1;    // plain text turned into a document
+    richtext::TextDocument redt_1;  // the subtitle document
     QByteArray item;       // the item's bytes
 };
 

@@ -3,16 +3,38 @@
 // crashes when it is handed clipboard or drop data that holds no format at
 // all, which is what an empty X clipboard or selection gives; such data
 // inserts nothing here.
+//
+// What the rich box takes from a paste or a drop is made fit for it first
+// (richtext/paste.h): its target (the subtitle's text only, or the editor's
+// tables and checked pictures), the colours of its palette, the faces of the
+// font list, sizes of 1 to 256, and the typing format at the caret for text
+// without its own. Its document loads nothing by itself (TextDocument). A
+// copy puts the selection on the clipboard as RTF too, pictures included, so
+// that a paste into another document keeps them.
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <vector>
+
+#include "platform/richtext/paste.h"
 
 class text_box : public QTextEdit {
     Q_OBJECT
 public:
-    using QTextEdit::QTextEdit;
+    explicit text_box(QWidget* parent = nullptr);
+
+    void set_paste_target(richtext::PasteTarget target) { rules_.target = target; }
+    // An empty palette keeps pasted colours as they are.
+    void set_paste_palette(std::vector<plat::WinColor> palette) { rules_.palette = std::move(palette); }
+    // The rules a paste at the caret follows now.
+    richtext::PasteRules paste_rules() const;
 
 protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    richtext::PasteRules rules_;
 };
 
 class plain_text_box : public QPlainTextEdit {

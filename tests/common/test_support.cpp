@@ -1,6 +1,8 @@
 #include "test_support.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +70,16 @@ QStringList loggedDuring(const char* category, const std::function<void()>& run)
     const QMutexLocker lock(&g_logMutex);
     g_logged = nullptr;
     return logged;
+}
+
+QByteArray encodedPicture(QSize size, const QColor& fill, const char* format) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(fill);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, format);
+    return bytes;
 }
 
 QString fixture(const QString& relative) { return QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/") + relative; }

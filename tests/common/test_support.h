@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers shared by every test executable.
 #include <QByteArray>
+#include <QColor>
+#include <QSize>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,9 @@ QString writeScript(const QString& path, const QByteArray& body);
 // where Qt's picture decoders report) while `run` runs; they are passed on
 // as well.
 QStringList loggedDuring(const char* category, const std::function<void()>& run);
+
+// A picture of one colour, encoded in the format ("PNG", "JPEG", "BMP", ...).
+QByteArray encodedPicture(QSize size, const QColor& fill, const char* format = "PNG");
 
 // The repository's folder of committed test fixtures.
 QString fixture(const QString& relative);

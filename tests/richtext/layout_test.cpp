@@ -8,7 +8,6 @@
 #include "test_support.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -53,15 +52,7 @@ std::set<plat::WinColor> colours(const gfx::Bitmap& b) {
     return s;
 }
 
-QByteArray png(int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
+QByteArray png(int w, int h) { return testsupport::encodedPicture(QSize(w, h), Qt::white); }
 
 // A document holding one white picture w x h and nothing else.
 void pictureDocument(QTextDocument* doc, int w, int h) {

@@ -8,7 +8,6 @@
 
 #include "test_support.h"
 
-#include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QTextBlock>
@@ -346,10 +345,5 @@ TEST(DocumentPictures, ChunksThatClaimMoreThanThePictureAreDropped) {
     noPicture(rvt);
 
     // A sound PNG still decodes.
-    QImage sound(2, 2, QImage::Format_RGB32);
-    sound.fill(Qt::red);
-    QByteArray soundPng;
-    QBuffer buffer(&soundPng);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && sound.save(&buffer, "PNG"));
-    EXPECT_EQ(decodePicture(soundPng).size(), QSize(2, 2));
+    EXPECT_EQ(decodePicture(testsupport::encodedPicture(QSize(2, 2), Qt::red)).size(), QSize(2, 2));
 }

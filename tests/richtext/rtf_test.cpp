@@ -2,9 +2,9 @@
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/rvt.h"
 
+#include "char_runs.h"
 #include "test_support.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -13,37 +13,9 @@
 #include <gtest/gtest.h>
 
 using namespace richtext;
+using char_runs::runs;
 
 namespace {
-
-// Runs of equal formatting from the character walk: "text|font|size|BIU|colour".
-std::vector<std::string> runs(const QTextDocument& doc) {
-    std::vector<std::string> out;
-    QString text, key;
-    auto flush = [&] {
-        if (!text.isEmpty()) out.push_back((text + QLatin1Char('|') + key).toStdString());
-        text.clear();
-    };
-    for (const CharInfo& c : characterWalk(&doc)) {
-        const QString k = QStringLiteral("%1|%2|%3%4%5|%6")
-                              .arg(c.fontName)
-                              .arg(c.size)
-                              .arg(c.bold ? "B" : "")
-                              .arg(c.italic ? "I" : "")
-                              .arg(c.underline ? "U" : "")
-                              .arg(c.colour, 6, 16, QLatin1Char('0'));
-        if (c.ch == u'\r') {
-            flush();
-            out.push_back("\\r");
-            continue;
-        }
-        if (k != key) flush();
-        key = k;
-        text += QChar(c.ch);
-    }
-    flush();
-    return out;
-}
 
 std::vector<QTextTable*> tables(const QTextDocument& doc) {
     std::vector<QTextTable*> out;
@@ -283,15 +255,7 @@ void buildSample(QTextDocument* doc) {
     QTextCharFormat italic = red;
     italic.setFontItalic(true);
     c.insertText(QStringLiteral("斜体"), italic);
-    QImage img(3, 2, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    QByteArray png;
-    {
-        QBuffer b(&png);
-        b.open(QIODevice::WriteOnly);
-        img.save(&b, "PNG");
-    }
-    insertPicture(c, png);
+    insertPicture(c, testsupport::encodedPicture(QSize(3, 2), Qt::blue));
     QTextCharFormat big = green;
     big.setFontPointSize(20);
     c.insertBlock(QTextBlockFormat(), big);  // an empty line of 20 pt

@@ -3,11 +3,11 @@
 #include "platform/gfx/fonts.h"
 #include "platform/image_size.h"
 #include "platform/richtext/hr_object.h"
+#include "platform/richtext/pictures.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -31,7 +31,6 @@ HorizontalLineHandler* lineHandler() {
 // announces more is refused before anything is decoded.
 constexpr int kMaxPictureSide = 16384;
 constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
-constexpr qint64 kMaxPictureFileBytes = qint64(256) * 1024 * 1024;
 
 }  // namespace
 
@@ -148,7 +147,10 @@ QString pictureName(const QByteArray& encoded) {
 }
 
 QString addPicture(QTextDocument* doc, const QByteArray& encoded) {
-    const QImage img = decodePicture(encoded);
+    return addPicture(doc, encoded, decodePicture(encoded));
+}
+
+QString addPicture(QTextDocument* doc, const QByteArray& encoded, const QImage& img) {
     if (img.isNull()) return QString();
     const QString name = pictureName(encoded);
     QVariantMap pics = doc->property(kPictures).toMap();
@@ -160,6 +162,11 @@ QString addPicture(QTextDocument* doc, const QByteArray& encoded) {
 
 QByteArray pictureData(const QTextDocument* doc, const QString& name) {
     return doc->property(kPictures).toMap().value(name).toByteArray();
+}
+
+QImage pictureImage(const QTextDocument* doc, const QString& name) {
+    if (pictureData(doc, name).isEmpty()) return {};
+    return doc->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
 }
 
 bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, int width, int height) {
@@ -176,17 +183,9 @@ bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, int width, in
 }
 
 bool insertPictureFile(QTextCursor& cursor, const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    // Read no more than a picture within the pixel limit can take.
-    if (f.size() > kMaxPictureFileBytes) {
-        if (error) *error = QStringLiteral("picture file too large");
-        return false;
-    }
-    if (!insertPicture(cursor, f.readAll())) {
+    QByteArray bytes;
+    if (!readPictureFile(path, &bytes, error)) return false;
+    if (!insertPicture(cursor, bytes)) {
         if (error) *error = QStringLiteral("not a picture");
         return false;
     }

@@ -61,6 +61,8 @@ std::optional<plat::WinColor> backgroundColour(const QTextDocument* doc);
 // ...). addPicture returns the resource name, or an empty name when the bytes
 // do not decode.
 QString addPicture(QTextDocument* doc, const QByteArray& encoded);
+// The same for bytes that decodePicture has already turned into `decoded`.
+QString addPicture(QTextDocument* doc, const QByteArray& encoded, const QImage& decoded);
 QString pictureName(const QByteArray& encoded);
 // Decodes picture bytes of the kinds picture files have; a picture above
 // 16384 pixels a side or 64 Mi pixels in all, or whose headers claim more
@@ -68,9 +70,12 @@ QString pictureName(const QByteArray& encoded);
 // before anything is decoded.
 QImage decodePicture(const QByteArray& encoded);  // the name addPicture gives these bytes
 QByteArray pictureData(const QTextDocument* doc, const QString& name);
+// A picture of the document as decoded when it was added; null for a name
+// that is not one of its pictures.
+QImage pictureImage(const QTextDocument* doc, const QString& name);
 // Inserts a picture at the cursor, at its own size or at width x height pixels.
 bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, int width = 0, int height = 0);
-// A file above 256 MiB, or a picture beyond decodePicture's limits, is refused.
+// What readPictureFile refuses, or a picture beyond decodePicture's limits, is refused.
 bool insertPictureFile(QTextCursor& cursor, const QString& path, QString* error = nullptr);
 
 // A horizontal line of the given width as a paragraph of its own. A line

@@ -14,8 +14,13 @@
 
 namespace richtext {
 
+// Whether the reader takes the pictures in (each checked and decoded once) or
+// skips them undecoded, for a document that shows none.
+enum class RtfPictures { Read, Skip };
+
 // Replaces the document's content; on failure the document is unchanged.
-bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error = nullptr);
+bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error = nullptr,
+             RtfPictures pictures = RtfPictures::Read);
 // Inserts the document's content at the cursor.
 bool insertRtf(QTextCursor& cursor, const QByteArray& rtf, QString* error = nullptr);
 QByteArray writeRtf(const QTextDocument* doc);

@@ -165,6 +165,7 @@ struct Run {
     QString text;
     QTextCharFormat fmt;
     QByteArray picture;  // encoded bytes of a picture run
+    QImage decoded;      // and the picture they gave, after the checks
 };
 
 struct Para {
@@ -211,7 +212,7 @@ struct FontEntry {
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& data) : d_(data) {}
+    Reader(const QByteArray& data, RtfPictures pictures) : d_(data), readPictures_(pictures == RtfPictures::Read) {}
 
     bool parse(QString* error);
     void build(QTextCursor& cursor);
@@ -237,6 +238,7 @@ private:
     QColor colourAt(int index) const;
 
     const QByteArray& d_;
+    const bool readPictures_;
     std::vector<Group> stack_;
     Group g_;
     QByteArray pendingBytes_;
@@ -380,7 +382,7 @@ void Reader::emitText(const QString& s) {
             para_.runs.back().text != QString(QChar::ObjectReplacementCharacter))
             para_.runs.back().text += ch;
         else
-            para_.runs.push_back({QString(ch), f, {}});
+            para_.runs.push_back({QString(ch), f, {}, {}});
         para_.endFmt = f;
     }
 }
@@ -434,7 +436,7 @@ void Reader::finishPicture() {
     pictHex_.clear();
     pictBin_.clear();
     pictKind_ = 0;
-    if (kind == 0 || data.isEmpty()) return;
+    if (kind == 0 || data.isEmpty() || !readPictures_) return;
     const QImage img = decodePicture(data);
     if (img.isNull()) return;
     QTextImageFormat f;
@@ -448,7 +450,7 @@ void Reader::finishPicture() {
     const int h = size(goalH_, pich_, scaleY_, img.height());
     if (w != img.width()) f.setWidth(w);
     if (h != img.height()) f.setHeight(h);
-    para_.runs.push_back({QString(QChar::ObjectReplacementCharacter), f, data});
+    para_.runs.push_back({QString(QChar::ObjectReplacementCharacter), f, data, img});
 }
 
 void Reader::endParagraph() {
@@ -479,7 +481,7 @@ void Reader::endParagraph() {
         const std::optional<plat::WinColor> own =
             c.isValid() ? std::optional<plat::WinColor>(plat::fromQColor(c)) : std::nullopt;
         p.runs.push_back(
-            {QString(QChar::ObjectReplacementCharacter), horizontalLineFormat(own, g_.pa.bottom.width), {}});
+            {QString(QChar::ObjectReplacementCharacter), horizontalLineFormat(own, g_.pa.bottom.width), {}, {}});
     }
     if (g_.pa.intbl) {
         cellParas_.push_back(p);
@@ -1087,7 +1089,7 @@ void fillParas(QTextCursor& cursor, const std::vector<Para>& paras, bool reuse, 
         for (const Run& r : p.runs) {
             if (!r.picture.isEmpty()) {
                 QTextImageFormat f = r.fmt.toImageFormat();
-                f.setName(addPicture(cursor.document(), r.picture));
+                f.setName(addPicture(cursor.document(), r.picture, r.decoded));
                 cursor.insertImage(f);
             } else if (r.fmt.isImageFormat())
                 cursor.insertImage(r.fmt.toImageFormat());
@@ -1232,8 +1234,8 @@ void Reader::build(QTextCursor& cursor) {
 
 }  // namespace
 
-bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error) {
-    Reader reader(rtf);
+bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error, RtfPictures pictures) {
+    Reader reader(rtf, pictures);
     if (!reader.parse(error)) return false;
     // Only a complete parse replaces the document.
     const bool undo = doc->isUndoRedoEnabled();
@@ -1253,7 +1255,7 @@ bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error) {
 }
 
 bool insertRtf(QTextCursor& cursor, const QByteArray& rtf, QString* error) {
-    Reader reader(rtf);
+    Reader reader(rtf, RtfPictures::Read);
     if (!reader.parse(error)) return false;
     cursor.beginEditBlock();
     reader.build(cursor);

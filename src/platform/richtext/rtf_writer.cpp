@@ -159,20 +159,18 @@ void Writer::runText(const QString& s) {
 }
 
 void Writer::picture(const QTextImageFormat& f) {
+    // Only pictures held with the bytes that passed the checks when they were
+    // added, written as they are: nothing is decoded here.
     QByteArray data = pictureData(doc_, f.name());
-    QImage img;
-    if (data.isEmpty()) {
-        img = doc_->resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
-        if (img.isNull()) return;
-    } else {
-        img.loadFromData(data);
-    }
+    const QImage img = pictureImage(doc_, f.name());
+    if (data.isEmpty() || img.isNull()) return;
     QByteArray kind;
     if (data.startsWith("\x89PNG")) {
         kind = "\\pngblip";
     } else if (data.startsWith("\xFF\xD8")) {
         kind = "\\jpegblip";
     } else {
+        // Kinds RTF has no blip for go as PNG, made from the decoded picture.
         QBuffer buf;
         buf.open(QIODevice::WriteOnly);
         img.save(&buf, "PNG");

@@ -1,0 +1,60 @@
+#include "platform/richtext/pictures.h"
+
+#include "platform/richtext/document.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSet>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace richtext {
+
+bool readPictureFile(const QString& path, QByteArray* bytes, QString* error) {
+    if (!QFileInfo(path).isFile()) {
+        if (error) *error = QStringLiteral("not a file");
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    // One byte more than allowed tells a file that grew since its size was read.
+    if (f.size() > kMaxPictureFileBytes || (*bytes = f.read(kMaxPictureFileBytes + 1)).size() > kMaxPictureFileBytes) {
+        bytes->clear();
+        if (error) *error = QStringLiteral("picture file too large");
+        return false;
+    }
+    return true;
+}
+
+QByteArray referencedPictureBytes(const QString& reference) {
+    if (reference.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+        const qsizetype comma = reference.indexOf(QLatin1Char(','));
+        if (comma < 0) return {};
+        const QString header = reference.mid(5, comma - 5);
+        const QByteArray payload = QByteArray::fromPercentEncoding(reference.mid(comma + 1).toLatin1());
+        return header.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive) ? QByteArray::fromBase64(payload)
+                                                                               : payload;
+    }
+    const QUrl url(reference);
+    QByteArray bytes;
+    if (url.isLocalFile() && readPictureFile(url.toLocalFile(), &bytes)) return bytes;
+    return {};
+}
+
+void copyPictures(const QTextDocument& from, QTextDocument& to) {
+    QSet<QString> done;
+    for (const QTextFormat& f : from.allFormats()) {
+        if (!f.isImageFormat()) continue;
+        const QString name = f.toImageFormat().name();
+        if (done.contains(name)) continue;
+        done.insert(name);
+        const QByteArray bytes = pictureData(&from, name);
+        if (!bytes.isEmpty() && pictureData(&to, name).isEmpty()) addPicture(&to, bytes, pictureImage(&from, name));
+    }
+}
+
+}  // namespace richtext

@@ -92,12 +92,12 @@ TEST_F(FirmwareDialog, AnUpdateOverTheSerialLinkIsReadBack) {
     host.fake().set_firmware_key(program);
     next_choice = file("good.app", program);
     form.btn_openClick();
-    control<QPushButton>(&form, "btn_update")->click();
+    ASSERT_TRUE(transfer_ends([&] { control<QPushButton>(&form, "btn_update")->click(); }));
     EXPECT_EQ(asker.boxes, QStringList{"升级完成!"});
     EXPECT_EQ(host.fake().scrambled_program(), program.mid(2048));
     EXPECT_TRUE(control<QPushButton>(&form, "btn_update")->isEnabled());
 
-    control<QPushButton>(&form, "btn_read")->click();
+    ASSERT_TRUE(transfer_ends([&] { control<QPushButton>(&form, "btn_read")->click(); }));
     const QStringList read_back{"Controller type : KT-R5", "Ver : V1.02", "Date/Time : 2024-05-06 10:00"};
     EXPECT_EQ(lines_of(&form, "redt_read_info"), read_back);
     EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
@@ -121,7 +121,7 @@ TEST_F(FirmwareDialog, TheFontButtonsSendTheirOwnFile) {
     form.btn_zk_gb_openClick();
     EXPECT_EQ(filters, QStringList{"*.bin"});
     control<QPushButton>(&form, "btn_zk_download_asc")->click();  // no ASCII font chosen
-    control<QPushButton>(&form, "btn_zk_download_gb")->click();
+    ASSERT_TRUE(transfer_ends([&] { control<QPushButton>(&form, "btn_zk_download_gb")->click(); }));
     EXPECT_EQ(asker.boxes, QStringList({"请先选择文件", "发送完成!"}));
     ASSERT_TRUE(wait_events(2));
     EXPECT_EQ(host.fake().font(0xC2), QByteArray(700, 'g'));

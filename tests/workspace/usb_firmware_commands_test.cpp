@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -19,6 +20,7 @@
 #include "../link/firmware_fixture.h"
 #include "controls.h"
 #include "fixture.h"
+#include "modal.h"
 #include "link/dialogs/Firmware.h"
 #include "link/dialogs/device_list.h"
 #include "link/dialogs/search.h"
@@ -26,47 +28,15 @@
 #include "model/Struct.h"
 #include "workspace/gui_notifier.h"
 #include "workspace/mainform.h"
+#include "workspace/prompt.h"
 #include "workspace/stop_signals.h"
 #include "workspace/warn.h"
 #include "workspace/window_table.h"
 
 using testsupport::control;
+using testsupport::with_modal;
 
 namespace {
-
-// Triggers the item; `inside` runs on the modal dialog of class W once it
-// shows, which is then closed. False when none showed; a dialog that is
-// never handled is closed by the guard so the run cannot hang.
-template <class W> bool with_modal(const std::function<void()>& trigger, const std::function<void(W*)>& inside) {
-    bool shown = false;
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!d) return;
-        watch.stop();
-        shown = true;
-        inside(d);
-        d->close();
-    });
-    watch.start();
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->close();
-    });
-    guard.start(15000);
-    trigger();
-    return shown;
-}
-
-template <class W> bool with_modal(QAction* item, const std::function<void(W*)>& inside) {
-    return with_modal<W>([item] { item->trigger(); }, inside);
-}
-
-template <class W> bool with_modal(QAbstractButton* button, const std::function<void(W*)>& inside) {
-    return with_modal<W>([button] { button->click(); }, inside);
-}
 
 class UsbFirmwareCommands : public RunningWorkspaceTest {};
 
@@ -105,19 +75,15 @@ protected:
         for (int q = 0; q < 4; ++q) lines << origin + QStringLiteral(" flash header %1").arg(q);
         return lines << origin + " flash end";
     }
-    // Runs the dialog's pauses through the event loop, and the first one
-    // until what the operator does in it has been done.
-    static void pause_with(TForm15* d, const std::function<void()>& operator_acts) {
+    link_context& link() { return created_window_as<TForm9>("TForm9")->link(); }
+    // What the operator does in the update's first pause: told here while
+    // the update still holds the link (its end comes after).
+    void in_first_pause(const std::function<void()>& operator_acts) {
         auto acted = std::make_shared<bool>(false);
-        d->options.pause = [d, operator_acts, acted](int) {
-            if (*acted) return link_sleep(1);
-            QTimer::singleShot(0, d, [operator_acts, acted] {
-                operator_acts();
-                *acted = true;
-            });
-            QElapsedTimer t;
-            t.start();
-            while (!*acted && t.elapsed() < 10000) link_sleep(10);
+        link().pause_taken = [operator_acts, acted](int) {
+            if (*acted) return;
+            *acted = true;
+            operator_acts();
         };
     }
 
@@ -236,14 +202,15 @@ TEST_F(ControllerProgramCommand, AnUpdateRunsAloneOnTheLink) {
         bool stayed = false;
         ASSERT_TRUE(with_modal<TForm15>(Form1->item("N52"), [&](TForm15* d) {
             d->choose_file = [&](const QString&) { return path; };
-            pause_with(d, [&] {
+            d->options.block_pause_ms = 100;
+            in_first_pause([&] {
                 d->close();
                 QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
                 stayed = d->isVisible() && QApplication::activeModalWidget() == d;
                 Form1->item("N21")->trigger();  // pause the playing
             });
             control<QAbstractButton>(d, "btn_open")->click();
-            control<QAbstractButton>(d, "btn_spi_flash")->click();
+            EXPECT_TRUE(linktest::transfer_ends(link(), [&] { control<QAbstractButton>(d, "btn_spi_flash")->click(); }));
         }));
         EXPECT_TRUE(stayed);
         ASSERT_EQ(notifier_.messages.size(), 5) << notifier_.messages.join('|').toStdString();
@@ -297,7 +264,11 @@ TEST_F(ControllerProgramCommand, AProgramThatFailsItsChecksIsNotFlashedByEnter) 
             d->choose_file = [&](const QString&) { return path; };
             d->options.block_pause_ms = 1;
             control<QAbstractButton>(d, "btn_open")->click();
+            QSignalSpy ended(&link(), &link_context::transfer_finished);
             control<QAbstractButton>(d, "btn_spi_flash")->click();
+            if (r.flashed) {
+                EXPECT_TRUE(ended.count() > 0 || ended.wait(30000));
+            }
         }));
         EXPECT_EQ(icon, r.icon);
         if (r.flashed)
@@ -308,45 +279,187 @@ TEST_F(ControllerProgramCommand, AProgramThatFailsItsChecksIsNotFlashedByEnter) 
     services().notifier = &notifier_;
 }
 
-// A stop signal in the middle of an update ends the program as at any other
-// time: the main window closes with its shutdown save although the update's
-// dialog stays, and the program's quit (which closes every window) closes
-// that dialog too; nothing waits on a box meanwhile.
-TEST_F(ControllerProgramCommand, AStopSignalDuringAnUpdateStillEndsTheProgram) {
-    link_to_fake(false);
+// The refusal box of a second command (回读版本信息) left open while an
+// update runs: the update goes on beside it, every frame after the answer to
+// the one before, a whole second after blocks 0 and 64 and late by no more
+// than a loaded machine's delay, and the box closes only once the update has
+// sent its last frame.
+TEST_F(ControllerProgramCommand, ABoxLeftOpenNeitherStallsNorShortensAnUpdate) {
+    link_to_fake(true);
     gui_notifier gui(Form1);
     services().notifier = &gui;
-    QStringList boxes;  // shown while the program ends; each answered
-    bool ending = false;
+    qint64 box_opened = 0, box_closed = 0;
+    bool in_pause = false, asked = false;
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
-        if (ending) boxes << box->text();
-        box->button(QMessageBox::Cancel) ? box->button(QMessageBox::Ok)->click() : box->accept();
+        if (box->button(QMessageBox::Cancel)) {  // the update's question
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        if (box->text() != ledlink::text_busy()) {  // the update's own ending
+            box->accept();
+            return;
+        }
+        if (!box_opened) box_opened = fake::FakeController::now_us();
+        if (host.fake().frame_log().contains(QStringLiteral("serial flash end"))) {
+            box_closed = fake::FakeController::now_us();
+            box->accept();
+        }
     });
     watch.start();
-    ASSERT_TRUE(close_window_on_stop_signals(Form1));
-    const QString path = program_file("a.app", firmwaretest::program_file(163, 3 * 512 + 100));
-    bool window_closed = false, dialog_closed = false;
+    QTimer stuck;  // the test's own bound: a box that stalls the update closes here
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+    });
+    stuck.start(60000);
+    link().pause_taken = [&](int) { in_pause = true; };
+    const QString path = program_file("a.app", firmwaretest::program_file(163, 66 * 512 + 100));
     ASSERT_TRUE(with_modal<TForm15>(Form1->item("N52"), [&](TForm15* d) {
         d->choose_file = [&](const QString&) { return path; };
-        pause_with(d, [&] {
-            ending = true;
-            ::raise(SIGTERM);
-            window_closed = fake::FakeControllerHost::wait_until([] { return !Form1->isVisible(); }, 10000);
+        control<QAbstractButton>(d, "btn_open")->click();
+        QTimer operator_asks;
+        operator_asks.setInterval(10);
+        QObject::connect(&operator_asks, &QTimer::timeout, [&] {
+            if (!in_pause || asked) return;
+            asked = true;
+            control<QAbstractButton>(d, "btn_read")->click();
+        });
+        operator_asks.start();
+        EXPECT_TRUE(linktest::transfer_ends(link(), [&] { control<QAbstractButton>(d, "btn_spi_flash")->click(); },
+                                            90000));
+    }));
+    link().pause_taken = nullptr;
+    services().notifier = &notifier_;
+    const QList<fake::timed_line> log = host.fake().timed_log();
+    qint64 block_65 = 0, end = 0;
+    for (const fake::timed_line& l : log) {
+        if (l.line == QLatin1String("serial flash block 65 512")) block_65 = l.at_us;
+        if (l.line == QLatin1String("serial flash end")) end = l.at_us;
+    }
+    ASSERT_NE(end, 0);
+    EXPECT_TRUE(box_opened > 0 && box_opened < block_65) << "the box was not open across the pause after block 64";
+    EXPECT_GT(box_closed, end);
+    const QStringList faults =
+        linktest::serial_timing_faults(log, [](int k) { return k == 0 || k == 64 ? 1000 : 0; }, 3000);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    EXPECT_EQ(host.fake().flash_program(), testsupport::readFile(path));
+}
+
+// A stop signal in the middle of an update: the update stops at its next
+// frame boundary (the frame in flight has its answer, nothing follows it,
+// no frame went early), the dialog and the message log say it stopped, the
+// main window closes with its shutdown save only once the link is closed,
+// and the program's quit (which closes every window) closes the dialog too;
+// nothing waits on a box meanwhile.
+namespace {
+struct stopped_update {
+    bool window_closed = false;
+    bool dialog_closed = false;
+    bool link_free_when_hidden = false;
+    QString dialog_said;
+    QStringList boxes;
+    qint64 stop_at_us = 0;
+};
+
+struct hide_watch : QObject {
+    std::function<void()> on_hide;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Hide && on_hide) on_hide();
+        return QObject::eventFilter(o, e);
+    }
+};
+}  // namespace
+
+class StopDuringUpdate : public ControllerProgramCommand {
+protected:
+    // Raises SIGTERM once the controller has taken `frame` of an external-
+    // flash update of six body blocks.
+    stopped_update stop_at(const QString& frame) {
+        stopped_update out;
+        gui_notifier gui(Form1);
+        services().notifier = &gui;
+        bool ending = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!ending && host.fake().frame_log().contains(frame)) {
+                ending = true;
+                out.stop_at_us = fake::FakeController::now_us();
+                ::raise(SIGTERM);
+            }
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (ending) out.boxes << box->text();
+            box->button(QMessageBox::Cancel) ? box->button(QMessageBox::Ok)->click() : box->accept();
+        });
+        watch.start();
+        hide_watch hidden;
+        hidden.on_hide = [&] { out.link_free_when_hidden = !link_in_use(link()); };
+        Form1->installEventFilter(&hidden);
+        EXPECT_TRUE(close_window_on_stop_signals(Form1));
+        const QString path = program_file("a.app", firmwaretest::program_file(163, 6 * 512 + 100));
+        EXPECT_TRUE(with_modal<TForm15>(Form1->item("N52"), [&](TForm15* d) {
+            d->choose_file = [&](const QString&) { return path; };
+            control<QAbstractButton>(d, "btn_open")->click();
+            control<QAbstractButton>(d, "btn_spi_flash")->click();
+            out.window_closed = fake::FakeControllerHost::wait_until([] { return !Form1->isVisible(); }, 30000);
+            out.dialog_said = control<QProgressBar>(d, "pb1")->format();
             EXPECT_TRUE(d->isVisible());
             QApplication::closeAllWindows();  // what the program's quit does next
-            dialog_closed = !d->isVisible();
-            ending = false;
-        });
-        control<QAbstractButton>(d, "btn_open")->click();
-        control<QAbstractButton>(d, "btn_spi_flash")->click();
-    }));
-    services().notifier = &notifier_;
-    EXPECT_TRUE(window_closed);
-    EXPECT_TRUE(dialog_closed);
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
-    EXPECT_TRUE(QFileInfo(folder() + "prj/led_0.led").isFile());
+            out.dialog_closed = !d->isVisible();
+        }));
+        Form1->removeEventFilter(&hidden);
+        services().notifier = &notifier_;
+        return out;
+    }
+    void expect_stopped(const stopped_update& out) {
+        EXPECT_TRUE(out.window_closed);
+        EXPECT_TRUE(out.dialog_closed);
+        EXPECT_TRUE(out.link_free_when_hidden);
+        EXPECT_EQ(out.dialog_said, QStringLiteral("传输已停止"));
+        EXPECT_TRUE(out.boxes.isEmpty()) << out.boxes.join('|').toStdString();
+        EXPECT_TRUE(QFileInfo(folder() + "prj/led_0.led").isFile());
+        auto* log = created_window_as<TForm5>("TForm5");
+        ASSERT_NE(log, nullptr);
+        EXPECT_EQ(log->line_text(log->line_count() - 1).section(QStringLiteral("  "), 1), QStringLiteral("传输已停止"));
+        // Nothing of the update's end went out, nor a frame cut short.
+        const QStringList frames = host.fake().frame_log();
+        EXPECT_FALSE(frames.join('\n').contains(QStringLiteral("flash announce")));
+        EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
+        // The frame in flight was the last: at most it is read after the stop.
+        int after_stop = 0;
+        for (const fake::timed_line& l : host.fake().timed_log())
+            if (l.at_us > out.stop_at_us && l.line.contains(QStringLiteral(" flash block "))) ++after_stop;
+        EXPECT_LE(after_stop, 1);
+    }
+};
+
+TEST_F(StopDuringUpdate, OverASerialLinkThatAnswersLateTheFrameInFlightHasItsAnswer) {
+    link_to_fake(true);
+    host.fake().set_default_ack(fake::ack_action::after(300));
+    const stopped_update out = stop_at(QStringLiteral("serial flash block 1 512"));
+    expect_stopped(out);
+    // Every frame after the answer to the one before, the second a whole
+    // pause after it; the last one answered too.
+    const QStringList faults = linktest::serial_timing_faults(host.fake().timed_log(),
+                                                              [](int k) { return k == 0 ? 1000 : 0; });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    const QList<fake::timed_line> log = host.fake().timed_log();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().line.startsWith(QStringLiteral("serial ack"))) << log.last().line.toStdString();
+}
+
+TEST_F(StopDuringUpdate, OverTcpTheConnectionClosesAfterTheFrameInFlight) {
+    link_to_fake(false);
+    const stopped_update out = stop_at(QStringLiteral("tcp 1 flash block 0 512"));
+    expect_stopped(out);
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
+        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 5000));
+    EXPECT_EQ(host.fake().frame_log().mid(0, 2),
+              QStringList({"tcp 1 connected", "tcp 1 flash block 0 512"}));
+    EXPECT_EQ(host.fake().frame_log().last(), QStringLiteral("tcp 1 closed"));
 }

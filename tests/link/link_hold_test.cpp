@@ -7,9 +7,12 @@
 // busy, the controller sees the update's frames alone and rebuilds the file.
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 
+#include "controls.h"
 #include "firmware_fixture.h"
 #include "link/brightness.h"
+#include "link/dialogs/search.h"
 #include "link/discovery_channels.h"
 #include "link/net_config.h"
 #include "link/play_control.h"
@@ -147,6 +150,45 @@ TEST_F(LinkHold, OverSerialNoOtherCommandReopensThePortUnderAnUpdate) {
     EXPECT_EQ(host.fake().frame_log(), flash_update_lines("serial"));
     EXPECT_EQ(host.fake().flash_program(), program);
     EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
+}
+
+// The search takes the hold before its broadcast: during an update neither
+// the broadcast nor a serial probe goes out, and the search button stays as
+// it was. Once the update has ended the same click searches.
+TEST_F(LinkHold, TheSearchSendsNoBroadcastWhileAnUpdateHoldsTheLink) {
+    use_tcp();
+    fake::FakeControllerHost answering;  // where the broadcast goes
+    const quint16 udp = answering.start_udp(0);
+    ASSERT_NE(udp, 0);
+    link->adapters = [] {
+        return std::optional<QList<ledlink::adapter_entry>>({{6, QStringLiteral("127.0.0.1"), QStringLiteral("255.0.0.0")}});
+    };
+    TForm14 search;
+    search.set_card(&card);
+    search.set_link(link.get());
+    search.set_listen_address(QHostAddress::LocalHost, 0);
+    search.set_request_target(QHostAddress::LocalHost, udp);
+    search.show();
+    auto* button = testsupport::control<QPushButton>(&search, "btn_search");
+    QStringList said;
+    bool tried = false;
+    link->pause_taken = [&](int) {
+        if (tried) return;
+        tried = true;
+        asker.boxes.clear();
+        button->click();
+        said = asker.boxes;
+    };
+    EXPECT_EQ(update(update_kind::flash, program_path, 0x21), download_result::done);
+    link->pause_taken = nullptr;
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(said, QStringList{"正在通信中,请稍候..."});
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(answering.fake().events().isEmpty());
+
+    ASSERT_TRUE(transfer_ends([&] { button->click(); }));
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return !answering.fake().events().isEmpty(); }, 5000));
+    EXPECT_EQ(answering.fake().events(), QStringList{"search 127.0.0.1"});
 }
 
 // Once a transfer has ended, the link is free again: the same commands go out.

@@ -56,9 +56,12 @@ TEST_F(ScreenCommands, ParametersThenPlayControlOverTcp) {
     use_tcp();
     const QByteArray block = screenparam::screen_param_block(QStringLiteral("显示屏1"), 512, 32, 2, 2, 2);
     EXPECT_TRUE(answer_of<bool>([&](auto done) { screenparam::send_screen_params(*link, block, done); }));
-    ASSERT_TRUE(wait_events(2));
-    EXPECT_EQ(host.fake().events(),
-              QStringList({"cmd 90090110 " + QString::fromLatin1(block.toHex()), "cmd a2000000 01"}));
+    // One session: one connection carries both frames.
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
+        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 5000));
+    EXPECT_EQ(host.fake().frame_log(),
+              QStringList({"tcp 1 connected", "tcp 1 cmd 90090110 " + QString::fromLatin1(block.toHex()),
+                           "tcp 1 cmd a2000000 01", "tcp 1 closed"}));
     EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
     EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral("发送参数成功!")}));
 }

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
@@ -14,7 +15,9 @@
 #include "firmware_fixture.h"
 #include "link/dialogs/Firmware.h"
 #include "link/dialogs/usb_save.h"
+#include "model/effects_colours.h"
 #include "platform/apppaths.h"
+#include "workspace_doubles.h"
 
 using firmwaretest::program_file;
 using testsupport::control;
@@ -113,6 +116,46 @@ TEST_F(FirmwareDialog, AnUpdateOverTheSerialLinkIsReadBack) {
     EXPECT_EQ(asker.boxes, QStringList{"正在通信中,请稍候..."});
     EXPECT_EQ(lines_of(&form, "redt_read_info"), read_back);
     EXPECT_EQ(host.fake().frames().size(), frames);
+}
+
+// A stop (the main window's close asks it) in the middle of an update: the
+// frame in flight has its answer, nothing follows, the progress bar and the
+// message log say the update was stopped, the button is back; the next
+// update takes the word off the bar.
+TEST_F(FirmwareDialog, AStoppedUpdateSaysSoAndTheNextOneStartsClean) {
+    use_serial();
+    RecordingLog log;
+    services().log = &log;
+    host.fake().set_default_ack(fake::ack_action::after(300));
+    next_choice = file("good.app", program_file(0x21, 6 * 512 + 100));
+    form.btn_openClick();
+    auto* flash = control<QPushButton>(&form, "btn_spi_flash");
+    auto* bar = control<QProgressBar>(&form, "pb1");
+    flash->click();
+    EXPECT_FALSE(flash->isEnabled());
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
+        [&] { return host.fake().frame_log().contains(QStringLiteral("serial flash block 1 512")); }, 20000));
+    ASSERT_TRUE(link->stop_transfer_and_wait());
+    // Delivered there and then: no event loop ran since the stop.
+    EXPECT_FALSE(link_in_use(*link));
+    EXPECT_TRUE(flash->isEnabled());
+    EXPECT_TRUE(bar->isTextVisible());
+    EXPECT_EQ(bar->text(), QStringLiteral("传输已停止"));
+    EXPECT_EQ(log.texts(LOG_RED), QStringList{"传输已停止"});
+    EXPECT_EQ(status.texts.last(), QStringLiteral("传输已停止"));
+    EXPECT_TRUE(asker.boxes.isEmpty()) << asker.boxes.join('|').toStdString();
+    // At most the frame that went out as the stop came follows block 1.
+    const QStringList frames = host.fake().frame_log();
+    EXPECT_EQ(frames.mid(0, 2), QStringList({"serial flash block 0 512", "serial flash block 1 512"}));
+    EXPECT_LE(frames.size(), 3);
+    EXPECT_FALSE(frames.join('\n').contains(QStringLiteral("announce")));
+    EXPECT_TRUE(port_opens_again());
+
+    host.fake().set_default_ack(fake::ack_action::accept_with());
+    ASSERT_TRUE(transfer_ends([&] { flash->click(); }));
+    EXPECT_FALSE(bar->isTextVisible());
+    EXPECT_EQ(asker.boxes, QStringList{"升级完成!"});
+    services().log = nullptr;
 }
 
 TEST_F(FirmwareDialog, TheFontButtonsSendTheirOwnFile) {

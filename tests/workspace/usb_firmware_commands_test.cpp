@@ -407,7 +407,8 @@ protected:
             control<QAbstractButton>(d, "btn_open")->click();
             control<QAbstractButton>(d, "btn_spi_flash")->click();
             out.window_closed = fake::FakeControllerHost::wait_until([] { return !Form1->isVisible(); }, 30000);
-            out.dialog_said = control<QProgressBar>(d, "pb1")->format();
+            auto* bar = control<QProgressBar>(d, "pb1");
+            out.dialog_said = bar->isTextVisible() ? bar->text() : QString();
             EXPECT_TRUE(d->isVisible());
             QApplication::closeAllWindows();  // what the program's quit does next
             out.dialog_closed = !d->isVisible();

@@ -112,9 +112,12 @@ void TForm15::download_font(firmware::font_kind kind, const QString& path) {
         firmware::font_download(*l, kind, path, *this, [this](firmware::download_result r) { show_ending(r); });
 }
 
-// The progress bar, under both pages, says when a transfer was stopped.
+// The progress bar, under both pages, says when a transfer was stopped; the
+// next transfer takes the text off again.
 void TForm15::show_ending(firmware::download_result r) {
-    if (r == firmware::download_result::stopped) ui_->pb1->setFormat(QStringLiteral("传输已停止"));
+    if (r != firmware::download_result::stopped) return;
+    ui_->pb1->setFormat(QStringLiteral("传输已停止"));
+    ui_->pb1->setTextVisible(true);
 }
 
 void TForm15::btn_zk_download_ascClick() { download_font(firmware::font_kind::ascii, ui_->edt_zk_ascii->text()); }
@@ -122,7 +125,7 @@ void TForm15::btn_zk_download_ascClick() { download_font(firmware::font_kind::as
 void TForm15::btn_zk_download_gbClick() { download_font(firmware::font_kind::gb2312, ui_->edt_zk_gb->text()); }
 
 void TForm15::set_progress_maximum(int maximum) {
-    ui_->pb1->setFormat(QStringLiteral("%p%"));
+    ui_->pb1->setTextVisible(false);
     ui_->pb1->setMinimum(0);
     ui_->pb1->setMaximum(maximum);
 }

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,10 +64,14 @@ void runTransfers(benchmark::State& state, fake::FakeControllerHost& host, link_
     for (auto _ : state) {
         host.fake().reset();
         std::optional<transfer_result> r;
+        QEventLoop until_done;  // the benchmark's own loop, idle between deliveries
         QElapsedTimer t;
         t.start();
-        run_program_transfer(link, rows, options, view, [&](transfer_result got) { r = got; });
-        while (!r) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        run_program_transfer(link, rows, options, view, [&](transfer_result got) {
+            r = got;
+            until_done.quit();
+        });
+        if (!r) until_done.exec();
         const double ms = t.nsecsElapsed() / 1e6;
         times.push_back(ms);
         ratios.push_back(ms / sleeps_ms);
@@ -107,7 +111,14 @@ void BM_TcpTransfer128KiB(benchmark::State& state) {
                  frames * link.timing.tcp_reply_wait_ms + link.timing.before_blocks_ms + link.timing.after_blocks_ms +
                      link.timing.after_close_ms);
 }
-BENCHMARK(BM_TcpTransfer128KiB)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// CPU time counts every thread: the transfer's own one waits without spinning.
+BENCHMARK(BM_TcpTransfer128KiB)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
 // At the real waits (27,450 ms prescribed), fifteen transfers in a row: none
 // may end before its waits.
 BENCHMARK(BM_TcpTransfer128KiB)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);

@@ -127,6 +127,7 @@ TEST_F(FirmwareDialog, AStoppedUpdateSaysSoAndTheNextOneStartsClean) {
     RecordingLog log;
     services().log = &log;
     host.fake().set_default_ack(fake::ack_action::after(300));
+    link->timing.ack_wait_ms = 20;  // a second to answer
     next_choice = file("good.app", program_file(0x21, 6 * 512 + 100));
     form.btn_openClick();
     auto* flash = control<QPushButton>(&form, "btn_spi_flash");

@@ -194,7 +194,7 @@ void read_controller_info(link_context& link, const discovery_timing& timing,
     link_job job;
     job.run = [timing, got](link_session& s) {
         if (link_open(s) != 1) {
-            s.notice(ledlink::text_send_failure());
+            s.notice(s.texts.send_failure);
             return;
         }
         QByteArray& buffer = got->buffer;
@@ -218,7 +218,7 @@ void read_controller_info(link_context& link, const discovery_timing& timing,
                 if (complete() || count >= receive_buffer_size) break;
             }
         }
-        if (link_close(s) != 1) s.notice(ledlink::text_send_failure());
+        if (link_close(s) != 1) s.notice(s.texts.send_failure);
     };
     job.done = [got, done](const transfer_end&) {
         if (done) done(got->buffer, got->count);

@@ -42,7 +42,7 @@ public:
     }
     download_result finish(const QString& success) {
         if (link_close(s_) != 1) {
-            s_.notice(text_send_failure());
+            s_.notice(s_.texts.send_failure);
             return download_result::close_failed;
         }
         s_.notice(success);

@@ -102,6 +102,7 @@ void start_transfer(link_hold hold, link_job job) {
     if (!link) return;
     const link_destination destination = fix_destination(*link);
     const link_timing timing = link->timing;
+    const link_texts texts = current_texts();
     const bool tell_pauses = bool(link->pause_taken);
     auto end = std::make_shared<transfer_end>();
     auto notices = std::make_shared<QStringList>();
@@ -117,7 +118,7 @@ void start_transfer(link_hold hold, link_job job) {
                     if (link->pause_taken) link->pause_taken(ms);
                 });
             };
-        link_session session(destination, timing, channel, sinks);
+        link_session session(destination, timing, channel, sinks, texts);
         if (run) run(session);
         end->stopped = session.withheld;
     };  // the session closes what it opened before the end is posted

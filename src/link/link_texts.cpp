@@ -29,6 +29,11 @@ QString text_busy() { return QStringLiteral("正在通信中,请稍候..."); }
 QString text_busy_closing() { return QStringLiteral("正在通信中,请稍后再退出"); }
 QString text_transfer_stopped() { return text("TransferStopped", "Transfer stopped", "传输已停止"); }
 
+link_texts current_texts() {
+    return {text_unable_to_open(), text_establish(),          text_connected(),     text_successfully(),
+            text_failed(),         text_setup_successfully(), text_send_failure(), text_transfer_stopped()};
+}
+
 std::optional<QList<adapter_entry>> system_adapters() {
     QList<adapter_entry> list;
     const auto interfaces = QNetworkInterface::allInterfaces();

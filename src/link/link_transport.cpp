@@ -63,8 +63,8 @@ void drop_connection(link_session& s) {
 }
 
 QString close_status(const link_session& s) {
-    if (s.exchange_failed) return text_failed();
-    return s.withheld ? text_transfer_stopped() : text_setup_successfully();
+    if (s.exchange_failed) return s.texts.failed;
+    return s.withheld ? s.texts.stopped : s.texts.setup_successfully;
 }
 
 }  // namespace
@@ -98,8 +98,9 @@ bool open_serial_device(QSerialPort& port, const QString& device, int baud) {
 
 // ---------------------------------------------------------------------------
 
-link_session::link_session(const link_destination& d, const link_timing& t, transfer_channel& c, session_sinks s)
-    : destination(d), timing(t), channel(c), sinks(std::move(s)) {}
+link_session::link_session(const link_destination& d, const link_timing& t, transfer_channel& c, session_sinks s,
+                           const link_texts& x)
+    : destination(d), timing(t), texts(x), channel(c), sinks(std::move(s)) {}
 
 link_session::~link_session() {
     // A transfer leaves nothing open behind it: not the port (nor its lock
@@ -192,7 +193,7 @@ int link_close(link_session& s) {
 
 int serial_open(link_session& s) {
     if (!open_serial_device(s.vcm1(), s.destination.port_device, s.destination.baud)) {
-        s.status(text_unable_to_open() + s.destination.port_name);
+        s.status(s.texts.unable_to_open + s.destination.port_name);
         return 0;
     }
     return 1;
@@ -234,7 +235,7 @@ int serial_send(link_session& s, const std::uint8_t* buffer, int length) {
     s.link_busy = 0;
     if (accepted) return 1;
     if (s.withheld) return link_stopped;
-    s.notice(text_send_failure());
+    s.notice(s.texts.send_failure);
     return 0;
 }
 
@@ -253,7 +254,7 @@ void direct_link_setup(link_session& s) {
 }
 
 int network_open(link_session& s) {
-    s.status(text_establish());
+    s.status(s.texts.establish);
     const QString& host = s.destination.host;
     QTcpSocket& t = s.idtcpclnt1();
     if (t.state() == QAbstractSocket::ConnectedState) {
@@ -264,13 +265,13 @@ int network_open(link_session& s) {
 
     t.connectToHost(host, s.destination.tcp_port);
     const bool connected = t.waitForConnected(s.timing.connect_timeout_ms);
-    const QString head = text_connected() + QStringLiteral("(IP %1)").arg(host);
+    const QString head = s.texts.connected + QStringLiteral("(IP %1)").arg(host);
     if (!connected) {
         t.abort();
-        s.status(head + text_failed());
+        s.status(head + s.texts.failed);
         return 0;
     }
-    s.status(head + text_successfully());
+    s.status(head + s.texts.successfully);
     return t.state() == QAbstractSocket::ConnectedState ? 1 : 0;
 }
 

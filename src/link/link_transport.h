@@ -80,22 +80,34 @@ struct link_destination {
     std::uint16_t udp_port = ledlink::default_udp_port;
 };
 
+// The link's texts, taken in the window's language when a transfer starts:
+// the transfer's thread never reads the language file, which the window may
+// replace meanwhile.
+struct link_texts {
+    QString unable_to_open, establish, connected, successfully, failed, setup_successfully, send_failure, stopped;
+};
+
 struct session_sinks {
     std::function<void(const QString&)> status;  // the status panel
     std::function<void(const QString&)> notice;  // a box, shown when the transfer has ended
     std::function<void(int ms)> pause_taken;     // every pause kept (tests)
 };
 
+namespace ledlink {
+link_texts current_texts();
+}
+
 class link_session {
 public:
     link_session(const link_destination& destination, const link_timing& timing, transfer_channel& channel,
-                 session_sinks sinks = {});
+                 session_sinks sinks = {}, const link_texts& texts = ledlink::current_texts());
     ~link_session();
     link_session(const link_session&) = delete;
     link_session& operator=(const link_session&) = delete;
 
     const link_destination destination;
     const link_timing timing;
+    const link_texts texts;
     transfer_channel& channel;
     session_sinks sinks;
 
@@ -162,6 +174,8 @@ QString text_send_failure();
 QString text_busy();          // "正在通信中,请稍候..."
 QString text_busy_closing();  // "正在通信中,请稍后再退出"
 QString text_transfer_stopped();  // "传输已停止"
+// All of the above that a transfer tells, as they stand now.
+link_texts current_texts();
 
 // Default providers.
 std::optional<QList<adapter_entry>> system_adapters();

@@ -44,7 +44,7 @@ void send_frames(link_context& link, frame_plan plan, std::function<void(const s
 void report_send_failure(link_session& s, int code, bool after_open) {
     if (code == link_stopped) return;
     if (after_open && s.destination.mode == 0) return;
-    s.notice(ledlink::text_send_failure());
+    s.notice(s.texts.send_failure);
 }
 
 QString setup_success_text(const char* chinese) {

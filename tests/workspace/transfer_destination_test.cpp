@@ -196,7 +196,9 @@ TEST_F(TransferDestination, AFailedSendLeavesNoPortOpen) {
     EXPECT_FALSE(notifier_.messages.contains(QStringLiteral("发送参数成功!")));
     EXPECT_EQ(link().status_text, ledlink::text_failed());
     // Where the system keeps lock files, the port had one while it was open.
-    if (QFileInfo(QStringLiteral("/var/lock")).isWritable()) EXPECT_FALSE(lock_while_sending.isEmpty());
+    if (QFileInfo(QStringLiteral("/var/lock")).isWritable()) {
+        EXPECT_FALSE(lock_while_sending.isEmpty());
+    }
     if (!lock_while_sending.isEmpty()) {
         EXPECT_FALSE(QFileInfo::exists(lock_while_sending)) << lock_while_sending.toStdString();
     }

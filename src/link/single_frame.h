@@ -6,7 +6,7 @@
 // sent). A failed open or close ends it. A failed send ends it too and, by
 // the caller's choice, either goes without the close (the play-control and
 // settings commands: the status panel keeps what it said) or closes the link
-// as the Parts say; either way the transfer's end closes the port and the
+// with its status; either way the transfer's end closes the port and the
 // connection. A stop closes it at the next frame. The transport reports its
 // own failures; the boxes come once the transfer has ended.
 #include <QByteArray>

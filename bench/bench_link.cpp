@@ -3,12 +3,17 @@
 // pseudo-terminal to the fake controller with every wait scaled (the
 // argument is the scale in thousandths; 1000 is the controller's timing),
 // against the sum of the waits the transfer prescribes at that scale. A
-// ratio near 1 means the protocol costs nothing beyond its pauses.
+// ratio near 1 means the protocol costs nothing beyond its pauses; a ratio
+// below 1 would mean a wait ended early (runs_under_prescribed counts them
+// and must stay 0). Each transfer is timed from its start to its end as the
+// window hears of it; the transfer itself runs on the link's own thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
+#include <QEventLoop>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,7 +21,7 @@
 
 #include "fake_controller.h"
 #include "link/frames.h"
-#include "link/link_transport.h"
+#include "link/link_context.h"
 #include "link/program_transfer.h"
 #include "model/Struct.h"
 
@@ -55,18 +60,31 @@ void runTransfers(benchmark::State& state, fake::FakeControllerHost& host, link_
     NullView view;
     const QList<send_row> rows = {{QStringLiteral("bench"), true}};
 
-    std::vector<double> ratios;
+    std::vector<double> ratios, times;
     for (auto _ : state) {
         host.fake().reset();
+        std::optional<transfer_result> r;
+        QEventLoop until_done;  // the benchmark's own loop, idle between deliveries
         QElapsedTimer t;
         t.start();
-        const transfer_result r = run_program_transfer(link, rows, options, view);
-        ratios.push_back(t.nsecsElapsed() / 1e6 / sleeps_ms);
-        if (r != transfer_result::done) state.SkipWithError("transfer failed");
+        run_program_transfer(link, rows, options, view, [&](transfer_result got) {
+            r = got;
+            until_done.quit();
+        });
+        if (!r) until_done.exec();
+        const double ms = t.nsecsElapsed() / 1e6;
+        times.push_back(ms);
+        ratios.push_back(ms / sleeps_ms);
+        if (*r != transfer_result::done) state.SkipWithError("transfer failed");
     }
     fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().contains(0); }, 5000);
     if (host.fake().bundles().value(0).size() != kBundleSize) state.SkipWithError("bundle did not arrive whole");
     state.counters["sleeps_ms"] = sleeps_ms;
+    state.counters["ms_min"] = times.empty() ? 0 : *std::min_element(times.begin(), times.end());
+    state.counters["ms_median"] = median(times);
+    state.counters["ms_max"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+    state.counters["runs_under_prescribed"] =
+        double(std::count_if(times.begin(), times.end(), [&](double ms) { return ms < sleeps_ms; }));
     state.counters["overhead_ratio"] = median(ratios);
     state.counters["overhead_ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
     state.counters["runs_over_1_05"] =
@@ -93,7 +111,17 @@ void BM_TcpTransfer128KiB(benchmark::State& state) {
                  frames * link.timing.tcp_reply_wait_ms + link.timing.before_blocks_ms + link.timing.after_blocks_ms +
                      link.timing.after_close_ms);
 }
-BENCHMARK(BM_TcpTransfer128KiB)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// CPU time counts every thread: the transfer's own one waits without spinning.
+BENCHMARK(BM_TcpTransfer128KiB)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
+// At the real waits (27,450 ms prescribed), fifteen transfers in a row: none
+// may end before its waits.
+BENCHMARK(BM_TcpTransfer128KiB)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 // The same bundle over a pseudo-terminal: every frame waits for the fake's
 // acknowledgement, which comes at once, so the prescribed waits are the

@@ -33,9 +33,11 @@ QByteArray brightness_data(const control_card_struct& card) {
     return d;
 }
 
-bool send_brightness(link_context& link, const control_card_struct& card) {
-    const QByteArray frame = ledlink::make_frame(ledlink::cmd_set_brightness, brightness_data(card));
-    if (!send_single_frame(link, frame).ok()) return false;
-    message_box(setup_success_text("亮度设置成功!"));
-    return true;
+void send_brightness(link_context& link, const control_card_struct& card, std::function<void(bool)> done) {
+    frame_plan plan;
+    plan.frames = {ledlink::make_frame(ledlink::cmd_set_brightness, brightness_data(card))};
+    plan.success = setup_success_text("亮度设置成功!");
+    send_frames(link, plan, [done](const single_frame_result& r) {
+        if (done) done(r.ok());
+    });
 }

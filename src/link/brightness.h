@@ -10,6 +10,7 @@
 //                     sampling period in seconds, little-endian
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 
 struct control_card_struct;
 class link_context;
@@ -33,6 +34,7 @@ void set_brightness_period(control_card_struct& card, int seconds);
 
 QByteArray brightness_data(const control_card_struct& card);
 
-// Sends the block through open/send/close and shows the success box; link
-// failures are told by the transport alone.
-bool send_brightness(link_context& link, const control_card_struct& card);
+// Sends the block as it stands now through open/send/close and shows the
+// success box; link failures are told by the transport alone. done(ok) runs
+// once the transfer has ended.
+void send_brightness(link_context& link, const control_card_struct& card, std::function<void(bool)> done = {});

@@ -1,12 +1,11 @@
 #include "link/discovery_channels.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QSerialPort>
 #include <QUdpSocket>
 #include <algorithm>
 
-#include "link/link_transport.h"
+#include "link/link_context.h"
+#include "link/serial_port_names.h"
 #include "model/controller_description.h"
 #include "model/effects_colours.h"
 #include "model/services.h"
@@ -14,8 +13,6 @@
 namespace discovery {
 
 namespace {
-
-void let_events_run() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 // Port names in the order the system lists them: by their text, the number
 // in them counted as a number ("COM2" before "COM10").
@@ -30,20 +27,31 @@ QList<serial_port_entry> sorted_ports(QList<serial_port_entry> ports) {
     return ports;
 }
 
+// What reached the driver meanwhile, into the port's buffer.
+void take_in(QSerialPort& port) { port.waitForReadyRead(0); }
+
+// Writes a query frame, dropping what an earlier exchange left behind (it is
+// not this answer), then pauses.
+void write_query(link_session& s, QSerialPort& port, const QByteArray& query, const discovery_timing& t) {
+    take_in(port);
+    port.readAll();
+    port.write(query);
+    port.flush();
+    if (port.bytesToWrite() > 0) port.waitForBytesWritten(t.query_pause_ms + t.poll_ms);
+    s.pause(t.query_pause_ms);
+}
+
 // One attempt on an open port: query, then poll until a whole frame is in or
 // the budget is spent.
-QByteArray query_port(QSerialPort* port, const discovery_timing& t) {
-    port->readAll();  // what an earlier attempt left behind is not this answer
-    const QByteArray query = ledlink::make_frame(ledlink::cmd_query_info, std::uint8_t(0));
-    port->write(query);
-    port->flush();
-    link_sleep(t.query_pause_ms);
-    if (port->bytesAvailable() == 0) link_wait_for_input(port, t.first_char_wait_ms);
-
+QByteArray query_port(link_session& s, QSerialPort& port, const discovery_timing& t) {
+    write_query(s, port, ledlink::make_frame(ledlink::cmd_query_info, std::uint8_t(0)), t);
+    take_in(port);
+    if (port.bytesAvailable() == 0) wait_for_input(port, t.first_char_wait_ms);
     QByteArray received;
-    for (int budget = t.poll_budget; budget > 0;) {
-        link_sleep(t.poll_ms);
-        const QByteArray got = port->read(receive_buffer_size - received.size());
+    for (int budget = t.poll_budget; budget > 0 && !s.stopping();) {
+        s.pause(t.poll_ms);
+        take_in(port);
+        const QByteArray got = port.read(receive_buffer_size - received.size());
         received += got;
         budget -= got.isEmpty() ? 5 : 1;
         if (find_identity_frame(received) || received.size() >= receive_buffer_size) break;
@@ -68,33 +76,51 @@ QString text_searching_network() {
            language_text(QStringLiteral("Text"), QStringLiteral("Network"), QStringLiteral("Network"));
 }
 
-void serial_discover(link_context& link, discovery_sink& sink, const discovery_setup& setup) {
-    const link_hold hold(link);
-    if (!hold) return;
-    const type_name_lookup types = setup.types ? setup.types : led_ctl_type_names();
-    const QList<serial_port_entry> ports =
-        sorted_ports(link.serial_ports ? link.serial_ports() : ledlink::system_serial_ports());
-    QSerialPort* port = link.vcm1;
-    for (const serial_port_entry& entry : ports) {
-        let_events_run();
-        if (!open_listed_port(link, entry.name, 0)) {
-            sink.set_search_status(ledlink::text_unable_to_open() + entry.name);
-            continue;
-        }
-        sink.set_search_status(text_searching_port() + entry.name);
-        let_events_run();
-        for (int attempt = 0; attempt < setup.timing.attempts && port->isOpen(); ++attempt) {
-            const QByteArray received = query_port(port, setup.timing);
-            const std::optional<int> start = find_identity_frame(received);
-            if (!start) continue;
-            log_message(LOG_BLUE, QStringLiteral("start: %1").arg(*start));
-            if (!frame_check_ok(received, *start)) continue;
-            const controller_identity id = read_identity_frame(received, *start);
-            sink.add_search_row(make_row(id, serial_row, types(id.type_id), entry.name, setup.texts));
-            break;
-        }
-        port->close();
+void serial_discover(link_hold hold, discovery_sink& sink, const discovery_setup& setup, std::function<void()> done) {
+    link_context* link = hold.link();
+    if (!link) {
+        if (done) done();
+        return;
     }
+    const type_name_lookup types = setup.types ? setup.types : led_ctl_type_names();
+    const QList<serial_port_entry> listed = link->serial_ports ? link->serial_ports() : ledlink::system_serial_ports();
+    QList<serial_port_entry> ports;
+    for (const serial_port_entry& entry : sorted_ports(listed))
+        ports.append({entry.name, ledlink::serial_port_device(entry.name, listed)});
+    const int baud = link->serial_baud;
+    discovery_sink* to = &sink;
+    link_job job;
+    job.run = [=](link_session& s) {
+        QSerialPort& port = s.vcm1();
+        port.setBaudRate(baud);
+        for (const serial_port_entry& entry : ports) {
+            if (s.stopping()) break;
+            if (!open_serial_device(port, entry.location, 0)) {
+                s.post([to, name = entry.name] { to->set_search_status(ledlink::text_unable_to_open() + name); });
+                continue;
+            }
+            s.post([to, name = entry.name] { to->set_search_status(text_searching_port() + name); });
+            for (int attempt = 0; attempt < setup.timing.attempts && port.isOpen() && !s.stopping(); ++attempt) {
+                const QByteArray received = query_port(s, port, setup.timing);
+                const std::optional<int> start = find_identity_frame(received);
+                if (!start) continue;
+                s.post([at = *start] { log_message(LOG_BLUE, QStringLiteral("start: %1").arg(at)); });
+                if (!frame_check_ok(received, *start)) continue;
+                const controller_identity id = read_identity_frame(received, *start);
+                // Type names are looked up on the window's side, where the
+                // description file is read.
+                s.post([to, id, types, name = entry.name, texts = setup.texts] {
+                    to->add_search_row(make_row(id, serial_row, types(id.type_id), name, texts));
+                });
+                break;
+            }
+            port.close();
+        }
+    };
+    job.done = [done](const transfer_end&) {
+        if (done) done();
+    };
+    start_transfer(std::move(hold), std::move(job));
 }
 
 QString discovery_address(const QList<ledlink::adapter_entry>& adapters) {
@@ -153,39 +179,51 @@ void discovery_listener::read_pending() {
     }
 }
 
-int read_controller_info(link_context& link, QByteArray& buffer, const discovery_timing& timing) {
-    if (buffer.size() < receive_buffer_size) buffer.resize(receive_buffer_size, '\0');
-    const link_hold hold(link);
-    if (!hold) return -1;
-    if (link_open(link) != 1) {
-        message_box(ledlink::text_send_failure());
-        return 0;
+void read_controller_info(link_context& link, const discovery_timing& timing,
+                          std::function<void(const QByteArray& buffer, int count)> done) {
+    link_hold hold(link);
+    if (!hold) {
+        if (done) done(QByteArray(receive_buffer_size, '\0'), -1);
+        return;
     }
-    QSerialPort* port = link.vcm1;
-    int count = 0;
-    if (port->isOpen()) {
-        port->readAll();
-        port->write(ledlink::make_frame(ledlink::cmd_read_version, std::uint8_t(0)));
-        port->flush();
-        link_sleep(timing.query_pause_ms);
-        // A reply that arrives in pieces is read until it is whole.
-        auto complete = [&] {
-            for (int p = 0; p + program_info_frame <= count; ++p)
-                if (std::uint8_t(buffer[p]) == 0x55 && std::uint8_t(buffer[p + 1]) == 0xAA) return true;
-            return false;
-        };
-        for (int round = 0; round < timing.read_info_rounds && port->isOpen(); ++round) {
-            link_sleep(timing.poll_ms);
-            if (port->bytesAvailable() == 0) link_wait_for_input(port, timing.first_char_wait_ms);
-            let_events_run();
-            const QByteArray got = port->read(receive_buffer_size - count);
-            buffer.replace(count, got.size(), got);
-            count += int(got.size());
-            if (complete() || count >= receive_buffer_size) break;
+    struct reply {
+        QByteArray buffer = QByteArray(receive_buffer_size, '\0');
+        int count = 0;
+    };
+    auto got = std::make_shared<reply>();
+    link_job job;
+    job.run = [timing, got](link_session& s) {
+        if (link_open(s) != 1) {
+            s.notice(s.texts.send_failure);
+            return;
         }
-    }
-    if (link_close(link) != 1) message_box(ledlink::text_send_failure());
-    return count;
+        QByteArray& buffer = got->buffer;
+        int& count = got->count;
+        if (s.serial_open_now()) {
+            QSerialPort& port = s.vcm1();
+            write_query(s, port, ledlink::make_frame(ledlink::cmd_read_version, std::uint8_t(0)), timing);
+            // A reply that arrives in pieces is read until it is whole.
+            auto complete = [&] {
+                for (int p = 0; p + program_info_frame <= count; ++p)
+                    if (std::uint8_t(buffer[p]) == 0x55 && std::uint8_t(buffer[p + 1]) == 0xAA) return true;
+                return false;
+            };
+            for (int round = 0; round < timing.read_info_rounds && port.isOpen() && !s.stopping(); ++round) {
+                s.pause(timing.poll_ms);
+                take_in(port);
+                if (port.bytesAvailable() == 0) wait_for_input(port, timing.first_char_wait_ms);
+                const QByteArray bytes = port.read(receive_buffer_size - count);
+                buffer.replace(count, bytes.size(), bytes);
+                count += int(bytes.size());
+                if (complete() || count >= receive_buffer_size) break;
+            }
+        }
+        if (link_close(s) != 1) s.notice(s.texts.send_failure);
+    };
+    job.done = [got, done](const transfer_end&) {
+        if (done) done(got->buffer, got->count);
+    };
+    start_transfer(std::move(hold), std::move(job));
 }
 
 }  // namespace discovery

@@ -8,19 +8,23 @@
 // - read_controller_info asks the current screen's controller for its
 //   program's description.
 //
-// Waits run the event loop (the user interface and arriving datagrams stay
-// live); every wait is bounded by discovery_timing. A probed port is closed
-// again before the next one; nothing stays open after a call returns.
+// The serial probes and the read-back run on the link's own thread as a
+// transfer (link_context.h): the window and arriving datagrams stay live,
+// rows and status texts arrive through queued calls, every wait is bounded
+// by discovery_timing and kept by the steady clock. A probed port is closed
+// again before the next one; nothing stays open after the transfer's end.
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "link/discovery.h"
 #include "link/frames.h"
 
 class QUdpSocket;
 class link_context;
+class link_hold;
 
 namespace discovery {
 
@@ -57,9 +61,11 @@ QString text_searching_port();
 QString text_searching_network();
 
 // Probes the ports of the link's port list in name order at the baud rate
-// last set on the link's serial port, holding the link meanwhile (a link held
-// by another command: the busy message, nothing probed).
-void serial_discover(link_context& link, discovery_sink& sink, const discovery_setup& setup);
+// last set on the link's serial port, with the hold given (one not taken:
+// nothing probed), which it keeps to its end. done runs once the probes have
+// ended (at once without a hold).
+void serial_discover(link_hold hold, discovery_sink& sink, const discovery_setup& setup,
+                     std::function<void()> done = {});
 
 // The address a request carries: the first Ethernet adapter's address, else
 // the first wireless one's; empty when no adapter has one.
@@ -94,11 +100,13 @@ private:
 };
 
 // Writes the program query to the link's serial port and collects the answer
-// into buffer (receive_buffer_size bytes, cleared by the caller) until a whole
-// reply is there, the buffer is full or the rounds are used up. Opens and
-// closes the current screen's link around it, holding it meanwhile, and shows
-// the send-failure message when either fails. Returns the number of bytes
-// received; -1, after the busy message, when another command holds the link.
-int read_controller_info(link_context& link, QByteArray& buffer, const discovery_timing& timing = {});
+// (receive_buffer_size bytes at most) until a whole reply is there, the
+// buffer is full or the rounds are used up. Opens and closes the current
+// screen's link around it, holding it meanwhile, and shows the send-failure
+// message when either fails. done gets the buffer and the number of bytes
+// received; -1, after the busy message and at once, when another command
+// holds the link.
+void read_controller_info(link_context& link, const discovery_timing& timing,
+                          std::function<void(const QByteArray& buffer, int count)> done);
 
 }  // namespace discovery

@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "link/frames.h"
-#include "link/link_transport.h"
+#include "link/link_context.h"
 #include "link/single_frame.h"
 #include "model/services.h"
 
@@ -13,66 +13,60 @@ namespace firmware {
 
 namespace {
 
-// One exchange with the controller: open, frames, close, each failure told
-// once and the link closed behind a failed frame.
+// One exchange with the controller, on the transfer's thread: open, frames,
+// close, each failure told once and the link closed behind a failed frame.
 class exchange {
 public:
-    exchange(link_context& link, download_view& view, const download_options& options)
-        : link_(link), view_(view), options_(options) {}
+    exchange(link_session& s, download_view& view) : s_(s), view_(&view) {}
 
     bool open() {
-        const int r = link_open(link_);
+        const int r = link_open(s_);
         if (r == 1) return true;
-        report_send_failure(link_, r, false);
-        result_ = download_result::link_failed;
+        report_send_failure(s_, r, false);
+        result_ = r == link_stopped ? download_result::stopped : download_result::link_failed;
         return false;
     }
     bool send(const command_bytes& cmd, const QByteArray& data) {
-        const int r = link_send(link_, make_frame(cmd, data));
+        const int r = link_send(s_, make_frame(cmd, data));
         if (r == 1) return true;
-        report_send_failure(link_, r, true);
-        // A refusal while another serial frame waits leaves that exchange alone.
-        if (r != 2) link_close(link_);
-        result_ = download_result::send_failed;
+        report_send_failure(s_, r, true);
+        link_close(s_);
+        result_ = r == link_stopped ? download_result::stopped : download_result::send_failed;
         return false;
     }
     // A local failure after the link opened: closed, then said.
     download_result abandon(download_result why, const QString& message) {
-        link_close(link_);
-        message_box(message);
+        link_close(s_);
+        s_.notice(message);
         return why;
     }
     download_result finish(const QString& success) {
-        if (link_close(link_) != 1) {
-            message_box(text_send_failure());
+        if (link_close(s_) != 1) {
+            s_.notice(s_.texts.send_failure);
             return download_result::close_failed;
         }
-        message_box(success);
+        s_.notice(success);
         return download_result::done;
     }
     download_result failed() const { return result_; }
 
-    void pause(int ms) {
-        if (options_.pause)
-            options_.pause(ms);
-        else
-            link_sleep(ms);
-    }
+    void pause(int ms) { s_.pause(ms); }
     void progress_maximum(int maximum) {
         position_ = 0;
-        view_.set_progress_maximum(maximum);
-        view_.set_progress(0);
+        s_.post([v = view_, maximum] {
+            v->set_progress_maximum(maximum);
+            v->set_progress(0);
+        });
     }
     void progress(int position) {
         position_ = position;
-        view_.set_progress(position);
+        s_.post([v = view_, position] { v->set_progress(position); });
     }
     void advance() { progress(position_ + 1); }
 
 private:
-    link_context& link_;
-    download_view& view_;
-    const download_options& options_;
+    link_session& s_;
+    download_view* view_;
     download_result result_ = download_result::send_failed;
     int position_ = 0;
 };
@@ -166,65 +160,105 @@ download_result flash(exchange& x, const download_options& o, const QString& pat
 
 }  // namespace
 
-download_result program_update(link_context& link, update_kind kind, const QString& path, int expected_type,
-                               download_view& view, const download_options& options, program_description* checked) {
-    const link_hold hold(link);
-    if (!hold) return download_result::busy;
+void program_update(link_context& link, update_kind kind, const QString& path, int expected_type,
+                    download_view& view, const download_options& options, update_done done) {
+    auto tell = [&done](download_result r, const program_description& d) {
+        if (done) done(r, d);
+    };
+    link_hold hold(link);
+    if (!hold) return tell(download_result::busy, {});
     program_summary summary;
     program_description d;
-    const bool readable = read_checked(path, kind, expected_type, &summary, &d);
-    if (checked) *checked = d;
-    if (!readable) return download_result::refused;
+    if (!read_checked(path, kind, expected_type, &summary, &d)) return tell(download_result::refused, d);
     QByteArray table;
     if (kind == update_kind::scrambled) {
         table = options.mask_table ? options.mask_table() : random_mask_table();
-        if (table.size() != mask_table_size) return download_result::refused;
+        if (table.size() != mask_table_size) return tell(download_result::refused, d);
     }
-    if (!operator_agrees(d)) return download_result::cancelled;
-    exchange x(link, view, options);
-    if (!x.open()) return x.failed();
-    return kind == update_kind::scrambled ? scrambled(x, options, path, summary, table)
-                                          : flash(x, options, path, summary);
+    if (!operator_agrees(d)) return tell(download_result::cancelled, d);
+    auto result = std::make_shared<download_result>(download_result::send_failed);
+    link_job job;
+    job.run = [=, v = &view](link_session& s) {
+        exchange x(s, *v);
+        if (!x.open()) {
+            *result = x.failed();
+            return;
+        }
+        *result = kind == update_kind::scrambled ? scrambled(x, options, path, summary, table)
+                                                 : flash(x, options, path, summary);
+    };
+    job.done = [result, d, done](const transfer_end&) {
+        if (done) done(*result, d);
+    };
+    start_transfer(std::move(hold), std::move(job));
 }
 
-download_result font_download(link_context& link, font_kind kind, const QString& path, download_view& view,
-                              const download_options& options) {
+void font_download(link_context& link, font_kind kind, const QString& path, download_view& view,
+                   std::function<void(download_result)> done) {
+    auto tell = [&done](download_result r) {
+        if (done) done(r);
+    };
     if (path.isEmpty()) {
         message_box(QStringLiteral("请先选择文件"));
-        return download_result::refused;
+        return tell(download_result::refused);
     }
-    const link_hold hold(link);
-    if (!hold) return download_result::busy;
-    // Unbuffered: a file cut short while it is sent is seen at the next read.
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        message_box(QStringLiteral("Error!"));
-        return download_result::refused;
+    link_hold hold(link);
+    if (!hold) return tell(download_result::busy);
+    qint64 size = 0;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            message_box(QStringLiteral("Error!"));
+            return tell(download_result::refused);
+        }
+        size = f.size();
     }
-    const qint64 size = f.size();
     const int blocks = font_block_count(size);
     if (size == 0) {
         message_box(QStringLiteral("字库文件为空,未发送!"));
-        return download_result::refused;
+        return tell(download_result::refused);
     }
     if (blocks > max_block_number + 1) {
         message_box(QStringLiteral("字库文件过大,未发送!"));
-        return download_result::refused;
+        return tell(download_result::refused);
     }
-    exchange x(link, view, options);
-    x.progress_maximum(blocks);
-    if (!x.open()) return x.failed();
-    for (int n = 0; n < blocks; ++n) {
-        const qint64 expected = qMin<qint64>(font_block_size, size - qint64(n) * font_block_size);
-        const QByteArray block = f.read(expected);
-        if (block.size() != expected)
-            return x.abandon(download_result::read_failed, QStringLiteral("字库文件读取失败,发送未完成!"));
-        const command_bytes cmd =
-            kind == font_kind::ascii ? cmd_font_block_ascii(std::uint16_t(n)) : cmd_font_block_gb2312(std::uint16_t(n));
-        if (!x.send(cmd, block)) return x.failed();
-        x.advance();
-    }
-    return x.finish(QStringLiteral("发送完成!"));
+    auto result = std::make_shared<download_result>(download_result::send_failed);
+    link_job job;
+    job.run = [=, v = &view](link_session& s) {
+        exchange x(s, *v);
+        x.progress_maximum(blocks);
+        if (!x.open()) {
+            *result = x.failed();
+            return;
+        }
+        const QString cut = QStringLiteral("字库文件读取失败,发送未完成!");
+        // Unbuffered: a file cut short while it is sent is seen at the next read.
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            *result = x.abandon(download_result::read_failed, cut);
+            return;
+        }
+        for (int n = 0; n < blocks; ++n) {
+            const qint64 expected = qMin<qint64>(font_block_size, size - qint64(n) * font_block_size);
+            const QByteArray block = f.read(expected);
+            if (block.size() != expected) {
+                *result = x.abandon(download_result::read_failed, cut);
+                return;
+            }
+            const command_bytes cmd = kind == font_kind::ascii ? cmd_font_block_ascii(std::uint16_t(n))
+                                                               : cmd_font_block_gb2312(std::uint16_t(n));
+            if (!x.send(cmd, block)) {
+                *result = x.failed();
+                return;
+            }
+            x.advance();
+        }
+        *result = x.finish(QStringLiteral("发送完成!"));
+    };
+    job.done = [result, done](const transfer_end&) {
+        if (done) done(*result);
+    };
+    start_transfer(std::move(hold), std::move(job));
 }
 
 }  // namespace firmware

@@ -16,11 +16,13 @@
 //
 // Each update and download holds the link from before the file is read to
 // its last frame and message; a link held by another command refuses it
-// (the busy message). Every failure is told once (the transport tells its
-// own), the link is closed behind a failed frame, and the controller is left
-// as the frames sent so far put it: nothing is repeated. Pauses run through
-// the injected pause (by default the event loop keeps running), so the user
-// interface stays live and tests run without waiting.
+// (the busy message). The frames go out on the link's own thread, whose
+// pauses keep the steady clock whatever the window does; the progress bar
+// hears of them through queued calls, and the messages come once the link
+// is closed. Every failure is told once (the transport tells its own), the
+// link is closed behind a failed frame, and the controller is left as the
+// frames sent so far put it: nothing is repeated. A stop ends it at the
+// next frame, the link closed.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -43,8 +45,6 @@ public:
 struct download_options {
     // The mask table of a scrambled update; empty: random_mask_table().
     std::function<QByteArray()> mask_table;
-    // Every pause; empty: link_sleep.
-    std::function<void(int ms)> pause;
     int start_pause_ms = 500;  // after the start frame, start_pauses times
     int start_pauses = 5;
     int block_pause_ms = 1000;  // after body blocks 0, 64, 192 (and every 16th, scrambled)
@@ -57,19 +57,21 @@ enum class download_result {
     cancelled,    // the operator said no
     link_failed,  // the link did not open
     send_failed,  // a frame failed; the link was closed
-    read_failed,  // the file ended early or changed; the link was closed
-    close_failed  // everything went out but closing the link failed
+    read_failed,   // the file ended early or changed; the link was closed
+    close_failed,  // everything went out but closing the link failed
+    stopped        // asked to stop: no frame after the one in flight, the link closed
 };
 
-// The scrambled and the external-flash update. *checked receives the file's
-// description when it could be read (the dialog shows its lines).
-download_result program_update(link_context& link, update_kind kind, const QString& path, int expected_type,
-                               download_view& view, const download_options& options = {},
-                               program_description* checked = nullptr);
+// The scrambled and the external-flash update. done gets the result and the
+// file's description as checked (the dialog shows its lines); it runs once
+// the transfer has ended, at once when nothing was sent.
+using update_done = std::function<void(download_result, const program_description&)>;
+void program_update(link_context& link, update_kind kind, const QString& path, int expected_type,
+                    download_view& view, const download_options& options = {}, update_done done = {});
 
 enum class font_kind : std::uint8_t { ascii = 0xC0, gb2312 = 0xC2 };
 
-download_result font_download(link_context& link, font_kind kind, const QString& path, download_view& view,
-                              const download_options& options = {});
+void font_download(link_context& link, font_kind kind, const QString& path, download_view& view,
+                   std::function<void(download_result)> done = {});
 
 }  // namespace firmware

@@ -1,21 +1,27 @@
 #pragma once
-// The transport every sender uses to reach the controller of the current
-// screen: link_open, then link_send once or more, then link_close. The link
-// mode of the screen's controller record picks the serial port (0) or TCP (1).
+// The transport of one transfer to a controller: link_open, then link_send
+// once or more, then link_close, on a link_session. A session runs on the
+// transfer's own thread (link_context.h starts it there) and owns its serial
+// port, TCP and UDP clients, made and destroyed on that thread; its
+// destination is fixed when the transfer starts, whatever the operator
+// changes meanwhile. Link mode 0 is the serial port, 1 TCP; any other opens
+// nothing.
 //
-// Waits (acknowledgement polls, connect, the pause after a TCP write, the
-// senders' own pauses) run a local event loop, so the user interface stays
-// live and another command can start meanwhile. One transfer holds the link
-// at a time (link_hold): every command that talks to the controller takes the
-// hold before it opens the link and keeps it to its end, and a command that
-// finds the link held shows text_busy() and sends nothing. link_busy refuses
-// a second serial exchange, and opening or closing while a serial frame
-// waits.
-#include <QAbstractSocket>
+// Every wait blocks the session's thread against the steady clock and never
+// ends before its time: the acknowledgement polls, the connect, the pause
+// after a TCP write, the senders' own pauses. A pause ends at once when the
+// transfer is asked to stop; a frame written waits for its answer all the
+// same, but after a stop no frame is written (link_send gives link_stopped)
+// and a serial frame is not tried again. Destroying the session closes what
+// is still open (port and its lock file, connection) without a word.
+//
+// What a session tells goes through its sinks: the status panel, boxes to be
+// shown once the transfer has ended, and every pause it kept.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,7 +32,7 @@ class QIODevice;
 class QSerialPort;
 class QTcpSocket;
 class QUdpSocket;
-struct control_card_struct;
+class transfer_channel;
 
 // One entry of the serial-port list: the name the operator picks (e.g. "COM3"
 // or "ttyUSB0") and the device it opens.
@@ -56,111 +62,105 @@ struct link_timing {
 
     // Every wait multiplied by factor (at least 1 ms where it was nonzero).
     link_timing scaled(double factor) const;
+    // The longest a stop may take: the wait of the frame in flight (its
+    // answer, or the connect), then closing the connection.
+    int stop_wait_ms() const;
 };
 
-// The second panel of the main window's status bar.
-class LinkStatusPanel {
-public:
-    virtual ~LinkStatusPanel() = default;
-    virtual void set_link_status(const QString& text) = 0;
-};
-
-// The link state the sending dialog owns: serial port, TCP and UDP clients,
-// link_busy, and everything injected for tests.
-class link_context {
-public:
-    link_context();
-    ~link_context();
-    link_context(const link_context&) = delete;
-    link_context& operator=(const link_context&) = delete;
-
-    QSerialPort* vcm1 = nullptr;
-    QTcpSocket* idtcpclnt1 = nullptr;
-    QUdpSocket* idpclnt1 = nullptr;
-    int link_busy = 0;
-    bool held = false;  // a command holds the link (link_hold)
-
+// Where a transfer goes, as fixed at its start (link_context.h).
+struct link_destination {
+    int mode = -1;              // Screen_Mode: 0 serial, 1 network
+    QString port_name;          // Screen_Com, as the status panel names it
+    QString port_device;        // what opens; empty: the name was refused
+    int baud = 57600;
+    QString host;               // Screen_IP, or the direct-link address
     std::uint16_t tcp_port = ledlink::default_tcp_port;
-    std::uint16_t udp_port = ledlink::default_udp_port;
-    // Where "set_if" goes; null: the broadcast address of the adapter's subnet.
+    QByteArray set_if;          // direct link: the datagram, empty for none
     QHostAddress set_if_target;
-    link_timing timing;
-
-    // The controller record of the current screen (default: the model's).
-    std::function<control_card_struct*()> card;
-    // The PC's adapters; empty when the list cannot be read.
-    std::function<std::optional<QList<ledlink::adapter_entry>>()> adapters;
-    // The serial ports present (beside them only terminal devices open).
-    std::function<QList<serial_port_entry>()> serial_ports;
-
-    LinkStatusPanel* status = nullptr;
-    QString status_text;  // the last status text set
-
-    // Set by a failed exchange since the link was opened; the close then
-    // reports the failure instead of success.
-    bool exchange_failed = false;
-    // The last "set_if" sent (tests and diagnostics).
-    QByteArray last_set_if;
-    QHostAddress last_set_if_address;
-
-    void set_status(const QString& text);
-    // Discards the TCP client and makes a fresh one.
-    void renew_tcp_client();
+    std::uint16_t udp_port = ledlink::default_udp_port;
 };
 
-// The link held by one command from before it opens the link to its end
-// (its last pause included). Taken only while no other command holds it and
-// no serial frame waits; otherwise the busy message is shown and the command
-// must send nothing.
-class link_hold {
+// The link's texts, taken in the window's language when a transfer starts:
+// the transfer's thread never reads the language file, which the window may
+// replace meanwhile.
+struct link_texts {
+    QString unable_to_open, establish, connected, successfully, failed, setup_successfully, send_failure, stopped;
+};
+
+struct session_sinks {
+    std::function<void(const QString&)> status;  // the status panel
+    std::function<void(const QString&)> notice;  // a box, shown when the transfer has ended
+    std::function<void(int ms)> pause_taken;     // every pause kept (tests)
+};
+
+namespace ledlink {
+link_texts current_texts();
+}
+
+class link_session {
 public:
-    explicit link_hold(link_context& link);
-    ~link_hold();
-    link_hold(const link_hold&) = delete;
-    link_hold& operator=(const link_hold&) = delete;
-    explicit operator bool() const { return taken_; }
+    link_session(const link_destination& destination, const link_timing& timing, transfer_channel& channel,
+                 session_sinks sinks = {}, const link_texts& texts = ledlink::current_texts());
+    ~link_session();
+    link_session(const link_session&) = delete;
+    link_session& operator=(const link_session&) = delete;
+
+    const link_destination destination;
+    const link_timing timing;
+    const link_texts texts;
+    transfer_channel& channel;
+    session_sinks sinks;
+
+    // Made on first use, on the session's thread.
+    QSerialPort& vcm1();
+    QTcpSocket& idtcpclnt1();
+    QUdpSocket& idpclnt1();
+    bool serial_open_now() const;
+    bool connected_now() const;
+
+    // Set by a failed exchange; the close then reports the failure.
+    bool exchange_failed = false;
+    // A frame was held back because a stop was asked.
+    bool withheld = false;
+    int link_busy = 0;  // 1 while a serial frame waits for its answer
+
+    bool stopping() const;
+    // Waits ms by the steady clock; false, at once, when a stop is asked.
+    bool pause(int ms);
+    // Runs call on the window's thread (progress, rows, log lines).
+    void post(std::function<void()> call);
+    void status(const QString& text);
+    void notice(const QString& text);
 
 private:
-    link_context& link_;
-    bool taken_;
+    QSerialPort* port_ = nullptr;
+    QTcpSocket* tcp_ = nullptr;
+    QUdpSocket* udp_ = nullptr;
 };
 
-// A command holds the link or a serial frame waits for its answer.
-bool link_in_use(const link_context& link);
+// Results of link_open and link_send: 1 done, 0 failed, link_stopped when a
+// stop was asked before the frame went out.
+constexpr int link_stopped = 3;
 
-// The context the sending dialog registered (the one every sender uses).
-link_context* current_link();
-void set_current_link(link_context* context);
-// The controller record of the model's current screen, or null.
-control_card_struct* current_control_card();
+int link_open(link_session& session);
+int link_send(link_session& session, const std::uint8_t* buffer, int length);
+int link_send(link_session& session, const QByteArray& frame);
+int link_close(link_session& session);
 
-// Results of link_send: 1 sent, 0 failed, 2 refused while a serial frame waits.
-int link_open(link_context& dialog);
-int link_send(link_context& dialog, const std::uint8_t* buffer, int length);
-int link_send(link_context& dialog, const QByteArray& frame);
-int link_close(link_context& dialog);
+int serial_open(link_session& session);
+int network_open(link_session& session);
+void direct_link_setup(link_session& session);
+int serial_send(link_session& session, const std::uint8_t* buffer, int length);
+int network_send(link_session& session, const std::uint8_t* buffer, int length);
+int serial_close(link_session& session);
+int network_close(link_session& session);
 
-int serial_open(link_context& dialog, control_card_struct& card);
-// Closes the dialog's serial port and opens the port of that name (listed,
-// or a terminal device: link/serial_port_names.h) with 8N1, no flow control,
-// modem lines off, at baud, or at the baud rate last set when baud is 0;
-// false when the name is refused or the port does not open.
-bool open_listed_port(link_context& dialog, const QString& name, int baud);
-int network_open(link_context& dialog, control_card_struct& card);
-void direct_link_setup(link_context& dialog, control_card_struct& card);
-int serial_send(link_context& dialog, const std::uint8_t* buffer, int length);
-int network_send(link_context& dialog, const std::uint8_t* buffer, int length);
-int serial_close(link_context& dialog);
-int network_close(link_context& dialog);
-
-// Runs the event loop for ms milliseconds.
-void link_sleep(int ms);
-// Runs the event loop until new bytes arrive on the device (true) or ms have
-// passed; bytes already buffered do not end the wait.
-bool link_wait_for_input(QIODevice* device, int ms);
-// Runs the event loop until the socket reaches the state, drops the
-// connection, or ms have passed; true when it is in the state.
-bool link_wait_for_state(QTcpSocket* socket, QAbstractSocket::SocketState wanted, int ms);
+// Closes the port and opens the device with 8N1, no flow control, modem lines
+// off, at baud; false when it does not open.
+bool open_serial_device(QSerialPort& port, const QString& device, int baud);
+// Waits up to ms (steady clock) for new bytes on the device; bytes already
+// buffered do not end the wait. False when none came or the device failed.
+bool wait_for_input(QIODevice& device, int ms);
 
 // Texts of the link (language file section "Text", or the Chinese text).
 namespace ledlink {
@@ -173,6 +173,9 @@ QString text_setup_successfully();
 QString text_send_failure();
 QString text_busy();          // "正在通信中,请稍候..."
 QString text_busy_closing();  // "正在通信中,请稍后再退出"
+QString text_transfer_stopped();  // "传输已停止"
+// All of the above that a transfer tells, as they stand now.
+link_texts current_texts();
 
 // Default providers.
 std::optional<QList<adapter_entry>> system_adapters();

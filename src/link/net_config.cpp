@@ -162,12 +162,12 @@ net_config_fault build_net_config_block(const net_settings& s, QByteArray* block
     return {};
 }
 
-bool send_net_config(link_context& link, const QByteArray& block) {
-    const single_frame_result r = send_single_frame(link, ledlink::make_frame(ledlink::cmd_write_net_config, block));
-    if (!r.ok()) {
-        report_send_failure(link, r.code, r.step != single_frame_result::opening);
-        return false;
-    }
-    message_box(QStringLiteral("配置网络参数成功!"));
-    return true;
+void send_net_config(link_context& link, const QByteArray& block, std::function<void(bool)> done) {
+    frame_plan plan;
+    plan.frames = {ledlink::make_frame(ledlink::cmd_write_net_config, block)};
+    plan.tell_open_failure = plan.tell_send_failure = true;
+    plan.success = QStringLiteral("配置网络参数成功!");
+    send_frames(link, plan, [done](const single_frame_result& r) {
+        if (done) done(r.ok());
+    });
 }

@@ -13,6 +13,7 @@
 // port is above 65535, an address or the MAC is malformed.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 struct control_card_struct;
 class link_context;
@@ -56,5 +57,5 @@ net_config_fault build_net_config_block(const net_settings& s, QByteArray* block
 
 // The dialog's send: the block through open/send/close, then "配置网络参数成功!"
 // or the send-failure box (once: not again for a serial frame the transport
-// has reported).
-bool send_net_config(link_context& link, const QByteArray& block);
+// has reported). done(ok) once the transfer has ended.
+void send_net_config(link_context& link, const QByteArray& block, std::function<void(bool)> done = {});

@@ -11,6 +11,10 @@ const play_control_item play_control_items[10] = {
 
 QByteArray play_control_frame(std::uint8_t code) { return ledlink::make_frame(ledlink::cmd_play_control, code); }
 
-int send_play_control(link_context& link, int tag) {
-    return send_single_frame(link, play_control_frame(std::uint8_t(tag & 0xFF))).code;
+void send_play_control(link_context& link, int tag, std::function<void(int)> done) {
+    frame_plan plan;
+    plan.frames = {play_control_frame(std::uint8_t(tag & 0xFF))};
+    send_frames(link, plan, [done](const single_frame_result& r) {
+        if (done) done(r.code);
+    });
 }

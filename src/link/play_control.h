@@ -3,6 +3,7 @@
 // the item's code (kept in its Tag).
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 
 class link_context;
 
@@ -27,6 +28,6 @@ constexpr std::uint8_t play_reset = 255;
 QByteArray play_control_frame(std::uint8_t code);
 
 // What every play-control item does: open, send, and close only after a
-// successful send (a failed send leaves the link open). Shows nothing of its
-// own. Returns the result of the step that ended it.
-int send_play_control(link_context& link, int tag);
+// successful send (a failed send goes without the close). Shows nothing of
+// its own. done gets the result of the step that ended it.
+void send_play_control(link_context& link, int tag, std::function<void(int)> done = {});

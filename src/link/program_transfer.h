@@ -3,9 +3,12 @@
 // row the bundle of that program goes to the controller as a delete (or one
 // clear before all rows), data blocks of 512 bytes ending with a shorter or
 // empty block, and a completion frame. The transfer holds the link from its
-// start to the pause after its close.
+// start to the pause after its close, and runs on the link's own thread: the
+// view hears of its progress through queued calls, its boxes come once it
+// has ended.
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "platform/colour.h"
 
@@ -37,8 +40,9 @@ struct transfer_options {
 enum class transfer_result {
     busy,         // another command held the link: nothing was sent
     done,         // every ticked row was attempted and the link closed
-    link_failed,  // the link did not open
-    frame_failed  // a frame failed; the transfer stopped and the link closed
+    link_failed,   // the link did not open
+    frame_failed,  // a frame failed; the transfer stopped and the link closed
+    stopped        // asked to stop: no frame after the one in flight, the link closed
 };
 
 constexpr plat::WinColor log_black = plat::clBlack;
@@ -50,5 +54,7 @@ QString send_row_text(const QString& program_name, qint64 size);
 QString bundle_path(const QString& work_folder, int row);
 QString default_work_folder();
 
-transfer_result run_program_transfer(link_context& link, const QList<send_row>& rows, const transfer_options& options,
-                                     send_view& view);
+// done runs once the transfer has ended (at once when the link is held).
+// A stopped transfer says so in the view's log.
+void run_program_transfer(link_context& link, const QList<send_row>& rows, const transfer_options& options,
+                          send_view& view, std::function<void(transfer_result)> done = {});

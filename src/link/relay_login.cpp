@@ -1,6 +1,7 @@
 #include "link/relay_login.h"
 
 #include <QTcpSocket>
+#include <QThread>
 
 #include "link/terminal_db.h"
 
@@ -58,56 +59,87 @@ std::optional<login_reply> parse_login_reply(const QByteArray& bytes) {
 
 relay_connection::relay_connection() : idtcpclnt1(new QTcpSocket) {}
 
+// A login still running ends with the runner, its outcome dropped.
 relay_connection::~relay_connection() {
     idtcpclnt1->abort();
     delete idtcpclnt1;
 }
 
-bool relay_connection::server_login(relay_log& log, terminal_database* db) {
-    const std::optional<QByteArray> record = login_record(user_name, password);
-    if (!record) {
-        log.add_manage_log(QStringLiteral("用户名或密码超过31个字符"), plat::clRed);
-        return false;
-    }
-    QTcpSocket* s = idtcpclnt1;
-    s->abort();
+namespace {
+
+enum class exchange_end { no_answer, dropped, timed_out, replied };
+
+struct exchange_outcome {
+    exchange_end end = exchange_end::no_answer;
+    std::optional<login_reply> reply;
+    QTcpSocket* kept = nullptr;  // the connection after a reply, moved to the window's thread
+};
+
+// On the login's thread: connect, send, and wait for the whole reply.
+exchange_outcome login_exchange(transfer_channel& channel, relay_log* log, const QString& ip, int port,
+                                const QByteArray& record, const link_timing& timing, QThread* home) {
+    exchange_outcome out;
+    auto* s = new QTcpSocket;
     const bool port_ok = port >= 0 && port <= 0xFFFF;
-    if (port_ok) s->connectToHost(server_ip, quint16(port));
-    if (!port_ok || !link_wait_for_state(s, QAbstractSocket::ConnectedState, timing.relay_connect_timeout_ms)) {
+    if (port_ok) s->connectToHost(ip, quint16(port));
+    if (!port_ok || !s->waitForConnected(timing.relay_connect_timeout_ms)) {
+        delete s;
+        return out;
+    }
+    channel.post([log, ip] { log->add_manage_log(QStringLiteral("已连接至服务器 : ") + ip, plat::clBlack); });
+    s->write(login_header());
+    s->write(record);
+    while (s->bytesToWrite() > 0 && s->state() == QAbstractSocket::ConnectedState)
+        if (!s->waitForBytesWritten(timing.relay_connect_timeout_ms)) break;
+
+    out.end = exchange_end::timed_out;
+    for (int pass = 0; pass < timing.relay_reply_polls && !channel.stop_requested(); ++pass) {
+        // A whole reply counts even when the server closed right after it.
+        if (s->bytesAvailable() >= login_reply_size || s->state() != QAbstractSocket::ConnectedState) break;
+        wait_for_input(*s, timing.relay_reply_wait_ms);
+    }
+    if (s->bytesAvailable() >= login_reply_size) {
+        out.reply = parse_login_reply(s->read(login_reply_size));
+        out.end = exchange_end::replied;
+    } else if (s->state() != QAbstractSocket::ConnectedState) {
+        out.end = exchange_end::dropped;
+    }
+    if (out.end == exchange_end::replied && s->state() == QAbstractSocket::ConnectedState) {
+        // Once logged in the connection stays; the window's thread keeps it.
+        s->moveToThread(home);
+        out.kept = s;
+    } else {
         s->abort();
+        delete s;
+    }
+    return out;
+}
+
+// Back on the window's thread: the reply's lines, the status, the database.
+bool finish_login(relay_connection& c, exchange_outcome& out, relay_log& log, terminal_database* db) {
+    switch (out.end) {
+    case exchange_end::no_answer:
         log.add_manage_log(QStringLiteral("远程主机无响应"), plat::clRed);
         return false;
-    }
-    log.add_manage_log(QStringLiteral("已连接至服务器 : ") + server_ip, plat::clBlack);
-
-    s->readAll();
-    s->write(login_header());
-    s->write(*record);
-    s->flush();
-
-    std::optional<login_reply> reply;
-    for (int pass = 0; pass < timing.relay_reply_polls && !reply; ++pass) {
-        // A whole reply counts even when the server closed right after it.
-        if (s->bytesAvailable() >= login_reply_size) {
-            reply = parse_login_reply(s->read(login_reply_size));
-            break;
-        }
-        if (s->state() != QAbstractSocket::ConnectedState) return false;
-        link_wait_for_input(s, timing.relay_reply_wait_ms);
-    }
-    if (!reply && s->bytesAvailable() >= login_reply_size) reply = parse_login_reply(s->read(login_reply_size));
-    if (!reply) {
-        if (s->state() != QAbstractSocket::ConnectedState) return false;
+    case exchange_end::dropped:
+        return false;
+    case exchange_end::timed_out:
         log.add_manage_log(QStringLiteral("返回登陆状态超时!"), plat::clRed);
         return false;
+    case exchange_end::replied:
+        break;
     }
-    last_reply = reply;
-
-    log.add_manage_log(QStringLiteral("登陆用户[ %1 ]").arg(user_name), plat::clBlack);
-    log.add_manage_log(QStringLiteral("管理的终端分组[ %1 ]").arg(reply->groups), plat::clBlack);
-    log.add_manage_log(QStringLiteral("管理的节目位置[ %1 ]").arg(reply->programs), plat::clBlack);
-    log.add_manage_log(QStringLiteral("其它信息[ %1 ]").arg(reply->other), plat::clBlack);
-    switch (reply->status) {
+    if (out.kept) {
+        delete c.idtcpclnt1;
+        c.idtcpclnt1 = out.kept;
+    }
+    const login_reply& reply = *out.reply;
+    c.last_reply = reply;
+    log.add_manage_log(QStringLiteral("登陆用户[ %1 ]").arg(c.user_name), plat::clBlack);
+    log.add_manage_log(QStringLiteral("管理的终端分组[ %1 ]").arg(reply.groups), plat::clBlack);
+    log.add_manage_log(QStringLiteral("管理的节目位置[ %1 ]").arg(reply.programs), plat::clBlack);
+    log.add_manage_log(QStringLiteral("其它信息[ %1 ]").arg(reply.other), plat::clBlack);
+    switch (reply.status) {
     case 0:
         log.add_manage_log(QStringLiteral("超时!"), plat::clRed);
         return false;
@@ -124,12 +156,40 @@ bool relay_connection::server_login(relay_log& log, terminal_database* db) {
 
     if (db && db->is_open()) {
         if (const std::optional<local_info_row> row = db->local_info()) {
-            if (row->server_ip != server_ip || row->user_name != user_name)
+            if (row->server_ip != c.server_ip || row->user_name != c.user_name)
                 log.add_manage_log(QStringLiteral("服务器IP或用户名已变更,须重新初始化终端列表"), plat::clBlack);
-            db->update_local_info(server_ip, user_name);
+            db->update_local_info(c.server_ip, c.user_name);
         } else {
-            db->insert_local_info(server_ip, user_name);
+            db->insert_local_info(c.server_ip, c.user_name);
         }
     }
+    return true;
+}
+
+}  // namespace
+
+bool relay_connection::server_login(relay_log& log, terminal_database* db, std::function<void(bool)> done) {
+    auto tell = [&done](bool ok) {
+        if (done) done(ok);
+    };
+    const std::optional<QByteArray> record = login_record(user_name, password);
+    if (!record) {
+        log.add_manage_log(QStringLiteral("用户名或密码超过31个字符"), plat::clRed);
+        tell(false);
+        return true;
+    }
+    if (runner_.running()) return false;
+    idtcpclnt1->abort();
+    auto out = std::make_shared<exchange_outcome>();
+    QThread* home = QThread::currentThread();
+    relay_log* to = &log;
+    runner_.start(
+        [=, ip = server_ip, port = port, timing = timing, record = *record](transfer_channel& channel) {
+            *out = login_exchange(channel, to, ip, port, record, timing, home);
+        },
+        [this, out, to, db, done] {
+            const bool ok = finish_login(*this, *out, *to, db);
+            if (done) done(ok);
+        });
     return true;
 }

@@ -13,9 +13,11 @@
 // NUL or the end of their field.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "link/link_transport.h"
+#include "link/transfer_runner.h"
 #include "platform/colour.h"
 
 class QTcpSocket;
@@ -50,7 +52,9 @@ public:
     virtual void add_manage_log(const QString& text, plat::WinColor colour) = 0;
 };
 
-// The connection to the relay server. Once logged in it stays connected.
+// The connection to the relay server. The login's exchange runs on a
+// worker thread of its own (transfer_runner.h) with the socket it makes
+// there; once logged in the connection stays, handed to the window's thread.
 class relay_connection {
 public:
     relay_connection();
@@ -66,9 +70,15 @@ public:
     link_timing timing;
     QTcpSocket* idtcpclnt1 = nullptr;
 
-    // The login exchange; true only for status 1. The reply texts are logged
-    // once a whole reply arrived; a reply cut short by the server closing the
+    // Starts the login exchange; done(true) only for status 1, once the
+    // exchange has ended (at once for a name or password too long). False,
+    // with nothing done, while a login runs. The reply texts are logged once
+    // a whole reply arrived; a reply cut short by the server closing the
     // connection fails without a line. After status 1 the server address and
     // user name are recorded in db's local_info (errors swallowed).
-    bool server_login(relay_log& log, terminal_database* db);
+    bool server_login(relay_log& log, terminal_database* db, std::function<void(bool)> done = {});
+    bool logging_in() const { return runner_.running(); }
+
+private:
+    transfer_runner runner_;
 };

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "link/frames.h"
-#include "link/link_transport.h"
+#include "link/link_context.h"
 #include "link/play_control.h"
 #include "link/single_frame.h"
 #include "model/projectfile/project_file.h"
@@ -100,39 +100,46 @@ QString scan_file_for_type(const QString& screen_type) {
     return scan_folder() + screen_type + QStringLiteral(".zx");
 }
 
-scan_send_result send_scan_file(link_context& link, const QString& path) {
+namespace {
+scan_send_result outcome(const single_frame_result& r) {
+    if (r.stopped()) return scan_send_result::stopped;
+    if (r.step == single_frame_result::opening)
+        return r.code == link_held ? scan_send_result::busy : scan_send_result::link_failed;
+    return r.sent() ? scan_send_result::sent : scan_send_result::send_failed;
+}
+}  // namespace
+
+void send_scan_file(link_context& link, const QString& path, std::function<void(scan_send_result)> done) {
+    auto tell = [&done](scan_send_result r) {
+        if (done) done(r);
+    };
     QByteArray head;
     switch (read_scan_head(path, &head)) {
     case scan_check::ok:
         break;
     case scan_check::cannot_open:
         message_box(QStringLiteral("无法打开扫描参数配置文件 %1 !").arg(path));
-        return scan_send_result::refused;
+        return tell(scan_send_result::refused);
     case scan_check::too_short:
     case scan_check::bad_check:
         // The file changed since it was listed; a block of stale or made-up
         // bytes would set the module up wrongly.
         message_box(QStringLiteral("扫描参数配置文件 %1 已被修改(长度不足或校验错误),未发送!").arg(path));
-        return scan_send_result::refused;
+        return tell(scan_send_result::refused);
     }
 
-    QList<QByteArray> frames;
+    frame_plan plan;
     for (int k = 0; k < scan_blocks; ++k)
-        frames << ledlink::make_frame(ledlink::cmd_write_scan_block(std::uint8_t(k)),
-                                      head.mid(k * scan_block_size, scan_block_size));
-    frames << play_control_frame(play_next_program);
-
-    const int pause = link.timing.after_scan_block_ms;
-    const single_frame_result r = send_frames(link, frames, failed_send::close_link, [pause](int k) {
-        if (k == 0) link_sleep(pause);
+        plan.frames << ledlink::make_frame(ledlink::cmd_write_scan_block(std::uint8_t(k)),
+                                           head.mid(k * scan_block_size, scan_block_size));
+    plan.frames << play_control_frame(play_next_program);
+    plan.pause_after = {link.timing.after_scan_block_ms};
+    plan.after_failure = failed_send::close_link;
+    plan.tell_open_failure = true;
+    plan.success = QStringLiteral("发送参数成功!");
+    send_frames(link, plan, [done](const single_frame_result& r) {
+        if (done) done(outcome(r));
     });
-    if (r.step == single_frame_result::opening) {
-        report_send_failure(link, r.code, false);
-        return scan_send_result::link_failed;
-    }
-    if (!r.sent()) return scan_send_result::send_failed;
-    message_box(QStringLiteral("发送参数成功!"));
-    return scan_send_result::sent;
 }
 
 }  // namespace scanfile

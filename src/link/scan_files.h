@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class link_context;
 
@@ -45,12 +46,13 @@ void list_scan_files(const QString& folder, const QString& pattern, QStringList*
 // a plain name.
 QString scan_file_for_type(const QString& screen_type);
 
-enum class scan_send_result { sent, refused, link_failed, send_failed };
+enum class scan_send_result { sent, refused, busy, link_failed, send_failed, stopped };
 
 // Sends a scan file to the current screen's controller: three blocks of 512
-// (a pause after the first), then play control 1. Says what went wrong
-// itself, and "发送参数成功!" at the end; the link is closed on every way out
-// after it opened.
-scan_send_result send_scan_file(link_context& link, const QString& path);
+// (a pause after the first), then play control 1, in one transfer. Says what
+// went wrong itself, and "发送参数成功!" at the end; the link is closed on
+// every way out after it opened. done runs once the transfer has ended, at
+// once for a file refused or a link held.
+void send_scan_file(link_context& link, const QString& path, std::function<void(scan_send_result)> done = {});
 
 }  // namespace scanfile

@@ -41,22 +41,29 @@ QByteArray clock_data(const QDateTime& local) {
     return b;
 }
 
-bool send_screen_params(link_context& link, const QByteArray& block) {
-    if (!send_single_frame(link, ledlink::make_frame(ledlink::cmd_write_screen_params, block), failed_send::close_link)
-             .ok())
-        return false;
-    if (!send_single_frame(link, play_control_frame(play_next_program), failed_send::close_link).ok()) return false;
-    message_box(QStringLiteral("发送参数成功!"));
-    return true;
+namespace {
+void send_closing_on_failure(link_context& link, const QList<QByteArray>& frames, const QString& success,
+                             const std::function<void(bool)>& done) {
+    frame_plan plan;
+    plan.frames = frames;
+    plan.after_failure = failed_send::close_link;
+    plan.success = success;
+    send_frames(link, plan, [done](const single_frame_result& r) {
+        if (done) done(r.ok());
+    });
+}
+}  // namespace
+
+void send_screen_params(link_context& link, const QByteArray& block, std::function<void(bool)> done) {
+    send_closing_on_failure(link,
+                            {ledlink::make_frame(ledlink::cmd_write_screen_params, block),
+                             play_control_frame(play_next_program)},
+                            QStringLiteral("发送参数成功!"), done);
 }
 
-bool send_clock(link_context& link, const QDateTime& local) {
-    if (!send_single_frame(link, ledlink::make_frame(ledlink::cmd_set_clock, clock_data(local)),
-                           failed_send::close_link)
-             .ok())
-        return false;
-    message_box(QStringLiteral("时间校正成功!"));
-    return true;
+void send_clock(link_context& link, const QDateTime& local, std::function<void(bool)> done) {
+    send_closing_on_failure(link, {ledlink::make_frame(ledlink::cmd_set_clock, clock_data(local))},
+                            QStringLiteral("时间校正成功!"), done);
 }
 
 }  // namespace screenparam

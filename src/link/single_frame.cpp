@@ -1,44 +1,50 @@
 #include "link/single_frame.h"
 
-#include "link/link_transport.h"
-#include "model/Struct.h"
+#include "link/link_context.h"
 #include "model/services.h"
 
-single_frame_result send_frames(link_context& link, const QList<QByteArray>& frames, failed_send after_failure,
-                                const std::function<void(int)>& after_frame) {
+bool single_frame_result::stopped() const { return code == link_stopped; }
+
+single_frame_result run_frames(link_session& s, const frame_plan& plan) {
     single_frame_result r;
-    const link_hold hold(link);
-    if (!hold) {
-        r.code = 2;
+    r.code = link_open(s);
+    if (r.code != 1) {
+        if (plan.tell_open_failure) report_send_failure(s, r.code, false);
         return r;
     }
-    r.code = link_open(link);
-    if (r.code != 1) return r;
     r.step = single_frame_result::sending;
-    for (int k = 0; k < frames.size(); ++k) {
-        r.code = link_send(link, frames[k]);
+    for (int k = 0; k < plan.frames.size(); ++k) {
+        r.code = link_send(s, plan.frames[k]);
         if (r.code != 1) {
-            if (after_failure == failed_send::close_link && r.code != 2) link_close(link);
+            if (plan.tell_send_failure) report_send_failure(s, r.code, true);
+            if (plan.after_failure == failed_send::close_link || r.code == link_stopped) link_close(s);
             return r;
         }
-        if (after_frame) after_frame(k);
+        if (k < plan.pause_after.size()) s.pause(plan.pause_after[k]);
     }
     r.step = single_frame_result::closing;
-    r.code = link_close(link);
+    r.code = link_close(s);
     if (r.code != 1) return r;
     r.step = single_frame_result::done;
+    if (!plan.success.isEmpty()) s.notice(plan.success);
     return r;
 }
 
-single_frame_result send_single_frame(link_context& link, const QByteArray& frame, failed_send after_failure) {
-    return send_frames(link, {frame}, after_failure);
+void send_frames(link_context& link, frame_plan plan, std::function<void(const single_frame_result&)> done) {
+    auto result = std::make_shared<single_frame_result>();
+    link_job job;
+    job.run = [plan = std::move(plan), result](link_session& s) { *result = run_frames(s, plan); };
+    job.done = [result, done](const transfer_end&) {
+        if (done) done(*result);
+    };
+    if (start_transfer(link, std::move(job))) return;
+    if (done) done({single_frame_result::opening, link_held});
 }
 
-void report_send_failure(link_context& link, int code, bool after_open) {
-    if (code == 2) return;
-    const control_card_struct* card = link.card ? link.card() : nullptr;
-    if (after_open && card && card->Screen_Mode == 0) return;
-    message_box(ledlink::text_send_failure());
+void report_send_failure(link_session& s, int code, bool after_open) {
+    if (code == link_stopped) return;
+    if (after_open && s.destination.mode == 0) return;
+    s.notice(s.texts.send_failure);
 }
 
 QString setup_success_text(const char* chinese) {

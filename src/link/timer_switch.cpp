@@ -52,15 +52,18 @@ QByteArray timer_switch_data(const control_card_struct& card) {
     return d;
 }
 
-bool send_timer_switch(link_context& link, control_card_struct& card) {
+void send_timer_switch(link_context& link, control_card_struct& card, std::function<void(bool)> done) {
     const timer_slot_fault fault = check_timer_slots(card);
     if (fault.kind != timer_slot_fault::none) {
         message_box(fault.message());
-        return false;
+        if (done) done(false);
+        return;
     }
     store_timer_check_words(card);
-    const QByteArray frame = ledlink::make_frame(ledlink::cmd_set_timer_switch, timer_switch_data(card));
-    if (!send_single_frame(link, frame).ok()) return false;
-    message_box(setup_success_text("设置成功!"));
-    return true;
+    frame_plan plan;
+    plan.frames = {ledlink::make_frame(ledlink::cmd_set_timer_switch, timer_switch_data(card))};
+    plan.success = setup_success_text("设置成功!");
+    send_frames(link, plan, [done](const single_frame_result& r) {
+        if (done) done(r.ok());
+    });
 }

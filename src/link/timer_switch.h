@@ -9,6 +9,7 @@
 // off; the record then keeps its check words as they were.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 struct control_card_struct;
 class link_context;
@@ -30,5 +31,6 @@ QByteArray timer_switch_data(const control_card_struct& card);
 
 // The dialog's send: checks (a message and nothing sent on a fault), check
 // words, the frame through open/send/close, and the success box. The link
-// failures are told by the transport alone. True when all three steps passed.
-bool send_timer_switch(link_context& link, control_card_struct& card);
+// failures are told by the transport alone. done(true) when all three steps
+// passed; it runs at once for a fault or a held link.
+void send_timer_switch(link_context& link, control_card_struct& card, std::function<void(bool)> done = {});

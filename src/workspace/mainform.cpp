@@ -329,6 +329,9 @@ bool TForm1::FormCloseQuery() {
     tmr_get->stop();
     httpget::stop_running();
     commit_pending_edits();
+    // A transfer to the controller stops at its next frame, and the save
+    // follows once its link is closed.
+    if (link_context* link = current_link()) link->stop_transfer_and_wait();
 
     // A start that failed its checks has no project of the operator's to keep.
     screen_struct* screen = current_screen();

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "file_dialogs.h"
-#include "link/link_transport.h"
+#include "link/link_context.h"
 #include "link/screen_ui.h"
 #include "model/services.h"
 #include "window_roles.h"

@@ -55,7 +55,7 @@ protected:
 
 TEST_F(SendingDialog, RegistersItsLinkAndListsRows) {
     EXPECT_EQ(current_link(), &form->link());
-    EXPECT_EQ(form->link().link_busy, 0);
+    EXPECT_FALSE(link_in_use(form->link()));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("节目发送"));
     form->add_row(QStringLiteral("Program-1"), 1234);
     form->add_row(QStringLiteral("Program-2"), 99);
@@ -94,45 +94,41 @@ TEST_F(SendingDialog, SettingsRoundTripThroughConfig) {
     EXPECT_EQ(ini.readString("setting", "title", "?"), QStringLiteral("Demo"));
 }
 
-TEST_F(SendingDialog, RefusesToCloseWhileAFrameWaits) {
-    use_serial();
-    host.fake().script_acks({ack_action::after(60, 3)});
-    form->link().timing.ack_wait_ms = 5;
-    form->show();
-    ASSERT_EQ(link_open(form.get()), 1);
-    bool closed = true;
-    QTimer::singleShot(0, [&] { closed = form->close(); });
-    EXPECT_EQ(link_send(form.get(), testsupport::hex("55 AA A2 00 00 00 00 01 01 01")), 1);
-    EXPECT_FALSE(closed);
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(notifier.boxes, QStringList{"正在通信中,请稍后再退出"});
-    EXPECT_FALSE(QFile::exists(plat::programFile(QStringLiteral("config.cfg"))));
-    link_close(form.get());
-    EXPECT_TRUE(form->close());
-}
-
-// Over TCP no frame waits for an answer, yet the dialog stays open for the
-// whole transfer: its close button and Escape are refused meanwhile, and it
-// closes once the transfer is over.
+// The dialog stays open for the whole transfer, over either link: its close
+// button and Escape are refused meanwhile (its settings are not written),
+// and it closes once the transfer is over.
 TEST_F(SendingDialog, RefusesToCloseWhileItsTransferRuns) {
-    use_tcp();
-    form->link().tcp_port = link->tcp_port;
-    const QByteArray bundle(1300, '\x42');
-    ASSERT_TRUE(testsupport::writeFile(folder.path() + "/tmp/prg1/prg1.prz", bundle));
-    form->add_row(QStringLiteral("Program-1"), bundle.size());
-    form->show();
-    bool stayed = false;
-    QTimer::singleShot(0, form.get(), [&] {
-        control<QPushButton>(form.get(), "sbtn_cancel")->click();
-        QTest::keyClick(form.get(), Qt::Key_Escape);
-        stayed = form->isVisible();
-    });
-    control<QPushButton>(form.get(), "sbtn_send_all")->click();
-    EXPECT_TRUE(stayed);
-    EXPECT_EQ(notifier.boxes, QStringList({"正在通信中,请稍后再退出", "正在通信中,请稍后再退出"}));
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().contains(0); }, 5000));
-    EXPECT_EQ(host.fake().bundles().value(0), bundle);
-    EXPECT_TRUE(form->close());
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "serial" : "tcp");
+        notifier.boxes.clear();
+        host.fake().reset();
+        if (serial) {
+            use_serial();
+            host.fake().set_default_ack(ack_action::after(20, 3));
+        } else {
+            use_tcp();
+            form->link().tcp_port = link->tcp_port;
+        }
+        const QByteArray bundle(1300, '\x42');
+        ASSERT_TRUE(testsupport::writeFile(folder.path() + "/tmp/prg1/prg1.prz", bundle));
+        form->clear_rows();
+        form->add_row(QStringLiteral("Program-1"), bundle.size());
+        form->show();
+        bool stayed = false;
+        ASSERT_TRUE(linktest::transfer_ends(form->link(), [&] {
+            control<QPushButton>(form.get(), "sbtn_send_all")->click();
+            control<QPushButton>(form.get(), "sbtn_cancel")->click();
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+            stayed = form->isVisible();
+        }));
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(notifier.boxes, QStringList({"正在通信中,请稍后再退出", "正在通信中,请稍后再退出"}));
+        EXPECT_FALSE(QFile::exists(plat::programFile(QStringLiteral("config.cfg"))));
+        ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().contains(0); }, 5000));
+        EXPECT_EQ(host.fake().bundles().value(0), bundle);
+        EXPECT_TRUE(form->close());
+        QFile::remove(plat::programFile(QStringLiteral("config.cfg")));
+    }
 }
 
 TEST_F(SendingDialog, SendButtonRunsTheTransfer) {
@@ -148,7 +144,8 @@ TEST_F(SendingDialog, SendButtonRunsTheTransfer) {
     form->show();  // showing again starts with an empty log
     EXPECT_TRUE(control<QTextEdit>(form.get(), "redt_log")->toPlainText().isEmpty());
 
-    control<QPushButton>(form.get(), "sbtn_send_all")->click();
+    ASSERT_TRUE(linktest::transfer_ends(form->link(),
+                                        [&] { control<QPushButton>(form.get(), "sbtn_send_all")->click(); }));
     EXPECT_EQ(control<QLabel>(form.get(), "lbl_percent")->text(), QStringLiteral("100%"));
     EXPECT_EQ(control<QProgressBar>(form.get(), "pb1")->value(), 1300);
     EXPECT_EQ(control<QProgressBar>(form.get(), "pb1")->maximum(), 1300);

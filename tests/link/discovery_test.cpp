@@ -3,6 +3,7 @@
 // pseudo-terminal, the UDP answers on loopback and the program read-back.
 #include <QSerialPort>
 #include <QUdpSocket>
+#include <optional>
 
 #include "fake_identity.h"
 #include "link/discovery_channels.h"
@@ -154,6 +155,20 @@ protected:
         setup.timing.first_char_wait_ms = 5;
         setup.timing.poll_ms = 10;
     }
+    // The serial search to its end.
+    void discover() {
+        auto ended = std::make_shared<bool>(false);
+        serial_discover(link_hold(*link), sink, setup, [ended] { *ended = true; });
+        ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return *ended; }, 30000));
+    }
+    // The read-back to its end: the bytes received.
+    QByteArray read_back() {
+        auto got = std::make_shared<std::optional<QByteArray>>();
+        read_controller_info(*link, setup.timing,
+                             [got](const QByteArray& b, int count) { *got = b.left(std::max(count, 0)); });
+        EXPECT_TRUE(fake::FakeControllerHost::wait_until([&] { return got->has_value(); }, 30000));
+        return got->value_or(QByteArray());
+    }
     int queries() {
         int n = 0;
         for (const fake::frame_record& f : host.fake().frames()) n += f.raw == hex("55 AA 90 09 00 00 00 01 00 00");
@@ -168,7 +183,7 @@ TEST_F(SerialDiscovery, NoiseThenAFrameGivesARowAndItsStart) {
     fake::identity_fields f;
     f.name = QByteArray(40, 'M');
     host.fake().script_serial_replies({{{hex("00 13 55 AA 07") + fake::identity_frame(f)}, 0}});
-    serial_discover(*link, sink, setup);
+    discover();
     ASSERT_EQ(sink.rows.size(), 1);
     EXPECT_EQ(sink.rows[0].caption, QString(32, QLatin1Char('M')));
     EXPECT_EQ(sink.rows[0].column(3), QStringLiteral("COM7"));
@@ -176,7 +191,7 @@ TEST_F(SerialDiscovery, NoiseThenAFrameGivesARowAndItsStart) {
     EXPECT_EQ(log.texts(LOG_BLUE), QStringList{QStringLiteral("start: 5")});
     EXPECT_EQ(sink.statuses, QStringList{QStringLiteral("查找串口: COM7")});
     EXPECT_EQ(queries(), 1);
-    EXPECT_FALSE(link->vcm1->isOpen());
+    EXPECT_TRUE(port_opens_again());
 }
 
 TEST_F(SerialDiscovery, RepliesThatGiveNoRowOrNeedASecondQuery) {
@@ -215,7 +230,7 @@ TEST_F(SerialDiscovery, RepliesThatGiveNoRowOrNeedASecondQuery) {
         host.fake().reset();
         host.fake().script_serial_replies(c.script);
         sink.rows.clear();
-        serial_discover(*link, sink, setup);
+        discover();
         EXPECT_EQ(sink.rows.size(), c.rows);
         EXPECT_EQ(queries(), c.queries);
         if (c.rows) {
@@ -237,7 +252,7 @@ TEST_F(SerialDiscovery, AFrameOf193BytesIsListedWithTheFieldsItCarries) {
     frame.append(char(check));
     ASSERT_EQ(frame.size(), 193);
     host.fake().script_serial_replies({{{frame + QByteArray(20, 'T')}, 0}});
-    serial_discover(*link, sink, setup);
+    discover();
     ASSERT_EQ(sink.rows.size(), 1);
     EXPECT_EQ(sink.rows[0].caption, QString(32, QLatin1Char('N')));
     const QStringList want = {"KT-R5", "串口", "COM7",           "256",     "32",           "单色",
@@ -249,7 +264,7 @@ TEST_F(SerialDiscovery, AFrameOf193BytesIsListedWithTheFieldsItCarries) {
 TEST_F(SerialDiscovery, PortThatCannotOpenIsReportedAndSkipped) {
     ports.prepend({QStringLiteral("COM10"), QStringLiteral("/nonexistent/port")});
     host.fake().set_serial_reply(fake::identity_frame({}));
-    serial_discover(*link, sink, setup);
+    discover();
     EXPECT_EQ(sink.statuses, (QStringList{QStringLiteral("查找串口: COM7"), QStringLiteral("无法打开: COM10")}));
     EXPECT_EQ(sink.rows.size(), 1);
 }
@@ -285,18 +300,16 @@ TEST(ProgramInfo, ReplyChecks) {
 TEST_F(SerialDiscovery, ProgramReadBackCollectsAReplyInPieces) {
     const QByteArray frame = fake::program_info_frame("KT-R5", "V2.1", "2024");
     host.fake().script_serial_replies({{{frame.left(128), frame.mid(128)}, 30}});
-    QByteArray buffer(receive_buffer_size, '\0');
-    const int count = read_controller_info(*link, buffer, setup.timing);
-    EXPECT_EQ(count, frame.size());
-    EXPECT_EQ(program_info_lines(buffer, count).first(), QStringLiteral("Controller type : KT-R5"));
+    const QByteArray got = read_back();
+    EXPECT_EQ(got, frame);
+    EXPECT_EQ(program_info_lines(got, int(got.size())).first(), QStringLiteral("Controller type : KT-R5"));
     EXPECT_EQ(host.fake().frames().first().raw, hex("55 AA 90 09 05 00 00 01 00 00"));
-    EXPECT_FALSE(link->vcm1->isOpen());
+    EXPECT_TRUE(port_opens_again());
 
     // On a network link nothing is written or read.
     use_tcp();
-    buffer.fill('\0');
-    EXPECT_EQ(read_controller_info(*link, buffer, setup.timing), 0);
-    EXPECT_EQ(program_info_lines(buffer, 0), (QStringList{"len:0", "Read Error!"}));
+    EXPECT_TRUE(read_back().isEmpty());
+    EXPECT_EQ(program_info_lines(QByteArray(receive_buffer_size, '\0'), 0), (QStringList{"len:0", "Read Error!"}));
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 // tests means something.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSerialPort>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include "fake_controller.h"
 #include "test_support.h"
@@ -53,6 +58,73 @@ TEST(FakeController, ReportsFaultyFrames) {
         EXPECT_TRUE(errors.join('\n').contains(QLatin1String(c.error)))
             << c.name << ": " << errors.join('\n').toStdString();
     }
+}
+
+// The program's frame log file: every line after the moment it was logged
+// (milliseconds of the monotonic clock every process shares), in order, the
+// serial acknowledgements among the frames, each line readable back.
+TEST(FakeControllerProgram, TheLogFileTimesEveryLine) {
+    EXPECT_EQ(fake::log_file_line(81234567, QStringLiteral("serial ack 03")),
+              QStringLiteral("     81234.567  serial ack 03"));
+    QTemporaryDir dir;
+    const QString log_path = dir.filePath(QStringLiteral("frames.log"));
+    QProcess program;
+    program.start(QStringLiteral(LED_BIN_DIR "/fake_controller"),
+                  {"--tcp", "0", "--pty", "--ack", "late:30", "--log", log_path});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QString pty;
+    quint16 port = 0;
+    QElapsedTimer t;
+    t.start();
+    while ((pty.isEmpty() || !port) && t.elapsed() < 20000 && program.waitForReadyRead(1000)) {
+        while (program.canReadLine()) {
+            const QString line = QString::fromUtf8(program.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("serial "))) pty = line.mid(7);
+            if (line.startsWith(QLatin1String("TCP "))) port = quint16(line.section(QLatin1Char(':'), -1).toUInt());
+        }
+    }
+    ASSERT_FALSE(pty.isEmpty());
+    ASSERT_NE(port, 0);
+
+    const qint64 before = fake::FakeController::now_us();
+    QSerialPort serial;
+    serial.setPortName(pty);
+    ASSERT_TRUE(serial.open(QIODevice::ReadWrite));
+    serial.write(hex("55 AA A2 00 00 00 00 01 03 03"));
+    for (int i = 0; i < 500 && serial.bytesAvailable() == 0; ++i) serial.waitForReadyRead(20);
+    EXPECT_EQ(serial.readAll(), hex("03"));
+    QTcpSocket tcp;
+    tcp.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(tcp.waitForConnected(5000));
+    tcp.write(hex("55 AA A2 00 00 00 00 01 05 05"));
+    tcp.waitForBytesWritten(5000);
+    tcp.disconnectFromHost();
+    if (tcp.state() != QAbstractSocket::UnconnectedState) tcp.waitForDisconnected(5000);
+
+    QList<fake::timed_line> lines;
+    t.restart();
+    while (lines.size() < 5 && t.elapsed() < 20000) {
+        program.waitForReadyRead(50);
+        QFile f(log_path);
+        lines.clear();
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& raw : f.readAll().split('\n')) {
+            if (raw.isEmpty()) continue;
+            fake::timed_line l;
+            EXPECT_TRUE(fake::parse_log_file_line(QString::fromUtf8(raw), &l)) << raw.toStdString();
+            lines << l;
+        }
+    }
+    program.terminate();
+    program.waitForFinished(10000);
+    QStringList texts;
+    for (const fake::timed_line& l : lines) texts << l.line;
+    EXPECT_EQ(texts, QStringList({"serial cmd a2000000 03", "serial ack 03", "tcp 1 connected", "tcp 1 cmd a2000000 05",
+                                  "tcp 1 closed"}));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_GE(lines[0].at_us, before);
+    for (int i = 1; i < lines.size(); ++i) EXPECT_GE(lines[i].at_us, lines[i - 1].at_us) << i;
+    EXPECT_LE(lines.last().at_us, fake::FakeController::now_us());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
@@ -14,7 +15,9 @@
 #include "firmware_fixture.h"
 #include "link/dialogs/Firmware.h"
 #include "link/dialogs/usb_save.h"
+#include "model/effects_colours.h"
 #include "platform/apppaths.h"
+#include "workspace_doubles.h"
 
 using firmwaretest::program_file;
 using testsupport::control;
@@ -92,12 +95,12 @@ TEST_F(FirmwareDialog, AnUpdateOverTheSerialLinkIsReadBack) {
     host.fake().set_firmware_key(program);
     next_choice = file("good.app", program);
     form.btn_openClick();
-    control<QPushButton>(&form, "btn_update")->click();
+    ASSERT_TRUE(transfer_ends([&] { control<QPushButton>(&form, "btn_update")->click(); }));
     EXPECT_EQ(asker.boxes, QStringList{"升级完成!"});
     EXPECT_EQ(host.fake().scrambled_program(), program.mid(2048));
     EXPECT_TRUE(control<QPushButton>(&form, "btn_update")->isEnabled());
 
-    control<QPushButton>(&form, "btn_read")->click();
+    ASSERT_TRUE(transfer_ends([&] { control<QPushButton>(&form, "btn_read")->click(); }));
     const QStringList read_back{"Controller type : KT-R5", "Ver : V1.02", "Date/Time : 2024-05-06 10:00"};
     EXPECT_EQ(lines_of(&form, "redt_read_info"), read_back);
     EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
@@ -115,13 +118,54 @@ TEST_F(FirmwareDialog, AnUpdateOverTheSerialLinkIsReadBack) {
     EXPECT_EQ(host.fake().frames().size(), frames);
 }
 
+// A stop (the main window's close asks it) in the middle of an update: the
+// frame in flight has its answer, nothing follows, the progress bar and the
+// message log say the update was stopped, the button is back; the next
+// update takes the word off the bar.
+TEST_F(FirmwareDialog, AStoppedUpdateSaysSoAndTheNextOneStartsClean) {
+    use_serial();
+    RecordingLog log;
+    services().log = &log;
+    host.fake().set_default_ack(fake::ack_action::after(300));
+    link->timing.ack_wait_ms = 20;  // a second to answer
+    next_choice = file("good.app", program_file(0x21, 6 * 512 + 100));
+    form.btn_openClick();
+    auto* flash = control<QPushButton>(&form, "btn_spi_flash");
+    auto* bar = control<QProgressBar>(&form, "pb1");
+    flash->click();
+    EXPECT_FALSE(flash->isEnabled());
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
+        [&] { return host.fake().frame_log().contains(QStringLiteral("serial flash block 1 512")); }, 20000));
+    ASSERT_TRUE(link->stop_transfer_and_wait());
+    // Delivered there and then: no event loop ran since the stop.
+    EXPECT_FALSE(link_in_use(*link));
+    EXPECT_TRUE(flash->isEnabled());
+    EXPECT_TRUE(bar->isTextVisible());
+    EXPECT_EQ(bar->text(), QStringLiteral("传输已停止"));
+    EXPECT_EQ(log.texts(LOG_RED), QStringList{"传输已停止"});
+    EXPECT_EQ(status.texts.last(), QStringLiteral("传输已停止"));
+    EXPECT_TRUE(asker.boxes.isEmpty()) << asker.boxes.join('|').toStdString();
+    // At most the frame that went out as the stop came follows block 1.
+    const QStringList frames = host.fake().frame_log();
+    EXPECT_EQ(frames.mid(0, 2), QStringList({"serial flash block 0 512", "serial flash block 1 512"}));
+    EXPECT_LE(frames.size(), 3);
+    EXPECT_FALSE(frames.join('\n').contains(QStringLiteral("announce")));
+    EXPECT_TRUE(port_opens_again());
+
+    host.fake().set_default_ack(fake::ack_action::accept_with());
+    ASSERT_TRUE(transfer_ends([&] { flash->click(); }));
+    EXPECT_FALSE(bar->isTextVisible());
+    EXPECT_EQ(asker.boxes, QStringList{"升级完成!"});
+    services().log = nullptr;
+}
+
 TEST_F(FirmwareDialog, TheFontButtonsSendTheirOwnFile) {
     use_tcp();
     next_choice = file("gb.bin", QByteArray(700, 'g'));
     form.btn_zk_gb_openClick();
     EXPECT_EQ(filters, QStringList{"*.bin"});
     control<QPushButton>(&form, "btn_zk_download_asc")->click();  // no ASCII font chosen
-    control<QPushButton>(&form, "btn_zk_download_gb")->click();
+    ASSERT_TRUE(transfer_ends([&] { control<QPushButton>(&form, "btn_zk_download_gb")->click(); }));
     EXPECT_EQ(asker.boxes, QStringList({"请先选择文件", "发送完成!"}));
     ASSERT_TRUE(wait_events(2));
     EXPECT_EQ(host.fake().font(0xC2), QByteArray(700, 'g'));

@@ -1,6 +1,7 @@
 #pragma once
 // Controller program files made for a test, and a link test whose operator
-// answers the update question as told and whose pauses are only recorded.
+// answers the update question as told, whose pauses are short and recorded,
+// and which waits for an update's or a download's end.
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -77,7 +78,41 @@ protected:
         LinkTest::SetUp();
         services().notifier = &asker;
         ASSERT_TRUE(dir.isValid());
-        options.pause = [this](int ms) { pauses << ms; };
+        // A hundredth of the controller's pauses, told in the order kept.
+        options.start_pause_ms = 5;
+        options.block_pause_ms = 10;
+        link->pause_taken = [this](int ms) { pauses << ms; };
+    }
+    void TearDown() override {
+        QObject::disconnect(watch_);
+        LinkTest::TearDown();
+    }
+    // Runs act on the controller's own thread once it has taken a frame
+    // whose log line starts with `line`, before it answers: over a serial
+    // link the sender waits for that answer before its next step.
+    void when_controller_takes(const QString& line, std::function<void()> act) {
+        QObject::disconnect(watch_);
+        auto acted = std::make_shared<bool>(false);
+        watch_ = QObject::connect(
+            &host.fake(), &fake::FakeController::event_recorded, &host.fake(),
+            [line, act, acted](const QString& got) {
+                if (*acted || !got.startsWith(line)) return;
+                *acted = true;
+                act();
+            },
+            Qt::DirectConnection);
+    }
+    firmware::download_result update(firmware::update_kind kind, const QString& path, int expected_type) {
+        return linktest::answer_of<firmware::download_result>([&](auto done) {
+            firmware::program_update(*link, kind, path, expected_type, view, options,
+                                     [done](firmware::download_result r, const firmware::program_description&) {
+                                         done(r);
+                                     });
+        });
+    }
+    firmware::download_result download_font(firmware::font_kind kind, const QString& path) {
+        return linktest::answer_of<firmware::download_result>(
+            [&](auto done) { firmware::font_download(*link, kind, path, view, done); });
     }
     QString file(const QString& name, const QByteArray& bytes) {
         const QString path = dir.filePath(name);
@@ -90,6 +125,7 @@ protected:
     firmware::download_options options;
     QList<int> pauses;
     recording_progress view;
+    QMetaObject::Connection watch_;
 };
 
 }  // namespace firmwaretest

@@ -107,7 +107,7 @@ TEST_F(FirmwareTest, ScrambledUpdateSendsTheBlocksAsWorkedOutHere) {
     options.mask_table = [&] { return table; };
     host.fake().set_firmware_key(program);
 
-    EXPECT_EQ(program_update(*link, update_kind::scrambled, file("a.app", program), 0x21, view, options),
+    EXPECT_EQ(update(update_kind::scrambled, file("a.app", program), 0x21),
               download_result::done);
     ASSERT_EQ(asker.questions.size(), 1);
     EXPECT_EQ(asker.boxes, QStringList{"升级完成!"});
@@ -144,7 +144,10 @@ TEST_F(FirmwareTest, ScrambledUpdateSendsTheBlocksAsWorkedOutHere) {
     EXPECT_EQ(blocks[0].cmd[1], 0x03);
 
     // 2.5 s after the start frame; block 0 is followed by 1 s twice.
-    EXPECT_EQ(pauses, QList<int>({500, 500, 500, 500, 500, 1000, 1000}));
+    EXPECT_EQ(pauses, QList<int>({5, 5, 5, 5, 5, 10, 10}));
+    const download_options controller;
+    EXPECT_EQ(QList<int>({controller.start_pauses, controller.start_pause_ms, controller.block_pause_ms}),
+              QList<int>({5, 500, 1000}));
     EXPECT_EQ(host.fake().scrambled_program(), program.mid(2048));
     EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
 }
@@ -152,7 +155,7 @@ TEST_F(FirmwareTest, ScrambledUpdateSendsTheBlocksAsWorkedOutHere) {
 TEST_F(FirmwareTest, FlashUpdateSendsPlainBlocksTheTextAndTheWholeHeader) {
     use_tcp();
     const QByteArray program = program_file(0x21, 1000);
-    EXPECT_EQ(program_update(*link, update_kind::flash, file("a.app", program), 0x21, view, options),
+    EXPECT_EQ(update(update_kind::flash, file("a.app", program), 0x21),
               download_result::done);
     ASSERT_TRUE(wait_events(8));
     const QList<fake::frame_record> blocks = frames_of(host.fake(), 0xB2);
@@ -172,7 +175,7 @@ TEST_F(FirmwareTest, FlashUpdateSendsPlainBlocksTheTextAndTheWholeHeader) {
     }
     EXPECT_EQ(cmd_text(control[5]), "B3 08 00 00");
     EXPECT_EQ(control[5].data, testsupport::hex("00"));
-    EXPECT_EQ(pauses, QList<int>({1000}));
+    EXPECT_EQ(pauses, QList<int>({10}));
     EXPECT_EQ(host.fake().flash_program(), program);
     EXPECT_EQ(asker.boxes, QStringList{"升级完成!"});
     EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
@@ -224,7 +227,7 @@ TEST_F(FirmwareTest, NothingIsSentForAFileThatFailsOrAnOperatorWhoSaysNo) {
         for (update_kind kind : r.kinds) {
             asker.boxes.clear();
             asker.answer = r.answer;
-            EXPECT_EQ(program_update(*link, kind, r.path, r.expected, view, options), r.result) << r.what;
+            EXPECT_EQ(update(kind, r.path, r.expected), r.result) << r.what;
             EXPECT_EQ(asker.boxes, r.boxes) << r.what;
         }
     EXPECT_TRUE(status.texts.isEmpty());  // the link was never opened
@@ -254,7 +257,7 @@ TEST_F(FirmwareTest, FlashUpdateSendsAFileOfAnotherTypeOrWithAWrongCheckByte) {
         asker.questions.clear();
         asker.warnings.clear();
         asker.boxes.clear();
-        EXPECT_EQ(program_update(*link, update_kind::flash, file("a.app", r.file), 0x21, view, options),
+        EXPECT_EQ(update(update_kind::flash, file("a.app", r.file), 0x21),
                   download_result::done);
         const QStringList& asked = r.warned ? asker.warnings : asker.questions;
         EXPECT_EQ((r.warned ? asker.questions : asker.warnings).size(), 0);
@@ -275,9 +278,10 @@ TEST_F(FirmwareTest, FlashUpdateSendsAFileOfAnotherTypeOrWithAWrongCheckByte) {
 }
 
 // The body is read again as it goes out: a file changed or cut meanwhile ends
-// the update before its closing frames.
+// the update before its closing frames. The file changes when the controller
+// has taken block 0 and before it answers.
 TEST_F(FirmwareTest, AFileThatChangesWhileItIsSentEndsTheUpdate) {
-    use_tcp();
+    use_serial();
     const QByteArray program = program_file(0x21, 1500);
     const struct {
         const char* what;
@@ -297,13 +301,12 @@ TEST_F(FirmwareTest, AFileThatChangesWhileItIsSentEndsTheUpdate) {
         host.fake().reset();
         asker.boxes.clear();
         const QString path = file("a.app", program);
-        view.on_position = [&](int p) {
-            if (p == 2) r.change(path);  // after block 0
-        };
-        EXPECT_EQ(program_update(*link, update_kind::flash, path, 0x21, view, options), download_result::read_failed);
+        when_controller_takes(QStringLiteral("flash block 0 "), [change = r.change, path] { change(path); });
+        EXPECT_EQ(update(update_kind::flash, path, 0x21), download_result::read_failed);
         EXPECT_EQ(asker.boxes, QStringList{"程序文件在升级过程中被改动或无法读取,升级未完成!"});
+        EXPECT_TRUE(frames_of(host.fake(), 0xB2).size() >= 1);
         EXPECT_TRUE(frames_of(host.fake(), 0xB3).isEmpty());
-        view.on_position = nullptr;
+        EXPECT_TRUE(port_opens_again());
     }
 }
 
@@ -312,7 +315,7 @@ TEST_F(FirmwareTest, AFrameWithoutAnswerEndsTheUpdateAndClosesTheLink) {
     host.fake().script_acks({fake::ack_action::accept_with(), fake::ack_action::accept_with(),
                              fake::ack_action::accept_with(), fake::ack_action::none(), fake::ack_action::none()});
     const QByteArray program = program_file(0x21, 3000);
-    EXPECT_EQ(program_update(*link, update_kind::scrambled, file("a.app", program), 0x21, view, options),
+    EXPECT_EQ(update(update_kind::scrambled, file("a.app", program), 0x21),
               download_result::send_failed);
     // The transport's own box, nothing more; no end frame went out.
     EXPECT_EQ(asker.boxes, QStringList{ledlink::text_send_failure()});
@@ -325,7 +328,7 @@ TEST_F(FirmwareTest, FontGoesInBlocksOf512AndArrivesWhole) {
     QByteArray font(1025, '\0');
     for (int i = 0; i < font.size(); ++i) font[i] = char(i * 7);
     const QString path = file("font.bin", font);
-    EXPECT_EQ(font_download(*link, font_kind::ascii, path, view, options), download_result::done);
+    EXPECT_EQ(download_font(font_kind::ascii, path), download_result::done);
     ASSERT_TRUE(wait_events(3));
     QStringList sizes;
     for (const fake::frame_record& r : frames_of(host.fake(), 0xC0))
@@ -335,25 +338,24 @@ TEST_F(FirmwareTest, FontGoesInBlocksOf512AndArrivesWhole) {
     EXPECT_EQ(view.maximum, 3);
     EXPECT_EQ(asker.boxes, QStringList{"发送完成!"});
 
-    EXPECT_EQ(font_download(*link, font_kind::gb2312, path, view, options), download_result::done);
+    EXPECT_EQ(download_font(font_kind::gb2312, path), download_result::done);
     ASSERT_TRUE(wait_events(6));
     EXPECT_EQ(host.fake().font(0xC2), font);
     EXPECT_TRUE(pauses.isEmpty());
 }
 
 TEST_F(FirmwareTest, AnEmptyOrShrunkFontIsAFailure) {
-    use_tcp();
-    EXPECT_EQ(font_download(*link, font_kind::ascii, file("empty.bin", {}), view, options), download_result::refused);
-    EXPECT_EQ(font_download(*link, font_kind::ascii, QString(), view, options), download_result::refused);
+    use_serial();
+    EXPECT_EQ(download_font(font_kind::ascii, file("empty.bin", {})), download_result::refused);
+    EXPECT_EQ(download_font(font_kind::ascii, QString()), download_result::refused);
     EXPECT_EQ(asker.boxes, QStringList({"字库文件为空,未发送!", "请先选择文件"}));
     EXPECT_TRUE(status.texts.isEmpty());
 
     asker.boxes.clear();
     const QString path = file("font.bin", QByteArray(1500, 'f'));
-    view.on_position = [&](int p) {
-        if (p == 1) QFile::resize(path, 600);  // cut while it is sent
-    };
-    EXPECT_EQ(font_download(*link, font_kind::gb2312, path, view, options), download_result::read_failed);
+    // Cut while it is sent: once block 0 is in.
+    when_controller_takes(QStringLiteral("font"), [path] { QFile::resize(path, 600); });
+    EXPECT_EQ(download_font(font_kind::gb2312, path), download_result::read_failed);
     EXPECT_EQ(asker.boxes, QStringList{"字库文件读取失败,发送未完成!"});
     ASSERT_TRUE(wait_events(1));
     EXPECT_EQ(frames_of(host.fake(), 0xC2).size(), 1);

@@ -301,7 +301,7 @@ TEST_F(ScreenDialog, ATypedTerminalIsTakenAsThePortAndTheParametersGoThere) {
     EXPECT_EQ(card().com_port_number, ledlink::port_number(pty));
     EXPECT_FALSE(opened());
 
-    get<QPushButton>("sbtn_send")->click();
+    ASSERT_TRUE(transfer_ends([&] { get<QPushButton>("sbtn_send")->click(); }));
     ASSERT_TRUE(wait_events(2));
     EXPECT_TRUE(opened());
     EXPECT_TRUE(host.fake().events().first().startsWith("cmd 90090110 "));
@@ -382,9 +382,9 @@ TEST_F(ScreenDialog, ButtonsSendWhatTheControlsShow) {
     choose("cbb_scan", "通用P10单红");
     EXPECT_EQ(card().Screen_Type, QStringLiteral("通用P10单红"));
 
-    get<QPushButton>("sbtn_send")->click();
+    ASSERT_TRUE(transfer_ends([&] { get<QPushButton>("sbtn_send")->click(); }));
     const QByteArray block = screenparam::screen_param_block(QStringLiteral("显示屏1"), 256, 32, 2, 2, 2);
-    get<QPushButton>("sbtn_setting")->click();
+    ASSERT_TRUE(transfer_ends([&] { get<QPushButton>("sbtn_setting")->click(); }));
     ASSERT_TRUE(wait_events(6));
     const QStringList events = host.fake().events();
     EXPECT_EQ(events.mid(0, 2), QStringList({"cmd 90090110 " + QString::fromLatin1(block.toHex()), "cmd a2000000 01"}));

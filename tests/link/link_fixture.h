@@ -1,15 +1,19 @@
 #pragma once
 // Shared pieces of the link tests: a recording notifier and status panel, a
-// controller record of our own, and a link context wired to the fake
-// controller with scaled-down waits.
+// controller record of our own, a link context wired to the fake controller
+// with scaled-down waits, sessions of the transport run on the test's own
+// thread, and the wait for an asynchronous sender's answer.
 #include <gtest/gtest.h>
 
+#include <QSerialPort>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 #include "fake_controller.h"
-#include "link/link_transport.h"
+#include "link/link_context.h"
 #include "link/program_transfer.h"
 #include "model/Struct.h"
 #include "model/services.h"
@@ -72,6 +76,54 @@ inline link_timing test_timing() {
     return t;
 }
 
+// Starts an asynchronous sender, given the callback for its answer, and
+// waits (bounded) for that answer while the test's events run.
+template <class R> R answer_of(const std::function<void(std::function<void(R)>)>& start, int ms = 30000) {
+    auto got = std::make_shared<std::optional<R>>();
+    start([got](R r) { *got = r; });
+    EXPECT_TRUE(fake::FakeControllerHost::wait_until([&] { return got->has_value(); }, ms)) << "no answer";
+    return got->value_or(R{});
+}
+
+// The frames and answers of a serial exchange in the fake's timed log: each
+// frame must come after the answer to the one before it, by at least the
+// pause the sender keeps after that one (pause_after(k) ms for frame k,
+// counted from 0), and, when late_ms is not negative, by no more than
+// late_ms beyond it (a stall). The faults found, one line each.
+inline QStringList serial_timing_faults(const QList<fake::timed_line>& log, const std::function<int(int)>& pause_after,
+                                        int late_ms = -1) {
+    QList<qint64> frames, answers;
+    QStringList faults;
+    for (const fake::timed_line& l : log) {
+        if (!l.line.startsWith(QLatin1String("serial ")) || l.line.startsWith(QLatin1String("serial error")))
+            continue;
+        if (l.line.startsWith(QLatin1String("serial ack"))) {
+            if (answers.size() < frames.size()) answers << l.at_us;
+            continue;
+        }
+        if (!frames.isEmpty() && answers.size() < frames.size())
+            faults << QStringLiteral("frame %1 (%2) before the answer to the one before").arg(frames.size()).arg(l.line);
+        while (answers.size() < frames.size()) answers << l.at_us;
+        frames << l.at_us;
+        const int k = int(frames.size()) - 1;
+        if (k == 0) continue;
+        const qint64 earliest = answers[k - 1] + qint64(pause_after(k - 1)) * 1000;
+        if (l.at_us < earliest)
+            faults << QStringLiteral("frame %1 (%2) %3 us early").arg(k).arg(l.line).arg(earliest - l.at_us);
+        else if (late_ms >= 0 && l.at_us > earliest + qint64(late_ms) * 1000)
+            faults << QStringLiteral("frame %1 (%2) %3 ms late").arg(k).arg(l.line).arg((l.at_us - earliest) / 1000);
+    }
+    return faults;
+}
+
+// Does what starts a transfer on the link (a click, a command) and waits,
+// bounded, for the transfer's end to be delivered.
+inline bool transfer_ends(link_context& link, const std::function<void()>& start, int ms = 30000) {
+    QSignalSpy ended(&link, &link_context::transfer_finished);
+    start();
+    return ended.count() > 0 || ended.wait(ms);
+}
+
 class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,9 +139,24 @@ protected:
         card.Screen_Com = QStringLiteral("COM7");
     }
     void TearDown() override {
+        session_.reset();
         link.reset();
         reset_services();
     }
+
+    // A session of the transport on the test's own thread, to the link's
+    // destination as it stands now: its status texts go to `status`, its
+    // boxes to the notifier.
+    link_session& session() {
+        session_.reset();
+        session_sinks sinks;
+        sinks.status = [this](const QString& t) { status.set_link_status(t); };
+        sinks.notice = [this](const QString& t) { notifier.message_box(t, QString()); };
+        session_ = std::make_unique<link_session>(fix_destination(*link), link->timing, channel_, sinks);
+        return *session_;
+    }
+    // Ends the session as a transfer's end does: whatever is open closes.
+    void end_session() { session_.reset(); }
 
     // Serial link to the fake's pseudo-terminal, listed as COM7.
     void use_serial() {
@@ -108,6 +175,13 @@ protected:
         card.Screen_Net_Mode = 1;
         card.Screen_IP = QStringLiteral("127.0.0.1");
     }
+    // Nothing holds the pseudo-terminal: no port of ours, no lock file.
+    bool port_opens_again() {
+        QSerialPort again;
+        again.setPortName(pty);
+        return again.open(QIODevice::ReadWrite);
+    }
+    bool transfer_ends(const std::function<void()>& start) { return linktest::transfer_ends(*link, start); }
     bool wait_events(int count, int ms = 5000) {
         return fake::FakeControllerHost::wait_until([&] { return host.fake().events().size() >= count; }, ms);
     }
@@ -119,6 +193,10 @@ protected:
     QString pty;
     fake::FakeControllerHost host;
     std::unique_ptr<link_context> link;
+
+private:
+    direct_channel channel_;
+    std::unique_ptr<link_session> session_;
 };
 
 // A dialog on its own: a program folder of its own, and a record whose link

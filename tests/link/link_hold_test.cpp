@@ -1,5 +1,5 @@
-// One transfer on the link at a time. The pauses of a transfer run the event
-// loop, so any other command may start in the middle of it (a click that
+// One transfer on the link at a time. The window stays live while a transfer
+// runs, so any other command may start in the middle of it (a click that
 // arrives meanwhile); such a command must send nothing, or its frames land
 // inside the transfer's session (TCP) or it reopens the port under it
 // (serial). Here every command that talks to the controller starts during a
@@ -7,9 +7,12 @@
 // busy, the controller sees the update's frames alone and rebuilds the file.
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 
+#include "controls.h"
 #include "firmware_fixture.h"
 #include "link/brightness.h"
+#include "link/dialogs/search.h"
 #include "link/discovery_channels.h"
 #include "link/net_config.h"
 #include "link/play_control.h"
@@ -44,6 +47,7 @@ protected:
             {"play control", [this] { send_play_control(*link, play_pause); }},
             {"brightness", [this] { send_brightness(*link, card); }},
             {"timer switch", [this] { send_timer_switch(*link, card); }},
+            {"search", [this] { discovery::serial_discover(link_hold(*link), sink, discovery::discovery_setup()); }},
             {"screen parameters",
              [this] { screenparam::send_screen_params(*link, screenparam::screen_param_block("S", 64, 32, 0, 0, 0)); }},
             {"clock", [this] { screenparam::send_clock(*link, QDateTime(QDate(2024, 5, 6), QTime(10, 0))); }},
@@ -60,31 +64,14 @@ protected:
              }},
             {"program send",
              [this] {
-                 linktest::RecordingView view;
                  transfer_options o;
                  o.work_folder = work_folder;
-                 run_program_transfer(*link, {{QStringLiteral("P1   ( 700 B )"), true}}, o, view);
+                 run_program_transfer(*link, {{QStringLiteral("P1   ( 700 B )"), true}}, o, send_view_);
              }},
-            {"font download",
-             [this] {
-                 recording_progress progress;
-                 font_download(*link, font_kind::ascii, font, progress, options);
-             }},
+            {"font download", [this] { font_download(*link, font_kind::ascii, font, progress_); }},
             {"second update",
-             [this] {
-                 recording_progress progress;
-                 program_update(*link, update_kind::flash, program_path, 0x21, progress, options);
-             }},
-            {"read-back",
-             [this] {
-                 QByteArray buffer;
-                 discovery::read_controller_info(*link, buffer);
-             }},
-            {"serial search",
-             [this] {
-                 quiet_sink sink;
-                 discovery::serial_discover(*link, sink, discovery::discovery_setup());
-             }},
+             [this] { program_update(*link, update_kind::flash, program_path, 0x21, progress_, options); }},
+            {"read-back", [this] { discovery::read_controller_info(*link, {}, {}); }},
         };
     }
 
@@ -99,11 +86,12 @@ protected:
     }
 
     // The external-flash update with every command started in its pause
-    // after block 0; the boxes of those commands.
+    // after block 0 (the update's end comes after that pause has been told
+    // here, so the update still holds the link); the boxes of those commands.
     QStringList update_with_commands_in_its_pause() {
         QStringList said;
         bool tried = false;
-        options.pause = [&](int) {
+        link->pause_taken = [&](int) {
             if (tried) return;
             tried = true;
             for (const command& c : commands()) {
@@ -113,8 +101,7 @@ protected:
             }
             asker.boxes.clear();
         };
-        EXPECT_EQ(program_update(*link, update_kind::flash, program_path, 0x21, view, options),
-                  download_result::done);
+        EXPECT_EQ(update(update_kind::flash, program_path, 0x21), download_result::done);
         EXPECT_TRUE(tried);
         return said;
     }
@@ -127,6 +114,9 @@ protected:
 
     QByteArray program;
     QString program_path, font, work_folder;
+    quiet_sink sink;
+    linktest::RecordingView send_view_;
+    recording_progress progress_;
 };
 
 // The update's own frames in order: 4 body blocks, the announcement, the
@@ -162,11 +152,49 @@ TEST_F(LinkHold, OverSerialNoOtherCommandReopensThePortUnderAnUpdate) {
     EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
 }
 
+// The search takes the hold before its broadcast: during an update neither
+// the broadcast nor a serial probe goes out, and the search button stays as
+// it was. Once the update has ended the same click searches.
+TEST_F(LinkHold, TheSearchSendsNoBroadcastWhileAnUpdateHoldsTheLink) {
+    use_tcp();
+    fake::FakeControllerHost answering;  // where the broadcast goes
+    const quint16 udp = answering.start_udp(0);
+    ASSERT_NE(udp, 0);
+    link->adapters = [] {
+        return std::optional<QList<ledlink::adapter_entry>>({{6, QStringLiteral("127.0.0.1"), QStringLiteral("255.0.0.0")}});
+    };
+    TForm14 search;
+    search.set_card(&card);
+    search.set_link(link.get());
+    search.set_listen_address(QHostAddress::LocalHost, 0);
+    search.set_request_target(QHostAddress::LocalHost, udp);
+    search.show();
+    auto* button = testsupport::control<QPushButton>(&search, "btn_search");
+    QStringList said;
+    bool tried = false;
+    link->pause_taken = [&](int) {
+        if (tried) return;
+        tried = true;
+        asker.boxes.clear();
+        button->click();
+        said = asker.boxes;
+    };
+    EXPECT_EQ(update(update_kind::flash, program_path, 0x21), download_result::done);
+    link->pause_taken = nullptr;
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(said, QStringList{"正在通信中,请稍候..."});
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(answering.fake().events().isEmpty());
+
+    ASSERT_TRUE(transfer_ends([&] { button->click(); }));
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return !answering.fake().events().isEmpty(); }, 5000));
+    EXPECT_EQ(answering.fake().events(), QStringList{"search 127.0.0.1"});
+}
+
 // Once a transfer has ended, the link is free again: the same commands go out.
 TEST_F(LinkHold, TheLinkIsFreeAgainAfterTheTransfer) {
     use_tcp();
-    recording_progress progress;
-    ASSERT_EQ(program_update(*link, update_kind::flash, program_path, 0x21, progress, options), download_result::done);
+    ASSERT_EQ(update(update_kind::flash, program_path, 0x21), download_result::done);
     EXPECT_FALSE(link_in_use(*link));
     asker.boxes.clear();
     send_play_control(*link, play_pause);

@@ -19,9 +19,10 @@ protected:
 };
 
 TEST_F(NetworkLink, OpenSendClose) {
-    ASSERT_EQ(link_open(*link), 1);
-    EXPECT_EQ(link_send(*link, play_control_frame(6)), 1);
-    EXPECT_EQ(link_close(*link), 1);
+    link_session& s = session();
+    ASSERT_EQ(link_open(s), 1);
+    EXPECT_EQ(link_send(s, play_control_frame(6)), 1);
+    EXPECT_EQ(link_close(s), 1);
     EXPECT_EQ(status.texts, QStringList({"正在与控制卡建立通讯...", "连接到显示屏(IP 127.0.0.1)成功!", "发送成功!"}));
     ASSERT_TRUE(wait_events(1));
     EXPECT_EQ(host.fake().events(), QStringList{"cmd a2000000 06"});
@@ -32,45 +33,58 @@ TEST_F(NetworkLink, OpenSendClose) {
 TEST_F(NetworkLink, PauseAfterEachFrameOutlastsAnOldAnswer) {
     link->timing.tcp_reply_wait_ms = 40;
     host.fake().set_tcp_reply(QByteArray(1, '\x03'));
-    ASSERT_EQ(link_open(*link), 1);
-    ASSERT_EQ(link_send(*link, play_control_frame(1)), 1);
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return link->idtcpclnt1->bytesAvailable() > 0; }, 3000));
+    link_session& s = session();
+    ASSERT_EQ(link_open(s), 1);
+    ASSERT_EQ(link_send(s, play_control_frame(1)), 1);
+    for (int i = 0; i < 300 && s.idtcpclnt1().bytesAvailable() == 0; ++i) s.idtcpclnt1().waitForReadyRead(10);
+    ASSERT_EQ(s.idtcpclnt1().bytesAvailable(), 1);
     host.fake().set_tcp_reply(QByteArray());
-    // The answer stays unread; each later frame still gets its pause.
+    // The answer stays unread; each later frame still gets its whole pause,
+    // by the same monotonic clock the waits keep.
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(link_send(*link, play_control_frame(3)), 1);
-    EXPECT_GE(clock.elapsed(), 3 * 40 * 9 / 10);
-    EXPECT_EQ(link->idtcpclnt1->bytesAvailable(), 1);
-    EXPECT_EQ(link_close(*link), 1);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(link_send(s, play_control_frame(3)), 1);
+    EXPECT_GE(clock.elapsed(), 3 * 40);
+    EXPECT_EQ(s.idtcpclnt1().bytesAvailable(), 1);
+    EXPECT_EQ(link_close(s), 1);
 }
 
-TEST_F(NetworkLink, ConnectionToTheSameHostIsReused) {
-    ASSERT_EQ(link_open(*link), 1);
-    const quint16 local = link->idtcpclnt1->localPort();
-    status.texts.clear();
-    ASSERT_EQ(link_open(*link), 1);
-    EXPECT_EQ(link->idtcpclnt1->localPort(), local);
-    EXPECT_EQ(status.texts, QStringList{"正在与控制卡建立通讯..."});
-
-    // Another host: the old connection goes, a new one is made.
-    fake::FakeControllerHost other;
-    ASSERT_EQ(other.start_tcp(link->tcp_port, QHostAddress(QStringLiteral("127.0.0.2"))), link->tcp_port);
-    card.Screen_IP = QStringLiteral("127.0.0.2");
-    ASSERT_EQ(link_open(*link), 1);
-    EXPECT_EQ(link->idtcpclnt1->peerAddress(), QHostAddress(QStringLiteral("127.0.0.2")));
-    EXPECT_EQ(link_send(*link, play_control_frame(7)), 1);
-    link_close(*link);
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return other.fake().events().size() == 1; }, 5000));
-    EXPECT_TRUE(host.fake().events().isEmpty());
+// Within one transfer a second opening keeps the connection; a transfer
+// never takes over one from another: each makes and closes its own.
+TEST_F(NetworkLink, ConnectionIsReusedWithinATransferOnly) {
+    {
+        link_session& s = session();
+        ASSERT_EQ(link_open(s), 1);
+        const quint16 local = s.idtcpclnt1().localPort();
+        status.texts.clear();
+        ASSERT_EQ(link_open(s), 1);
+        EXPECT_EQ(s.idtcpclnt1().localPort(), local);
+        EXPECT_EQ(status.texts, QStringList{"正在与控制卡建立通讯..."});
+        EXPECT_EQ(link_send(s, play_control_frame(1)), 1);
+        end_session();
+    }
+    // The transfer ended without its close (a failed send, say): the
+    // controller sees the connection go, and the next transfer makes its own.
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
+        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 5000));
+    link_session& s = session();
+    ASSERT_EQ(link_open(s), 1);
+    EXPECT_EQ(link_send(s, play_control_frame(7)), 1);
+    link_close(s);
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
+        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 2 closed")); }, 5000));
+    EXPECT_EQ(host.fake().frame_log(),
+              QStringList({"tcp 1 connected", "tcp 1 cmd a2000000 01", "tcp 1 closed", "tcp 2 connected",
+                           "tcp 2 cmd a2000000 07", "tcp 2 closed"}));
 }
 
 TEST_F(NetworkLink, UnreachableHostFailsQuietly) {
     link->tcp_port = 1;  // nothing listens there
-    EXPECT_EQ(link_open(*link), 0);
+    link_session& s = session();
+    EXPECT_EQ(link_open(s), 0);
     EXPECT_EQ(status.texts.last(), QStringLiteral("连接到显示屏(IP 127.0.0.1)失败!"));
     EXPECT_TRUE(notifier.boxes.isEmpty());
-    EXPECT_EQ(link_send(*link, play_control_frame(1)), 0);
+    EXPECT_EQ(link_send(s, play_control_frame(1)), 0);
     EXPECT_TRUE(notifier.boxes.isEmpty());
 }
 
@@ -78,12 +92,13 @@ TEST_F(NetworkLink, DroppedConnectionFailsAndTheCloseSaysSo) {
     fake::FakeControllerHost* other = new fake::FakeControllerHost;
     const quint16 port = other->start_tcp(0);
     link->tcp_port = port;
-    ASSERT_EQ(link_open(*link), 1);
+    link_session& s = session();
+    ASSERT_EQ(link_open(s), 1);
     delete other;  // the controller goes away
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
-        [&] { return link->idtcpclnt1->state() == QAbstractSocket::UnconnectedState; }, 5000));
-    EXPECT_EQ(link_send(*link, play_control_frame(1)), 0);
-    EXPECT_EQ(link_close(*link), 1);
+    for (int i = 0; i < 500 && s.idtcpclnt1().state() == QAbstractSocket::ConnectedState; ++i)
+        s.idtcpclnt1().waitForReadyRead(10);
+    EXPECT_EQ(link_send(s, play_control_frame(1)), 0);
+    EXPECT_EQ(link_close(s), 1);
     EXPECT_EQ(status.texts.last(), QStringLiteral("失败!"));
     EXPECT_TRUE(notifier.boxes.isEmpty());
 }
@@ -102,11 +117,12 @@ TEST_F(NetworkLink, DirectLinkSendsSetIfAndConnectsToTheDerivedAddress) {
     card.Screen_Net_Mode = 0;
     card.Screen_IP = QStringLiteral("127.0.0.1");  // not used in this mode
 
-    ASSERT_EQ(link_open(*link), 1);
+    link_session& s = session();
+    ASSERT_EQ(link_open(s), 1);
     EXPECT_EQ(card.direct_link_address(), QStringLiteral("127.0.0.4"));
     EXPECT_EQ(status.texts.last(), QStringLiteral("连接到显示屏(IP 127.0.0.4)成功!"));
-    EXPECT_EQ(link_send(*link, play_control_frame(4)), 1);
-    link_close(*link);
+    EXPECT_EQ(link_send(s, play_control_frame(4)), 1);
+    link_close(s);
     ASSERT_TRUE(wait_events(1));
     EXPECT_EQ(host.fake().events(), QStringList{"set_if 127.0.0.4 255.0.0.0 192.168.1.1"});
     ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return cabled.fake().events().size() == 1; }, 5000));
@@ -119,7 +135,7 @@ TEST_F(NetworkLink, DirectLinkSendsSetIfAndConnectsToTheDerivedAddress) {
         return std::optional<QList<ledlink::adapter_entry>>(
             QList<ledlink::adapter_entry>{{6, "127.0.0.5", "255.255.255.0"}});
     };
-    direct_link_setup(*link, card);
+    fix_destination(*link);
     EXPECT_EQ(link->last_set_if_address, QHostAddress(QStringLiteral("127.0.0.255")));
 }
 
@@ -127,20 +143,18 @@ TEST_F(NetworkLink, DirectLinkWithoutAdapterInformationKeepsTheLastAddress) {
     card.Screen_Net_Mode = 0;
     card.direct_link_address() = QStringLiteral("127.0.0.1");
     link->adapters = [] { return std::optional<QList<ledlink::adapter_entry>>(); };
-    EXPECT_EQ(link_open(*link), 1);
+    EXPECT_EQ(link_open(session()), 1);
     EXPECT_EQ(notifier.boxes, QStringList({"获取系统网络信息失败", "IP地址或子网掩码错误!"}));
     EXPECT_TRUE(link->last_set_if.isEmpty());
-    link_close(*link);
 
     notifier.boxes.clear();
     link->adapters = [] {
         return std::optional<QList<ledlink::adapter_entry>>(
             QList<ledlink::adapter_entry>{{6, "127.0.0.300", "255.0.0.0"}});
     };
-    EXPECT_EQ(link_open(*link), 1);
+    EXPECT_EQ(link_open(session()), 1);
     EXPECT_EQ(notifier.boxes, QStringList{"IP地址或子网掩码错误!"});
     EXPECT_EQ(card.direct_link_address(), QStringLiteral("127.0.0.1"));
-    link_close(*link);
 }
 
 TEST_F(NetworkLink, TextsComeFromTheLanguageFile) {
@@ -148,14 +162,17 @@ TEST_F(NetworkLink, TextsComeFromTheLanguageFile) {
         QString readString(const QString&, const QString&, const QString& def) const override { return def; }
     } language;
     services().language_ini = &language;
-    ASSERT_EQ(link_open(*link), 1);
-    link_close(*link);
+    {
+        link_session& s = session();
+        ASSERT_EQ(link_open(s), 1);
+        link_close(s);
+    }
     EXPECT_EQ(status.texts,
               QStringList({"Establish the communication of the Screen...",
                            "Connected to the screen (IP 127.0.0.1)Successfully!", "Setup successfully!"}));
     card.Screen_Mode = 0;
     card.Screen_Com = QStringLiteral("COM1");
-    EXPECT_EQ(link_open(*link), 0);
+    EXPECT_EQ(link_open(session()), 0);
     EXPECT_EQ(status.texts.last(), QStringLiteral("Unable To Open Serial Port :  COM1"));
 }
 

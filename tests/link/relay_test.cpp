@@ -41,6 +41,10 @@ protected:
         conn.timing = linktest::test_timing();
     }
     QString db_path() const { return dir.filePath(QStringLiteral("dtu.db")); }
+    // The login to its end.
+    bool login(terminal_database* db) {
+        return linktest::answer_of<bool>([&](auto done) { conn.server_login(log, db, done); });
+    }
 
     QTemporaryDir dir;
     fake::FakeRelayServer server;
@@ -53,7 +57,7 @@ protected:
 
 TEST_F(RelayLogin, SendsTheHeaderAndRecordForAdmin) {
     server.set_script({});
-    ASSERT_TRUE(conn.server_login(log, nullptr));
+    ASSERT_TRUE(login(nullptr));
     ASSERT_EQ(server.connections(), 1);
     const QByteArray expected = hex("01 00 00 00 00 00 00 00 00 00 00 00") + QByteArray(40, '\0') +
                                 hex("61 00 64 00 6D 00 69 00 6E 00") + QByteArray(54, '\0') + hex("70 00 77 00") +
@@ -73,7 +77,7 @@ TEST_F(RelayLogin, StatusSplitOverTwoSegments) {
     script.other = QStringLiteral("其它");
     script.segments = {2};
     server.set_script(script);
-    EXPECT_FALSE(conn.server_login(log, nullptr));
+    EXPECT_FALSE(login(nullptr));
     EXPECT_EQ(log.lines, QStringList({"已连接至服务器 : 127.0.0.1", "登陆用户[ admin ]", "管理的终端分组[ 分组1 ]",
                                       "管理的节目位置[ 节目A ]", "其它信息[ 其它 ]", "用户名或密码错误!"}));
     EXPECT_EQ(log.colours.last(), plat::clRed);
@@ -87,7 +91,7 @@ TEST_F(RelayLogin, OtherStatuses) {
         script.status = status;
         server.set_script(script);
         log.lines.clear();
-        EXPECT_EQ(conn.server_login(log, nullptr), status == 1);
+        EXPECT_EQ(login(nullptr), status == 1);
         EXPECT_EQ(log.lines.last(), QString::fromUtf8(line));
     }
 }
@@ -96,7 +100,7 @@ TEST_F(RelayLogin, ReplyOneByteShortFailsWithoutALine) {
     fake::relay_script script;
     script.cut = 1;
     server.set_script(script);
-    EXPECT_FALSE(conn.server_login(log, nullptr));
+    EXPECT_FALSE(login(nullptr));
     EXPECT_EQ(log.lines, QStringList{"已连接至服务器 : 127.0.0.1"});
     EXPECT_FALSE(conn.last_reply.has_value());
 }
@@ -106,7 +110,7 @@ TEST_F(RelayLogin, NoReplyTimesOut) {
     script.silent = true;
     server.set_script(script);
     conn.timing.relay_reply_wait_ms = 2;
-    EXPECT_FALSE(conn.server_login(log, nullptr));
+    EXPECT_FALSE(login(nullptr));
     EXPECT_EQ(log.lines.last(), QStringLiteral("返回登陆状态超时!"));
 }
 
@@ -115,7 +119,7 @@ TEST_F(RelayLogin, UnreachableServer) {
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     conn.port = probe.serverPort();
     probe.close();
-    EXPECT_FALSE(conn.server_login(log, nullptr));
+    EXPECT_FALSE(login(nullptr));
     EXPECT_EQ(log.lines, QStringList{"远程主机无响应"});
 }
 
@@ -125,7 +129,7 @@ TEST_F(RelayLogin, LongNamesAreRefusedBeforeConnecting) {
     EXPECT_FALSE(login_record(fits + "n", QStringLiteral("pw")).has_value());
     EXPECT_FALSE(login_record(QStringLiteral("admin"), fits + "p").has_value());
     conn.password = fits + "p";
-    EXPECT_FALSE(conn.server_login(log, nullptr));
+    EXPECT_FALSE(login(nullptr));
     EXPECT_EQ(server.connections(), 0);
 }
 
@@ -150,17 +154,17 @@ TEST_F(RelayLogin, RecordsTheServerAndUserAfterLoggingIn) {
     // A quote in the address is stored as typed.
     conn.server_ip = QStringLiteral("127.0.0.1");
     conn.user_name = QStringLiteral("o'brien");
-    ASSERT_TRUE(conn.server_login(log, &db));
+    ASSERT_TRUE(login(&db));
     ASSERT_TRUE(db.local_info());
     EXPECT_EQ(db.local_info()->user_name, QStringLiteral("o'brien"));
     EXPECT_FALSE(log.lines.contains(QStringLiteral("服务器IP或用户名已变更,须重新初始化终端列表")));
 
     log.lines.clear();
-    ASSERT_TRUE(conn.server_login(log, &db));  // the same server and user
+    ASSERT_TRUE(login(&db));  // the same server and user
     EXPECT_FALSE(log.lines.contains(QStringLiteral("服务器IP或用户名已变更,须重新初始化终端列表")));
 
     conn.user_name = QStringLiteral("admin");
-    ASSERT_TRUE(conn.server_login(log, &db));
+    ASSERT_TRUE(login(&db));
     EXPECT_TRUE(log.lines.contains(QStringLiteral("服务器IP或用户名已变更,须重新初始化终端列表")));
     EXPECT_EQ(db.local_info()->user_name, QStringLiteral("admin"));
 }

@@ -41,6 +41,9 @@ protected:
         ASSERT_TRUE(testsupport::writeFile(folder + name, bytes));
     }
     void list() { scanfile::list_scan_files(folder, QStringLiteral("*.zx"), &names, &descriptions); }
+    scanfile::scan_send_result send(const QString& path) {
+        return answer_of<scanfile::scan_send_result>([&](auto done) { scanfile::send_scan_file(*link, path, done); });
+    }
 
     QTemporaryDir dir;
     QString folder;
@@ -85,7 +88,7 @@ TEST_F(ScanFiles, SendsTheFirst1536BytesInThreeBlocksThenPlay) {
     use_tcp();
     const QByteArray bytes = scan_bytes("P10", 2000);
     put("p.zx", bytes);
-    EXPECT_EQ(scanfile::send_scan_file(*link, folder + "p.zx"), scanfile::scan_send_result::sent);
+    EXPECT_EQ(send(folder + "p.zx"), scanfile::scan_send_result::sent);
     ASSERT_TRUE(wait_events(4));
     const QStringList expected = {
         "cmd 90090100 " + QString::fromLatin1(bytes.mid(0, 512).toHex()),
@@ -104,10 +107,10 @@ TEST_F(ScanFiles, FileChangedSinceListingIsRefusedAndNothingSent) {
     list();
     ASSERT_EQ(names, QStringList({"p.zx"}));
     put("p.zx", scan_bytes("P10").left(1000));
-    EXPECT_EQ(scanfile::send_scan_file(*link, folder + "p.zx"), scanfile::scan_send_result::refused);
+    EXPECT_EQ(send(folder + "p.zx"), scanfile::scan_send_result::refused);
     put("q.zx", scan_bytes("Q", 1536, 0x80));
-    EXPECT_EQ(scanfile::send_scan_file(*link, folder + "q.zx"), scanfile::scan_send_result::refused);
-    EXPECT_EQ(scanfile::send_scan_file(*link, folder + "gone.zx"), scanfile::scan_send_result::refused);
+    EXPECT_EQ(send(folder + "q.zx"), scanfile::scan_send_result::refused);
+    EXPECT_EQ(send(folder + "gone.zx"), scanfile::scan_send_result::refused);
     ASSERT_EQ(notifier.boxes.size(), 3);
     EXPECT_TRUE(notifier.boxes[0].contains(folder + "p.zx"));
     EXPECT_EQ(notifier.boxes[2], QStringLiteral("无法打开扫描参数配置文件 %1 !").arg(folder + "gone.zx"));
@@ -117,7 +120,7 @@ TEST_F(ScanFiles, FileChangedSinceListingIsRefusedAndNothingSent) {
 TEST_F(ScanFiles, LinkThatFailsToOpenSaysSo) {
     put("p.zx", scan_bytes("P10"));
     card.Screen_Com = QStringLiteral("COM9");
-    EXPECT_EQ(scanfile::send_scan_file(*link, folder + "p.zx"), scanfile::scan_send_result::link_failed);
+    EXPECT_EQ(send(folder + "p.zx"), scanfile::scan_send_result::link_failed);
     EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral("通信错误,请检查串口连接!")}));
 }
 

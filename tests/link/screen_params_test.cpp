@@ -55,17 +55,21 @@ class ScreenCommands : public LinkTest {};
 TEST_F(ScreenCommands, ParametersThenPlayControlOverTcp) {
     use_tcp();
     const QByteArray block = screenparam::screen_param_block(QStringLiteral("显示屏1"), 512, 32, 2, 2, 2);
-    EXPECT_TRUE(screenparam::send_screen_params(*link, block));
-    ASSERT_TRUE(wait_events(2));
-    EXPECT_EQ(host.fake().events(),
-              QStringList({"cmd 90090110 " + QString::fromLatin1(block.toHex()), "cmd a2000000 01"}));
+    EXPECT_TRUE(answer_of<bool>([&](auto done) { screenparam::send_screen_params(*link, block, done); }));
+    // One session: one connection carries both frames.
+    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
+        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 5000));
+    EXPECT_EQ(host.fake().frame_log(),
+              QStringList({"tcp 1 connected", "tcp 1 cmd 90090110 " + QString::fromLatin1(block.toHex()),
+                           "tcp 1 cmd a2000000 01", "tcp 1 closed"}));
     EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
     EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral("发送参数成功!")}));
 }
 
 TEST_F(ScreenCommands, ClockOverSerial) {
     use_serial();
-    EXPECT_TRUE(screenparam::send_clock(*link, QDateTime(QDate(2024, 3, 10), QTime(9, 5, 7))));
+    EXPECT_TRUE(answer_of<bool>(
+        [&](auto done) { screenparam::send_clock(*link, QDateTime(QDate(2024, 3, 10), QTime(9, 5, 7)), done); }));
     ASSERT_TRUE(wait_events(1));
     EXPECT_EQ(host.fake().events(), QStringList({"cmd 90090400 07e8030a000905070000"}));
     EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral("时间校正成功!")}));
@@ -75,8 +79,8 @@ TEST_F(ScreenCommands, LinkThatFailsToOpenSendsNothingAndClaimsNothing) {
     card.Screen_Mode = 0;
     card.Screen_Com = QStringLiteral("COM9");  // not present
     const QByteArray block = screenparam::screen_param_block(QStringLiteral("x"), 64, 16, 0, 2, 2);
-    EXPECT_FALSE(screenparam::send_screen_params(*link, block));
-    EXPECT_FALSE(screenparam::send_clock(*link, QDateTime::currentDateTime()));
+    EXPECT_FALSE(answer_of<bool>([&](auto done) { screenparam::send_screen_params(*link, block, done); }));
+    EXPECT_FALSE(answer_of<bool>([&](auto done) { screenparam::send_clock(*link, QDateTime::currentDateTime(), done); }));
     EXPECT_TRUE(notifier.boxes.isEmpty());
 }
 
@@ -84,9 +88,9 @@ TEST_F(ScreenCommands, SilentControllerEndsWithoutSuccessAndClosesThePort) {
     use_serial();
     host.fake().set_default_ack(fake::ack_action::none());
     const QByteArray block = screenparam::screen_param_block(QStringLiteral("x"), 64, 16, 0, 2, 2);
-    EXPECT_FALSE(screenparam::send_screen_params(*link, block));
+    EXPECT_FALSE(answer_of<bool>([&](auto done) { screenparam::send_screen_params(*link, block, done); }));
     EXPECT_FALSE(notifier.boxes.contains(QStringLiteral("发送参数成功!")));
-    EXPECT_FALSE(link->vcm1->isOpen());
+    EXPECT_TRUE(port_opens_again());
 }
 
 }  // namespace

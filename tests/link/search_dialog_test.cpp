@@ -83,7 +83,7 @@ TEST_F(SearchDialog, SearchFindsBothChannelsAndClosingUndoesTheSelection) {
     net_f.name = "on the net";
     host.fake().set_search_replies({fake::identity_datagram(net_f)}, dialog->listening_port());
 
-    button("btn_search")->click();
+    ASSERT_TRUE(transfer_ends([&] { button("btn_search")->click(); }));
     ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return dialog->rows().size() == 2; }, 5000));
     EXPECT_EQ(host.fake().events().first(), QStringLiteral("search 127.0.0.1"));
     EXPECT_TRUE(button("btn_search")->isEnabled());

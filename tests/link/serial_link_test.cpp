@@ -1,8 +1,9 @@
 // The serial transport against the fake controller on a pseudo-terminal:
-// the acknowledgement table, the port list, baud rates, link_busy.
+// the acknowledgement table, the port list, baud rates, a stop while a frame
+// waits for its answer.
 #include <QSerialPort>
+#include <atomic>
 #include <QThread>
-#include <QTimer>
 #include <sys/ioctl.h>
 
 #include "link/play_control.h"
@@ -34,12 +35,13 @@ protected:
 };
 
 TEST_F(SerialLink, PseudoTerminalOpensAsAPort) {
-    ASSERT_EQ(link_open(*link), 1);
-    EXPECT_TRUE(link->vcm1->isOpen());
-    EXPECT_TRUE(pty.endsWith(link->vcm1->portName())) << link->vcm1->portName().toStdString();
+    link_session& s = session();
+    ASSERT_EQ(link_open(s), 1);
+    EXPECT_TRUE(s.vcm1().isOpen());
+    EXPECT_TRUE(pty.endsWith(s.vcm1().portName())) << s.vcm1().portName().toStdString();
     EXPECT_EQ(card.com_port_number, 7);
-    EXPECT_EQ(link_close(*link), 1);
-    EXPECT_FALSE(link->vcm1->isOpen());
+    EXPECT_EQ(link_close(s), 1);
+    EXPECT_FALSE(s.vcm1().isOpen());
     EXPECT_EQ(status.texts.last(), QStringLiteral("发送成功!"));
     EXPECT_TRUE(notifier.boxes.isEmpty());
 }
@@ -68,9 +70,10 @@ TEST_F(SerialLink, AcknowledgementTable) {
         host.fake().set_default_ack(ack_action::none());
         host.fake().script_acks(c.script);
         notifier.boxes.clear();
-        ASSERT_EQ(link_open(*link), 1);
-        EXPECT_EQ(link_send(*link, frame), c.result);
-        EXPECT_EQ(link->link_busy, 0);
+        link_session& s = session();
+        ASSERT_EQ(link_open(s), 1);
+        EXPECT_EQ(link_send(s, frame), c.result);
+        EXPECT_EQ(s.link_busy, 0);
         ASSERT_TRUE(wait_events(c.frames_seen));
         EXPECT_EQ(host.fake().events().size(), c.frames_seen);
         EXPECT_EQ(notifier.boxes.size(), c.boxes);
@@ -78,75 +81,95 @@ TEST_F(SerialLink, AcknowledgementTable) {
             EXPECT_EQ(notifier.boxes.first(), QStringLiteral("通信错误,请检查串口连接!"));
         }
         EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
-        link_close(*link);
+        link_close(s);
     }
 }
 
 TEST_F(SerialLink, StaleAnswerDoesNotAcceptTheNextFrame) {
     host.fake().set_default_ack(ack_action::none());
-    ASSERT_EQ(link_open(*link), 1);
+    link_session& s = session();
+    ASSERT_EQ(link_open(s), 1);
     // An answer that came too late for an earlier frame, still in the driver.
     host.write_serial(QByteArray(1, '\x03'));
-    // Waits without running events, so the port itself has not read it.
-    const int fd = int(link->vcm1->handle());
+    // Waits without reading, so the port itself has not taken it in.
+    const int fd = int(s.vcm1().handle());
     int pending = 0;
     for (int i = 0; i < 3000 && pending == 0; ++i) {
         if (::ioctl(fd, FIONREAD, &pending) != 0) pending = 0;
         if (pending == 0) QThread::msleep(1);
     }
     ASSERT_EQ(pending, 1);
-    EXPECT_EQ(link_send(*link, play_control_frame(1)), 0);
+    EXPECT_EQ(link_send(s, play_control_frame(1)), 0);
     EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral("通信错误,请检查串口连接!")});
-    link_close(*link);
+    link_close(s);
 }
 
-TEST_F(SerialLink, SecondSendWhileWaitingIsRefused) {
-    host.fake().script_acks({ack_action::after(60, 3)});
-    link->timing.ack_wait_ms = 5;
-    ASSERT_EQ(link_open(*link), 1);
-    int nested = -1;
-    // Runs while the first frame waits for its answer.
-    QTimer::singleShot(0, [&] { nested = link_send(*link, play_control_frame(1)); });
-    EXPECT_EQ(link_send(*link, play_control_frame(3)), 1);
-    EXPECT_EQ(nested, 2);
-    EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral("正在通信中,请稍候...")});
-    EXPECT_EQ(link->link_busy, 0);
-    ASSERT_TRUE(wait_events(1));
-    EXPECT_EQ(host.fake().events(), QStringList{QStringLiteral("cmd a2000000 03")});
-    EXPECT_EQ(link_close(*link), 1);
-}
+// A channel whose stop comes the moment the controller sees a frame: the
+// frame in flight still waits for its answer (no second attempt, no frame
+// after it), and the close says the transfer was stopped.
+struct stop_on_frame_channel : direct_channel {
+    std::atomic<bool> stop{false};
+    bool stop_requested() const override { return stop.load(); }
+    bool sleep_until(clock::time_point deadline) override { return stop ? false : direct_channel::sleep_until(deadline); }
+};
 
-TEST_F(SerialLink, OpenOrCloseWhileAFrameWaitsIsRefused) {
-    host.fake().script_acks({ack_action::after(60, 3)});
-    link->timing.ack_wait_ms = 5;
-    ASSERT_EQ(link_open(*link), 1);
-    int closed = -1, opened = -1;
-    bool open_during_wait = false;
-    QTimer::singleShot(0, [&] {
-        closed = link_close(*link);
-        opened = link_open(*link);
-        open_during_wait = link->vcm1->isOpen();
-    });
-    EXPECT_EQ(link_send(*link, play_control_frame(5)), 1);
-    EXPECT_EQ(closed, 2);
-    EXPECT_EQ(opened, 2);
-    EXPECT_TRUE(open_during_wait);
-    EXPECT_EQ(notifier.boxes.size(), 2);
-    EXPECT_EQ(link_close(*link), 1);
-    EXPECT_FALSE(link->vcm1->isOpen());
+TEST_F(SerialLink, AStopLetsTheFrameInFlightHaveItsAnswerAndSendsNothingMore) {
+    const struct {
+        const char* name;
+        QList<ack_action> script;
+        int result;
+    } cases[] = {
+        {"a late answer still accepts it", {ack_action::after(80, 3)}, 1},
+        {"no answer: no second attempt", {ack_action::none()}, link_stopped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.fake().reset();
+        host.fake().script_acks(c.script);
+        stop_on_frame_channel channel;
+        const std::shared_ptr<void> watching(
+            new QMetaObject::Connection(QObject::connect(
+                &host.fake(), &fake::FakeController::event_recorded, &host.fake(),
+                [&channel](const QString&) { channel.stop = true; }, Qt::DirectConnection)),
+            [](void* c) {
+                QObject::disconnect(*static_cast<QMetaObject::Connection*>(c));
+                delete static_cast<QMetaObject::Connection*>(c);
+            });
+        link->timing.ack_wait_ms = 5;
+        link->timing.ack_polls = 40;  // 200 ms to answer
+        status.texts.clear();
+        notifier.boxes.clear();
+        session_sinks sinks;
+        sinks.status = [this](const QString& t) { status.set_link_status(t); };
+        sinks.notice = [this](const QString& t) { notifier.boxes << t; };
+        link_session s(fix_destination(*link), link->timing, channel, sinks);
+        ASSERT_EQ(link_open(s), 1);
+        EXPECT_EQ(link_send(s, play_control_frame(1)), c.result);
+        EXPECT_TRUE(channel.stop_requested());
+        EXPECT_EQ(link_send(s, play_control_frame(3)), link_stopped);
+        EXPECT_FALSE(s.pause(60000));  // ends at once
+        EXPECT_EQ(link_close(s), 1);
+        EXPECT_EQ(status.texts.last(), QStringLiteral("传输已停止"));
+        EXPECT_TRUE(notifier.boxes.isEmpty());  // a stop is no failure
+        EXPECT_EQ(host.fake().events(), QStringList{"cmd a2000000 01"});
+    }
 }
 
 TEST_F(SerialLink, StatusAfterAFailedFrameTellsTheFailure) {
     host.fake().set_default_ack(ack_action::none());
-    ASSERT_EQ(link_open(*link), 1);
-    EXPECT_EQ(link_send(*link, play_control_frame(1)), 0);
-    EXPECT_EQ(link_close(*link), 1);
-    EXPECT_EQ(status.texts.last(), QStringLiteral("失败!"));
+    {
+        link_session& s = session();
+        ASSERT_EQ(link_open(s), 1);
+        EXPECT_EQ(link_send(s, play_control_frame(1)), 0);
+        EXPECT_EQ(link_close(s), 1);
+        EXPECT_EQ(status.texts.last(), QStringLiteral("失败!"));
+    }
     // The next successful exchange reports success again.
     host.fake().set_default_ack(ack_action::accept_with(3));
-    ASSERT_EQ(link_open(*link), 1);
-    EXPECT_EQ(link_send(*link, play_control_frame(1)), 1);
-    link_close(*link);
+    link_session& s = session();
+    ASSERT_EQ(link_open(s), 1);
+    EXPECT_EQ(link_send(s, play_control_frame(1)), 1);
+    link_close(s);
     EXPECT_EQ(status.texts.last(), QStringLiteral("发送成功!"));
 }
 
@@ -155,19 +178,18 @@ TEST_F(SerialLink, OnlyListedPortsAndTerminalsOpen) {
     for (const char* name : names) {
         card.Screen_Com = QString::fromLatin1(name);
         status.texts.clear();
-        EXPECT_EQ(link_open(*link), 0) << name;
-        EXPECT_FALSE(link->vcm1->isOpen());
+        link_session& s = session();
+        EXPECT_EQ(link_open(s), 0) << name;
+        EXPECT_FALSE(s.vcm1().isOpen());
         EXPECT_EQ(status.texts, QStringList{QStringLiteral("无法打开: ") + card.Screen_Com});
     }
     EXPECT_TRUE(notifier.boxes.isEmpty());
     // The device path itself, when listed, opens too.
     card.Screen_Com = pty;
-    EXPECT_EQ(link_open(*link), 1);
-    link_close(*link);
+    EXPECT_EQ(link_open(session()), 1);
     // So does a terminal device that the list lacks (a name from a project).
     ports.clear();
-    EXPECT_EQ(link_open(*link), 1);
-    link_close(*link);
+    EXPECT_EQ(link_open(session()), 1);
 }
 
 TEST_F(SerialLink, BaudRateFromTheRecord) {
@@ -177,13 +199,15 @@ TEST_F(SerialLink, BaudRateFromTheRecord) {
     } cases[] = {{"9600", 9600}, {"19200", 57600}, {"", 57600}, {"9600 ", 57600}, {"57600", 57600}};
     for (const auto& c : cases) {
         card.Screen_ComB = QString::fromLatin1(c.text);
-        ASSERT_EQ(link_open(*link), 1);
-        EXPECT_EQ(link->vcm1->baudRate(), c.baud) << c.text;
-        EXPECT_EQ(link->vcm1->dataBits(), QSerialPort::Data8);
-        EXPECT_EQ(link->vcm1->parity(), QSerialPort::NoParity);
-        EXPECT_EQ(link->vcm1->stopBits(), QSerialPort::OneStop);
-        EXPECT_EQ(link->vcm1->flowControl(), QSerialPort::NoFlowControl);
-        link_close(*link);
+        link_session& s = session();
+        ASSERT_EQ(link_open(s), 1);
+        EXPECT_EQ(s.vcm1().baudRate(), c.baud) << c.text;
+        EXPECT_EQ(s.vcm1().dataBits(), QSerialPort::Data8);
+        EXPECT_EQ(s.vcm1().parity(), QSerialPort::NoParity);
+        EXPECT_EQ(s.vcm1().stopBits(), QSerialPort::OneStop);
+        EXPECT_EQ(s.vcm1().flowControl(), QSerialPort::NoFlowControl);
+        EXPECT_EQ(link->serial_baud, c.baud);  // the serial search probes at it
+        link_close(s);
     }
 }
 
@@ -191,12 +215,13 @@ TEST_F(SerialLink, OtherLinkModesDoNothing) {
     for (int mode : {2, 3, -1}) {
         card.Screen_Mode = mode;
         status.texts.clear();
-        EXPECT_EQ(link_open(*link), 0);
-        EXPECT_EQ(link_send(*link, play_control_frame(1)), 0);
-        EXPECT_EQ(link_close(*link), 0);
-        EXPECT_EQ(send_play_control(*link, 255), 0);
+        link_session& s = session();
+        EXPECT_EQ(link_open(s), 0);
+        EXPECT_EQ(link_send(s, play_control_frame(1)), 0);
+        EXPECT_EQ(link_close(s), 0);
+        EXPECT_EQ(answer_of<int>([&](auto done) { send_play_control(*link, 255, done); }), 0);
         EXPECT_TRUE(status.texts.isEmpty());
-        EXPECT_FALSE(link->vcm1->isOpen());
+        EXPECT_FALSE(s.serial_open_now());
     }
     EXPECT_TRUE(notifier.boxes.isEmpty());
     EXPECT_TRUE(host.fake().events().isEmpty());
@@ -205,8 +230,8 @@ TEST_F(SerialLink, OtherLinkModesDoNothing) {
 TEST_F(SerialLink, PlayControlSendsAndCloses) {
     for (const play_control_item& item : play_control_items) {
         if (!item.caption) continue;
-        ASSERT_EQ(send_play_control(*link, item.tag), 1) << item.name;
-        EXPECT_FALSE(link->vcm1->isOpen());
+        ASSERT_EQ(answer_of<int>([&](auto done) { send_play_control(*link, item.tag, done); }), 1) << item.name;
+        EXPECT_EQ(status.texts.last(), QStringLiteral("发送成功!"));
     }
     ASSERT_TRUE(wait_events(8));
     EXPECT_EQ(host.fake().events(),
@@ -216,14 +241,18 @@ TEST_F(SerialLink, PlayControlSendsAndCloses) {
     EXPECT_TRUE(host.fake().errors().isEmpty());
 }
 
-TEST_F(SerialLink, PlayControlLeavesTheLinkOpenAfterAFailedSend) {
+// The play control goes without its close after a failed send, so the
+// status panel says nothing of a result; the transfer's end closes the port
+// all the same, and it opens again at once.
+TEST_F(SerialLink, PlayControlWithoutAnswerLeavesNoPortOpen) {
     host.fake().set_default_ack(ack_action::none());
     status.texts.clear();
-    EXPECT_EQ(send_play_control(*link, 3), 0);
-    EXPECT_TRUE(link->vcm1->isOpen());
+    EXPECT_EQ(answer_of<int>([&](auto done) { send_play_control(*link, 3, done); }), 0);
     EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral("通信错误,请检查串口连接!")});
-    // No close ran: the status was never set to a result.
     EXPECT_TRUE(status.texts.isEmpty());
+    QSerialPort again;
+    again.setPortName(pty);
+    EXPECT_TRUE(again.open(QIODevice::ReadWrite)) << again.errorString().toStdString();
 }
 
 }  // namespace
@@ -240,13 +269,16 @@ TEST_F(SerialLink, DefaultRecordIsTheCurrentScreens) {
     link_context own;
     own.serial_ports = [this] { return ports; };
     own.timing = test_timing();
-    EXPECT_EQ(link_open(own), 1);
-    EXPECT_TRUE(own.vcm1->isOpen());
-    EXPECT_EQ(link_close(own), 1);
+    direct_channel channel;
+    auto open = [&] {
+        link_session s(fix_destination(own), own.timing, channel);
+        return link_open(s) == 1 && s.serial_open_now();
+    };
+    EXPECT_TRUE(open());
     screen_card.Screen_Mode = 2;
-    EXPECT_EQ(link_open(own), 0);
+    EXPECT_FALSE(open());
     destroy_media_edt();
-    EXPECT_EQ(link_open(own), 0);
+    EXPECT_FALSE(open());
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST_F(SettingsSend, TimerSwitchArrivesWithCheckWords) {
     card.timer_slots[0] = {85, 480, 1110, 0, {}};
     card.timer_slots[1] = {0, 240, 360, 0, {}};
     card.timer_slots[2] = {0, 600, 960, 0, {}};
-    ASSERT_TRUE(send_timer_switch(*link, card));
+    ASSERT_TRUE(answer_of<bool>([&](auto done) { send_timer_switch(*link, card, done); }));
     EXPECT_EQ(card.timer_slots[0].check_word, 0x05E3);
     ASSERT_TRUE(wait_events(1));
     EXPECT_EQ(host.fake().events(), QStringList{"cmd a5000000 "
@@ -48,13 +48,13 @@ TEST_F(SettingsSend, TimerSwitchArrivesWithCheckWords) {
 TEST_F(SettingsSend, RefusedTimerSlotsSendNothing) {
     card.timer_switch_on = 0;  // the check ignores the flag
     card.timer_slots[1] = {85, 600, 500, 0, {}};
-    EXPECT_FALSE(send_timer_switch(*link, card));
+    EXPECT_FALSE(answer_of<bool>([&](auto done) { send_timer_switch(*link, card, done); }));
     EXPECT_EQ(notifier.boxes, QStringList{"关屏时间必须大于开屏时间,请重新设置"});
     EXPECT_EQ(card.timer_slots[1].check_word, 0);
 
     notifier.boxes.clear();
     card.timer_slots[1] = {0, 5000, 500, 0, {}};  // as a project file may hold
-    EXPECT_FALSE(send_timer_switch(*link, card));
+    EXPECT_FALSE(answer_of<bool>([&](auto done) { send_timer_switch(*link, card, done); }));
     EXPECT_EQ(notifier.boxes, QStringList{"定时时间超出范围(00:00-23:59),请重新设置"});
     expect_nothing_sent();
 }
@@ -62,7 +62,7 @@ TEST_F(SettingsSend, RefusedTimerSlotsSendNothing) {
 TEST_F(SettingsSend, BrightnessArrives) {
     card.Screen_B_Mode = 0;
     card.brightness[0] = 16;
-    ASSERT_TRUE(send_brightness(*link, card));
+    ASSERT_TRUE(answer_of<bool>([&](auto done) { send_brightness(*link, card, done); }));
     ASSERT_TRUE(wait_events(1));
     EXPECT_EQ(host.fake().events(), QStringList{"cmd a3000000 0010000000000000000000000000000000"});
     EXPECT_EQ(notifier.boxes, QStringList{"亮度设置成功!"});
@@ -73,7 +73,7 @@ TEST_F(SettingsSend, NetConfigArrivesWhole) {
     s.address = "192.168.1.229", s.mask = "255.255.255.0", s.gateway = "192.168.1.1", s.port = "50612";
     QByteArray block;
     ASSERT_EQ(build_net_config_block(s, &block).kind, net_config_fault::none);
-    ASSERT_TRUE(send_net_config(*link, block));
+    ASSERT_TRUE(answer_of<bool>([&](auto done) { send_net_config(*link, block, done); }));
     ASSERT_TRUE(wait_events(1));
     ASSERT_EQ(host.fake().frames().size(), 1);
     EXPECT_EQ(host.fake().frames().first().data, block);
@@ -87,13 +87,13 @@ TEST_F(SettingsSend, NetConfigFailureIsToldOnce) {
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     link->tcp_port = probe.serverPort();
     probe.close();
-    EXPECT_FALSE(send_net_config(*link, QByteArray(288, '\0')));
+    EXPECT_FALSE(answer_of<bool>([&](auto done) { send_net_config(*link, QByteArray(288, '\0'), done); }));
     EXPECT_EQ(notifier.boxes, QStringList{"通信错误,请检查串口连接!"});
 
     // A serial frame without acknowledgement: only the transport's box.
     notifier.boxes.clear();
     use_serial();
     host.fake().set_default_ack(fake::ack_action::none());
-    EXPECT_FALSE(send_net_config(*link, QByteArray(288, '\0')));
+    EXPECT_FALSE(answer_of<bool>([&](auto done) { send_net_config(*link, QByteArray(288, '\0'), done); }));
     EXPECT_EQ(notifier.boxes, QStringList{"通信错误,请检查串口连接!"});
 }

@@ -47,6 +47,9 @@ protected:
             if (e.startsWith(QStringLiteral("block %1 ").arg(row))) out << e;
         return out;
     }
+    transfer_result transfer(const QList<send_row>& rows, send_view& v) {
+        return answer_of<transfer_result>([&](auto done) { run_program_transfer(*link, rows, options, v, done); });
+    }
     bool wait_for(const QString& event) {
         return fake::FakeControllerHost::wait_until([&] { return host.fake().events().contains(event); }, 10000);
     }
@@ -64,7 +67,7 @@ TEST_P(Transfer, BundlesArriveByteIdentical) {
         sent << put_bundle(i, sizes[i]);
         rows.append({send_row_text(QStringLiteral("Program-%1").arg(i + 1), sizes[i]), true});
     }
-    EXPECT_EQ(run_program_transfer(*link, rows, options, view), transfer_result::done);
+    EXPECT_EQ(transfer(rows, view), transfer_result::done);
     ASSERT_TRUE(wait_for(QStringLiteral("end 4")));
 
     QStringList want;
@@ -123,6 +126,9 @@ protected:
         EXPECT_TRUE(testsupport::writeFile(bundle_path(options.work_folder, row), b));
         return b;
     }
+    transfer_result transfer(const QList<send_row>& rows, send_view& v) {
+        return answer_of<transfer_result>([&](auto done) { run_program_transfer(*link, rows, options, v, done); });
+    }
     QTemporaryDir work;
     transfer_options options;
     RecordingView view;
@@ -131,7 +137,7 @@ protected:
 TEST_F(TransferDetails, PercentagesOfA1300ByteBundle) {
     use_tcp();
     put_bundle(0, 1300);
-    run_program_transfer(*link, {{"P", true}}, options, view);
+    transfer({{"P", true}}, view);
     EXPECT_EQ(view.percents, QList<int>({39, 78, 100}));
     EXPECT_EQ(view.last_position, 1300);
 }
@@ -141,7 +147,7 @@ TEST_F(TransferDetails, FourthRowSendsRowByte3AndTheFourthBundle) {
     const QByteArray b = put_bundle(3, 700);
     put_bundle(0, 10);
     const QList<send_row> rows = {{"a", false}, {"b", false}, {"c", false}, {"d", true}};
-    EXPECT_EQ(run_program_transfer(*link, rows, options, view), transfer_result::done);
+    EXPECT_EQ(transfer(rows, view), transfer_result::done);
     ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().events().contains("end 3"); }, 5000));
     EXPECT_EQ(host.fake().events(), QStringList({"delete 3", "block 3 0 512", "block 3 1 188", "end 3"}));
     EXPECT_EQ(host.fake().bundles().value(3), b);
@@ -152,7 +158,7 @@ TEST_F(TransferDetails, FourthRowSendsRowByte3AndTheFourthBundle) {
 TEST_F(TransferDetails, NoRowTickedStillClears) {
     use_tcp();
     options.auto_clear = true;
-    EXPECT_EQ(run_program_transfer(*link, {{"a", false}}, options, view), transfer_result::done);
+    EXPECT_EQ(transfer({{"a", false}}, view), transfer_result::done);
     ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return !host.fake().events().isEmpty(); }, 5000));
     EXPECT_EQ(host.fake().events(), QStringList{"clear"});
     EXPECT_EQ(host.fake().frames().first().raw, testsupport::hex("55 AA A1 FF 00 00 00 01 00 00"));
@@ -164,7 +170,7 @@ TEST_F(TransferDetails, MissingBundleIsLoggedAndSkipped) {
     use_tcp();
     const QByteArray b = put_bundle(1, 20);
     const QList<send_row> rows = {{"a", true}, {"b", true}};
-    EXPECT_EQ(run_program_transfer(*link, rows, options, view), transfer_result::done);
+    EXPECT_EQ(transfer(rows, view), transfer_result::done);
     EXPECT_EQ(view.log,
               QStringList({"black: 准备发送 a", "red: 节目 1 打开失败", "black: 准备发送 b", "black: b 发送成功!"}));
     ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().events().contains("end 1"); }, 5000));
@@ -176,12 +182,12 @@ TEST_F(TransferDetails, AutoCloseOnlyAfterACompleteTransfer) {
     use_tcp();
     put_bundle(0, 5);
     options.auto_close = true;
-    EXPECT_EQ(run_program_transfer(*link, {{"a", true}}, options, view), transfer_result::done);
+    EXPECT_EQ(transfer({{"a", true}}, view), transfer_result::done);
     EXPECT_EQ(view.closes, 1);
 
     link->tcp_port = 1;  // unreachable
     RecordingView failed;
-    EXPECT_EQ(run_program_transfer(*link, {{"a", true}}, options, failed), transfer_result::link_failed);
+    EXPECT_EQ(transfer({{"a", true}}, failed), transfer_result::link_failed);
     EXPECT_EQ(failed.closes, 0);
     EXPECT_EQ(failed.enabled_history, QList<bool>({false, true}));
     EXPECT_EQ(notifier.boxes, QStringList{"通信错误,请检查串口连接!"});
@@ -196,9 +202,9 @@ TEST_F(TransferDetails, SerialFrameFailureStopsWithOneBox) {
     host.fake().set_default_ack(ack_action::none());
     options.auto_close = true;
     const QList<send_row> rows = {{"a", true}, {"b", true}};
-    EXPECT_EQ(run_program_transfer(*link, rows, options, view), transfer_result::frame_failed);
+    EXPECT_EQ(transfer(rows, view), transfer_result::frame_failed);
     EXPECT_EQ(notifier.boxes, QStringList{"通信错误,请检查串口连接!"});
-    EXPECT_FALSE(link->vcm1->isOpen());
+    EXPECT_TRUE(port_opens_again());
     EXPECT_EQ(view.closes, 0);
     EXPECT_EQ(view.log, QStringList{"black: 准备发送 a"});
     EXPECT_EQ(view.enabled_history, QList<bool>({false, true}));
@@ -211,7 +217,7 @@ TEST_F(TransferDetails, SerialFrameFailureStopsWithOneBox) {
 TEST_F(TransferDetails, SerialOpenFailureShowsTheBox) {
     use_serial();
     card.Screen_Com = QStringLiteral("COM1");
-    EXPECT_EQ(run_program_transfer(*link, {{"a", true}}, options, view), transfer_result::link_failed);
+    EXPECT_EQ(transfer({{"a", true}}, view), transfer_result::link_failed);
     EXPECT_EQ(notifier.boxes, QStringList{"通信错误,请检查串口连接!"});
     EXPECT_EQ(status.texts.last(), QStringLiteral("无法打开: COM1"));
 }

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QTest>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -98,6 +99,12 @@ protected:
         guard.start(kWaitMs);
         Form1->item(QString::fromLatin1(command))->trigger();
         return shown;
+    }
+    // Sends from the dialog and waits for the transfer's end.
+    static void send_all(TForm9* d) {
+        QSignalSpy ended(&d->link(), &link_context::transfer_finished);
+        d->sbtn_send_allClick();
+        EXPECT_TRUE(ended.count() > 0 || ended.wait(kWaitMs));
     }
     bool send(const std::function<void(TForm9*)>& inside) {
         auto* dialog = created_window_as<TForm9>("TForm9");
@@ -195,7 +202,7 @@ TEST_F(PreviewSendTest, SendListsEveryBundleAndTheControllerReceivesThem) {
     ASSERT_TRUE(send([&](TForm9* d) {
         rows = row_texts(d);
         send_enabled = Form1->item("btn_send")->isEnabled();
-        d->sbtn_send_allClick();
+        send_all(d);
     }));
     // A program file of 176 + 32 bytes and an empty festival item.
     EXPECT_EQ(rows, QStringList({"x Program-1   ( 208 B )", "x Program-2   ( 208 B )"}));
@@ -276,7 +283,7 @@ TEST_F(PreviewSendTest, APortTypedIntoTheScreenParametersCarriesTheBundle) {
     EXPECT_EQ(current_screen()->play_list->card.Screen_Com, pty);
     EXPECT_TRUE(notifier_.messages.isEmpty()) << notifier_.messages.join('\n').toStdString();
 
-    ASSERT_TRUE(send([](TForm9* d) { d->sbtn_send_allClick(); }));
+    ASSERT_TRUE(send([](TForm9* d) { send_all(d); }));
     ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().size() == 1; }, kWaitMs));
     EXPECT_EQ(host.fake().bundles().value(0), readFile(folder() + "tmp/prg1/prg1.prz"));
     EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();

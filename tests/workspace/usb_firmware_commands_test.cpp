@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -14,11 +15,12 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
-#include <csignal>
 
 #include "../link/firmware_fixture.h"
 #include "controls.h"
+#include "controller_program_fixture.h"
 #include "fixture.h"
+#include "modal.h"
 #include "link/dialogs/Firmware.h"
 #include "link/dialogs/device_list.h"
 #include "link/dialogs/search.h"
@@ -26,103 +28,15 @@
 #include "model/Struct.h"
 #include "workspace/gui_notifier.h"
 #include "workspace/mainform.h"
-#include "workspace/stop_signals.h"
 #include "workspace/warn.h"
 #include "workspace/window_table.h"
 
 using testsupport::control;
+using testsupport::with_modal;
 
 namespace {
 
-// Triggers the item; `inside` runs on the modal dialog of class W once it
-// shows, which is then closed. False when none showed; a dialog that is
-// never handled is closed by the guard so the run cannot hang.
-template <class W> bool with_modal(const std::function<void()>& trigger, const std::function<void(W*)>& inside) {
-    bool shown = false;
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!d) return;
-        watch.stop();
-        shown = true;
-        inside(d);
-        d->close();
-    });
-    watch.start();
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->close();
-    });
-    guard.start(15000);
-    trigger();
-    return shown;
-}
-
-template <class W> bool with_modal(QAction* item, const std::function<void(W*)>& inside) {
-    return with_modal<W>([item] { item->trigger(); }, inside);
-}
-
-template <class W> bool with_modal(QAbstractButton* button, const std::function<void(W*)>& inside) {
-    return with_modal<W>([button] { button->click(); }, inside);
-}
-
 class UsbFirmwareCommands : public RunningWorkspaceTest {};
-
-// The current screen's controller is the fake: over TCP, or over its
-// pseudo-terminal typed as the port. Its controller type is KT-R6 (163).
-class ControllerProgramCommand : public RunningWorkspaceTest {
-protected:
-    void link_to_fake(bool serial) {
-        control_card_struct* card = current_control_card();
-        ASSERT_NE(card, nullptr);
-        card->Screen_Control = QStringLiteral("KT-R6");
-        if (serial) {
-            card->Screen_Mode = 0;
-            card->Screen_Com = host.start_pty();
-            ASSERT_FALSE(card->Screen_Com.isEmpty());
-        } else {
-            const quint16 port = host.start_tcp(0);
-            ASSERT_NE(port, 0);
-            created_window_as<TForm9>("TForm9")->link().tcp_port = port;
-            card->Screen_Mode = 1;
-            card->Screen_Net_Mode = 1;
-            card->Screen_IP = QStringLiteral("127.0.0.1");
-        }
-    }
-    QString program_file(const QString& name, const QByteArray& bytes) {
-        const QString path = folder() + name;
-        EXPECT_TRUE(testsupport::writeFile(path, bytes));
-        return path;
-    }
-    // The frames of an external-flash update of a 1636-byte body as the
-    // fake logs them.
-    static QStringList flash_update_lines(const QString& origin) {
-        QStringList lines;
-        for (int n = 0; n < 3; ++n) lines << origin + QStringLiteral(" flash block %1 512").arg(n);
-        lines << origin + " flash block 3 100" << origin + " flash announce";
-        for (int q = 0; q < 4; ++q) lines << origin + QStringLiteral(" flash header %1").arg(q);
-        return lines << origin + " flash end";
-    }
-    // Runs the dialog's pauses through the event loop, and the first one
-    // until what the operator does in it has been done.
-    static void pause_with(TForm15* d, const std::function<void()>& operator_acts) {
-        auto acted = std::make_shared<bool>(false);
-        d->options.pause = [d, operator_acts, acted](int) {
-            if (*acted) return link_sleep(1);
-            QTimer::singleShot(0, d, [operator_acts, acted] {
-                operator_acts();
-                *acted = true;
-            });
-            QElapsedTimer t;
-            t.start();
-            while (!*acted && t.elapsed() < 10000) link_sleep(10);
-        };
-    }
-
-    fake::FakeControllerHost host;
-};
 
 }  // namespace
 
@@ -236,14 +150,15 @@ TEST_F(ControllerProgramCommand, AnUpdateRunsAloneOnTheLink) {
         bool stayed = false;
         ASSERT_TRUE(with_modal<TForm15>(Form1->item("N52"), [&](TForm15* d) {
             d->choose_file = [&](const QString&) { return path; };
-            pause_with(d, [&] {
+            d->options.block_pause_ms = 100;
+            in_first_pause([&] {
                 d->close();
                 QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
                 stayed = d->isVisible() && QApplication::activeModalWidget() == d;
                 Form1->item("N21")->trigger();  // pause the playing
             });
             control<QAbstractButton>(d, "btn_open")->click();
-            control<QAbstractButton>(d, "btn_spi_flash")->click();
+            EXPECT_TRUE(linktest::transfer_ends(link(), [&] { control<QAbstractButton>(d, "btn_spi_flash")->click(); }));
         }));
         EXPECT_TRUE(stayed);
         ASSERT_EQ(notifier_.messages.size(), 5) << notifier_.messages.join('|').toStdString();
@@ -297,7 +212,11 @@ TEST_F(ControllerProgramCommand, AProgramThatFailsItsChecksIsNotFlashedByEnter) 
             d->choose_file = [&](const QString&) { return path; };
             d->options.block_pause_ms = 1;
             control<QAbstractButton>(d, "btn_open")->click();
+            QSignalSpy ended(&link(), &link_context::transfer_finished);
             control<QAbstractButton>(d, "btn_spi_flash")->click();
+            if (r.flashed) {
+                EXPECT_TRUE(ended.count() > 0 || ended.wait(30000));
+            }
         }));
         EXPECT_EQ(icon, r.icon);
         if (r.flashed)
@@ -306,47 +225,4 @@ TEST_F(ControllerProgramCommand, AProgramThatFailsItsChecksIsNotFlashedByEnter) 
             EXPECT_TRUE(host.fake().frames().isEmpty());
     }
     services().notifier = &notifier_;
-}
-
-// A stop signal in the middle of an update ends the program as at any other
-// time: the main window closes with its shutdown save although the update's
-// dialog stays, and the program's quit (which closes every window) closes
-// that dialog too; nothing waits on a box meanwhile.
-TEST_F(ControllerProgramCommand, AStopSignalDuringAnUpdateStillEndsTheProgram) {
-    link_to_fake(false);
-    gui_notifier gui(Form1);
-    services().notifier = &gui;
-    QStringList boxes;  // shown while the program ends; each answered
-    bool ending = false;
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        if (ending) boxes << box->text();
-        box->button(QMessageBox::Cancel) ? box->button(QMessageBox::Ok)->click() : box->accept();
-    });
-    watch.start();
-    ASSERT_TRUE(close_window_on_stop_signals(Form1));
-    const QString path = program_file("a.app", firmwaretest::program_file(163, 3 * 512 + 100));
-    bool window_closed = false, dialog_closed = false;
-    ASSERT_TRUE(with_modal<TForm15>(Form1->item("N52"), [&](TForm15* d) {
-        d->choose_file = [&](const QString&) { return path; };
-        pause_with(d, [&] {
-            ending = true;
-            ::raise(SIGTERM);
-            window_closed = fake::FakeControllerHost::wait_until([] { return !Form1->isVisible(); }, 10000);
-            EXPECT_TRUE(d->isVisible());
-            QApplication::closeAllWindows();  // what the program's quit does next
-            dialog_closed = !d->isVisible();
-            ending = false;
-        });
-        control<QAbstractButton>(d, "btn_open")->click();
-        control<QAbstractButton>(d, "btn_spi_flash")->click();
-    }));
-    services().notifier = &notifier_;
-    EXPECT_TRUE(window_closed);
-    EXPECT_TRUE(dialog_closed);
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
-    EXPECT_TRUE(QFileInfo(folder() + "prj/led_0.led").isFile());
 }

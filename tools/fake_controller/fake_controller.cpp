@@ -12,6 +12,7 @@
 #include <QUdpSocket>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -197,6 +198,16 @@ QStringList FakeController::frame_log() const {
     return frame_log_;
 }
 
+QList<timed_line> FakeController::timed_log() const {
+    QMutexLocker lock(&mutex_);
+    return timed_log_;
+}
+
+qint64 FakeController::now_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 QStringList FakeController::events_without_blocks() const {
     QMutexLocker lock(&mutex_);
     QStringList out;
@@ -228,6 +239,7 @@ void FakeController::reset() {
     frames_.clear();
     events_.clear();
     frame_log_.clear();
+    timed_log_.clear();
     errors_.clear();
     pending_.clear();
     bundles_.clear();
@@ -462,9 +474,14 @@ void FakeController::answer_serial() {
 void FakeController::write_pty(std::uint8_t byte) {
     if (master_fd_ < 0) return;
     const char c = char(byte);
+    // Timed before it goes: the sender cannot have it any earlier.
+    const qint64 at = now_us();
     if (::write(master_fd_, &c, 1) == 1) {
-        QMutexLocker lock(&mutex_);
-        ++acks_;
+        {
+            QMutexLocker lock(&mutex_);
+            ++acks_;
+        }
+        log_timed(QStringLiteral("serial ack %1").arg(byte, 2, 16, QLatin1Char('0')), false, at);
     }
 }
 
@@ -486,12 +503,36 @@ void FakeController::error(const QString& text) {
     log((origin_.isEmpty() ? QString() : origin_ + QLatin1Char(' ')) + QStringLiteral("error: ") + text);
 }
 
-void FakeController::log(const QString& line) {
+void FakeController::log(const QString& line) { log_timed(line, true, now_us()); }
+
+void FakeController::log_timed(const QString& line, bool in_frame_log, qint64 at) {
     {
         QMutexLocker lock(&mutex_);
-        frame_log_ << line;
+        if (in_frame_log) frame_log_ << line;
+        timed_log_.append({at, line});
     }
-    emit frame_logged(line);
+    emit frame_logged(at, line);
+}
+
+QString log_file_line(qint64 at_us, const QString& line) {
+    return QStringLiteral("%1.%2  %3")
+        .arg(at_us / 1000, 10)
+        .arg(at_us % 1000, 3, 10, QLatin1Char('0'))
+        .arg(line);
+}
+
+bool parse_log_file_line(const QString& text, timed_line* out) {
+    const QString t = text.trimmed();
+    const qsizetype gap = t.indexOf(QStringLiteral("  "));
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    if (gap < 0 || dot < 0 || dot > gap || gap - dot != 4) return false;
+    bool ms_ok = false, us_ok = false;
+    const qint64 ms = t.left(dot).toLongLong(&ms_ok);
+    const qint64 us = t.mid(dot + 1, 3).toLongLong(&us_ok);
+    if (!ms_ok || !us_ok) return false;
+    out->at_us = ms * 1000 + us;
+    out->line = t.mid(gap + 2);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

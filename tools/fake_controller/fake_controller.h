@@ -43,6 +43,14 @@ struct serial_reply {
     int gap_ms = 0;
 };
 
+// A line of the frame log with the moment it was logged: microseconds of the
+// system's monotonic clock (std::chrono::steady_clock), the clock every
+// process on the machine shares.
+struct timed_line {
+    qint64 at_us = 0;
+    QString line;
+};
+
 struct frame_record {
     QString transport;  // "tcp", "serial"
     std::uint8_t cmd[4] = {};
@@ -83,6 +91,14 @@ public:
     // "udp"), with "tcp <n> connected" and "tcp <n> closed" between them:
     // which frames went out in which session.
     QStringList frame_log() const;
+    // The frame log with times, and between its lines "serial ack <hex>" for
+    // each acknowledgement byte written, timed just before it was written: a
+    // sender must not send its next frame before the answer to the last.
+    // A frame is timed when it has been read, so its time is never earlier
+    // than its arrival; compared with the acknowledgement before it, an
+    // early frame shows, a late reading only adds.
+    QList<timed_line> timed_log() const;
+    static qint64 now_us();
     // Bundles completed by their end frame, by row (the last one sent per row).
     QMap<int, QByteArray> bundles() const;
     // Every fault found in what arrived (bad lead-in, check byte, length,
@@ -121,7 +137,7 @@ public:
 
 signals:
     void event_recorded(const QString& line);
-    void frame_logged(const QString& line);
+    void frame_logged(qint64 at_us, const QString& line);
 
 private:
     void on_tcp_connection();
@@ -143,6 +159,7 @@ private:
     void record(const QString& line);
     void error(const QString& text);
     void log(const QString& line);
+    void log_timed(const QString& line, bool in_frame_log, qint64 at_us);
 
     mutable QMutex mutex_;
     QTcpServer* server_ = nullptr;
@@ -162,6 +179,7 @@ private:
     QList<frame_record> frames_;
     QStringList events_;
     QStringList frame_log_;
+    QList<timed_line> timed_log_;
     QStringList errors_;
     QMap<int, QMap<int, QByteArray>> pending_;  // row -> block number -> data
     QMap<int, QByteArray> bundles_;
@@ -186,6 +204,11 @@ private:
     QList<QByteArray> search_replies_;
     quint16 search_reply_port_ = 50611;
 };
+
+// "<milliseconds, 3 decimals>  <line>", as the --log file holds it, and back
+// (false for a line that is not one).
+QString log_file_line(qint64 at_us, const QString& line);
+bool parse_log_file_line(const QString& text, timed_line* out);
 
 // A FakeController running in a worker thread of its own.
 class FakeControllerHost {

@@ -8,7 +8,9 @@
 // as it was sent) and the body of the last scrambled update (firmware.bin;
 // undone with the key tables of the program file PROGRAM, as a board holds
 // them). FILE gets the frame log: every frame and fault in order, after the
-// connection or line it came on.
+// connection or line it came on, and each serial acknowledgement written,
+// each line after the moment it was logged in milliseconds of the system's
+// monotonic clock ("  81234.567  serial flash block 0 512").
 // With --identity it answers the search request on UDP (to the requester's
 // address at the reply port) and the identity query on the serial side as a
 // 128 x 32 two-colour controller of that name.
@@ -111,9 +113,9 @@ int main(int argc, char** argv) {
         out << "cannot write " << log_file.fileName() << Qt::endl;
         return 2;
     }
-    QObject::connect(&controller, &fake::FakeController::frame_logged, [&](const QString& line) {
+    QObject::connect(&controller, &fake::FakeController::frame_logged, [&](qint64 at_us, const QString& line) {
         if (!log_file.isOpen()) return;
-        log_file.write(line.toUtf8() + '\n');
+        log_file.write(fake::log_file_line(at_us, line).toUtf8() + '\n');
         log_file.flush();
     });
     return app.exec();

@@ -64,15 +64,16 @@ void TForm15::btn_updateClick() {
     link_context* l = link();
     if (!l) return;
     ui_->btn_update->setEnabled(false);
-    firmware::program_description checked;
-    const firmware::download_result r = firmware::program_update(
-        *l, firmware::update_kind::scrambled, ui_->edt_file_name->text(), expected_type_, *this, options, &checked);
-    // A file that no longer passes keeps the button off; any other ending
-    // gives it back.
-    if (checked.result != firmware::program_check::unreadable)
-        show_description(checked);
-    else
-        ui_->btn_update->setEnabled(r != firmware::download_result::refused);
+    firmware::program_update(*l, firmware::update_kind::scrambled, ui_->edt_file_name->text(), expected_type_, *this,
+                             options, [this](firmware::download_result r, const firmware::program_description& checked) {
+                                 // A file that no longer passes keeps the button off; any other
+                                 // ending gives it back.
+                                 if (checked.result != firmware::program_check::unreadable)
+                                     show_description(checked);
+                                 else
+                                     ui_->btn_update->setEnabled(r != firmware::download_result::refused);
+                                 show_ending(r);
+                             });
 }
 
 void TForm15::btn_spi_flashClick() {
@@ -80,18 +81,20 @@ void TForm15::btn_spi_flashClick() {
     if (!l) return;
     ui_->btn_spi_flash->setEnabled(false);
     firmware::program_update(*l, firmware::update_kind::flash, ui_->edt_file_name->text(), expected_type_, *this,
-                             options);
-    ui_->btn_spi_flash->setEnabled(true);
+                             options, [this](firmware::download_result r, const firmware::program_description&) {
+                                 ui_->btn_spi_flash->setEnabled(true);
+                                 show_ending(r);
+                             });
 }
 
 void TForm15::btn_readClick() {
     link_context* l = link();
     if (!l) return;
-    QByteArray buffer(discovery::receive_buffer_size, '\0');
-    const int count = discovery::read_controller_info(*l, buffer, read_timing);
-    if (count < 0) return;  // the link was busy: what the box shows stays
-    ui_->redt_read_info->clear();
-    for (const QString& line : discovery::program_info_lines(buffer, count)) ui_->redt_read_info->append(line);
+    discovery::read_controller_info(*l, read_timing, [this](const QByteArray& buffer, int count) {
+        if (count < 0) return;  // the link was busy: what the box shows stays
+        ui_->redt_read_info->clear();
+        for (const QString& line : discovery::program_info_lines(buffer, count)) ui_->redt_read_info->append(line);
+    });
 }
 
 void TForm15::btn_zk_ascii_openClick() {
@@ -105,7 +108,16 @@ void TForm15::btn_zk_gb_openClick() {
 }
 
 void TForm15::download_font(firmware::font_kind kind, const QString& path) {
-    if (link_context* l = link()) firmware::font_download(*l, kind, path, *this, options);
+    if (link_context* l = link())
+        firmware::font_download(*l, kind, path, *this, [this](firmware::download_result r) { show_ending(r); });
+}
+
+// The progress bar, under both pages, says when a transfer was stopped; the
+// next transfer takes the text off again.
+void TForm15::show_ending(firmware::download_result r) {
+    if (r != firmware::download_result::stopped) return;
+    ui_->pb1->setFormat(QStringLiteral("传输已停止"));
+    ui_->pb1->setTextVisible(true);
 }
 
 void TForm15::btn_zk_download_ascClick() { download_font(firmware::font_kind::ascii, ui_->edt_zk_ascii->text()); }
@@ -113,6 +125,7 @@ void TForm15::btn_zk_download_ascClick() { download_font(firmware::font_kind::as
 void TForm15::btn_zk_download_gbClick() { download_font(firmware::font_kind::gb2312, ui_->edt_zk_gb->text()); }
 
 void TForm15::set_progress_maximum(int maximum) {
+    ui_->pb1->setTextVisible(false);
     ui_->pb1->setMinimum(0);
     ui_->pb1->setMaximum(maximum);
 }

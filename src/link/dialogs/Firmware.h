@@ -8,7 +8,8 @@
 // The opener sets the expected controller-type code before each showing; a
 // chosen file is checked again against it when the dialog shows and before
 // each update, so the update button never stands enabled for a file that no
-// longer fits. It stays open while one of its transfers runs.
+// longer fits. It stays open while one of its transfers runs, which go out on
+// the link's own thread; a stopped transfer shows in the progress bar.
 #include <functional>
 #include <memory>
 
@@ -34,7 +35,7 @@ public:
     // The file chooser, given the filter ("*.app", "*.bin"); empty: the
     // system's open dialog. An empty answer is a cancel.
     std::function<QString(const QString& filter)> choose_file;
-    // Mask table and pauses of the downloads, timing of the read-back.
+    // Mask table and pauses of the updates, timing of the read-back.
     firmware::download_options options;
     discovery::discovery_timing read_timing;
 
@@ -65,6 +66,7 @@ private:
     void check_chosen_file(bool quiet);
     void show_description(const firmware::program_description& d);
     void download_font(firmware::font_kind kind, const QString& path);
+    void show_ending(firmware::download_result r);
 
     std::unique_ptr<Ui::TForm15> ui_;
     int expected_type_ = 0;

@@ -62,4 +62,6 @@ void TForm20::add_manage_log(const QString& text, plat::WinColor colour) {
     append_log_line(ui_->redt_info, format_log_line(local_now(), text), colour, kLogLimit);
 }
 
-bool TForm20::server_login() { return connection_.server_login(*this, &database_); }
+bool TForm20::server_login(std::function<void(bool)> done) {
+    return connection_.server_login(*this, &database_, std::move(done));
+}

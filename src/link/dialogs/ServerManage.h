@@ -28,7 +28,8 @@ public:
     QStringList log_lines() const;
 
     void add_manage_log(const QString& text, plat::WinColor colour) override;
-    bool server_login();
+    // Starts the login; done(ok) once it has ended. False while one runs.
+    bool server_login(std::function<void(bool)> done = {});
 
 public slots:
     // Opens the configured database when the file is there and fills the list.

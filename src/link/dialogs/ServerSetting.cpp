@@ -86,12 +86,17 @@ void TForm19::btn_okClick() {
     c.user_name = f.name;
     c.password = f.password;
     c.port = port_from_text(f.server_port, default_relay_port);
-    if (terminal_list_->server_login()) {
-        message_box(QStringLiteral("登陆成功!"));
-        close();
-    } else {
-        message_box(QStringLiteral("登陆失败!"));
-    }
+    ui_->btn_ok->setEnabled(false);
+    const bool started = terminal_list_->server_login([this](bool ok) {
+        ui_->btn_ok->setEnabled(true);
+        if (ok) {
+            message_box(QStringLiteral("登陆成功!"));
+            close();
+        } else {
+            message_box(QStringLiteral("登陆失败!"));
+        }
+    });
+    if (!started) ui_->btn_ok->setEnabled(true);
 }
 
 // "退出" closes the dialog and does nothing else.

@@ -198,11 +198,11 @@ void TForm12::edt_autoChange() {
 void TForm12::pgc1Change() {}
 
 void TForm12::btn_sendClick() {
-    ui_->btn_send->setEnabled(false);
     control_card_struct* c = card();
     link_context* l = link();
-    if (c && l) send_brightness(*l, *c);
-    ui_->btn_send->setEnabled(true);
+    if (!c || !l) return;
+    ui_->btn_send->setEnabled(false);
+    send_brightness(*l, *c, [this](bool) { ui_->btn_send->setEnabled(true); });
 }
 
 void TForm12::btn_cancelClick() { close(); }

@@ -34,10 +34,7 @@ TForm9::~TForm9() {
     if (current_link() == &link_) set_current_link(nullptr);
 }
 
-void TForm9::FormCreate() {
-    link_.link_busy = 0;
-    set_current_link(&link_);
-}
+void TForm9::FormCreate() { set_current_link(&link_); }
 
 // Nothing of the previous run shows: log empty, gauge and percentage at 0.
 void TForm9::FormShow() {
@@ -152,10 +149,3 @@ void TForm9::set_progress(int position) {
 }
 void TForm9::set_percent(int percent) { ui_->lbl_percent->setText(QStringLiteral("%1%").arg(percent)); }
 void TForm9::close_dialog() { close(); }
-
-int link_open(TForm9* dialog) { return link_open(dialog->link()); }
-int link_send(TForm9* dialog, const std::uint8_t* buffer, int length) {
-    return link_send(dialog->link(), buffer, length);
-}
-int link_send(TForm9* dialog, const QByteArray& frame) { return link_send(dialog->link(), frame); }
-int link_close(TForm9* dialog) { return link_close(dialog->link()); }

@@ -1,11 +1,13 @@
 #pragma once
 // TForm9, the sending dialog: lists the current screen's programs with their bundle
 // sizes and sends the ticked ones to the controller. It owns the link that
-// every controller exchange of the program uses.
+// every controller exchange of the program uses; its transfer runs on the
+// link's own thread and shows its progress here, and a stopped transfer says
+// so in the log.
 #include <memory>
 
 #include "link/dialogs/transfer_dialog.h"
-#include "link/link_transport.h"
+#include "link/link_context.h"
 #include "link/program_transfer.h"
 
 namespace Ui {
@@ -65,9 +67,3 @@ private:
     QString work_folder_;
     QString serial_link_text_;
 };
-
-// The transport calls for senders that hold the dialog.
-int link_open(TForm9* dialog);
-int link_send(TForm9* dialog, const std::uint8_t* buffer, int length);
-int link_send(TForm9* dialog, const QByteArray& frame);
-int link_close(TForm9* dialog);

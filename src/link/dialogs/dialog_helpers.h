@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTime>
 
-#include "link/link_transport.h"
+#include "link/link_context.h"
 #include "platform/colour.h"
 #include "widgets/enabled_tree.h"
 

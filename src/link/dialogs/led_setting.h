@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "link/dialogs/dialog_helpers.h"
-#include "link/link_transport.h"
+#include "link/link_context.h"
 #include "link/screen_ui.h"
 #include "platform/colour.h"
 

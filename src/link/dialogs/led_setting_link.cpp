@@ -148,8 +148,7 @@ void TForm10::sbtn_sendClick() {
     const QByteArray block = screenparam::screen_param_block(ui_->edt_name->text(), ui_->ud_width->value(),
                                                              ui_->ud_height->value(), ui_->cbb_color->currentIndex(),
                                                              ui_->cbb_oe->currentIndex(), ui_->cbb_da->currentIndex());
-    screenparam::send_screen_params(*l, block);
-    update_send_buttons();
+    screenparam::send_screen_params(*l, block, [this](bool) { update_send_buttons(); });
 }
 
 void TForm10::sbtn_set_timeClick() {
@@ -161,8 +160,8 @@ void TForm10::sbtn_settingClick() {
     link_context* l = link();
     if (index < 0 || !l) return;
     ui_->sbtn_setting->setEnabled(false);
-    scanfile::send_scan_file(*l, scanfile::scan_folder() + ui_->cbb_scan_file->itemText(index));
-    update_send_buttons();
+    scanfile::send_scan_file(*l, scanfile::scan_folder() + ui_->cbb_scan_file->itemText(index),
+                             [this](scanfile::scan_send_result) { update_send_buttons(); });
 }
 
 void TForm10::sbtn_closeClick() { close(); }

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QUdpSocket>
 #include <algorithm>
+#include <optional>
 
 #include "link/dialogs/net_setting.h"
 #include "link/search_record.h"
@@ -151,7 +152,15 @@ void TForm14::FormClose() {
 
 // ---------------------------------------------------------------------------
 
+// The hold comes first: a search sends nothing, not even its broadcast,
+// while a transfer holds the link.
 void TForm14::btn_searchClick() {
+    link_context* l = link();
+    std::optional<link_hold> hold;
+    if (l) {
+        hold.emplace(*l);
+        if (!*hold) return;
+    }
     ui_->btn_setting->setEnabled(false);
     ui_->btn_set_ip->setEnabled(false);
     ui_->btn_search->setEnabled(false);
@@ -165,13 +174,15 @@ void TForm14::btn_searchClick() {
         else
             set_search_status(text_searching_network());
     }
+    auto ended = [this] {
+        set_search_status(QString());
+        ui_->btn_search->setEnabled(true);
+        ui_->lv1->setEnabled(true);
+    };
+    if (!hold) return ended();
     discovery_setup setup = setup_;
     setup.types = type_names();
-    if (link_context* l = link()) serial_discover(*l, *this, setup);
-
-    set_search_status(QString());
-    ui_->btn_search->setEnabled(true);
-    ui_->lv1->setEnabled(true);
+    serial_discover(std::move(*hold), *this, setup, ended);
 }
 
 void TForm14::set_search_status(const QString& text) { stat1_panel_[0]->setText(text); }

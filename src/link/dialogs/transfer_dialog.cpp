@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
-#include "link/link_transport.h"
+#include "link/link_context.h"
 #include "model/services.h"
 
 // Once the window it belongs to has closed, the program is ending.

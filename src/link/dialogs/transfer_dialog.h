@@ -1,8 +1,9 @@
 #pragma once
 // A dialog whose transfers hold the link (the sending dialog, the controller
-// program dialog). While a command holds the link it stays open: the waits
-// let the operator reach its close box, and a closed dialog would give the
-// main window's commands back in the middle of the transfer. The operator's
+// program dialog). While a command holds the link it stays open: the
+// transfer runs on the link's own thread while the window stays live, and a
+// closed dialog would give the main window's commands back in the middle of
+// the transfer. The operator's
 // close (the close box, Escape) is refused with "正在通信中,请稍后再退出"; a
 // cancel from code (a stop signal cancelling the open dialogs) is refused
 // without a box, since nobody may be there to answer one. Once the window

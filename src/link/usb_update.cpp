@@ -14,6 +14,7 @@
 #include "model/services.h"
 #include "platform/atomic_file.h"
 #include "render/play_bytes.h"
+#include "render/render_messages.h"
 
 namespace usbset {
 
@@ -90,9 +91,7 @@ bool firmware_copy(const QString& path, QByteArray* bytes) {
     return true;
 }
 
-QString file_failure(const QString& path, const QString& error) {
-    return QStringLiteral("生成文件失败!") + path + (error.isEmpty() ? QString() : QLatin1Char('\n') + error);
-}
+QString file_failure(const QString& path, const QString& error) { return render::file_failed_message(path, error); }
 
 }  // namespace
 

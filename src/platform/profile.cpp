@@ -490,6 +490,21 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     return e ? e->value : def;
 }
 
+QByteArray IniFile::readBytes(const QString& section, const QString& key) const {
+    DocPtr d = load(path_);
+    const Line* e = findEntry(*d, section, key);
+    if (!e) return {};
+    if (isWide(d->encoding)) return e->value.toUtf8();
+    // '=' is no trail byte of a code page character.
+    QByteArray v = e->raw.mid(e->raw.indexOf('=') + 1);
+    qsizetype b = 0, end = v.size();
+    while (b < end && isBlank(QChar::fromLatin1(v.at(b)))) ++b;
+    while (end > b && isBlank(QChar::fromLatin1(v.at(end - 1)))) --end;
+    v = v.mid(b, end - b);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.mid(1, v.size() - 2);
+    return v;
+}
+
 bool IniFile::parseInteger(const QString& text, int* value) {
     const QString t = trim(text);
     qsizetype i = 0;

@@ -25,6 +25,7 @@
 #include "model/Struct.h"
 #include "model/projectfile/project_file.h"
 #include "platform/apppaths.h"
+#include "platform/file_names.h"
 #include "program.h"
 #include "qt_translation.h"
 #include "ui_mainform.h"
@@ -260,7 +261,7 @@ void TForm1::FormShow() {
     for (QAction* a : ui->pm_play->actions()) a->setChecked(a->property("tag").toInt() == pm_play_tag);
 
     const QString last = ws::config_last_project();
-    if (!last.isEmpty() && QFileInfo(last).isFile()) {
+    if (plat::is_file(last)) {
         open_project_command(last);
     } else {
         remembered.usb_tick_param_scan = true;
@@ -311,21 +312,27 @@ void TForm1::tmr_getTimer() {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
-    FormCloseQuery();
-    e->accept();
+    if (FormCloseQuery())
+        e->accept();
+    else
+        e->ignore();
 }
 
+// False when the window stays: the operator cancelled the close to go on
+// working with a project that could not be kept.
 bool TForm1::FormCloseQuery() {
     if (closed_) return true;
+    // A close asked again while this one waits for the operator's answer
+    // (a stop signal among them) is decided by that answer.
+    if (closing_) return false;
+    closing_ = true;
+    const bool keep_working = !keep_project_at_close();
+    closing_ = false;
+    if (keep_working) return false;
+
     closed_ = true;
     tmr_get->stop();
     httpget::stop_running();
-    commit_pending_edits();
-
-    // A start that failed its checks has no project of the operator's to keep.
-    screen_struct* screen = current_screen();
-    if (!start_failed_ && first_shown_ && screen && screen->play_list) save_project_at_close(*screen);
-
     if (services().language_ini == language_ini.get()) services().language_ini = nullptr;
     language_ini.reset();
     return true;

@@ -172,8 +172,8 @@ private:
     // false when the operator cancelled the command.
     bool keep_current_project();
     // The shutdown save (project_keeping.h); "last_prj" names where the
-    // project went.
-    void save_project_at_close(screen_struct& screen);
+    // project went. False when the operator cancelled the close.
+    bool keep_project_at_close();
     void commit_pending_edits();
     void bind_search_commands();
     void build_language_menu();
@@ -187,6 +187,7 @@ private:
     bool first_shown_ = false;
     bool start_failed_ = false;
     bool closed_ = false;
+    bool closing_ = false;  // the close waits for the operator's answer
     preview_player* player_ = nullptr;
 };
 

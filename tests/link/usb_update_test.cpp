@@ -256,9 +256,7 @@ TEST_F(UsbSet, AFullDriveStopsAtTheFirstFileWithItsReason) {
     request.ticked_rows = {0, 1, 2, 3};
     EXPECT_FALSE(save());
     ASSERT_EQ(notifier.boxes.size(), 1);
-    EXPECT_TRUE(notifier.boxes[0].startsWith("生成文件失败!" + disk.path() + "led/para.cfg"))
-        << notifier.boxes[0].toStdString();
-    EXPECT_TRUE(notifier.boxes[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    EXPECT_EQ(notifier.boxes[0], QStringLiteral(u"生成文件失败!%1led/para.cfg: 磁盘空间不足").arg(disk.path()));
     EXPECT_TRUE(QDir(disk.path() + "led").entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

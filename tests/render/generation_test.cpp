@@ -115,7 +115,10 @@ TEST_F(GenerationTest, AnItemThatCannotBeWrittenStopsTheRun) {
     QList<render::bundle_row> rows;
     EXPECT_FALSE(render::write_screen_bundles(s.screen, &rows));
     EXPECT_TRUE(rows.isEmpty());
-    EXPECT_EQ(notifier.messages, std::vector<QString>{"生成文件失败!" + path("tmp/prg1/pnl2.pnl")});
+    EXPECT_EQ(notifier.messages,
+              std::vector<QString>{"生成文件失败!" + path("tmp/prg1/pnl2.pnl") + QStringLiteral(u": 这是一个文件夹")});
+    // Told once: one box, one red line.
+    EXPECT_EQ(log.lines, std::vector<QString>{"ff " + notifier.messages[0]});
     // No program file, no bundle, nothing of the next program.
     EXPECT_TRUE(filesIn(path("tmp/prg1")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path("tmp/prg2")));
@@ -221,7 +224,8 @@ TEST_F(GenerationTest, AScreenWithoutProgramsGivesNoRows) {
 TEST_F(GenerationTest, ABundleThatCannotBeMeasuredGetsNoRow) {
     render::bundle_row row{"kept", "kept", 7};
     EXPECT_FALSE(render::measure_bundle("P", path("tmp/prg9/prg9.prz"), &row));
-    EXPECT_EQ(notifier.messages, std::vector<QString>{QString("生成文件失败!") + path("tmp/prg9/prg9.prz")});
+    EXPECT_EQ(notifier.messages, std::vector<QString>{QString("生成文件失败!") + path("tmp/prg9/prg9.prz") +
+                                                      QStringLiteral(u": 文件或文件夹不存在")});
     EXPECT_EQ(row.program_name, "kept");
     ASSERT_TRUE(testsupport::writeFile(path("tmp/prg9/prg9.prz"), "12345"));
     ASSERT_TRUE(render::measure_bundle("P", path("tmp/prg9/prg9.prz"), &row));

@@ -1,6 +1,7 @@
 #include "zip_archive.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_failure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -353,7 +354,7 @@ bool ZipReader::extract(int index, const QString& destination, QString* error) {
         index,
         [&](const char* p, qint64 n) {
             if (out.device()->write(p, n) == n) return true;
-            writeError = QStringLiteral("cannot write %1: %2").arg(destination, out.device()->errorString());
+            writeError = failure_text(destination, out.device()->errorString());
             return false;
         },
         error);

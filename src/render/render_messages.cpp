@@ -22,8 +22,8 @@ void show_failure(const QString& text) {
 
 QString file_failed_message(const QString& path, const QString& error) {
     return language_text_or(QStringLiteral("Message"), QStringLiteral("CreateFileFailed"),
-                            QStringLiteral("Cannot create the file: "), QStringLiteral(u"生成文件失败!")) +
-           (error.isEmpty() ? path : error);
+                            QStringLiteral("Cannot create the file: %1"), QStringLiteral(u"生成文件失败!%1"))
+        .arg(error.isEmpty() ? path : error);
 }
 
 int messages_shown() { return shown; }

@@ -139,9 +139,8 @@ private:
 void restore_project(screen_struct& screen, const QByteArray& snapshot, const QString& oldPath) {
     if (open_project_bytes(screen, snapshot, oldPath).outcome == OpenOutcome::Opened) return;
     if (screen.play_list) screen.play_list->card.Prj_File.clear();
-    log_message(LOG_RED, QStringLiteral("the project before the import could not be restored"));
-    message_box(oldPath.isEmpty() ? QStringLiteral(u"导入前的工程无法恢复")
-                                  : QStringLiteral(u"导入前的工程无法恢复, 工程文件 %1 保持不变").arg(oldPath));
+    tell_failure(oldPath.isEmpty() ? QStringLiteral(u"导入前的工程无法恢复")
+                                   : QStringLiteral(u"导入前的工程无法恢复, 工程文件 %1 保持不变").arg(oldPath));
 }
 
 }  // namespace

@@ -145,39 +145,45 @@ void subtitle_page::load() {
     if (services().project_loading == kLoading) return;
     window_struct* w = editing_region();
     if (!w) return;
-    loading_scope guard(panel());
-    if (w->file_count <= 0) make_default_document(w);
-    if (file_struct* f = w->file_count > 0 ? w->current_file : nullptr) {
-        ui->cbb_tj_single->setCurrentIndex(attr::effect_item_of_value(f->In_Action));
-        ui->cbb_speed_single->setCurrentIndex(f->In_Speed);
-        ui->ud_single_enter_stay->setValue(f->Enter_Stay);
-        ui->cbb_align->setCurrentIndex(f->Algin);
-        ui->cbb_rotate->setCurrentIndex(f->Rotate);
+    document_failure not_made;
+    {
+        loading_scope guard(panel());
+        if (w->file_count <= 0) not_made = make_default_document(w);
+        if (file_struct* f = w->file_count > 0 ? w->current_file : nullptr) {
+            ui->cbb_tj_single->setCurrentIndex(attr::effect_item_of_value(f->In_Action));
+            ui->cbb_speed_single->setCurrentIndex(f->In_Speed);
+            ui->ud_single_enter_stay->setValue(f->Enter_Stay);
+            ui->cbb_align->setCurrentIndex(f->Algin);
+            ui->cbb_rotate->setCurrentIndex(f->Rotate);
+        }
+        load_editor(w);
     }
-    load_editor(w);
+    // Told once the page is whole: the box waits for the operator, and the
+    // typing that follows fails on the same file and is only logged.
+    if (!not_made.text.isEmpty()) save_failure_.failed(not_made.path, not_made.text);
 }
 
-void subtitle_page::make_default_document(window_struct* region) {
+subtitle_page::document_failure subtitle_page::make_default_document(window_struct* region) {
     screen_struct* screen = editing_screen();
-    if (!screen) return;
+    if (!screen) return {};
     const QString folder = plat::programFile(QStringLiteral("doc/"));
     const QString path = render::free_subtitle_path(folder, screen->play_list->current_program_index);
     if (path.isEmpty()) {
         log_message(LOG_RED, QStringLiteral(u"字幕文件已满,无法新建: %1").arg(folder));
-        return;
+        return {};
     }
-    if (!add_file(screen, path)) return;
-    // Told now, once: the typing that follows fails on the same file and is
-    // only logged.
+    if (!add_file(screen, path)) return {};
+    document_failure failure;
     QString error;
     if (!plat::make_folder_for(path, &error) || !render::create_subtitle_file(path, &error))
-        save_failure_.failed(path, language_text_or(QStringLiteral("Message"), QStringLiteral("SubtitleNotCreated"),
-                                                    QStringLiteral("Cannot create the subtitle document: %1"),
-                                                    QStringLiteral(u"字幕文件无法创建: %1"))
-                                       .arg(error));
+        failure = {path, language_text_or(QStringLiteral("Message"), QStringLiteral("SubtitleNotCreated"),
+                                          QStringLiteral("Cannot create the subtitle document: %1"),
+                                          QStringLiteral(u"字幕文件无法创建: %1"))
+                             .arg(error)};
     file_struct* f = region->current_file;
     f->In_Action = kContinuousMove;
     f->In_Speed = 0;
+    return failure;
 }
 
 void subtitle_page::load_editor(const window_struct* region) {

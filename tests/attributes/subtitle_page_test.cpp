@@ -151,10 +151,11 @@ TEST_F(SubtitlePage, AVanishedFileIsWrittenAnewAndAFailedSaveIsReported) {
     EXPECT_TRUE(notifier.boxes[0].contains(path)) << notifier.boxes[0].toStdString();
 }
 
-// A default document that cannot be made is told as it is made, naming it
-// and the reason, in one box and one red line; the typing that follows fails
-// on the same file and is only logged. Once the first box came only at the
-// first save, and the making was only logged.
+// A default document that cannot be made is told as it is made (once the
+// page is whole: a box waits for a person), naming it and the reason, in one
+// box and one red line; the typing that follows fails on the same file and
+// is only logged. Once the first box came only at the first save, and the
+// making was only logged.
 enum class doc_fault { folder_is_a_file, read_only_disk };
 
 class SubtitleDocumentNotMade : public SubtitlePage, public ::testing::WithParamInterface<doc_fault> {};
@@ -172,7 +173,20 @@ TEST_P(SubtitleDocumentNotMade, IsToldAtOnceAndOnce) {
         reason = QStringLiteral(u"只读文件系统");
     }
     const QString document = plat::programFile(QStringLiteral("doc/Subtitle_0_0.rtf"));
+    struct page_at_the_box : RecordingNotifier {
+        std::function<void()> seen;
+        void message_box(const QString& text, const QString& caption) override {
+            RecordingNotifier::message_box(text, caption);
+            seen();
+        }
+    } at_the_box;
+    int effect_shown = -1;
+    at_the_box.seen = [&] { effect_shown = find<QComboBox>("cbb_tj_single")->currentIndex(); };
+    services().notifier = &at_the_box;
     select_subtitle();
+    services().notifier = &notifier;
+    EXPECT_EQ(effect_shown, 31);  // the continuous move the new document plays with
+    notifier.boxes = at_the_box.boxes;
     const QString told = QStringLiteral(u"字幕文件无法创建: %1: %2").arg(document, reason);
     EXPECT_EQ(notifier.boxes, QStringList{told});
     EXPECT_EQ(log.texts(LOG_RED), QStringList{told});

@@ -27,6 +27,7 @@
 #include "platform/apppaths.h"
 #include "platform/file_names.h"
 #include "program.h"
+#include "program_start.h"
 #include "qt_translation.h"
 #include "ui_mainform.h"
 #include "widgets/deferred_work.h"
@@ -155,8 +156,7 @@ void TForm1::FormCreate() {
     ws::apply_config_code_pages();
     announce_to_host(host_args(), std::uintptr_t(winId()), 0);
 
-    const QString icon = plat::programFile(QStringLiteral("Icon.ico"));
-    if (QFileInfo(icon).isFile()) QApplication::setWindowIcon(QIcon(icon));
+    use_program_icon();
 
     const QString title = ws::config_title();
     QGuiApplication::setApplicationDisplayName(title);

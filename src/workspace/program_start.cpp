@@ -1,6 +1,8 @@
 #include "program_start.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QIcon>
 #include <QGuiApplication>
 #include <cstdio>
 #include <exception>
@@ -25,7 +27,13 @@ std::unique_ptr<IniLanguageFile> configured_language() {
 
 }  // namespace
 
+void use_program_icon() {
+    const QString icon = plat::programFile(QStringLiteral("Icon.ico"));
+    if (QFileInfo(icon).isFile()) QGuiApplication::setWindowIcon(QIcon(icon));
+}
+
 void tell_second_copy(const QString& folder) {
+    use_program_icon();
     QGuiApplication::setApplicationDisplayName(ws::config_title());
     const std::unique_ptr<IniLanguageFile> language = configured_language();
     ws::use_qt_translation(ws::qt_translation_for(language.get()));

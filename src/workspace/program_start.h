@@ -5,6 +5,9 @@
 #include <QString>
 #include <functional>
 
+// The application's icon from "Icon.ico" next to the program, when it is there.
+void use_program_icon();
+
 // Another copy runs in `folder`: said on the error output and in a box like
 // every other of the program, titled with the title of "config.cfg", its
 // text and Qt's buttons in the language "config.cfg" names.

@@ -1,5 +1,6 @@
 #include "file_names.h"
 
+#include "codepage.h"
 #include "file_failure.h"
 
 #include <cerrno>
@@ -13,30 +14,6 @@ namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
 
-// The length of the UTF-8 character at p[i], or 0 when the bytes there are none.
-int utf8_length(const unsigned char* p, qsizetype i, qsizetype n) {
-    const unsigned c = p[i];
-    if (c < 0x80) return 1;
-    int len;
-    unsigned min;
-    if (c >= 0xC2 && c <= 0xDF)
-        len = 2, min = 0x80;
-    else if (c >= 0xE0 && c <= 0xEF)
-        len = 3, min = 0x800;
-    else if (c >= 0xF0 && c <= 0xF4)
-        len = 4, min = 0x10000;
-    else
-        return 0;
-    if (i + len > n) return 0;
-    unsigned cp = c & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        if ((p[i + k] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
-
 bool is_escape(const QString& text, qsizetype i) {
     const char16_t u = text.at(i).unicode();
     if (u < kEscapeBase + 0x80 || u > kEscapeBase + 0xFF) return false;
@@ -47,18 +24,17 @@ bool is_escape(const QString& text, qsizetype i) {
 }  // namespace
 
 QString file_name_text(const QByteArray& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
     QString out;
     qsizetype run = 0;  // start of the UTF-8 text not yet taken over
     for (qsizetype i = 0; i < n;) {
-        const int len = utf8_length(p, i, n);
+        const int len = utf8CharLength(bytes.constData(), i, n);
         if (len > 0) {
             i += len;
             continue;
         }
         out += QString::fromUtf8(bytes.constData() + run, i - run);
-        out += QChar(char16_t(kEscapeBase + p[i]));
+        out += QChar(char16_t(kEscapeBase + static_cast<unsigned char>(bytes[i])));
         run = ++i;
     }
     out += QString::fromUtf8(bytes.constData() + run, n - run);

@@ -2,10 +2,6 @@
 // table in their order (the main window first, every other one hidden), and
 // the message loop.
 #include <QApplication>
-#include <QDir>
-#include <QMessageBox>
-#include <cstdio>
-#include <exception>
 
 #include "attributes/attribute_windows.h"
 #include "model/services.h"
@@ -18,6 +14,7 @@
 #include "workspace/gui_notifier.h"
 #include "workspace/hostlink.h"
 #include "workspace/mainform.h"
+#include "workspace/program_start.h"
 #include "workspace/stop_signals.h"
 #include "workspace/window_table.h"
 
@@ -35,10 +32,7 @@ int main(int argc, char** argv) {
     // has nothing to save: a stop signal ends it at its message as usual.
     const plat::FolderLock running(plat::programFolder());
     if (running.state() == plat::FolderLock::State::Taken) {
-        const QString text = QStringLiteral(u"程序已经在此文件夹中运行: %1")
-                                 .arg(QDir::toNativeSeparators(plat::programFolder()));
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        gui_notifier().message_box(text);
+        tell_second_copy(plat::programFolder());
         return 1;
     }
 
@@ -56,8 +50,7 @@ int main(int argc, char** argv) {
     render::region_preview preview(preview_panel);
     render::install_region_preview(preview);
 
-    int rc = 0;
-    try {
+    const int rc = run_reporting_escapes([&] {
         register_workspace_windows();
         register_attribute_windows();
         create_registered_windows();
@@ -67,14 +60,8 @@ int main(int argc, char** argv) {
             close_window_on_stop_signals(Form1);
             Form1->show();
         }
-        rc = app.exec();
-    } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QString(), QString::fromLocal8Bit(e.what()));
-        rc = 1;
-    } catch (...) {
-        QMessageBox::critical(nullptr, QString(), QString());
-        rc = 1;
-    }
+        return app.exec();
+    });
     preview.set_panel(preview_panel);
     destroy_registered_windows();
     services().draw_window_preview = nullptr;  // the renderer ends with this scope

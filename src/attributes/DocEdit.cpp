@@ -229,7 +229,7 @@ bool TForm7::save_by_extension() {
     QString error;
     if (!plat::write_file_atomically(path, bytes, &error)) {
         unsaved_region_documents().failed(path, bytes);
-        save_failure_.failed(path, QStringLiteral(u"文档保存失败: %1 (%2)").arg(path, error));
+        save_failure_.failed(path, QStringLiteral(u"文档保存失败: %1").arg(error));
         return false;
     }
     unsaved_region_documents().saved(path);
@@ -280,8 +280,7 @@ void TForm7::btn_saveClick() {
         return;
     }
     if (!richtext::saveRvtFile(ui->rve1->document(), name, &why)) {
-        log_message(LOG_RED, QStringLiteral(u"文档保存失败: %1 (%2)").arg(name, why));
-        message_box(QStringLiteral(u"文档保存失败: %1").arg(why));
+        tell_failure(QStringLiteral(u"文档保存失败: %1").arg(why));
         return;
     }
     // What a failed save of the old name kept is in the new file now.

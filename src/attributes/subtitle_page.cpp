@@ -16,6 +16,7 @@
 #include "panel_controls.h"
 #include "platform/apppaths.h"
 #include "platform/atomic_file.h"
+#include "platform/file_failure.h"
 #include "platform/colour.h"
 #include "platform/keystate.h"
 #include "platform/richtext/document.h"
@@ -145,35 +146,45 @@ void subtitle_page::load() {
     if (services().project_loading == kLoading) return;
     window_struct* w = editing_region();
     if (!w) return;
-    loading_scope guard(panel());
-    if (w->file_count <= 0) make_default_document(w);
-    if (file_struct* f = w->file_count > 0 ? w->current_file : nullptr) {
-        ui->cbb_tj_single->setCurrentIndex(attr::effect_item_of_value(f->In_Action));
-        ui->cbb_speed_single->setCurrentIndex(f->In_Speed);
-        ui->ud_single_enter_stay->setValue(f->Enter_Stay);
-        ui->cbb_align->setCurrentIndex(f->Algin);
-        ui->cbb_rotate->setCurrentIndex(f->Rotate);
+    document_failure not_made;
+    {
+        loading_scope guard(panel());
+        if (w->file_count <= 0) not_made = make_default_document(w);
+        if (file_struct* f = w->file_count > 0 ? w->current_file : nullptr) {
+            ui->cbb_tj_single->setCurrentIndex(attr::effect_item_of_value(f->In_Action));
+            ui->cbb_speed_single->setCurrentIndex(f->In_Speed);
+            ui->ud_single_enter_stay->setValue(f->Enter_Stay);
+            ui->cbb_align->setCurrentIndex(f->Algin);
+            ui->cbb_rotate->setCurrentIndex(f->Rotate);
+        }
+        load_editor(w);
     }
-    load_editor(w);
+    // Told once the page is whole: the box waits for the operator, and the
+    // typing that follows fails on the same file and is only logged.
+    if (!not_made.text.isEmpty()) save_failure_.failed(not_made.path, not_made.text);
 }
 
-void subtitle_page::make_default_document(window_struct* region) {
+subtitle_page::document_failure subtitle_page::make_default_document(window_struct* region) {
     screen_struct* screen = editing_screen();
-    if (!screen) return;
+    if (!screen) return {};
     const QString folder = plat::programFile(QStringLiteral("doc/"));
-    QDir().mkpath(folder);
     const QString path = render::free_subtitle_path(folder, screen->play_list->current_program_index);
     if (path.isEmpty()) {
         log_message(LOG_RED, QStringLiteral(u"字幕文件已满,无法新建: %1").arg(folder));
-        return;
+        return {};
     }
-    if (!add_file(screen, path)) return;
+    if (!add_file(screen, path)) return {};
+    document_failure failure;
     QString error;
-    if (!render::create_subtitle_file(path, &error))
-        log_message(LOG_RED, QStringLiteral(u"字幕文件无法创建: %1 (%2)").arg(path, error));
+    if (!plat::make_folder_for(path, &error) || !render::create_subtitle_file(path, &error))
+        failure = {path, language_text_or(QStringLiteral("Message"), QStringLiteral("SubtitleNotCreated"),
+                                          QStringLiteral("Cannot create the subtitle document: %1"),
+                                          QStringLiteral(u"字幕文件无法创建: %1"))
+                             .arg(error)};
     file_struct* f = region->current_file;
     f->In_Action = kContinuousMove;
     f->In_Speed = 0;
+    return failure;
 }
 
 void subtitle_page::load_editor(const window_struct* region) {
@@ -210,11 +221,14 @@ void subtitle_page::redt_singleExit() {
     if (tag_ != kEdited || path_.isEmpty()) return;
     const bool existed = QFileInfo::exists(path_);
     QString error;
-    QDir().mkpath(QFileInfo(path_).absolutePath());
     const QByteArray bytes = richtext::writeRtf(ui->redt_single->document());
-    if (!plat::write_file_atomically(path_, bytes, &error)) {
+    if (!plat::make_folder_for(path_, &error) ||
+        !plat::write_file_atomically(path_, bytes, &error)) {
         unsaved_region_documents().failed(path_, bytes);
-        save_failure_.failed(path_, QStringLiteral(u"字幕文件保存失败: %1 (%2)").arg(path_, error));
+        save_failure_.failed(path_, language_text_or(QStringLiteral("Message"), QStringLiteral("SaveSubtitleFailed"),
+                                                     QStringLiteral("Cannot save the subtitle document: %1"),
+                                                     QStringLiteral(u"字幕文件保存失败: %1"))
+                                        .arg(error));
         return;
     }
     unsaved_region_documents().saved(path_);

@@ -93,7 +93,11 @@ protected:
 private:
     void connect_controls();
     void build_popup();
-    void make_default_document(window_struct* region);
+    // A document that could not be made: its path and what to tell.
+    struct document_failure {
+        QString path, text;
+    };
+    document_failure make_default_document(window_struct* region);
     void document_settled(const QString& path, const QString& written_to);
     // Shows the selection's attributes; text outside the palette row gets the
     // first palette colour.

@@ -17,6 +17,7 @@
 #include "model/services.h"
 #include "platform/atomic_file.h"
 #include "render/play_bytes.h"
+#include "render/render_messages.h"
 
 namespace usbset {
 
@@ -121,9 +122,7 @@ bool fits_on_drive(const update_plan& plan, const space_query& space) {
     return refuse(no_space_text(needed, drive.free, plan.folder));
 }
 
-QString file_failure(const QString& path, const QString& error) {
-    return QStringLiteral("生成文件失败!") + path + (error.isEmpty() ? QString() : QLatin1Char('\n') + error);
-}
+QString file_failure(const QString& path, const QString& error) { return render::file_failed_message(path, error); }
 
 }  // namespace
 

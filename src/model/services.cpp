@@ -1,6 +1,8 @@
 #include "services.h"
 
 #include "Struct.h"
+#include "effects_colours.h"
+#include "platform/file_failure.h"
 #include "platform/profile.h"
 
 #include <QFileInfo>
@@ -23,6 +25,28 @@ std::unique_ptr<IniLanguageFile> language_file_at(const QString& path) {
     return std::make_unique<IniLanguageFile>(path);
 }
 
+namespace {
+
+// The system's reasons in the language of the windows: the language file's
+// text (its English default when the key is missing), else the program's own
+// Chinese.
+QString reason_in_window_language(int code) {
+    const plat::SystemReason* r = plat::find_system_reason(code);
+    if (!r) return plat::english_reason(code);
+    return language_text_or(QStringLiteral("Reason"), QString::fromLatin1(r->key), QString::fromLatin1(r->english),
+                            QString::fromUtf8(r->chinese));
+}
+
+// Wherever the model is, every failure the platform words follows the windows.
+[[maybe_unused]] const bool reasons_follow_the_windows = (plat::set_reason_wording(&reason_in_window_language), true);
+
+}  // namespace
+
+void Notifier::failure_box(const QString& text, const QString& caption) {
+    ::log_message(LOG_RED, text);
+    message_box(text, caption);
+}
+
 ModelServices& services() {
     static ModelServices s;
     return s;
@@ -40,6 +64,13 @@ void message_box(const QString& text, const QString& caption) {
 
 void error_box(const QString& text, const QString& caption) {
     if (services().notifier) services().notifier->error_box(text, caption);
+}
+
+void tell_failure(const QString& text, const QString& caption) {
+    if (services().notifier)
+        services().notifier->failure_box(text, caption);
+    else
+        log_message(LOG_RED, text);
 }
 
 bool has_language_file() { return services().language_ini != nullptr; }

@@ -41,6 +41,10 @@ public:
     // The input box: a code typed as hidden characters, "确认" / "取消".
     // True with *value filled when confirmed.
     virtual bool input_box(const QString& caption, const QString& prompt, QString* value) = 0;
+    // A failure the operator must learn of (a file that could not be
+    // written, with the reason): one red line in the message log, and the
+    // message box.
+    virtual void failure_box(const QString& text, const QString& caption = QString());
 };
 
 // The main window's commands and the screen tree, as the project reader uses them.
@@ -115,6 +119,9 @@ void reset_services();
 void log_message(plat::WinColor colour, const QString& text);
 void message_box(const QString& text, const QString& caption = QString());
 void error_box(const QString& text, const QString& caption = QString());
+// A failure, told once: the notifier's failure_box, or only the log line
+// when there is no notifier.
+void tell_failure(const QString& text, const QString& caption = QString());
 bool has_language_file();
 // The language file's text, or def when none is loaded.
 QString language_text(const QString& section, const QString& key, const QString& def);

@@ -1,5 +1,8 @@
 #include "atomic_file.h"
 
+#include "file_failure.h"
+#include "file_names.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -18,12 +21,6 @@
 namespace plat {
 
 namespace {
-
-QString failure_text(const QString& path, const QString& reason) {
-    return QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
-}
-
-QString system_reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 constexpr char kTempMark[] = ".saving-";
 constexpr int kRandomChars = 6;
@@ -90,9 +87,9 @@ public:
     bool open(const QString& target, QString* reason) {
         const QFileInfo info(final_path(target));
         if (info.isDir()) return fail(EISDIR, reason);
-        folder_ = QFile::encodeName(info.absolutePath());
-        final_ = QFile::encodeName(info.absoluteFilePath());
-        const QByteArray prefix = temp_prefix(QFile::encodeName(info.fileName()));
+        folder_ = file_name_bytes(info.absolutePath());
+        final_ = file_name_bytes(info.absoluteFilePath());
+        const QByteArray prefix = temp_prefix(file_name_bytes(info.fileName()));
         remove_leftovers(folder_, prefix);
         static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
         for (int attempt = 0; attempt < 100 && lock_ < 0; ++attempt) {

@@ -3,9 +3,10 @@
 // bytes go to a temporary file in the target's folder, every write is
 // checked, the file is synced to the disk (unless the caller says the file is
 // scratch), and only then renamed over the target. Any failure (no folder, no
-// space, a write, sync or rename error) is reported as "cannot write <path>:
-// <the system's reason>" and leaves the old file, or no file, in place; the
+// space, a write, sync or rename error) is reported as "<path>: <the system's
+// reason>" (file_failure.h) and leaves the old file, or no file, in place; the
 // temporary file is removed. Every writer of the program saves through this.
+// Names whose bytes are no UTF-8 are saved under those bytes (file_names.h).
 //
 // The temporary file is ".<name>.saving-XXXXXX" beside the target (a name
 // too long for that is cut and followed by a hash of the whole name). A save
@@ -50,7 +51,7 @@ public:
     // any write before it or the commit itself failed.
     bool commit();
     void discard();
-    // The failure's text ("cannot write <path>: <reason>"), empty before one.
+    // The failure's text ("<path>: <reason>"), empty before one.
     QString error() const { return error_; }
     QString path() const { return path_; }
 

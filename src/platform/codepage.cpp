@@ -264,4 +264,37 @@ bool fromOem(const QByteArray& bytes, QString* out, QString* error) {
 QByteArray toSystemLossy(const QString& text) { return encodeLossy(text, systemCodePage()); }
 QString fromSystemLossy(const QByteArray& bytes) { return decodeLossy(bytes, systemCodePage()); }
 
+int utf8CharLength(const char* bytes, qsizetype i, qsizetype n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned c = p[i];
+    if (c < 0x80) return 1;
+    int len;
+    unsigned min;
+    if (c >= 0xC2 && c <= 0xDF)
+        len = 2, min = 0x80;
+    else if (c >= 0xE0 && c <= 0xEF)
+        len = 3, min = 0x800;
+    else if (c >= 0xF0 && c <= 0xF4)
+        len = 4, min = 0x10000;
+    else
+        return 0;
+    if (i + len > n) return 0;
+    unsigned cp = c & (0x7F >> len);
+    for (int k = 1; k < len; ++k) {
+        if ((p[i + k] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+bool isUtf8(const QByteArray& bytes, qsizetype from) {
+    for (qsizetype i = from; i < bytes.size();) {
+        const int len = utf8CharLength(bytes.constData(), i, bytes.size());
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
 }  // namespace plat

@@ -31,4 +31,11 @@ bool fromOem(const QByteArray& bytes, QString* out, QString* error = nullptr);
 QByteArray toSystemLossy(const QString& text);
 QString fromSystemLossy(const QByteArray& bytes);
 
+// The length of the UTF-8 character at bytes[i] (of n), or 0 where the bytes
+// are none: a stray byte, one cut short, an overlong form, a surrogate, or
+// beyond U+10FFFF.
+int utf8CharLength(const char* bytes, qsizetype i, qsizetype n);
+// Whether bytes[from..] are UTF-8 throughout.
+bool isUtf8(const QByteArray& bytes, qsizetype from = 0);
+
 }  // namespace plat

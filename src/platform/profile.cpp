@@ -71,37 +71,6 @@ QString entryKey(const QString& foldedSection, const QString& foldedKey) {
     return foldedSection + QChar(0) + foldedKey;
 }
 
-bool validUtf8(const QByteArray& b, qsizetype from) {
-    const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
-    const qsizetype n = b.size();
-    for (qsizetype i = from; i < n;) {
-        const unsigned c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int len;
-        unsigned min;
-        if (c >= 0xC2 && c <= 0xDF)
-            len = 2, min = 0x80;
-        else if (c >= 0xE0 && c <= 0xEF)
-            len = 3, min = 0x800;
-        else if (c >= 0xF0 && c <= 0xF4)
-            len = 4, min = 0x10000;
-        else
-            return false;
-        if (i + len > n) return false;
-        unsigned cp = c & (0x7F >> len);
-        for (int k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
-}
-
 bool allAscii(const QByteArray& b, qsizetype from) {
     for (qsizetype i = from; i < b.size(); ++i)
         if (static_cast<unsigned char>(b.at(i)) >= 0x80) return false;
@@ -114,7 +83,7 @@ Encoding detect(const QByteArray& bytes, QByteArray* bom) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return *bom = bytes.left(3), Encoding::Utf8Bom;
     bom->clear();
     if (allAscii(bytes, 0)) return Encoding::Undetermined;
-    return validUtf8(bytes, 0) ? Encoding::Utf8 : Encoding::System;
+    return isUtf8(bytes) ? Encoding::Utf8 : Encoding::System;
 }
 
 bool isWide(Encoding e) { return e == Encoding::Utf16LE || e == Encoding::Utf16BE; }
@@ -488,6 +457,21 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     DocPtr d = load(path_);
     const Line* e = findEntry(*d, section, key);
     return e ? e->value : def;
+}
+
+QByteArray IniFile::readBytes(const QString& section, const QString& key) const {
+    DocPtr d = load(path_);
+    const Line* e = findEntry(*d, section, key);
+    if (!e) return {};
+    if (isWide(d->encoding)) return e->value.toUtf8();
+    // '=' is no trail byte of a code page character.
+    QByteArray v = e->raw.mid(e->raw.indexOf('=') + 1);
+    qsizetype b = 0, end = v.size();
+    while (b < end && isBlank(QChar::fromLatin1(v.at(b)))) ++b;
+    while (end > b && isBlank(QChar::fromLatin1(v.at(end - 1)))) --end;
+    v = v.mid(b, end - b);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.mid(1, v.size() - 2);
+    return v;
 }
 
 bool IniFile::parseInteger(const QString& text, int* value) {

@@ -43,6 +43,10 @@ public:
     bool tooLarge() const;
 
     QString readString(const QString& section, const QString& key, const QString& def) const;
+    // The value as its bytes stand in the file (trimmed and unquoted as
+    // readString's), for values that are bytes to the system, such as file
+    // names; a UTF-16 file gives its UTF-8. Empty when the key is absent.
+    QByteArray readBytes(const QString& section, const QString& key) const;
     int readInteger(const QString& section, const QString& key, int def) const;
     bool readBool(const QString& section, const QString& key, bool def) const;
 

@@ -129,14 +129,14 @@ bool save_play_file(const QString& path, const QByteArray& bytes, QString* error
 
 }  // namespace render
 
-bool write_border_file(const QByteArray& block, const QString& folder, const QString& name) {
+bool write_border_file(const QByteArray& block, const QString& folder, const QString& name, QString* error) {
     return render::save_play_file(render::play_file_path(folder, name, QStringLiteral(".pnl")),
-                                  render::border_item_bytes(block));
+                                  render::border_item_bytes(block), error);
 }
 
-qint64 write_voice_file(const program_struct& program, const QString& folder, const QString& name) {
+qint64 write_voice_file(const program_struct& program, const QString& folder, const QString& name, QString* error) {
     const QString path = render::play_file_path(folder, name, QStringLiteral(".pnl"));
-    if (!render::save_play_file(path, render::voice_item_bytes(program))) return 0;
+    if (!render::save_play_file(path, render::voice_item_bytes(program), error)) return 0;
     return QFileInfo(path).size();
 }
 

@@ -38,12 +38,15 @@ bool save_play_file(const QString& path, const QByteArray& bytes, QString* error
 }  // namespace render
 
 // Saves folder/name.pnl (atomically) with the check byte stored. False
-// (without a message; the caller reports) when the file cannot be written.
-bool write_border_file(const QByteArray& block, const QString& folder, const QString& name);
+// (without a message; the caller reports *error) when the file cannot be
+// written.
+bool write_border_file(const QByteArray& block, const QString& folder, const QString& name,
+                       QString* error = nullptr);
 
 // Saves folder/name.pnl (atomically) and returns its size as the file system
 // reports it; 0 when it cannot be written.
-qint64 write_voice_file(const program_struct& program, const QString& folder, const QString& name);
+qint64 write_voice_file(const program_struct& program, const QString& folder, const QString& name,
+                        QString* error = nullptr);
 
 // The item writers of the dynamic text and dynamic drawing regions: fill
 // `out` with the whole item.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/apppaths.h"
+#include "platform/file_failure.h"
 #include "render/generation_progress.h"
 #include "render/program_bundle.h"
 #include "render/program_file.h"
@@ -13,18 +14,21 @@ namespace render {
 
 namespace {
 
-bool failed(const QString& path) {
-    show_message(QStringLiteral("生成文件失败!") + path);
+bool make_folder(const QString& path) {
+    QString error;
+    if (plat::make_folders(path, &error)) return true;
+    show_failure(file_failed_message(path, error));
     return false;
 }
-
-bool make_folder(const QString& path) { return QDir().mkpath(path) || failed(path); }
 
 }  // namespace
 
 bool measure_bundle(const QString& program_name, const QString& bundle_path, bundle_row* row) {
     const QFileInfo info(bundle_path);
-    if (!info.isFile() || !info.isReadable()) return failed(bundle_path);
+    if (!info.isFile() || !info.isReadable()) {
+        show_failure(file_failed_message(bundle_path, plat::read_failure(bundle_path)));
+        return false;
+    }
     if (row) *row = {program_name, bundle_path, info.size()};
     return true;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/file_failure.h"
 #include "render/fixed_items.h"
 #include "render/play_bytes.h"
 #include "render/play_file_header.h"
@@ -20,7 +21,13 @@ QString bundle_path_of(const QString& prgPath) {
     return fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".prz");
 }
 
-QString failed(const QString& path) { return QStringLiteral("生成文件失败!") + path; }
+QString failed(const QString& path) { return file_failed_message(path); }
+
+// A file the bundle takes in that cannot be read, with the reason when there is one.
+void unreadable(const QString& path) {
+    const QString why = plat::read_failure(path);
+    show_failure(QStringLiteral("无法打开 ") + (why.isEmpty() ? path : why));
+}
 
 }  // namespace
 
@@ -30,7 +37,7 @@ bool pack_program_bundle(const QString& program_file_path) {
 
     QFile prg(program_file_path);
     if (!prg.open(QIODevice::ReadOnly)) {
-        show_message(QStringLiteral("无法打开 ") + program_file_path);
+        unreadable(program_file_path);
         return false;
     }
     const QByteArray program = prg.readAll();
@@ -62,7 +69,7 @@ bool pack_program_bundle(const QString& program_file_path) {
             // A name that would leave the folder, or a missing item, makes the
             // bundle useless to the controller: refuse it.
             if (name.contains('/') || name.contains('\\') || !fi.isFile()) {
-                show_message(QStringLiteral("无法打开 ") + path);
+                unreadable(path);
                 return false;
             }
             items.emplace_back(path, fi.size());
@@ -77,7 +84,7 @@ bool pack_program_bundle(const QString& program_file_path) {
     for (const auto& [path, size] : items) {
         QFile item(path);
         if (!item.open(QIODevice::ReadOnly)) {
-            show_message(QStringLiteral("无法打开 ") + path);
+            unreadable(path);
             return false;
         }
         const QByteArray bytes = item.readAll();
@@ -85,14 +92,15 @@ bool pack_program_bundle(const QString& program_file_path) {
         // The offsets were taken from the sizes; content that differs would
         // make every later offset wrong.
         if (item.error() != QFileDevice::NoError || bytes.size() != size) {
-            show_message(QStringLiteral("无法打开 ") + path);
+            unreadable(path);
             return false;
         }
     }
 
     bundle[kCheckOffset] = char(xorOf(bundle, kCheckOffset));
-    if (!save_play_file(przPath, bundle)) {
-        show_message(failed(przPath));
+    QString error;
+    if (!save_play_file(przPath, bundle, &error)) {
+        show_failure(file_failed_message(przPath, error));
         return false;
     }
     return true;

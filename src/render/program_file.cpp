@@ -122,8 +122,6 @@ void remove_stale_play_files(const QString& folder) {
     for (const QString& f : stale) dir.remove(f);
 }
 
-QString failed_file_message(const QString& path) { return QStringLiteral("生成文件失败!") + path; }
-
 }  // namespace
 
 item_writer set_item_writer(int region_type, item_writer writer) {
@@ -278,11 +276,12 @@ qint64 write_item_file(window_struct& region, const item_write_context& given) {
     }
     if (!ok) {
         // A writer that refused its region has said why; one message is enough.
-        if (messages_shown() == shown) show_message(failed_file_message(path));
+        if (messages_shown() == shown) show_message(file_failed_message(path));
         return -1;
     }
-    if (!save_play_file(path, bytes)) {
-        show_message(failed_file_message(path));
+    QString error;
+    if (!save_play_file(path, bytes, &error)) {
+        show_failure(file_failed_message(path, error));
         return -1;
     }
     return QFileInfo(path).size();
@@ -314,8 +313,9 @@ bool write_program_file(const screen_struct& screen, program_struct& program, co
     if (program.Frame) {
         const QByteArray block = border_block(card.Screen_Width, card.Screen_Height, program.Frame_Width,
                                               program.Frame_Action, program.Frame_Speed, program.frame_pattern);
-        if (!write_border_file(block, folder, QStringLiteral("pnl0"))) {
-            show_message(failed_file_message(play_file_path(folder, QStringLiteral("pnl0"), QStringLiteral(".pnl"))));
+        QString error;
+        if (!write_border_file(block, folder, QStringLiteral("pnl0"), &error)) {
+            show_failure(file_failed_message(play_file_path(folder, QStringLiteral("pnl0"), QStringLiteral(".pnl")), error));
             return fail();
         }
     }
@@ -354,8 +354,9 @@ bool write_program_file(const screen_struct& screen, program_struct& program, co
         const QString item = QStringLiteral("pnl%1").arg(n);
         const QByteArray block = border_block(r->Panel_Width, r->Panel_Height, r->Panel_Frame, r->Panel_Frame_Action,
                                               r->Panel_Frame_Speed, r->frame_pattern);
-        if (!write_border_file(block, folder, item)) {
-            show_message(failed_file_message(play_file_path(folder, item, QStringLiteral(".pnl"))));
+        QString error;
+        if (!write_border_file(block, folder, item, &error)) {
+            show_failure(file_failed_message(play_file_path(folder, item, QStringLiteral(".pnl")), error));
             return fail();
         }
         put_entry(w, LETTER_BORDER, P + r->Panel_Left, P + r->Panel_Top, r->Panel_Width, r->Panel_Height,
@@ -366,9 +367,10 @@ bool write_program_file(const screen_struct& screen, program_struct& program, co
         // Counted with the program border, so with it on one number is skipped;
         // the entry carries the same name as the file.
         const QString item = QStringLiteral("pnl%1").arg(int(regions.size()) + borderEntries + 1);
-        const qint64 size = write_voice_file(program, folder, item);
+        QString error;
+        const qint64 size = write_voice_file(program, folder, item, &error);
         if (size <= 0) {
-            show_message(failed_file_message(play_file_path(folder, item, QStringLiteral(".pnl"))));
+            show_failure(file_failed_message(play_file_path(folder, item, QStringLiteral(".pnl")), error));
             return fail();
         }
         put_entry(w, LETTER_VOICE, 0, 0, 0, 0, size, item + QStringLiteral(".pnl"));
@@ -376,8 +378,9 @@ bool write_program_file(const screen_struct& screen, program_struct& program, co
 
     w.bytes()[kCheckOffset] = char(xorOf(w.bytes(), kCheckOffset));
     const QString prgPath = play_file_path(folder, name, QStringLiteral(".prg"));
-    if (!save_play_file(prgPath, w.bytes())) {
-        show_message(failed_file_message(prgPath));
+    QString error;
+    if (!save_play_file(prgPath, w.bytes(), &error)) {
+        show_failure(file_failed_message(prgPath, error));
         return fail();
     }
     return true;

@@ -15,6 +15,17 @@ void show_message(const QString& text) {
     message_box(text);
 }
 
+void show_failure(const QString& text) {
+    ++shown;
+    tell_failure(text);
+}
+
+QString file_failed_message(const QString& path, const QString& error) {
+    return language_text_or(QStringLiteral("Message"), QStringLiteral("CreateFileFailed"),
+                            QStringLiteral("Cannot create the file: %1"), QStringLiteral(u"生成文件失败!%1"))
+        .arg(error.isEmpty() ? path : error);
+}
+
 int messages_shown() { return shown; }
 
 void note_file_not_written(const QString& line) {

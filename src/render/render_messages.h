@@ -7,6 +7,12 @@
 namespace render {
 
 void show_message(const QString& text);
+// A file that could not be written or read: logged once and shown once
+// (tell_failure), counted as a message shown.
+void show_failure(const QString& text);
+// "生成文件失败!" (or its translation) followed by the path, or by the
+// failure's own text ("<path>: <reason>") when there is one.
+QString file_failed_message(const QString& path, const QString& error = QString());
 // How many messages have been shown so far: a caller that reports a failure
 // of its own only when its callee has not told the operator yet.
 int messages_shown();

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "model/Struct.h"
+#include "platform/file_failure.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/rvt.h"
@@ -31,7 +32,6 @@ QString new_document_path(const QString& folder, int program_index) {
 bool create_text_document(screen_struct* screen, const QString& folder, QString* path, QString* why) {
     current_items at;
     if (!current_or_refuse(screen, current_level::region, &at, QString(), current_level::program, why)) return false;
-    QDir().mkpath(folder);
     const QString name = new_document_path(folder, at.list->current_program_index);
     if (name.isEmpty()) {
         if (why) *why = QStringLiteral(u"文档编号已用完!");
@@ -41,8 +41,8 @@ bool create_text_document(screen_struct* screen, const QString& folder, QString*
     QTextDocument doc;
     richtext::setupDocument(&doc);
     QString error;
-    if (!richtext::saveRvtFile(&doc, name, &error)) {
-        if (why) *why = error;
+    if (!plat::make_folder_for(name, &error) || !richtext::saveRvtFile(&doc, name, &error)) {
+        if (why) *why = QStringLiteral(u"文档无法创建: %1").arg(error);
         return false;
     }
     if (!add_file(screen, name, why)) {

@@ -1,10 +1,13 @@
 #include "appconfig.h"
 
+#include <QFileInfo>
+
 #include "model/Struct.h"
 #include "model/save_failure.h"
 
 #include "platform/apppaths.h"
 #include "platform/codepage.h"
+#include "platform/file_names.h"
 #include "platform/profile.h"
 
 namespace ws {
@@ -40,7 +43,21 @@ int config_preview_mode() {
 bool config_large_icons() { return cfg_read_integer(kIconsSize, 0) != 0; }
 bool config_auto_clear() { return cfg_read_bool(kAutoClear, false); }
 bool config_auto_close() { return cfg_read_bool(kAutoClose, false); }
-QString config_last_project() { return cfg_read_string(kLastProject, QString()); }
+QString config_last_project() {
+    const QString text = cfg_read_string(kLastProject, QString());
+    if (text.isEmpty() || QFileInfo(text).isFile()) return text;
+    // A file name is bytes: one that is no text of the file's encoding (nor
+    // UTF-8) is found by the bytes the key holds.
+    const QString named = plat::file_name_text(plat::IniFile(config_path()).readBytes(kSetting, kLastProject));
+    return plat::is_file(named) ? named : text;
+}
+
+void remember_last_project(const QString& path) {
+    // The project reopened from bytes that are no text is the one the key
+    // already names; rewritten as text it would be lost.
+    if (path == config_last_project() || plat::has_foreign_bytes(path)) return;
+    cfg_write_string(kLastProject, path);
+}
 
 QString config_host_folder() {
     QString f = cfg_read_string(kHostFolder, QString::fromUtf8(kDefaultHostFolder));

@@ -56,7 +56,11 @@ int config_preview_mode();  // text to number, 0 when not a number
 bool config_large_icons();  // any nonzero "Icons size"
 bool config_auto_clear();
 bool config_auto_close();
+// The project remembered in "last_prj": its text, or, when that names no
+// file, the file its bytes name (plat::file_name_text).
 QString config_last_project();
+// Stores `path` as "last_prj" unless that is what the key already names.
+void remember_last_project(const QString& path);
 QString config_host_folder();  // ends with '/'
 QString config_page_address();
 QString config_multifunction_code();  // "80357" when absent or empty

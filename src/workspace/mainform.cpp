@@ -25,7 +25,10 @@
 #include "model/Struct.h"
 #include "model/projectfile/project_file.h"
 #include "platform/apppaths.h"
+#include "platform/file_names.h"
 #include "program.h"
+#include "program_start.h"
+#include "stop_signals.h"
 #include "qt_translation.h"
 #include "ui_mainform.h"
 #include "widgets/deferred_work.h"
@@ -156,8 +159,7 @@ void TForm1::FormCreate() {
     ws::apply_config_code_pages();
     announce_to_host(host_args(), std::uintptr_t(winId()), 0);
 
-    const QString icon = plat::programFile(QStringLiteral("Icon.ico"));
-    if (QFileInfo(icon).isFile()) QApplication::setWindowIcon(QIcon(icon));
+    use_program_icon();
 
     const QString title = ws::config_title();
     QGuiApplication::setApplicationDisplayName(title);
@@ -259,7 +261,7 @@ void TForm1::FormShow() {
     for (QAction* a : ui->pm_play->actions()) a->setChecked(a->property("tag").toInt() == pm_play_tag);
 
     const QString last = ws::config_last_project();
-    if (!last.isEmpty() && QFileInfo(last).isFile()) {
+    if (plat::is_file(last)) {
         open_project_command(last);
     } else {
         remembered.usb_tick_param_scan = true;
@@ -319,24 +321,37 @@ void TForm1::tmr_getTimer() {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
-    FormCloseQuery();
-    e->accept();
+    if (FormCloseQuery())
+        e->accept();
+    else
+        e->ignore();
 }
 
+void TForm1::stop_transfer() {
+    if (link_context* link = current_link()) link->stop_transfer_and_wait();
+}
+
+// False when the window stays: the operator cancelled the close to go on
+// working with a project that could not be kept.
 bool TForm1::FormCloseQuery() {
     if (closed_) return true;
+    // A close asked again while this one waits for the operator's answer
+    // (a stop signal among them) is decided by that answer.
+    if (closing_) return false;
+    closing_ = true;
+    // On a stop signal a transfer to the controller stops at its next frame,
+    // and the shutdown save follows once its link is closed.
+    if (stop_signal_received()) stop_transfer();
+    const bool keep_working = !keep_project_at_close();
+    closing_ = false;
+    if (keep_working) return false;
+
     closed_ = true;
     tmr_get->stop();
     httpget::stop_running();
-    commit_pending_edits();
-    // A transfer to the controller stops at its next frame, and the save
-    // follows once its link is closed.
-    if (link_context* link = current_link()) link->stop_transfer_and_wait();
-
-    // A start that failed its checks has no project of the operator's to keep.
-    screen_struct* screen = current_screen();
-    if (!start_failed_ && first_shown() && screen && screen->play_list) save_project_at_close(*screen);
-
+    // An operator's close stops a transfer that still runs once the project
+    // is kept and the window is really going.
+    stop_transfer();
     if (services().language_ini == language_ini.get()) services().language_ini = nullptr;
     language_ini.reset();
     return true;

@@ -173,8 +173,9 @@ private:
     // false when the operator cancelled the command.
     bool keep_current_project();
     // The shutdown save (project_keeping.h); "last_prj" names where the
-    // project went.
-    void save_project_at_close(screen_struct& screen);
+    // project went. False when the operator cancelled the close.
+    bool keep_project_at_close();
+    void stop_transfer();
     void commit_pending_edits();
     void bind_search_commands();
     void build_language_menu();
@@ -189,6 +190,7 @@ private:
     int tree_width_at_press_ = -1;
     bool start_failed_ = false;
     bool closed_ = false;
+    bool closing_ = false;  // the close waits for the operator's answer
     preview_player* player_ = nullptr;
 };
 

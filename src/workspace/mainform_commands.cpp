@@ -17,7 +17,9 @@
 #include "model/package/project_package.h"
 #include "model/projectfile/project_file.h"
 #include "model/projectfile/project_keeping.h"
+#include "platform/file_names.h"
 #include "program.h"
+#include "stop_signals.h"
 #include "ui_mainform.h"
 #include "window_table.h"
 
@@ -81,10 +83,28 @@ bool TForm1::keep_current_project() {
         .go_on;
 }
 
-void TForm1::save_project_at_close(screen_struct& screen) {
-    const kept_project kept =
-        keep_project(screen, keeping_for::closing, [this] { return chosen_file(file_dialog::save_project); });
-    if (!kept.path.isEmpty()) ws::cfg_write_string(ws::kLastProject, kept.path);
+bool TForm1::keep_project_at_close() {
+    commit_pending_edits();
+    // A start that failed its checks has no project of the operator's to keep.
+    screen_struct* screen = current_screen();
+    if (start_failed_ || !first_shown() || !screen || !screen->play_list) return true;
+    // An empty project that was never saved is no project of the operator's
+    // when the remembered one is still there (it could not be reopened and
+    // said why): it is saved, as every project at closing, but "last_prj"
+    // keeps naming the operator's.
+    const bool made = screen->play_list->program_count > 0 || !screen->play_list->card.Prj_File.isEmpty();
+    const keeping_for why = stop_signal_received() ? keeping_for::stopping : keeping_for::closing;
+    const auto choose = [this] { return chosen_file(file_dialog::save_project); };
+    kept_project kept = keep_project(*screen, why, choose);
+    if (!kept.go_on) {
+        if (!stop_signal_received()) return false;
+        // A stop came while the operator was asked: the program ends all the
+        // same, telling what it could not keep.
+        kept = keep_project(*screen, keeping_for::stopping, choose);
+    }
+    if (!kept.path.isEmpty() && (made || !plat::is_file(ws::config_last_project())))
+        ws::remember_last_project(kept.path);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -21,21 +21,20 @@ int signal_pipe[2] = {-1, -1};
 
 class stopping_notifier : public Notifier {
 public:
-    void message_box(const QString& text, const QString&) override { report(text); }
-    void error_box(const QString& text, const QString&) override { report(text); }
+    void message_box(const QString& text, const QString&) override { report_unattended(text); }
+    void error_box(const QString& text, const QString&) override { report_unattended(text); }
+    void failure_box(const QString& text, const QString&) override { report_unattended(text); }
     bool confirm(const QString& text, const QString&) override {
-        report(text + QStringLiteral(u"\n(程序正在停止, 无人回答: 按\"否\")"));
+        report_unattended(text + QStringLiteral(u"\n(程序正在停止, 无人回答: 按\"否\")"));
         return false;
     }
     bool input_box(const QString&, const QString&, QString*) override { return false; }
-
-private:
-    static void report(const QString& text) {
-        log_message(LOG_RED, text);
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        std::fflush(stderr);
-    }
 };
+
+stopping_notifier& nobody_there() {
+    static stopping_notifier n;
+    return n;
+}
 
 // Only async-signal-safe work here: the event loop picks the byte up.
 void on_stop_signal(int) {
@@ -44,6 +43,16 @@ void on_stop_signal(int) {
 }
 
 }  // namespace
+
+void report_unattended(const QString& text) {
+    log_message(LOG_RED, text);
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// The notifier is replaced for the rest of the run; a test that puts its own
+// back has ended the stop.
+bool stop_signal_received() { return services().notifier == &nobody_there(); }
 
 bool catch_stop_signals() {
     static bool installed = false;
@@ -71,8 +80,7 @@ bool close_window_on_stop_signals(QWidget* window) {
         char buffer[16];
         [[maybe_unused]] const ssize_t n = ::read(signal_pipe[0], buffer, sizeof buffer);
         notifier->setEnabled(false);  // a second signal while closing changes nothing
-        static stopping_notifier nobody_there;
-        services().notifier = &nobody_there;
+        services().notifier = &nobody_there();
         // A modal dialog runs its own event loop: the window's close would save,
         // but the program would wait on the dialog for ever. Dialogs are
         // cancelled from the top (each keeps or saves as its own close does),

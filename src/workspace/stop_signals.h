@@ -3,6 +3,7 @@
 // shutdown, a terminal closed) closes its main window as the operator would,
 // so the project is saved first.
 #include <QObject>
+#include <QString>
 
 class QWidget;
 
@@ -21,3 +22,10 @@ bool catch_stop_signals();
 // output (which the system keeps after the program has ended) and answers
 // every question with no, so that the shutdown save always runs.
 bool close_window_on_stop_signals(QWidget* window);
+
+// Whether such a signal has come: the window's close then asks nothing.
+bool stop_signal_received();
+
+// What is told while nobody may be there to read a box: a red line in the
+// message log and a line on the error output.
+void report_unattended(const QString& text);

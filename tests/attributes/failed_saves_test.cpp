@@ -246,3 +246,58 @@ TEST_F(FailedSaves, SaveElsewhereKeepsTheTextTypedAfterTheFailure) {
     ASSERT_NE(subtitle_box(), nullptr);
     EXPECT_EQ(subtitle_box()->toPlainText(), "ABC");
 }
+
+// The run of the report: the subtitle's disk fails (it fills up, or turns
+// read-only) while the operator types; Alt+F4 and Cancel. The program goes on
+// with the text in the box; typing on and closing again with Save elsewhere
+// writes all of it beside the new project.
+enum class disk_fault { full, read_only };
+
+class CloseWhileTheDiskFails : public FailedSaves, public ::testing::WithParamInterface<disk_fault> {};
+
+TEST_P(CloseWhileTheDiskFails, CancelKeepsWorkingAndSaveElsewhereKeepsEverything) {
+    SmallDisk disk;
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const QString document = disk.path() + "s.rtf";
+    const QString project = disk.path() + "show.led";
+    ASSERT_NO_FATAL_FAILURE(add_subtitle_region(document));
+    current_screen()->play_list->card.Prj_File = project;
+    ASSERT_NO_FATAL_FAILURE(type_into(subtitle_box(), "A"));
+    click_node(program_node());
+    ASSERT_EQ(rtf_text(document), "A");
+
+    ASSERT_TRUE(GetParam() == disk_fault::full ? disk.fill() : disk.make_read_only());
+    const QString reason = GetParam() == disk_fault::full ? QStringLiteral(u"磁盘空间不足") : QStringLiteral(u"只读文件系统");
+    click_node(region_node(0));
+    ASSERT_NO_FATAL_FAILURE(type_into(subtitle_box(), "B"));
+    click_node(program_node());
+    ASSERT_EQ(notifier.boxes.size(), 1);
+    EXPECT_EQ(notifier.boxes[0], QStringLiteral(u"字幕文件保存失败: %1: %2").arg(document, reason));
+
+    notifier.answers = {false, false};
+    EXPECT_FALSE(Form1->close());
+    EXPECT_TRUE(Form1->isVisible());
+    ASSERT_EQ(notifier.questions.size(), 2);
+    EXPECT_TRUE(notifier.questions[0].startsWith(QStringLiteral(u"保存工程失败: %1: %2\n").arg(project, reason)))
+        << notifier.questions[0].toStdString();
+    EXPECT_EQ(notifier.questions[1],
+              QStringLiteral(u"以下文件将不会被保存:\n%1\n%2\n是否不保存而关闭程序?").arg(project, document));
+    EXPECT_EQ(current_screen()->play_list->card.Prj_File, project);
+    click_node(region_node(0));
+    EXPECT_EQ(subtitle_box()->toPlainText(), "AB");
+    ASSERT_NO_FATAL_FAILURE(type_into(subtitle_box(), "C"));
+
+    const QString elsewhere = dir.path() + "/other/show.led";
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/other"));
+    Form1->choose_file = [&](file_dialog) { return elsewhere; };
+    notifier.answers = {true};
+    EXPECT_TRUE(Form1->close());
+    EXPECT_EQ(rtf_text(dir.path() + "/other/show/s.rtf"), "ABC");
+    EXPECT_EQ(rtf_text(document), "A");
+    EXPECT_EQ(last_prj(), elsewhere);
+}
+
+INSTANTIATE_TEST_SUITE_P(FailedSaves, CloseWhileTheDiskFails, ::testing::Values(disk_fault::full, disk_fault::read_only),
+                         [](const auto& info) {
+                             return std::string(info.param == disk_fault::full ? "Full" : "ReadOnly");
+                         });

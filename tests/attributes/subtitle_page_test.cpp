@@ -14,7 +14,9 @@
 #include <QToolButton>
 
 #include "attributes/subtitle_page.h"
+#include "disk_faults.h"
 #include "fixture.h"
+#include "platform/apppaths.h"
 #include "platform/keystate.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/rtf.h"
@@ -148,6 +150,61 @@ TEST_F(SubtitlePage, AVanishedFileIsWrittenAnewAndAFailedSaveIsReported) {
     ASSERT_EQ(notifier.boxes.size(), 1);
     EXPECT_TRUE(notifier.boxes[0].contains(path)) << notifier.boxes[0].toStdString();
 }
+
+// A default document that cannot be made is told as it is made (once the
+// page is whole: a box waits for a person), naming it and the reason, in one
+// box and one red line; the typing that follows fails on the same file and
+// is only logged. Once the first box came only at the first save, and the
+// making was only logged.
+enum class doc_fault { folder_is_a_file, read_only_disk };
+
+class SubtitleDocumentNotMade : public SubtitlePage, public ::testing::WithParamInterface<doc_fault> {};
+
+TEST_P(SubtitleDocumentNotMade, IsToldAtOnceAndOnce) {
+    testsupport::SmallDisk disk;
+    QString reason;
+    if (GetParam() == doc_fault::folder_is_a_file) {
+        ASSERT_TRUE(testsupport::writeFile(dir.path() + "/doc", "a file where the folder goes"));
+        reason = QStringLiteral(u"路径中有一项不是文件夹");
+    } else {
+        SKIP_WITHOUT_SMALL_DISK(disk);
+        ASSERT_TRUE(disk.make_read_only());
+        plat::setProgramFolder(disk.path());
+        reason = QStringLiteral(u"只读文件系统");
+    }
+    const QString document = plat::programFile(QStringLiteral("doc/Subtitle_0_0.rtf"));
+    struct page_at_the_box : RecordingNotifier {
+        std::function<void()> seen;
+        void message_box(const QString& text, const QString& caption) override {
+            RecordingNotifier::message_box(text, caption);
+            seen();
+        }
+    } at_the_box;
+    int effect_shown = -1;
+    at_the_box.seen = [&] { effect_shown = find<QComboBox>("cbb_tj_single")->currentIndex(); };
+    services().notifier = &at_the_box;
+    select_subtitle();
+    services().notifier = &notifier;
+    EXPECT_EQ(effect_shown, 31);  // the continuous move the new document plays with
+    notifier.boxes = at_the_box.boxes;
+    const QString told = QStringLiteral(u"字幕文件无法创建: %1: %2").arg(document, reason);
+    EXPECT_EQ(notifier.boxes, QStringList{told});
+    EXPECT_EQ(log.texts(LOG_RED), QStringList{told});
+    EXPECT_EQ(page()->document_path(), document);
+
+    type("A");
+    panel->commit_pending_edits();
+    EXPECT_EQ(notifier.boxes.size(), 1);
+    EXPECT_EQ(log.texts(LOG_RED),
+              QStringList({told, QStringLiteral(u"字幕文件保存失败: %1: %2").arg(document, reason)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SubtitlePage, SubtitleDocumentNotMade,
+                         ::testing::Values(doc_fault::folder_is_a_file, doc_fault::read_only_disk),
+                         [](const auto& info) {
+                             return std::string(info.param == doc_fault::folder_is_a_file ? "FolderIsAFile"
+                                                                                           : "ReadOnlyDisk");
+                         });
 
 TEST_F(SubtitlePage, OpenReplacesTheCurrentFileOrAddsOne) {
     const QString other = dir.path() + "/other.txt";

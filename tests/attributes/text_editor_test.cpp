@@ -159,7 +159,7 @@ TEST_F(TextEditor, FailedSaveIsLoggedShownOnceAndSavedAgainOnClose) {
     ASSERT_TRUE(richtext::saveDocumentFile(&empty, path));
     ASSERT_TRUE(add_file(screen(), path));
     ASSERT_TRUE(editor->edit_document(path, 100));
-    const QString reason = QString::fromLocal8Bit(std::strerror(ENOENT));
+    const QString reason = QStringLiteral(u"文件或文件夹不存在");
     for (const int round : {1, 2}) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(QDir(dir.path() + "/sub").removeRecursively());

@@ -46,6 +46,11 @@ bool SmallDisk::fill() {
     return full;
 }
 
+bool SmallDisk::make_read_only() {
+    return mounted_ && ::mount("tmpfs", QFile::encodeName(folder_.path()).constData(), "tmpfs",
+                               MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+}
+
 FileSizeLimit::FileSizeLimit(qint64 bytes) {
     // The signal would end the program; the failed write is what is wanted.
     saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);

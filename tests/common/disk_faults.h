@@ -27,6 +27,9 @@ public:
     QString path() const { return folder_.path() + QLatin1Char('/'); }  // with a trailing '/'
     // Fills what is left with the file "filler" until not one byte more fits.
     bool fill();
+    // Mounts it again read-only: every write and every new file or folder
+    // fails with "Read-only file system", whoever the test runs as.
+    bool make_read_only();
 
 private:
     QTemporaryDir folder_;

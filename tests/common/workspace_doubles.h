@@ -56,10 +56,12 @@ public:
     void message_box(const QString& text, const QString&) override { boxes << text; }
     void error_box(const QString& text, const QString&) override { errors << text; }
     QStringList questions;
+    // Each question takes the next of `answers`; none left: `answer`.
+    QList<bool> answers;
     bool answer = true;
     bool confirm(const QString& text, const QString&) override {
         questions << text;
-        return answer;
+        return answers.isEmpty() ? answer : answers.takeFirst();
     }
     bool input_box(const QString&, const QString&, QString*) override { return false; }
 };

@@ -261,9 +261,9 @@ TEST_F(PackageTest, FailedExportLeavesNoArchive) {
     ASSERT_TRUE(writeFile(path("old.lez"), "an earlier package"));
 
     export_package_command(path("old.lez"));
-    EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"播放文件导出失败!")}));
-    ASSERT_EQ(log.texts(LOG_RED).size(), 1);
-    EXPECT_TRUE(log.texts(LOG_RED)[0].contains("gone.bmp")) << log.texts(LOG_RED)[0].toStdString();
+    const QString told = QStringLiteral(u"播放文件导出失败!\n%1: 文件或文件夹不存在").arg(path("gone.bmp"));
+    EXPECT_EQ(notifier.boxes, QStringList{told});
+    EXPECT_EQ(log.texts(LOG_RED), QStringList{told});
     EXPECT_EQ(readFile(path("old.lez")), QByteArray("an earlier package"));
 
     // An archive that cannot be written: nothing half-made remains.
@@ -347,7 +347,7 @@ TEST_F(PackageTest, HostileOrBrokenPackagesAreRefusedWholeAndChangeNothing) {
         notifier.boxes.clear();
         log.lines.clear();
         import_package_command(file);
-        EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"格式错误或文件已损坏!")}));
+        EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"格式错误或文件已损坏!\n") + file});
         EXPECT_EQ(log.texts(LOG_RED).size(), 1);
         // Nothing was written, inside the work folder or out of it.
         EXPECT_FALSE(QFileInfo::exists(work() + "doc/ok.bmp"));
@@ -379,7 +379,7 @@ TEST_F(PackageTest, ProjectThatFailsWhileReadingIsRolledBack) {
     ASSERT_TRUE(writeFile(work() + "media.led", "earlier project"));
 
     import_package_command(file);
-    EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"格式错误或文件已损坏!")}));
+    EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"格式错误或文件已损坏!\n") + file});
     EXPECT_EQ(card().Prj_File, path("mine.led"));
     ASSERT_EQ(screen()->play_list->program_count, 1);
     EXPECT_EQ(screen()->play_list->first_program->Program_Name.str(), QStringLiteral(u"原来的"));
@@ -420,16 +420,17 @@ TEST_F(PackageTest, FailedImportPutsTheProjectBackWithoutWritingAnything) {
         testsupport::FileSizeLimit limit(kRoom);
         import_package_command(file);
     }
-    EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"格式错误或文件已损坏!")}));
+    EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"格式错误或文件已损坏!\n") + file});
     EXPECT_EQ(card().Prj_File, path("mine.led"));
     EXPECT_EQ(screen()->play_list->program_count, 2);
     EXPECT_TRUE(document() == before);
 }
 
 // A full disk fails an export (the package's folder on it) or an import (the
-// work folder on it) with the file and the reason in the log; the earlier
-// package, the project and the work folder stay as they were, and nothing is
-// left beside them.
+// work folder on it): each is told once, in the box and one red line, with
+// the file and the reason; an import of a sound package is not called
+// damaged. The earlier package, the project and the work folder stay as they
+// were, and nothing is left beside them.
 TEST_F(PackageTest, AFullDiskFailsExportAndImportWithTheReason) {
     testsupport::SmallDisk disk(256 * 1024);
     SKIP_WITHOUT_SMALL_DISK(disk);
@@ -442,21 +443,21 @@ TEST_F(PackageTest, AFullDiskFailsExportAndImportWithTheReason) {
     ASSERT_TRUE(writeFile(disk.path() + "out.lez", "earlier package"));
     ASSERT_TRUE(disk.fill());
     const QStringList before = QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    const QString no_space = QString::fromLocal8Bit(std::strerror(ENOSPC));
 
     export_package_command(disk.path() + "out.lez");
-    EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"播放文件导出失败!")}));
-    ASSERT_EQ(log.texts(LOG_RED).size(), 1);
-    EXPECT_TRUE(log.texts(LOG_RED)[0].contains("out.lez: " + no_space)) << log.texts(LOG_RED)[0].toStdString();
+    EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"播放文件导出失败!\n%1out.lez: 磁盘空间不足").arg(disk.path())});
+    EXPECT_EQ(log.texts(LOG_RED), notifier.boxes);
     EXPECT_EQ(readFile(disk.path() + "out.lez"), QByteArray("earlier package"));
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 
     notifier.boxes.clear();
     log.lines.clear();
     import_package_command(package);
-    EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral(u"格式错误或文件已损坏!")}));
-    ASSERT_EQ(log.texts(LOG_RED).size(), 1);
-    EXPECT_TRUE(log.texts(LOG_RED)[0].contains(no_space)) << log.texts(LOG_RED)[0].toStdString();
+    ASSERT_EQ(notifier.boxes.size(), 1);
+    EXPECT_TRUE(notifier.boxes[0].startsWith(QStringLiteral(u"播放文件导入失败!\n") + disk.path()))
+        << notifier.boxes[0].toStdString();
+    EXPECT_TRUE(notifier.boxes[0].endsWith(QStringLiteral(u": 磁盘空间不足"))) << notifier.boxes[0].toStdString();
+    EXPECT_EQ(log.texts(LOG_RED), notifier.boxes);
     EXPECT_EQ(readFile(disk.path() + "media.led"), QByteArray("earlier project"));
     EXPECT_FALSE(QFileInfo::exists(disk.path() + "doc/new.bmp"));
     EXPECT_EQ(screen()->play_list->program_count, 2);

@@ -329,6 +329,28 @@ TEST_F(Profile, GbkFileKeepsTheMeaningOfItsText) {
     EXPECT_EQ(IniFile(path()).readString("s", "b", ""), "隆");
 }
 
+// A file name is bytes: readBytes gives a value as it stands in the file,
+// trimmed and unquoted as readString's, whatever the file's encoding makes
+// of it (a byte of no code page included); UTF-16 gives its UTF-8.
+TEST_F(Profile, ReadBytesGivesTheValueAsItStandsInTheFile) {
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QByteArray value;
+    } cases[] = {
+        {"GBK and a byte of no code page", hex("5B 73 5D 0D 0A 70 3D 20 2F 61 2F D6 D0 FF 2E 6C 65 64 20 0D 0A"),
+         hex("2F 61 2F D6 D0 FF 2E 6C 65 64")},
+        {"quoted", "[s]\r\np=\" /x y \"\r\n", " /x y "},
+        {"UTF-8", build("[s]\r\np={1}.led\r\n", Enc::Utf8), hex("E4 B8 AD E6 96 87 2E 6C 65 64")},
+        {"UTF-16", build("[s]\r\np={1}.led\r\n", Enc::Utf16), hex("E4 B8 AD E6 96 87 2E 6C 65 64")},
+        {"absent", "[s]\r\nq=1\r\n", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeFile(path(), c.file)) << c.what;
+        EXPECT_EQ(IniFile(path()).readBytes("S", "P"), c.value) << c.what;
+    }
+}
+
 TEST_F(Profile, StrayByteAtTheEndOfAUtf16FileIsDropped) {
     // "[s]" CR LF "k=1" and one byte more.
     ASSERT_TRUE(writeFile(path(), hex("FF FE 5B 00 73 00 5D 00 0D 00 0A 00 6B 00 3D 00 31 00 41")));

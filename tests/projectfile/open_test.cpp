@@ -1,12 +1,11 @@
 // Opening and saving: the failure table, the commands, the shutdown save.
 #include "disk_faults.h"
 #include "doubles.h"
+#include "model/projectfile/project_keeping.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -116,13 +115,14 @@ TEST_F(ProjectFileTest, SaveThatCannotBeWrittenKeepsTheOldFileAndSaysWhy) {
     constexpr int kRoom = 1000;
     ASSERT_GT(project_file_bytes(*screen()).size(), kRoom);
     const QByteArray old(4096, 'p');
-    const auto refused = [&](const QString& target, int reason) {
+    // One box and one red line, naming the file and the reason.
+    const auto refused = [&](const QString& target, const QString& reason) {
         EXPECT_EQ(testsupport::readFile(target), old);
         ASSERT_EQ(notifier.boxes.size(), 1);
-        EXPECT_TRUE(notifier.boxes[0].contains(target)) << notifier.boxes[0].toStdString();
-        EXPECT_TRUE(notifier.boxes[0].contains(QString::fromLocal8Bit(std::strerror(reason))))
-            << notifier.boxes[0].toStdString();
+        EXPECT_EQ(notifier.boxes[0], QStringLiteral(u"保存工程失败: %1: %2").arg(target, reason));
+        EXPECT_EQ(log.texts(LOG_RED), notifier.boxes);
         notifier.boxes.clear();
+        log.lines.clear();
     };
 
     const QString target = path("old.led");
@@ -131,7 +131,7 @@ TEST_F(ProjectFileTest, SaveThatCannotBeWrittenKeepsTheOldFileAndSaysWhy) {
         testsupport::FileSizeLimit limit(kRoom);
         EXPECT_FALSE(save_project_command(target));
     }
-    refused(target, EFBIG);
+    refused(target, QStringLiteral(u"文件过大"));
 
     testsupport::SmallDisk disk(64 * 1024);
     SKIP_WITHOUT_SMALL_DISK(disk);
@@ -139,12 +139,11 @@ TEST_F(ProjectFileTest, SaveThatCannotBeWrittenKeepsTheOldFileAndSaysWhy) {
     ASSERT_TRUE(testsupport::writeFile(full, old));
     ASSERT_TRUE(disk.fill());
     EXPECT_FALSE(save_project_command(full));
-    refused(full, ENOSPC);
+    refused(full, QStringLiteral(u"磁盘空间不足"));
 }
 
-TEST_F(ProjectFileTest, ShutdownSaveChoosesAFreeNameAndLogsAFailure) {
-    EXPECT_EQ(shutdown_project_path(*screen()), plat::programFolder() + "prj/led_0.led");
-    EXPECT_TRUE(save_project_at_shutdown(*screen()));
+TEST_F(ProjectFileTest, ShutdownSaveChoosesAFreeNameAndTellsAFailureOnce) {
+    EXPECT_EQ(keep_project(*screen(), keeping_for::closing, {}).path, plat::programFolder() + "prj/led_0.led");
     EXPECT_TRUE(QFile::exists(plat::programFolder() + "prj/led_0.led"));
     card().Prj_File.clear();
     EXPECT_EQ(shutdown_project_path(*screen()), plat::programFolder() + "prj/led_1.led");
@@ -158,9 +157,14 @@ TEST_F(ProjectFileTest, ShutdownSaveChoosesAFreeNameAndLogsAFailure) {
     card().Prj_File.clear();
     EXPECT_EQ(shutdown_project_path(*screen(), prj), prj + "led_1001.led");
 
+    // Stopping, nobody is asked: the failure and what is lost are told once.
     card().Prj_File = path("no/such/folder/p.led");
-    EXPECT_FALSE(save_project_at_shutdown(*screen()));
-    ASSERT_FALSE(log.lines.empty());
-    EXPECT_EQ(log.lines.back().colour, LOG_RED);
-    EXPECT_TRUE(notifier.boxes.isEmpty());
+    const kept_project kept = keep_project(*screen(), keeping_for::stopping, {});
+    EXPECT_TRUE(kept.go_on);
+    EXPECT_TRUE(kept.path.isEmpty());
+    EXPECT_TRUE(notifier.questions.isEmpty());
+    const QString told = QStringLiteral(u"保存工程失败: %1: 文件或文件夹不存在\n以下文件将不会被保存:\n%1")
+                             .arg(path("no/such/folder/p.led"));
+    EXPECT_EQ(notifier.boxes, QStringList{told});
+    EXPECT_EQ(log.texts(LOG_RED), QStringList{told});
 }

@@ -8,6 +8,7 @@
 #include "render/generation.h"
 #include "render/generation_progress.h"
 #include "render/program_file.h"
+#include "disk_faults.h"
 #include "render_fixture.h"
 #include "test_support.h"
 
@@ -115,10 +116,58 @@ TEST_F(GenerationTest, AnItemThatCannotBeWrittenStopsTheRun) {
     QList<render::bundle_row> rows;
     EXPECT_FALSE(render::write_screen_bundles(s.screen, &rows));
     EXPECT_TRUE(rows.isEmpty());
-    EXPECT_EQ(notifier.messages, std::vector<QString>{"生成文件失败!" + path("tmp/prg1/pnl2.pnl")});
+    EXPECT_EQ(notifier.messages,
+              std::vector<QString>{"生成文件失败!" + path("tmp/prg1/pnl2.pnl") + QStringLiteral(u": 这是一个文件夹")});
+    // Told once: one box, one red line.
+    EXPECT_EQ(log.lines, std::vector<QString>{"ff " + notifier.messages[0]});
     // No program file, no bundle, nothing of the next program.
     EXPECT_TRUE(filesIn(path("tmp/prg1")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path("tmp/prg2")));
+}
+
+// Send and Preview with the program folder on a disk that fails: the box
+// says which file or folder and why, in the language of the windows, in one
+// box and one red line. A read-only folder says read-only, not that a file
+// is missing; a full disk says so instead of the path alone.
+TEST_F(GenerationTest, ADiskThatFailsIsToldWithTheFileAndTheReason) {
+    struct Case {
+        const char* what;
+        bool read_only;   // else full
+        bool work_made;   // tmp/prg1 there before the disk fails
+        bool english;
+        const char* failed;  // the file or folder named, below the program folder
+        const char16_t* told;
+    } cases[] = {
+        {"full", false, true, false, "tmp/prg1/pnl1.pnl", u"生成文件失败!%1: 磁盘空间不足"},
+        {"read-only", true, false, false, "tmp", u"生成文件失败!%1: 只读文件系统"},
+        {"read-only, folders there", true, true, false, "tmp/prg1/pnl1.pnl", u"生成文件失败!%1: 只读文件系统"},
+        {"read-only, in English", true, false, true, "tmp", u"Cannot create the file: %1: Read-only file system"},
+    };
+    IniLanguageFile english(QStringLiteral(LED_SOURCE_DIR "/data/lang/English.ini"));
+    for (const Case& c : cases) {
+        for (const bool preview : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (preview ? ", preview" : ", send"));
+            testsupport::SmallDisk disk;
+            SKIP_WITHOUT_SMALL_DISK(disk);
+            plat::setProgramFolder(disk.path());
+            if (c.work_made) ASSERT_TRUE(QDir().mkpath(disk.path() + "tmp/prg1"));
+            ASSERT_TRUE(c.read_only ? disk.make_read_only() : disk.fill());
+            services().language_ini = c.english ? &english : nullptr;
+            notifier.messages.clear();
+            log.lines.clear();
+
+            HandScreen s(64, 32, 0);
+            s.region(s.program("P1"), "W", REGION_DYNAMIC_DRAWING, 0, 0, 32, 32);
+            s.list.current_program_index = 0;
+            QString play_file;
+            EXPECT_FALSE(preview ? render::write_current_program(s.screen, &play_file)
+                                 : render::write_screen_bundles(s.screen, nullptr));
+            const QString told = QString::fromUtf16(c.told).arg(disk.path() + c.failed);
+            EXPECT_EQ(notifier.messages, std::vector<QString>{told});
+            EXPECT_EQ(log.lines, std::vector<QString>{"ff " + told});
+        }
+    }
+    services().language_ini = nullptr;
 }
 
 TEST_F(GenerationTest, AWriterThatFailsStopsTheRun) {
@@ -221,7 +270,8 @@ TEST_F(GenerationTest, AScreenWithoutProgramsGivesNoRows) {
 TEST_F(GenerationTest, ABundleThatCannotBeMeasuredGetsNoRow) {
     render::bundle_row row{"kept", "kept", 7};
     EXPECT_FALSE(render::measure_bundle("P", path("tmp/prg9/prg9.prz"), &row));
-    EXPECT_EQ(notifier.messages, std::vector<QString>{QString("生成文件失败!") + path("tmp/prg9/prg9.prz")});
+    EXPECT_EQ(notifier.messages, std::vector<QString>{QString("生成文件失败!") + path("tmp/prg9/prg9.prz") +
+                                                      QStringLiteral(u": 文件或文件夹不存在")});
     EXPECT_EQ(row.program_name, "kept");
     ASSERT_TRUE(testsupport::writeFile(path("tmp/prg9/prg9.prz"), "12345"));
     ASSERT_TRUE(render::measure_bundle("P", path("tmp/prg9/prg9.prz"), &row));

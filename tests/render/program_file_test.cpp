@@ -196,7 +196,9 @@ TEST_F(ProgramFileTest, AFileThatCannotBeWrittenLeavesNoPlayFiles) {
         ASSERT_TRUE(testsupport::writeFile(path("out/prg1.prz"), "old bundle"));
         HandScreen s(128, 32, 1);
         EXPECT_FALSE(write_program_file(s.screen, *buildExample(s), path("out"), "prg1")) << blocked;
-        EXPECT_EQ(notifier.messages, std::vector<QString>{"生成文件失败!" + path("out/") + blocked}) << blocked;
+        EXPECT_EQ(notifier.messages,
+                  std::vector<QString>{"生成文件失败!" + path("out/") + blocked + QStringLiteral(u": 这是一个文件夹")})
+            << blocked;
         EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files).isEmpty()) << blocked;
     }
 }
@@ -310,8 +312,8 @@ TEST_F(PlayFileTest, BundleRefusesAProgramFileItCannotTrust) {
         ASSERT_TRUE(testsupport::writeFile(path("p/pnl1.pnl"), ""));
         ASSERT_TRUE(testsupport::writeFile(path("p/prg1.prz"), "stale"));
         EXPECT_FALSE(pack_program_bundle(path("p/prg1.prg"))) << c.what;
-        const QString expected =
-            c.bundleMessage ? "生成文件失败!" + path("p/prg1.prz") : "无法打开 " + path("p/prg1.prg");
+        const QString expected = c.bundleMessage ? "生成文件失败!" + path("p/prg1.prz")
+                                                 : "无法打开 " + path("p/prg1.prg") + QStringLiteral(u": 文件或文件夹不存在");
         EXPECT_EQ(notifier.messages, std::vector<QString>{expected}) << c.what;
         EXPECT_FALSE(QFile::exists(path("p/prg1.prz"))) << c.what;
     }
@@ -343,7 +345,7 @@ TEST_F(PlayFileTest, BundleRefusesAMissingItem) {
     ASSERT_TRUE(testsupport::writeFile(path("p/prg1.prz"), "stale"));
     EXPECT_FALSE(pack_program_bundle(path("p/prg1.prg")));
     ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0], "无法打开 " + path("p/pnl1.pnl"));
+    EXPECT_EQ(notifier.messages[0], "无法打开 " + path("p/pnl1.pnl") + QStringLiteral(u": 文件或文件夹不存在"));
     EXPECT_FALSE(QFile::exists(path("p/prg1.prz")));
 }
 

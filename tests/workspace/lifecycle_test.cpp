@@ -13,12 +13,15 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "fixture.h"
 #include "link/dialogs/device_list.h"
 #include "model/Struct.h"
 #include "platform/apppaths.h"
+#include "platform/atomic_file.h"
+#include "platform/file_names.h"
 #include "platform/codepage.h"
 #include "platform/profile.h"
 #include "test_support.h"
@@ -142,42 +145,75 @@ TEST_F(WorkspaceTest, MissingWeatherLibraryGivesOneMessage) {
     EXPECT_FALSE(QFileInfo::exists(folder() + "prj"));
 }
 
-// A shutdown save that fails is shown with its file and reason, and the
-// operator may save the project elsewhere; a stop from the system, with
-// nobody to ask, only logs it.
-TEST_F(WorkspaceTest, ShutdownSaveThatFailsLeavesLastProjectAloneOrGoesElsewhere) {
+// Closing a project that cannot be saved (a file stands where its folder
+// belongs) offers what New and Open offer. The first question gives the file
+// and the reason; saving elsewhere writes the project there and remembers it;
+// declining asks again, naming the file that will not be saved: closing
+// without it leaves "last_prj" alone, cancelling keeps the program running
+// with the edits and the project as it was, and a later close asks again. A
+// stop from the system asks nothing and tells once what it could not keep.
+TEST_F(WorkspaceTest, ClosingAProjectThatCannotBeSavedOffersTheChoicesOfNewAndOpen) {
     install_led_ctl();
     install_weather();
-    write_config("[setting]\r\nlast_prj=\r\n");
-    // A file where the projects' folder belongs: the save cannot be made.
     ASSERT_TRUE(writeFile(folder() + "prj", "x"));
     const QString failed = folder() + "prj/led_0.led";
     const QString elsewhere = folder() + "elsewhere.led";
+    const QString first_question =
+        QStringLiteral(u"保存工程失败: %1: 路径中有一项不是文件夹\n是否将工程另存为其他文件?").arg(failed);
+    const QString second_question = QStringLiteral(u"以下文件将不会被保存:\n%1\n是否不保存而关闭程序?").arg(failed);
 
-    start();
-    notifier_.answer = false;
-    stop();
-    EXPECT_EQ(last_prj(), "");
-    EXPECT_EQ(testsupport::readFile(folder() + "prj"), "x");
-    ASSERT_EQ(notifier_.messages.size(), 1);
-    EXPECT_TRUE(notifier_.messages[0].contains(failed)) << notifier_.messages[0].toStdString();
-    EXPECT_TRUE(notifier_.messages[0].contains(QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+    struct Case {
+        const char* what;
+        QList<bool> answers;
+        bool dialog_chooses = false;  // the save dialog gives `elsewhere`, or is cancelled
+        QStringList asked;
+        bool closes = true;
+    } cases[] = {
+        {"save elsewhere", {true}, true, {first_question}},
+        {"close without saving", {false, true}, false, {first_question, second_question}},
+        {"dialog cancelled, close without saving", {true, true}, false, {first_question, second_question}},
+        {"cancel the close", {false, false}, false, {first_question, second_question}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(elsewhere);
+        write_config("[setting]\r\nlast_prj=\r\n");
+        start();
+        Form1->sbtn_programClick();
+        Form1->sbtn_programClick();
+        notifier_.messages.clear();
+        notifier_.answers = c.answers;
+        Form1->choose_file = [&](file_dialog) { return c.dialog_chooses ? elsewhere : QString(); };
 
-    start();
-    notifier_.messages.clear();
-    notifier_.answer = true;
-    Form1->sbtn_programClick();
-    Form1->choose_file = [&](file_dialog) { return elsewhere; };
-    stop();
-    EXPECT_EQ(notifier_.messages.size(), 1);
-    EXPECT_EQ(last_prj(), elsewhere);
-    start();
-    EXPECT_EQ(current_screen()->play_list->card.Prj_File, elsewhere);
-    EXPECT_EQ(current_screen()->play_list->program_count, 1);
-    stop();
-    ASSERT_TRUE(QFile::remove(elsewhere));
+        EXPECT_EQ(Form1->close(), c.closes);
+        EXPECT_EQ(Form1->isVisible(), !c.closes);
+        EXPECT_EQ(notifier_.messages, c.asked);
+        EXPECT_EQ(QFileInfo::exists(elsewhere), c.dialog_chooses);
+        EXPECT_EQ(last_prj(), c.dialog_chooses ? elsewhere : QString());
+        EXPECT_EQ(testsupport::readFile(folder() + "prj"), "x");
+        if (!c.closes) {
+            // Still at work: the edits are there, the project has no path.
+            EXPECT_EQ(current_screen()->play_list->program_count, 2);
+            EXPECT_TRUE(current_screen()->play_list->card.Prj_File.isEmpty());
+            Form1->sbtn_programClick();
+            notifier_.messages.clear();
+            notifier_.answers = {false, true};
+            EXPECT_TRUE(Form1->close());
+            EXPECT_EQ(notifier_.messages, QStringList({first_question, second_question}));
+            EXPECT_EQ(last_prj(), "");
+        }
+        stop();
+        if (c.dialog_chooses) {
+            start();
+            EXPECT_EQ(current_screen()->play_list->card.Prj_File, elsewhere);
+            EXPECT_EQ(current_screen()->play_list->program_count, 2);
+            stop();
+        }
+    }
+
     write_config("[setting]\r\nlast_prj=\r\n");
-
+    RecordingLog log;
+    services().log = &log;
     start();
     notifier_.messages.clear();
     ASSERT_TRUE(close_window_on_stop_signals(Form1));
@@ -185,6 +221,8 @@ TEST_F(WorkspaceTest, ShutdownSaveThatFailsLeavesLastProjectAloneOrGoesElsewhere
     for (int i = 0; i < 100 && Form1->isVisible(); ++i) pump(50);
     EXPECT_FALSE(Form1->isVisible());
     EXPECT_TRUE(notifier_.messages.isEmpty()) << notifier_.messages.join('|').toStdString();
+    EXPECT_EQ(log.texts(LOG_RED),
+              QStringList{QStringLiteral(u"保存工程失败: %1: 路径中有一项不是文件夹\n以下文件将不会被保存:\n%1").arg(failed)});
     EXPECT_EQ(last_prj(), "");
     stop();
 }
@@ -219,7 +257,7 @@ TEST_F(WorkspaceTest, ConfigWritesThatFailAreShownOnceThenLogged) {
     english->trigger();
     ASSERT_EQ(notifier_.messages.size(), 1);
     EXPECT_TRUE(notifier_.messages[0].contains(folder() + "config.cfg")) << notifier_.messages[0].toStdString();
-    EXPECT_TRUE(notifier_.messages[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    EXPECT_TRUE(notifier_.messages[0].endsWith(": No space left on device")) << notifier_.messages[0].toStdString();
     Form1->item("N43")->trigger();
     EXPECT_EQ(notifier_.messages.size(), 1);
     EXPECT_EQ(failures(), 2);
@@ -270,6 +308,43 @@ TEST_F(WorkspaceTest, ConfigInGbkAndUtf16ReadsAlike) {
         EXPECT_FALSE(ws::config_auto_close());
         EXPECT_EQ(ws::config_last_project(), QStringLiteral("D:\\项目\\a.led"));
     }
+}
+
+// "last_prj" may name a file by bytes that are no text (GBK "测试" and a
+// byte of no encoding at all): the project is reopened by those bytes, saved
+// there again at closing, and the key keeps them. A remembered project that
+// is there but cannot be opened is said so, and the empty project of a run
+// that made nothing does not take its place in "last_prj".
+TEST_F(WorkspaceTest, ALastProjectNamedByBytesThatAreNoTextIsReopenedAndKept) {
+    install_led_ctl();
+    install_weather();
+    start();
+    Form1->sbtn_programClick();
+    stop();
+    const QByteArray name = QFile::encodeName(folder()) + "\xb2\xe2\xca\xd4\xff.led";
+    ASSERT_EQ(::rename(QFile::encodeName(folder() + "prj/led_0.led").constData(), name.constData()), 0);
+    const QByteArray config = "[setting]\r\nlast_prj=" + name + "\r\n";
+    write_config(config);
+
+    start();
+    EXPECT_TRUE(notifier_.messages.isEmpty()) << notifier_.messages.join('|').toStdString();
+    ASSERT_NE(current_screen()->play_list, nullptr);
+    EXPECT_EQ(current_screen()->play_list->program_count, 1);
+    EXPECT_EQ(plat::file_name_bytes(current_screen()->play_list->card.Prj_File), name);
+    Form1->sbtn_programClick();
+    stop();
+    EXPECT_EQ(testsupport::readFile(folder() + "config.cfg"), config);
+    EXPECT_FALSE(QFileInfo::exists(folder() + "prj/led_0.led"));
+    start();
+    EXPECT_EQ(current_screen()->play_list->program_count, 2);
+    stop();
+
+    ASSERT_TRUE(plat::write_file_atomically(plat::file_name_text(name), "not a project"));
+    start();
+    EXPECT_EQ(notifier_.messages, QStringList{QStringLiteral(u"文件已损坏无法识别的格式")});
+    stop();
+    EXPECT_TRUE(QFileInfo(folder() + "prj/led_0.led").isFile());  // closing saves, as always
+    EXPECT_EQ(testsupport::readFile(folder() + "config.cfg"), config);
 }
 
 TEST_F(WorkspaceTest, NoConfigGivesTheDefaults) {

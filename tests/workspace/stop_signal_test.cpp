@@ -92,7 +92,7 @@ TEST_F(WorkspaceTest, AStopSignalNeverWaitsForAFailureToBeSeen) {
     EXPECT_EQ(program.exitCode(), 0);
     const QString said = QString::fromLocal8Bit(program.readAllStandardError());
     EXPECT_TRUE(said.contains(QStringLiteral(u"配置文件保存失败: ") + folder() + "config.cfg")) << said.toStdString();
-    EXPECT_TRUE(said.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"磁盘空间不足"))) << said.toStdString();
     EXPECT_TRUE(QFileInfo(folder() + "prj/led_0.led").isFile());
     EXPECT_EQ(testsupport::readFile(disk.path() + "config.cfg"), "[setting]\r\n");
 }

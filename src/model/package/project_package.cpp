@@ -5,6 +5,8 @@
 #include "model/services.h"
 #include "platform/apppaths.h"
 #include "platform/codepage.h"
+#include "platform/file_failure.h"
+#include "platform/file_names.h"
 #include "platform/profile.h"
 #include "platform/zip/zip_archive.h"
 
@@ -13,9 +15,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <pugixml.hpp>
 
@@ -26,6 +31,13 @@ const char kMediaName[] = "media.led";
 PackageResult failure(const QString& why) {
     PackageResult r;
     r.error = why;
+    return r;
+}
+
+// `why` names the file of the work folder and the reason.
+PackageResult not_written(const QString& why) {
+    PackageResult r = failure(why);
+    r.not_written = true;
     return r;
 }
 
@@ -54,10 +66,24 @@ bool acceptable_project(const QByteArray& bytes, QString* why) {
 
 // The files an import replaces wait in a folder of their own until the new
 // project has opened, so that a failed import puts the work folder back.
+// Each step that fails says which file or folder and why.
 class ReplacedFiles {
 public:
-    explicit ReplacedFiles(const QString& work) : aside_(work + QStringLiteral("import-XXXXXX")) {}
-    bool valid() const { return aside_.isValid(); }
+    explicit ReplacedFiles(const QString& work) {
+        QByteArray pattern = plat::file_name_bytes(work + QStringLiteral("import-XXXXXX"));
+        if (::mkdtemp(pattern.data()))
+            aside_ = plat::file_name_text(pattern);
+        else
+            error_ = plat::failure_text(work + QStringLiteral("import-XXXXXX"), errno);
+    }
+    ~ReplacedFiles() {
+        if (!aside_.isEmpty()) QDir(aside_).removeRecursively();
+    }
+    ReplacedFiles(const ReplacedFiles&) = delete;
+    ReplacedFiles& operator=(const ReplacedFiles&) = delete;
+
+    bool valid() const { return !aside_.isEmpty(); }
+    const QString& error() const { return error_; }
     // Moves a file at target aside, or remembers that target is new.
     bool prepare(const QString& target) {
         const QFileInfo info(target);
@@ -65,8 +91,11 @@ public:
             created_ << target;
             return true;
         }
-        const QString kept = aside_.path() + QLatin1Char('/') + QString::number(kept_.size());
-        if (!QFile::rename(target, kept)) return false;
+        const QString kept = aside_ + QLatin1Char('/') + QString::number(kept_.size());
+        if (::rename(plat::file_name_bytes(target).constData(), plat::file_name_bytes(kept).constData()) != 0) {
+            error_ = plat::failure_text(target, errno);
+            return false;
+        }
         kept_.append({target, kept});
         return true;
     }
@@ -75,7 +104,10 @@ public:
         QStringList missing;
         for (QString p = QDir::cleanPath(path); !QFileInfo::exists(p); p = QFileInfo(p).path()) missing.prepend(p);
         for (const QString& p : std::as_const(missing)) {
-            if (!QDir().mkdir(p)) return false;
+            if (::mkdir(plat::file_name_bytes(p).constData(), 0777) != 0) {
+                error_ = plat::failure_text(p, errno);
+                return false;
+            }
             folders_ << p;
         }
         return true;
@@ -93,7 +125,8 @@ public:
     }
 
 private:
-    QTemporaryDir aside_;  // removed with the replaced files once the import is done
+    QString aside_;  // removed with the replaced files once the import is done
+    QString error_;
     QList<QPair<QString, QString>> kept_;
     QStringList created_;
     QStringList folders_;  // made by this import, outermost first
@@ -106,9 +139,8 @@ private:
 void restore_project(screen_struct& screen, const QByteArray& snapshot, const QString& oldPath) {
     if (open_project_bytes(screen, snapshot, oldPath).outcome == OpenOutcome::Opened) return;
     if (screen.play_list) screen.play_list->card.Prj_File.clear();
-    log_message(LOG_RED, QStringLiteral("the project before the import could not be restored"));
-    message_box(oldPath.isEmpty() ? QStringLiteral(u"导入前的工程无法恢复")
-                                  : QStringLiteral(u"导入前的工程无法恢复, 工程文件 %1 保持不变").arg(oldPath));
+    tell_failure(oldPath.isEmpty() ? QStringLiteral(u"导入前的工程无法恢复")
+                                   : QStringLiteral(u"导入前的工程无法恢复, 工程文件 %1 保持不变").arg(oldPath));
 }
 
 }  // namespace
@@ -157,11 +189,8 @@ PackageResult export_project_package(const screen_struct& screen, const QString&
     if (!screen.play_list) return failure(QStringLiteral("there is no project to export"));
     content_export exporting;
     const QByteArray media = project_file_bytes(screen, &exporting);
-    for (const content_export::entry& e : std::as_const(exporting.files)) {
-        const QFileInfo fi(e.source);
-        if (!fi.isFile() || !fi.isReadable())
-            return failure(QStringLiteral("the content file %1 cannot be read").arg(e.source));
-    }
+    for (const content_export::entry& e : std::as_const(exporting.files))
+        if (const QString why = plat::read_failure(e.source); !why.isEmpty()) return failure(why);
 
     // The content files go in from where they are, the document from memory,
     // "media.led" last; the archive is saved as every file is.
@@ -244,33 +273,32 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
     QString why;
     if (!acceptable_project(project, &why)) return failure(why);
 
+    // A file entry where the work folder keeps a folder ("doc", "txt") is no
+    // package of ours.
     const QString work = package_work_folder();
     for (const Planned& f : files)
         if (QFileInfo(work + f.relative).isDir())
             return failure(QStringLiteral("%1 is a folder in the work folder").arg(f.relative));
-    QDir().mkpath(work);
+    // The package is sound from here on: what fails is the work folder.
+    if (!plat::make_folders(work, &error)) return not_written(error);
     ReplacedFiles replaced(work);
-    if (!replaced.valid()) return failure(QStringLiteral("cannot make an import folder in %1").arg(work));
+    if (!replaced.valid()) return not_written(replaced.error());
     for (const QString& f : folders)
         if (!replaced.makeFolder(work + f)) {
             replaced.undo();
-            return failure(QStringLiteral("cannot make the folder %1").arg(work + f));
+            return not_written(replaced.error());
         }
     // media.led last: a package that stops half-way leaves no new project behind.
     std::stable_partition(files.begin(), files.end(), [&](const Planned& p) { return p.index != media; });
     for (const Planned& f : files) {
         const QString target = work + f.relative;
-        if (!replaced.makeFolder(QFileInfo(target).absolutePath())) {
+        if (!replaced.makeFolder(QFileInfo(target).absolutePath()) || !replaced.prepare(target)) {
             replaced.undo();
-            return failure(QStringLiteral("cannot make the folder for %1").arg(target));
-        }
-        if (!replaced.prepare(target)) {
-            replaced.undo();
-            return failure(QStringLiteral("cannot replace %1").arg(target));
+            return not_written(replaced.error());
         }
         if (!zip.extract(f.index, target, &error)) {
             replaced.undo();
-            return failure(error);
+            return not_written(error);
         }
     }
     zip.close();
@@ -291,24 +319,34 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
 }
 
 namespace {
-// A package command on the current screen: a failure's reason goes to the
-// log in red and the operator sees `message`.
-template <typename Run> void package_command(const QString& chosen, Run run, const QString& message) {
-    screen_struct* screen = current_screen();
-    if (chosen.isEmpty() || !screen) return;
-    const PackageResult r = run(*screen, chosen);
-    if (r.ok) return;
-    log_message(LOG_RED, r.error);
-    message_box(message);
+
+QString message_text(const char* key, const char* english, const char16_t* own) {
+    return language_text_or(QStringLiteral("Message"), QString::fromLatin1(key), QString::fromLatin1(english),
+                            QString::fromUtf16(own));
 }
+
 }  // namespace
 
 void export_package_command(const QString& chosen) {
-    package_command(
-        chosen, [](const screen_struct& screen, const QString& path) { return export_project_package(screen, path); },
-        QStringLiteral(u"播放文件导出失败!"));
+    screen_struct* screen = current_screen();
+    if (chosen.isEmpty() || !screen) return;
+    const PackageResult r = export_project_package(*screen, chosen);
+    if (!r.ok) tell_failure(message_text("ExportFailed", "Export failed!", u"播放文件导出失败!") + QLatin1Char('\n') + r.error);
 }
 
 void import_package_command(const QString& chosen) {
-    package_command(chosen, import_project_package, package_import_error_text());
+    screen_struct* screen = current_screen();
+    if (chosen.isEmpty() || !screen) return;
+    const PackageResult r = import_project_package(*screen, chosen);
+    if (r.ok) return;
+    if (r.not_written) {
+        tell_failure(message_text("ImportFailed", "Import failed!", u"播放文件导入失败!") + QLatin1Char('\n') + r.error);
+        return;
+    }
+    // The package's own reason (libzip's, the reader's) is for the log.
+    const QString text = language_text_or(QStringLiteral("Message"), QStringLiteral("PackageDamaged"),
+                                          QStringLiteral("Wrong format or damaged file!"), package_import_error_text()) +
+                         QLatin1Char('\n') + QDir::toNativeSeparators(chosen);
+    log_message(LOG_RED, text + QStringLiteral(": ") + r.error);
+    message_box(text);
 }

@@ -16,12 +16,15 @@ struct screen_struct;
 QString default_package_password();
 QByteArray package_password();
 
-// The message shown for every import that fails.
+// The message shown for a package that is refused.
 QString package_import_error_text();  // "格式错误或文件已损坏!"
 
 struct PackageResult {
     bool ok = false;
-    QString error;        // why it failed (for the message log; no secrets)
+    QString error;  // why it failed (for the message log; no secrets)
+    // The package is sound, but a file or folder of the work folder could not
+    // be written: `error` names it and gives the system's reason.
+    bool not_written = false;
     QStringList entries;  // export: the entry names written, in order
 };
 
@@ -48,7 +51,10 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
 // The File-menu commands (TForm1::N50Click, TForm1::N51Click) after their
 // dialogs, on the current screen: `chosen` is the dialog's file, empty when it
 // was cancelled.
-// Failures are shown in a message box and their reasons logged in red.
+// A failure is told once, in a message box and one red line of the log: an
+// export's names the file and the reason; an import that could not write
+// into the work folder likewise; a package that is refused gives
+// "格式错误或文件已损坏!" with the package's name (its reason in the log).
 void export_package_command(const QString& chosen);
 void import_package_command(const QString& chosen);
 

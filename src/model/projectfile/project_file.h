@@ -97,17 +97,17 @@ void new_project(screen_struct& screen);
 // The project path the shutdown save writes to. A project without one first
 // gets the first "<folder>led_<n>.led" (n = 0, 1, ...) that does not exist,
 // stored as its path; the counting never stops at an existing project.
-// `folder` defaults to "prj/" next to the program, made when missing.
-QString shutdown_project_path(screen_struct& screen, const QString& folder = QString());
-// Writes the project to its path; a failure is logged in red, not shown,
-// and its text (file and reason) goes to *error.
-bool save_project_at_shutdown(const screen_struct& screen, QString* error = nullptr);
+// `folder` defaults to "prj/" next to the program, made when missing; when
+// it cannot be made, *error says why (the project cannot be saved there).
+QString shutdown_project_path(screen_struct& screen, const QString& folder = QString(), QString* error = nullptr);
+// "保存工程失败: <error>" (file and reason), or its translation.
+QString project_save_failed_text(const QString& error);
 
 // ---- Commands on the current screen ------------------------------------------
 
 // Save command: `chosen` is the file of the save dialog, empty when it was
-// cancelled. The project path is not changed. A failure is shown in a
-// message box. True when the file was written.
+// cancelled. The project path is not changed. A failure is told (logged and
+// shown) with its file and reason. True when the file was written.
 bool save_project_command(const QString& chosen);
 
 // Open command: `chosen` as above. A read error is shown in a message box.

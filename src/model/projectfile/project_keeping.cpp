@@ -5,9 +5,11 @@
 #include <QSet>
 
 #include "model/Struct.h"
+#include "model/effects_colours.h"
 #include "model/services.h"
 #include "model/unsaved_documents.h"
 #include "platform/atomic_file.h"
+#include "platform/file_failure.h"
 #include "project_file.h"
 
 namespace {
@@ -60,6 +62,35 @@ bool ask(const QString& text) {
     return n && n->confirm(text);
 }
 
+// The questions' texts: key, English, the program's own.
+struct keeping_text {
+    const char* key;
+    const char* english;
+    const char16_t* own;
+};
+constexpr keeping_text kUnsavedDocuments{
+    "UnsavedDocuments", "These documents could not be saved; saving the project elsewhere writes them into a folder of its name beside it:",
+    u"以下文档最后一次保存失败, 另存工程时一并写入其旁边的同名文件夹:"};
+constexpr keeping_text kSaveElsewhere{"SaveProjectElsewhere", "Save the project to another file?",
+                                      u"是否将工程另存为其他文件?"};
+constexpr keeping_text kNotSaved{"FilesNotSaved", "These files will not be saved:", u"以下文件将不会被保存:"};
+constexpr keeping_text kGoOnWithoutSaving{"GoOnWithoutSaving", "Go on without saving them?", u"是否不保存而继续?"};
+constexpr keeping_text kCloseWithoutSaving{"CloseWithoutSaving", "Close the program without saving them?",
+                                           u"是否不保存而关闭程序?"};
+
+QString text(const keeping_text& t) {
+    return language_text_or(QStringLiteral("Message"), QString::fromLatin1(t.key), QString::fromLatin1(t.english),
+                            QString::fromUtf16(t.own));
+}
+
+// The non-empty parts, one per line.
+QString lines(const QStringList& parts) {
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!p.isEmpty()) kept << p;
+    return kept.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 bool save_project_elsewhere(screen_struct& screen, const QString& project, QString* error) {
@@ -79,7 +110,7 @@ bool save_project_elsewhere(screen_struct& screen, const QString& project, QStri
         }
         moves.append({d.path, to, d.bytes});
     }
-    if (!moves.isEmpty()) QDir().mkpath(folder);
+    if (!moves.isEmpty() && !plat::make_folder_for(moves.first().to, error)) return false;
     for (const moved_document& m : moves)
         if (!plat::write_file_atomically(m.to, m.bytes, error)) return false;
 
@@ -103,32 +134,45 @@ bool save_project_elsewhere(screen_struct& screen, const QString& project, QStri
 }
 
 kept_project keep_project(screen_struct& screen, keeping_for why, const std::function<QString()>& choose_project) {
-    const QString path = shutdown_project_path(screen);
-    QString error;
-    const bool saved = save_project_at_shutdown(screen, &error);
+    if (!screen.play_list) return {};
+    control_card_struct& card = screen.play_list->card;
+    const QString path_before = card.Prj_File;
+    QString folder_error;
+    const QString path = shutdown_project_path(screen, QString(), &folder_error);
+    const SaveResult saved = folder_error.isEmpty() ? write_project_file(screen, path) : SaveResult{false, folder_error};
     const QList<unsaved_document> documents = unsaved_documents_of(screen);
-    if (saved && documents.isEmpty()) return {path, true};
+    if (saved.ok && documents.isEmpty()) return {path, true};
+
+    QString failure = saved.ok ? QString() : project_save_failed_text(saved.error);
+    QStringList lost = paths_of(documents);
+    if (!saved.ok) lost.prepend(path);
+    const QString kept = saved.ok ? path : QString();
+
+    if (why == keeping_for::stopping) {
+        tell_failure(lines({failure, text(kNotSaved) + QLatin1Char('\n') + lost.join(QLatin1Char('\n'))}));
+        return {kept, true};
+    }
+    if (!failure.isEmpty()) log_message(LOG_RED, failure);
 
     const QString documents_text =
         documents.isEmpty() ? QString()
-                            : QStringLiteral(u"以下文档最后一次保存失败, 另存工程时一并写入其旁边的同名文件夹:\n%1\n")
-                                  .arg(paths_of(documents).join(QLatin1Char('\n')));
-    bool failed = !saved;
+                            : text(kUnsavedDocuments) + QLatin1Char('\n') + paths_of(documents).join(QLatin1Char('\n'));
     for (;;) {
-        const QString reason = failed ? QStringLiteral(u"保存工程失败: %1\n").arg(error) : QString();
-        if (!ask(reason + documents_text + QStringLiteral(u"是否将工程另存为其他文件?"))) break;
+        if (!ask(lines({failure, documents_text, text(kSaveElsewhere)}))) break;
         const QString chosen = choose_project ? choose_project() : QString();
         if (chosen.isEmpty()) break;
+        QString error;
         if (save_project_elsewhere(screen, chosen, &error)) return {chosen, true};
-        failed = true;
+        failure = project_save_failed_text(error);
+        log_message(LOG_RED, failure);
     }
 
-    const QString kept = saved ? path : QString();
-    if (why == keeping_for::closing) return {kept, true};
-    QStringList lost = paths_of(documents);
-    if (!saved) lost.prepend(path);
-    if (!ask(QStringLiteral(u"以下文件将不会被保存:\n%1\n是否不保存而继续?").arg(lost.join(QLatin1Char('\n')))))
-        return {kept, false};
+    const QString go_on = text(why == keeping_for::closing ? kCloseWithoutSaving : kGoOnWithoutSaving);
+    if (!ask(lines({text(kNotSaved), lost.join(QLatin1Char('\n')), go_on}))) {
+        // Nothing was kept: the project stays as the operator had it.
+        card.Prj_File = path_before;
+        return {QString(), false};
+    }
     for (const unsaved_document& d : documents) unsaved_region_documents().settle(d.path, QString());
     return {kept, true};
 }

@@ -10,19 +10,25 @@
 // project, beside it ("<dir>/<name>/<file name>"), points the project's files
 // at these copies and writes the project; any failure asks again with its
 // reason and leaves the project's files as they were. Declining (or
-// cancelling the file dialog) lets a closing program end unsaved; a command
-// asks once more, naming every file that will not be saved: go on without
-// them, or cancel the command.
+// cancelling the file dialog) asks once more, naming every file that will not
+// be saved: close (or go on with the command) without them, or cancel and
+// keep working, the project's path as it was.
+//
+// When the program is being stopped nobody can answer: nothing is asked, and
+// the failure and every file not saved are told once (tell_failure).
+//
+// The questions and failures are in the language of the windows (section
+// "Message" of a language file).
 #include <QString>
 #include <functional>
 
 struct screen_struct;
 
-enum class keeping_for { closing, replacing };
+enum class keeping_for { closing, replacing, stopping };
 
 struct kept_project {
     QString path;       // where the project now is; empty when it was not saved
-    bool go_on = true;  // false: the operator cancelled the command
+    bool go_on = true;  // false: the operator cancelled the close or the command
 };
 
 // `choose_project` runs the project save dialog; empty when cancelled.

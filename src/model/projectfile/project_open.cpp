@@ -7,6 +7,8 @@
 #include "model/Struct.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
+#include "platform/file_failure.h"
+#include "platform/file_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,12 +116,8 @@ OpenResult open_project(screen_struct& screen, QByteArray& bytes, bool readable,
 
 OpenResult open_project_file(screen_struct& screen, const QString& path) {
     QByteArray bytes;
-    QFile file(path);
-    bool readable = false;
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-        readable = file.error() == QFileDevice::NoError;
-    }
+    // Also a name that is no UTF-8 (plat::file_name_text), as "last_prj" may hold.
+    const bool readable = plat::read_whole_file(path, &bytes);
     return open_project(screen, bytes, readable, path);
 }
 
@@ -127,12 +125,11 @@ OpenResult open_project_bytes(screen_struct& screen, QByteArray bytes, const QSt
     return open_project(screen, bytes, true, path);
 }
 
-QString shutdown_project_path(screen_struct& screen, const QString& folder) {
+QString shutdown_project_path(screen_struct& screen, const QString& folder, QString* error) {
     if (!screen.play_list) return QString();
     control_card_struct& card = screen.play_list->card;
     if (card.Prj_File.isEmpty()) {
         const QString prj = folder.isEmpty() ? plat::programFolder() + QStringLiteral("prj/") : folder;
-        QDir().mkpath(prj);
         for (qint64 n = 0;; ++n) {
             const QString candidate = prj + QStringLiteral("led_%1.led").arg(n);
             if (!QFileInfo::exists(candidate)) {
@@ -140,23 +137,23 @@ QString shutdown_project_path(screen_struct& screen, const QString& folder) {
                 break;
             }
         }
+        QString why;
+        if (!plat::make_folder_for(card.Prj_File, &why) && error) *error = why;
     }
     return card.Prj_File;
 }
 
-bool save_project_at_shutdown(const screen_struct& screen, QString* error) {
-    if (!screen.play_list) return false;
-    const SaveResult r = write_project_file(screen, screen.play_list->card.Prj_File);
-    if (!r.ok) log_message(LOG_RED, QStringLiteral(u"保存工程失败: %1").arg(r.error));
-    if (error) *error = r.error;
-    return r.ok;
+QString project_save_failed_text(const QString& error) {
+    return language_text_or(QStringLiteral("Message"), QStringLiteral("SaveProjectFailed"),
+                            QStringLiteral("Cannot save the project: %1"), QStringLiteral(u"保存工程失败: %1"))
+        .arg(error);
 }
 
 bool save_project_command(const QString& chosen) {
     screen_struct* screen = current_screen();
     if (chosen.isEmpty() || !screen) return false;
     const SaveResult r = write_project_file(*screen, chosen);
-    if (!r.ok) message_box(QStringLiteral(u"保存工程失败: %1").arg(r.error));
+    if (!r.ok) tell_failure(project_save_failed_text(r.error));
     return r.ok;
 }
 

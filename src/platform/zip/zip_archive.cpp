@@ -3,6 +3,7 @@
 #include "zip_common.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_failure.h"
 
 #include <QFile>
 
@@ -148,7 +149,7 @@ bool ZipReader::extract(int index, const QString& destination, QString* error) {
         index,
         [&](const char* p, qint64 n) {
             if (out.device()->write(p, n) == n) return true;
-            writeError = QStringLiteral("cannot write %1: %2").arg(destination, out.device()->errorString());
+            writeError = failure_text(destination, out.device()->errorString());
             return false;
         },
         error);

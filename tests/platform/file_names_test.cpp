@@ -1,0 +1,57 @@
+// File names whose bytes are no UTF-8 survive the trip through text, and a
+// file saved, found and read under such a name is the one on the disk.
+#include "platform/atomic_file.h"
+#include "platform/file_failure.h"
+#include "platform/file_names.h"
+
+#include "test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using testsupport::hex;
+
+TEST(FileNames, BytesThatAreNoTextSurviveTheTripThroughText) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool text;  // valid UTF-8: read as QFile reads it
+    } cases[] = {
+        {"ASCII", "/prj/led_0.led", true},
+        {"UTF-8", hex("2F E6 B5 8B E8 AF 95 2E 6C 65 64"), true},
+        {"four-byte UTF-8", hex("2F F0 9F 98 80"), true},
+        {"GBK", hex("2F B2 E2 CA D4 2E 6C 65 64"), false},
+        {"a byte of no encoding", hex("2F FF"), false},
+        {"a character cut short", hex("2F E6 B5"), false},
+        {"an encoded surrogate", hex("2F ED A0 80"), false},
+        {"an overlong slash", hex("61 C0 AF 62"), false},
+    };
+    for (const Case& c : cases) {
+        const QString text = plat::file_name_text(c.bytes);
+        EXPECT_EQ(plat::file_name_bytes(text), c.bytes) << c.what;
+        EXPECT_EQ(plat::has_foreign_bytes(text), !c.text) << c.what;
+        if (c.text) EXPECT_EQ(text, QFile::decodeName(c.bytes)) << c.what;
+    }
+    // A pair of surrogates is one character, not two escaped bytes.
+    EXPECT_EQ(plat::file_name_bytes(QString::fromUtf8("\xf0\x9f\x98\x80")), hex("F0 9F 98 80"));
+}
+
+TEST(FileNames, AFileUnderSuchANameIsSavedFoundAndRead) {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + hex("2F B2 E2 FF");  // "/<GBK 测><FF>"
+    const QByteArray file = folder + "/a.led";
+    const QString name = plat::file_name_text(file);
+    ASSERT_TRUE(plat::make_folder_for(name));
+    ASSERT_TRUE(plat::write_file_atomically(name, "content"));
+    struct stat st;
+    ASSERT_EQ(::stat(file.constData(), &st), 0);
+    EXPECT_EQ(st.st_size, 7);
+    EXPECT_TRUE(plat::is_file(name));
+    QByteArray back;
+    EXPECT_TRUE(plat::read_whole_file(name, &back));
+    EXPECT_EQ(back, "content");
+    EXPECT_FALSE(plat::is_file(plat::file_name_text(folder)));
+}

@@ -483,13 +483,15 @@ TEST_F(PictureTest, AbsurdSizesAreRefusedWithAReason) {
     EXPECT_TRUE(picture_last_error().contains("40001 x 2")) << picture_last_error().toStdString();
     EXPECT_EQ(for_each_picture_frame(path("far.gif"), 8, 8, eachFrame), 0);
     EXPECT_TRUE(picture_last_error().contains("40001 x 2")) << picture_last_error().toStdString();
-    // Within the limits, but far more than 26 bytes can hold: Qt would fill
+    // Within the limits, but far more than its data (none) can hold: Qt would fill
     // 584 MB before decoding anything.
     ASSERT_TRUE(writeFile(path("tiny.gif"), hex("474946383961 302e 4530 00 01 00 2c 7a00 0000 0000 0100 ff ff0204")));
     EXPECT_EQ(load_image_file(path("tiny.gif"), 0, &target, 8, 8), 0);
-    EXPECT_TRUE(picture_last_error().contains("more than its 26 bytes can hold")) << picture_last_error().toStdString();
+    EXPECT_TRUE(picture_last_error().contains("more than its 0 bytes of picture data can hold"))
+        << picture_last_error().toStdString();
     EXPECT_EQ(for_each_picture_frame(path("tiny.gif"), 8, 8, eachFrame), 0);
-    EXPECT_TRUE(picture_last_error().contains("more than its 26 bytes can hold")) << picture_last_error().toStdString();
+    EXPECT_TRUE(picture_last_error().contains("more than its 0 bytes of picture data can hold"))
+        << picture_last_error().toStdString();
     EXPECT_TRUE(untouched(target));
 
     // A picture that is fine, asked for at an absurd target size, is counted but not drawn.

@@ -1,0 +1,226 @@
+// Pictures of a few hundred bytes that announce gigabytes, and GIFs whose
+// frames cost minutes: each is refused with its file named, or read at the
+// size it is shown. Their time and memory are measured in bench_picture.
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "model/picture/jpeg_scaled.h"
+#include "model/picture/picture.h"
+#include "test_support.h"
+
+using testsupport::fixture;
+using testsupport::hex;
+
+namespace {
+
+const QRgb kBackground = qRgb(1, 2, 3);
+
+QImage canvas(int w, int h) {
+    QImage c(w, h, QImage::Format_RGB888);
+    c.fill(kBackground);
+    return c;
+}
+
+bool untouched(const QImage& c) {
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            if (c.pixel(x, y) != kBackground) return false;
+    return true;
+}
+
+bool near(QRgb a, QRgb b, int tolerance) {
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
+           qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+}  // namespace
+
+// As a region shows each one (its last frame for a GIF, at 256 x 128) and as
+// the page writer walks its frames.
+TEST(HostilePictures, EachIsRefusedWithItsFileNamedOrReadAtTheSizeShown) {
+    QTemporaryDir dir;
+    const struct {
+        const char* file;
+        int lastFrame;
+        const char* refusal;  // nullptr: shown
+    } cases[] = {
+        {"jpeg-announces-14142-square-in-291-bytes.jpg", 0, nullptr},
+        {"jpeg-progressive-announces-14142-square.jpg", 0, "is a progressive JPEG of 14142 x 14142 pixels"},
+        {"bmp-announces-14142-square-in-822-bytes.bmp", 0, "is a bitmap of 14142 x 14142 pixels whose rows need"},
+        {"gif-comment-padding-announces-14142-square.gif", 0, "more than its 2 bytes of picture data can hold"},
+        {"gif-3000-frames-of-4000-square-in-69kb.gif", 2999, "is a GIF of 3000 frames of 4000 x 4000 pixels"},
+        {"gif-announces-no-size.gif", 0, "is not a picture that can be read"},
+        {"png-text-chunk-claims-2gb.png", 0, "is a PNG with a chunk of 2147483647 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("bad-inputs/") + c.file), file));
+        QImage target = canvas(256, 128);
+        const int result = load_image_file(file, c.lastFrame, &target, 256, 128);
+        int walked = 0;
+        const int handed = for_each_picture_frame(file, 256, 128, [&](int, int, const QImage& ready) {
+            EXPECT_EQ(ready.size(), QSize(256, 128));
+            ++walked;
+            return true;
+        });
+        if (c.refusal) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(untouched(target));
+            EXPECT_EQ(handed, 0);
+            EXPECT_EQ(walked, 0);  // refused before the first frame
+            const QString why = picture_last_error();
+            EXPECT_TRUE(why.contains(file)) << why.toStdString();
+            EXPECT_TRUE(why.contains(QLatin1String(c.refusal))) << why.toStdString();
+        } else {
+            EXPECT_EQ(result, 0) << picture_last_error().toStdString();  // a still picture
+            EXPECT_TRUE(picture_last_error().isEmpty()) << picture_last_error().toStdString();
+            EXPECT_FALSE(untouched(target));
+            EXPECT_EQ(handed, 1);
+            EXPECT_EQ(walked, 1);
+        }
+    }
+}
+
+// A JPEG above the full decode is decoded at the smallest of libjpeg's
+// scales (n/8) that still gives the size shown: the 291-byte picture of
+// 14142 x 14142 pixels costs an eighth of its side, not 800 MB.
+TEST(HostilePictures, AHugeJpegIsDecodedAtTheSmallestScaleThatGivesTheSizeShown) {
+    const QString file = fixture("bad-inputs/jpeg-announces-14142-square-in-291-bytes.jpg");
+    const struct {
+        QSize shown;
+        int side;  // ceil(14142 * n / 8)
+    } cases[] = {
+        {QSize(256, 128), 1768}, {QSize(1768, 1768), 1768}, {QSize(1769, 1), 3536},
+        {QSize(1, 1769), 3536},  {QSize(), 1768},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        DecodedPicture d;
+        QString error;
+        ASSERT_TRUE(decode_picture_file(file, PictureKind::Jpeg, 0, &d, &error, c.shown)) << error.toStdString();
+        EXPECT_EQ(d.image.size(), QSize(c.side, c.side));
+        EXPECT_EQ(d.image.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(d.frameCount, 1);
+    }
+}
+
+// libjpeg's scales are exact (each output pixel stands for n/8 of a block),
+// with no smoothing after them: a picture of uniform 8 x 8 blocks gives each
+// block's colour, unmixed, at every size asked for. Qt's reader asked for a
+// size between two scales smooths the blocks together.
+TEST(HostilePictures, AScaledDecodeKeepsEachBlockItsOwnColour) {
+    QTemporaryDir dir;
+    const int bw = 8, bh = 6;  // blocks
+    auto colourOf = [](int bx, int by) { return qRgb(bx * 30 % 256, by * 40 % 256, (bx + by) * 20 % 256); };
+    QImage src(bw * 8, bh * 8, QImage::Format_RGB32);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) src.setPixel(x, y, colourOf(x / 8, y / 8));
+    QImage grey = src.convertToFormat(QImage::Format_Grayscale8);
+    const QString colourFile = dir.filePath("blocks.jpg"), greyFile = dir.filePath("grey.jpg");
+    for (const auto& [img, file] : {std::pair{src, colourFile}, std::pair{grey, greyFile}}) {
+        QImageWriter w(file, "jpeg");
+        w.setQuality(100);
+        ASSERT_TRUE(w.write(img));
+    }
+    const struct {
+        QSize shown;
+        int n;  // the scale chosen: n/8
+    } cases[] = {{QSize(7, 5), 1}, {QSize(8, 6), 1}, {QSize(9, 6), 2}, {QSize(20, 13), 3}};
+    for (const QString& file : {colourFile, greyFile}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(file.toStdString() + " " + std::to_string(c.shown.width()));
+            QImage out;
+            QString error;
+            ASSERT_TRUE(decode_jpeg_scaled(file, c.shown, &out, &error)) << error.toStdString();
+            ASSERT_EQ(out.size(), QSize(bw * c.n, bh * c.n));
+            EXPECT_EQ(out.format(), QImage::Format_ARGB32);
+            for (int y = 0; y < out.height(); ++y)
+                for (int x = 0; x < out.width(); ++x) {
+                    QRgb want = colourOf(x / c.n, y / c.n);
+                    if (file == greyFile) want = grey.pixel(x / c.n * 8, y / c.n * 8);
+                    ASSERT_TRUE(near(out.pixel(x, y), want, 4)) << x << "," << y;
+                    ASSERT_EQ(qAlpha(out.pixel(x, y)), 255);
+                }
+        }
+    }
+    QImage out;
+    QString error;
+    EXPECT_FALSE(decode_jpeg_scaled(dir.filePath("gone.jpg"), QSize(4, 4), &out, &error));
+    EXPECT_TRUE(error.contains("gone.jpg")) << error.toStdString();
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("not.jpg"), "not a JPEG at all"));
+    EXPECT_FALSE(decode_jpeg_scaled(dir.filePath("not.jpg"), QSize(4, 4), &out, &error));
+    EXPECT_TRUE(out.isNull());
+}
+
+namespace {
+
+// A GIF of a 4 x 2 screen, colours black, red, green and blue, whose frame f
+// adds one pixel (at f mod 4, f / 4, colour 1 + f mod 3, or 1 + (f + shift)
+// mod 3) and keeps what the frames before it drew: frame N shows N + 1
+// pixels, so it is right only when frames 0 .. N were read in order.
+QByteArray growingGif(int frames, int shift = 0) {
+    QByteArray b = hex("474946383961 0400 0200 81 00 00  000000 ff0000 00ff00 0000ff");
+    for (int f = 0; f < frames; ++f) {
+        const int colour = 1 + (f + shift) % 3;
+        // LZW with codes of 3 bits: clear (4), the colour, end (5), low bits first.
+        const int codes = 4 | colour << 3 | 5 << 6;
+        b += hex("21f9 04 04 0000 00 00");  // kept in place when the next frame comes
+        b += hex("2c") + char(f % 4) + char(0) + char(f / 4) + char(0) + hex("0100 0100 00 02 02");
+        b += char(codes & 0xFF);
+        b += char(codes >> 8);
+        b += char(0);
+    }
+    return b + hex("3b");
+}
+
+QImage onBlack(const QImage& ready) {
+    QImage page(ready.size(), QImage::Format_RGB888);
+    page.fill(Qt::black);
+    QPainter(&page).drawImage(QPoint(0, 0), ready);
+    return page;
+}
+
+}  // namespace
+
+// Showing frame N reads frames 0 .. N once and keeps the reader: frames asked
+// for in any order (on, back, the same again) are those the walk gives in
+// order; the file written anew under the same name is read anew.
+TEST(GifFrames, FrameNIsTheFrameReachedInOrderWhateverWasAskedBefore) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("grow.gif");
+    for (int shift : {0, 1}) {
+        SCOPED_TRACE(shift);
+        // Written beside it and moved over it, as a program saving it would.
+        const QString next = dir.filePath(QString("next%1.gif").arg(shift));
+        ASSERT_TRUE(testsupport::writeFile(next, growingGif(8, shift)));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::rename(next, file));
+        std::vector<QImage> walked;
+        ASSERT_EQ(for_each_picture_frame(file, 4, 2,
+                                         [&](int, int, const QImage& ready) {
+                                             walked.push_back(onBlack(ready));
+                                             return true;
+                                         }),
+                  8);
+        // Each frame lights one pixel more than the one before.
+        for (int f = 1; f < 8; ++f) EXPECT_NE(walked[size_t(f)], walked[size_t(f - 1)]) << f;
+        for (int f : {5, 6, 2, 7, 0, 7, 7, 3, 4, 1, 6}) {
+            QImage alone = canvas(4, 2);
+            alone.fill(Qt::black);
+            EXPECT_EQ(load_image_file(file, f, &alone, 4, 2), 8);
+            EXPECT_EQ(alone, walked[size_t(f)]) << "frame " << f;
+        }
+    }
+    // Frames beyond the last show the last.
+    QImage beyond = canvas(4, 2);
+    beyond.fill(Qt::black);
+    EXPECT_EQ(load_image_file(file, 40, &beyond, 4, 2), 8);
+    QImage last = canvas(4, 2);
+    last.fill(Qt::black);
+    load_image_file(file, 7, &last, 4, 2);
+    EXPECT_EQ(beyond, last);
+}

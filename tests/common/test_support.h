@@ -29,6 +29,13 @@ QString writeScript(const QString& path, const QByteArray& body);
 // as well.
 QStringList loggedDuring(const char* category, const std::function<void()>& run);
 
+// A GIF whose frames build on each other: a screen `width` pixels wide and
+// as many rows as the frames need, colours black, red, green and blue; frame
+// f adds one pixel (at f mod width, f / width, colour 1 + (f + shift) mod 3)
+// and keeps what the frames before it drew, so frame N is right only when
+// frames 0 .. N were read in order.
+QByteArray growing_gif(int width, int frames, int shift = 0);
+
 // The repository's folder of committed test fixtures.
 QString fixture(const QString& relative);
 

@@ -158,25 +158,6 @@ TEST(HostilePictures, AScaledDecodeKeepsEachBlockItsOwnColour) {
 
 namespace {
 
-// A GIF of a 4 x 2 screen, colours black, red, green and blue, whose frame f
-// adds one pixel (at f mod 4, f / 4, colour 1 + f mod 3, or 1 + (f + shift)
-// mod 3) and keeps what the frames before it drew: frame N shows N + 1
-// pixels, so it is right only when frames 0 .. N were read in order.
-QByteArray growingGif(int frames, int shift = 0) {
-    QByteArray b = hex("474946383961 0400 0200 81 00 00  000000 ff0000 00ff00 0000ff");
-    for (int f = 0; f < frames; ++f) {
-        const int colour = 1 + (f + shift) % 3;
-        // LZW with codes of 3 bits: clear (4), the colour, end (5), low bits first.
-        const int codes = 4 | colour << 3 | 5 << 6;
-        b += hex("21f9 04 04 0000 00 00");  // kept in place when the next frame comes
-        b += hex("2c") + char(f % 4) + char(0) + char(f / 4) + char(0) + hex("0100 0100 00 02 02");
-        b += char(codes & 0xFF);
-        b += char(codes >> 8);
-        b += char(0);
-    }
-    return b + hex("3b");
-}
-
 QImage onBlack(const QImage& ready) {
     QImage page(ready.size(), QImage::Format_RGB888);
     page.fill(Qt::black);
@@ -196,7 +177,7 @@ TEST(GifFrames, FrameNIsTheFrameReachedInOrderWhateverWasAskedBefore) {
         SCOPED_TRACE(shift);
         // Written beside it and moved over it, as a program saving it would.
         const QString next = dir.filePath(QString("next%1.gif").arg(shift));
-        ASSERT_TRUE(testsupport::writeFile(next, growingGif(8, shift)));
+        ASSERT_TRUE(testsupport::writeFile(next, testsupport::growing_gif(4, 8, shift)));
         QFile::remove(file);
         ASSERT_TRUE(QFile::rename(next, file));
         std::vector<QImage> walked;

@@ -1,6 +1,8 @@
 // deps: model_picture
 // Picture loading as the region preview and the page writer use it: a photo
-// decoded, scaled to a region and evened out, and the two pixel steps alone.
+// decoded, scaled to a region and evened out, and the two pixel steps alone;
+// and each hostile picture (a few hundred bytes announcing gigabytes, a GIF
+// of 3000 large frames) as a region shows it, with its peak memory.
 #include "model/picture/picture.h"
 
 #include <QFile>
@@ -8,6 +10,12 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,5 +64,100 @@ void BM_ResampleAndLight(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * w * h);
 }
 BENCHMARK(BM_ResampleAndLight)->Args({256, 128})->Args({1024, 512})->Unit(benchmark::kMicrosecond);
+
+// ---- hostile pictures -------------------------------------------------------
+
+// The process's resident high-water mark (VmHWM), in kB.
+long peak_kb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+struct child_run {
+    double seconds = -1;
+    long start_kb = -1, peak_kb = -1;  // at the fork (the parent's pages, shared), and at the end
+    int result = -2;
+};
+
+// Loads the picture as a region of 256 x 128 shows it, in a child process of
+// its own: its high-water mark starts from what it shares with this one, and
+// no other run's memory counts.
+child_run load_in_child(const QString& file, int frame) {
+    child_run run;
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return run;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        child_run mine;
+        mine.start_kb = peak_kb();
+        QImage target(256, 128, QImage::Format_RGB888);
+        const auto t0 = std::chrono::steady_clock::now();
+        mine.result = load_image_file(file, frame, &target, 256, 128);
+        mine.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        mine.peak_kb = peak_kb();
+        [[maybe_unused]] const ssize_t n = ::write(pipe_fds[1], &mine, sizeof mine);
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    if (pid > 0) {
+        if (::read(pipe_fds[0], &run, sizeof run) != ssize_t(sizeof run)) run = child_run{};
+        ::waitpid(pid, nullptr, 0);
+    }
+    ::close(pipe_fds[0]);
+    return run;
+}
+
+// Time (manual, the child's own) and memory of one hostile file; result is
+// what load_image_file gave (0 for a refused or a still picture).
+void BM_HostilePicture(benchmark::State& state, const char* name, int frame) {
+    const QString file = QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/bad-inputs/") + QString::fromLatin1(name);
+    long peak = 0, growth = 0;
+    int result = -2;
+    for (auto _ : state) {
+        const child_run run = load_in_child(file, frame);
+        if (run.seconds < 0) {
+            state.SkipWithError("the child process did not report");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        peak = std::max(peak, run.peak_kb);
+        growth = std::max(growth, run.peak_kb - run.start_kb);
+        result = run.result;
+    }
+    state.counters["peak_MB"] = double(peak) / 1024;
+    state.counters["growth_MB"] = double(growth) / 1024;
+    state.counters["result"] = result;
+}
+BENCHMARK_CAPTURE(BM_HostilePicture, jpeg_291_bytes, "jpeg-announces-14142-square-in-291-bytes.jpg", 0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePicture, jpeg_progressive, "jpeg-progressive-announces-14142-square.jpg", 0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePicture, bmp_822_bytes, "bmp-announces-14142-square-in-822-bytes.bmp", 0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePicture, gif_comment_padding, "gif-comment-padding-announces-14142-square.gif", 0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePicture, gif_3000_frames_last, "gif-3000-frames-of-4000-square-in-69kb.gif", 2999)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePicture, gif_no_size, "gif-announces-no-size.gif", 0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostilePicture, png_text_2gb, "png-text-chunk-claims-2gb.png", 0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,11 +11,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <fstream>
+#include <QProcess>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -67,59 +64,38 @@ BENCHMARK(BM_ResampleAndLight)->Args({256, 128})->Args({1024, 512})->Unit(benchm
 
 // ---- hostile pictures -------------------------------------------------------
 
-// The process's resident high-water mark (VmHWM), in kB.
-long peak_kb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-struct child_run {
+struct probe_run {
     double seconds = -1;
-    long start_kb = -1, peak_kb = -1;  // at the fork (the parent's pages, shared), and at the end
+    long start_kb = -1, peak_kb = -1;  // VmHWM when it started and when it had loaded
     int result = -2;
 };
 
-// Loads the picture as a region of 256 x 128 shows it, in a child process of
-// its own: its high-water mark starts from what it shares with this one, and
-// no other run's memory counts.
-child_run load_in_child(const QString& file, int frame) {
-    child_run run;
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return run;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipe_fds[0]);
-        child_run mine;
-        mine.start_kb = peak_kb();
-        QImage target(256, 128, QImage::Format_RGB888);
-        const auto t0 = std::chrono::steady_clock::now();
-        mine.result = load_image_file(file, frame, &target, 256, 128);
-        mine.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        mine.peak_kb = peak_kb();
-        [[maybe_unused]] const ssize_t n = ::write(pipe_fds[1], &mine, sizeof mine);
-        ::_exit(0);
-    }
-    ::close(pipe_fds[1]);
-    if (pid > 0) {
-        if (::read(pipe_fds[0], &run, sizeof run) != ssize_t(sizeof run)) run = child_run{};
-        ::waitpid(pid, nullptr, 0);
-    }
-    ::close(pipe_fds[0]);
+// Loads the picture as a region of 256 x 128 shows it, in a process of its
+// own (picture_probe), so that no other run's memory counts.
+probe_run load_in_probe(const QString& file, int frame) {
+    probe_run run;
+    QProcess probe;
+    probe.start(QStringLiteral(LED_PICTURE_PROBE), {file, QString::number(frame)});
+    if (!probe.waitForFinished(120000) || probe.exitCode() != 0) return run;
+    const QStringList fields = QString::fromLatin1(probe.readAllStandardOutput()).split(' ');
+    if (fields.size() != 4) return run;
+    run.seconds = fields[0].toDouble();
+    run.start_kb = fields[1].toLong();
+    run.peak_kb = fields[2].toLong();
+    run.result = fields[3].trimmed().toInt();
     return run;
 }
 
-// Time (manual, the child's own) and memory of one hostile file; result is
+// Time (manual, the probe's own) and memory of one hostile file; result is
 // what load_image_file gave (0 for a refused or a still picture).
 void BM_HostilePicture(benchmark::State& state, const char* name, int frame) {
     const QString file = QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/bad-inputs/") + QString::fromLatin1(name);
     long peak = 0, growth = 0;
     int result = -2;
     for (auto _ : state) {
-        const child_run run = load_in_child(file, frame);
+        const probe_run run = load_in_probe(file, frame);
         if (run.seconds < 0) {
-            state.SkipWithError("the child process did not report");
+            state.SkipWithError("the probe did not report");
             return;
         }
         state.SetIterationTime(run.seconds);
@@ -131,33 +107,29 @@ void BM_HostilePicture(benchmark::State& state, const char* name, int frame) {
     state.counters["growth_MB"] = double(growth) / 1024;
     state.counters["result"] = result;
 }
-BENCHMARK_CAPTURE(BM_HostilePicture, jpeg_291_bytes, "jpeg-announces-14142-square-in-291-bytes.jpg", 0)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HostilePicture, jpeg_progressive, "jpeg-progressive-announces-14142-square.jpg", 0)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HostilePicture, bmp_822_bytes, "bmp-announces-14142-square-in-822-bytes.bmp", 0)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HostilePicture, gif_comment_padding, "gif-comment-padding-announces-14142-square.gif", 0)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HostilePicture, gif_3000_frames_last, "gif-3000-frames-of-4000-square-in-69kb.gif", 2999)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HostilePicture, gif_no_size, "gif-announces-no-size.gif", 0)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HostilePicture, png_text_2gb, "png-text-chunk-claims-2gb.png", 0)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+// The hostile inputs, a GIF at its last frame.
+const struct {
+    const char* label;
+    const char* file;
+    int frame;
+} kHostile[] = {
+    {"jpeg_291_bytes", "jpeg-announces-14142-square-in-291-bytes.jpg", 0},
+    {"jpeg_progressive", "jpeg-progressive-announces-14142-square.jpg", 0},
+    {"bmp_822_bytes", "bmp-announces-14142-square-in-822-bytes.bmp", 0},
+    {"gif_comment_padding", "gif-comment-padding-announces-14142-square.gif", 0},
+    {"gif_3000_frames_last", "gif-3000-frames-of-4000-square-in-69kb.gif", 2999},
+    {"gif_no_size", "gif-announces-no-size.gif", 0},
+    {"png_text_2gb", "png-text-chunk-claims-2gb.png", 0},
+};
+
+[[maybe_unused]] const bool kHostileRegistered = [] {
+    for (const auto& h : kHostile)
+        benchmark::RegisterBenchmark((std::string("BM_HostilePicture/") + h.label).c_str(), BM_HostilePicture, h.file,
+                                     h.frame)
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace

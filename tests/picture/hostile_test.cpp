@@ -9,34 +9,13 @@
 
 #include "model/picture/jpeg_scaled.h"
 #include "model/picture/picture.h"
+#include "picture_canvas.h"
 #include "test_support.h"
 
 using testsupport::fixture;
 using testsupport::hex;
 
-namespace {
-
-const QRgb kBackground = qRgb(1, 2, 3);
-
-QImage canvas(int w, int h) {
-    QImage c(w, h, QImage::Format_RGB888);
-    c.fill(kBackground);
-    return c;
-}
-
-bool untouched(const QImage& c) {
-    for (int y = 0; y < c.height(); ++y)
-        for (int x = 0; x < c.width(); ++x)
-            if (c.pixel(x, y) != kBackground) return false;
-    return true;
-}
-
-bool near(QRgb a, QRgb b, int tolerance) {
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
-           qAbs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-}  // namespace
+using namespace ptest;
 
 // As a region shows each one (its last frame for a GIF, at 256 x 128) and as
 // the page writer walks its frames.
@@ -154,54 +133,4 @@ TEST(HostilePictures, AScaledDecodeKeepsEachBlockItsOwnColour) {
     ASSERT_TRUE(testsupport::writeFile(dir.filePath("not.jpg"), "not a JPEG at all"));
     EXPECT_FALSE(decode_jpeg_scaled(dir.filePath("not.jpg"), QSize(4, 4), &out, &error));
     EXPECT_TRUE(out.isNull());
-}
-
-namespace {
-
-QImage onBlack(const QImage& ready) {
-    QImage page(ready.size(), QImage::Format_RGB888);
-    page.fill(Qt::black);
-    QPainter(&page).drawImage(QPoint(0, 0), ready);
-    return page;
-}
-
-}  // namespace
-
-// Showing frame N reads frames 0 .. N once and keeps the reader: frames asked
-// for in any order (on, back, the same again) are those the walk gives in
-// order; the file written anew under the same name is read anew.
-TEST(GifFrames, FrameNIsTheFrameReachedInOrderWhateverWasAskedBefore) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("grow.gif");
-    for (int shift : {0, 1}) {
-        SCOPED_TRACE(shift);
-        // Written beside it and moved over it, as a program saving it would.
-        const QString next = dir.filePath(QString("next%1.gif").arg(shift));
-        ASSERT_TRUE(testsupport::writeFile(next, testsupport::growing_gif(4, 8, shift)));
-        QFile::remove(file);
-        ASSERT_TRUE(QFile::rename(next, file));
-        std::vector<QImage> walked;
-        ASSERT_EQ(for_each_picture_frame(file, 4, 2,
-                                         [&](int, int, const QImage& ready) {
-                                             walked.push_back(onBlack(ready));
-                                             return true;
-                                         }),
-                  8);
-        // Each frame lights one pixel more than the one before.
-        for (int f = 1; f < 8; ++f) EXPECT_NE(walked[size_t(f)], walked[size_t(f - 1)]) << f;
-        for (int f : {5, 6, 2, 7, 0, 7, 7, 3, 4, 1, 6}) {
-            QImage alone = canvas(4, 2);
-            alone.fill(Qt::black);
-            EXPECT_EQ(load_image_file(file, f, &alone, 4, 2), 8);
-            EXPECT_EQ(alone, walked[size_t(f)]) << "frame " << f;
-        }
-    }
-    // Frames beyond the last show the last.
-    QImage beyond = canvas(4, 2);
-    beyond.fill(Qt::black);
-    EXPECT_EQ(load_image_file(file, 40, &beyond, 4, 2), 8);
-    QImage last = canvas(4, 2);
-    last.fill(Qt::black);
-    load_image_file(file, 7, &last, 4, 2);
-    EXPECT_EQ(beyond, last);
 }

@@ -1,5 +1,6 @@
 #include "model/picture/picture.h"
 #include "model/picture/sun_raster.h"
+#include "picture_canvas.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -12,10 +13,9 @@
 using testsupport::fixture;
 using testsupport::hex;
 using testsupport::writeFile;
+using namespace ptest;
 
 namespace {
-
-const QRgb kBackground = qRgb(1, 2, 3);
 
 // A 4 x 4 picture with four coloured quadrants.
 QImage quadrants() {
@@ -32,24 +32,6 @@ bool writeImage(const QImage& img, const QString& path, const char* format) {
     QImageWriter w(path, format);
     if (QByteArray(format) == "jpeg") w.setQuality(100);
     return w.write(img);
-}
-
-QImage canvas(int w = 8, int h = 8) {
-    QImage c(w, h, QImage::Format_RGB888);  // the work pictures are 24-bit
-    c.fill(kBackground);
-    return c;
-}
-
-bool untouched(const QImage& c) {
-    for (int y = 0; y < c.height(); ++y)
-        for (int x = 0; x < c.width(); ++x)
-            if (c.pixel(x, y) != kBackground) return false;
-    return true;
-}
-
-bool near(QRgb a, QRgb b, int tolerance) {
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
-           qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 QString rgbText(QRgb c) { return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }

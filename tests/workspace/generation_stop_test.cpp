@@ -35,12 +35,10 @@ constexpr int kFrames = 300;
 constexpr int kWaitMs = 15000;
 const QString kStopped = QStringLiteral(u"已停止生成节目文件。");
 
-class GenerationStopTest : public RunningWorkspaceTest {
+class GenerationStopTest : public PlayerWorkspaceTest {
 protected:
     void SetUp() override {
-        RunningWorkspaceTest::SetUp();
-        ASSERT_TRUE(QFile::link(QStringLiteral(LED_BIN_DIR "/player"), folder() + "player"));
-        qputenv("LED_PLAYER_LOG", (folder() + "player.log").toLocal8Bit());
+        PlayerWorkspaceTest::SetUp();
         // One program whose image/text region shows a GIF of 300 frames: a
         // page and a pump each.
         Form1->sbtn_programClick();
@@ -48,10 +46,6 @@ protected:
         ASSERT_TRUE(testsupport::writeFile(folder() + "long.gif", testsupport::growing_gif(20, kFrames)));
         ASSERT_TRUE(add_file(current_screen(), folder() + "long.gif"));
         notifier_.messages.clear();
-    }
-    void TearDown() override {
-        RunningWorkspaceTest::TearDown();
-        qunsetenv("LED_PLAYER_LOG");
     }
     QProgressBar* frames() const { return control<QProgressBar>(Form6, "sg_single"); }
     int programs() const { return current_screen()->play_list->program_count; }

@@ -115,6 +115,7 @@ const struct {
 } kHostile[] = {
     {"jpeg_291_bytes", "jpeg-announces-14142-square-in-291-bytes.jpg", 0},
     {"jpeg_progressive", "jpeg-progressive-announces-14142-square.jpg", 0},
+    {"jpeg_progressive_3000_scans", "jpeg-progressive-3000-scans-in-42kb.jpg", 0},
     {"bmp_822_bytes", "bmp-announces-14142-square-in-822-bytes.bmp", 0},
     {"gif_comment_padding", "gif-comment-padding-announces-14142-square.gif", 0},
     {"gif_3000_frames_last", "gif-3000-frames-of-4000-square-in-69kb.gif", 2999},

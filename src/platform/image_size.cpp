@@ -168,10 +168,28 @@ QString bitmapFault(QIODevice& picture, QSize* extent) {
         .arg(picture.size());
 }
 
+// The scans of a JPEG from byte `from` on: its start-of-scan markers. Inside
+// a scan's data a 0xFF byte is followed by 0 or a restart marker, so the
+// markers are found without walking the segments (a thumbnail inside an
+// application segment adds its own scan, which only makes the count high).
+qint64 scanCount(QIODevice& picture, qint64 from) {
+    qint64 scans = 0;
+    bool afterFF = false;
+    if (!picture.seek(from)) return 0;
+    for (QByteArray chunk; !(chunk = picture.read(1 << 20)).isEmpty();) {
+        for (const char c : std::as_const(chunk)) {
+            if (afterFF && uchar(c) == 0xDA) ++scans;
+            afterFF = uchar(c) == 0xFF;
+        }
+    }
+    return scans;
+}
+
 // A JPEG's frame header: its size, and the coefficients a progressive
 // decoder keeps for the whole picture until its last scan, at any output
 // scale: each component's blocks (8 x 8 samples of 2 bytes), padded to its
-// sampling factors, as libjpeg lays them out.
+// sampling factors, as libjpeg lays them out, and the passes its scans make
+// over them.
 QString jpegFault(QIODevice& picture, QSize* extent) {
     qint64 at = 2;
     while (picture.seek(at)) {
@@ -214,13 +232,23 @@ QString jpegFault(QIODevice& picture, QSize* extent) {
         qint64 bytes = 0;
         for (int c = 0; c < components; ++c)
             bytes += blocks(width, sampling(c, 4), maxH) * blocks(height, sampling(c, 0), maxV) * 128;
-        if (bytes <= jpegCoefficientBudget()) return {};
-        return QStringLiteral("is a progressive JPEG of %1 x %2 pixels whose decoder keeps %3 bytes of coefficients, "
-                              "more than %4")
+        if (bytes > jpegCoefficientBudget())
+            return QStringLiteral("is a progressive JPEG of %1 x %2 pixels whose decoder keeps %3 bytes of "
+                                  "coefficients, more than %4")
+                .arg(width)
+                .arg(height)
+                .arg(bytes)
+                .arg(jpegCoefficientBudget());
+        // Each scan, however few its bytes, goes over the blocks again.
+        const qint64 scans = scanCount(picture, at);
+        if (bytes / 128 * scans <= jpegScanBlocksBudget()) return {};
+        return QStringLiteral("is a progressive JPEG of %1 x %2 pixels in %3 scans: decoding them goes over %4 "
+                              "blocks, more than %5")
             .arg(width)
             .arg(height)
-            .arg(bytes)
-            .arg(jpegCoefficientBudget());
+            .arg(scans)
+            .arg(bytes / 128 * scans)
+            .arg(jpegScanBlocksBudget());
     }
     return {};
 }

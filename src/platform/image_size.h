@@ -29,12 +29,14 @@ struct picture_headers {
 //   extensions do not count) can fill it, and whether decoding all its
 //   frames (each as large as its extent) stays within gifFramePixelsBudget();
 // - a JPEG: its frame; a progressive one whose coefficients (which the
-//   decoder keeps whole) pass jpegCoefficientBudget() is refused;
+//   decoder keeps whole) pass jpegCoefficientBudget(), or whose scans (each
+//   a pass over them) make the passes exceed jpegScanBlocksBudget(), is
+//   refused;
 // - an uncompressed bitmap: its pixel rows against the bytes there;
 // - the chunk lengths of a PNG, or of each PNG in an icon, against the bytes
 //   it has up to its end chunk.
-// The other kinds of pictureReaderUsed() pass. Reads a GIF whole, of the
-// others only headers.
+// The other kinds of pictureReaderUsed() pass. Reads a GIF and a progressive
+// JPEG whole, of the others only headers.
 picture_headers checkPictureHeaders(QIODevice& picture);
 
 // A GIF's frames times its extent: the pixels its decoder composes to reach
@@ -42,6 +44,9 @@ picture_headers checkPictureHeaders(QIODevice& picture);
 constexpr qint64 gifFramePixelsBudget() { return qint64(500) * 1000 * 1000; }
 // Bytes a progressive JPEG's decoder keeps for its coefficients.
 constexpr qint64 jpegCoefficientBudget() { return qint64(256) << 20; }
+// Blocks of 8 x 8 coefficients times the scans that go over them: a
+// progressive photo has some ten scans.
+constexpr qint64 jpegScanBlocksBudget() { return qint64(100) * 1000 * 1000; }
 
 // Whether Qt's reader of this format decodes pictures here: those of the
 // picture extensions and the PBM family. Qt has more (SVG, Apple icons and

@@ -28,6 +28,7 @@ TEST(HostilePictures, EachIsRefusedWithItsFileNamedOrReadAtTheSizeShown) {
     } cases[] = {
         {"jpeg-announces-14142-square-in-291-bytes.jpg", 0, nullptr},
         {"jpeg-progressive-announces-14142-square.jpg", 0, "is a progressive JPEG of 14142 x 14142 pixels"},
+        {"jpeg-progressive-3000-scans-in-42kb.jpg", 0, "is a progressive JPEG of 5792 x 5792 pixels in 3000 scans"},
         {"bmp-announces-14142-square-in-822-bytes.bmp", 0, "is a bitmap of 14142 x 14142 pixels whose rows need"},
         {"gif-comment-padding-announces-14142-square.gif", 0, "more than its 2 bytes of picture data can hold"},
         {"gif-3000-frames-of-4000-square-in-69kb.gif", 2999, "is a GIF of 3000 frames of 4000 x 4000 pixels"},

@@ -99,6 +99,14 @@ QByteArray jpeg(int marker, int w, int h, const QByteArray& sampling) {
     return b + hex("ffda 0008 01 01 00 00 3f 00");
 }
 
+// More scans of the one component, each a few bytes of data: a progressive
+// decoder goes over every block again for each.
+QByteArray scans(int n) {
+    QByteArray b;
+    for (int i = 0; i < n; ++i) b += hex("ffda 0008 01 01 00 00 00 00 0000 ff00");
+    return b;
+}
+
 // A GIF of a w x h screen and `frames` frames as large, each with two bytes
 // of picture data, then the trailer.
 QByteArray gifFrames(int w, int h, int frames) {
@@ -122,7 +130,8 @@ QByteArray gifFrames(int w, int h, int frames) {
 // What a decoder would set aside and fill for a header, held against the
 // bytes there and against what the decoder keeps: pixel rows of an
 // uncompressed bitmap, a GIF's picture data (its comments not counted) and
-// the frames it composes, the coefficients of a progressive JPEG. Baseline
+// the frames it composes, the coefficients of a progressive JPEG and the
+// passes its scans make over them. Baseline
 // JPEGs pass at any size: they are decoded at the size shown.
 TEST(PictureHeaders, AnnouncedSizesAgainstTheBytesAndWhatDecodingKeeps) {
     auto bad = [](const char* name) {
@@ -195,6 +204,18 @@ TEST(PictureHeaders, AnnouncedSizesAgainstTheBytesAndWhatDecodingKeeps) {
          {11592, 11592},
          "keeps 268748928 bytes"},
         {"JPEG cut before its frame", jpeg(0xC2, 11592, 11592, hex("11")).left(20), {}, ""},
+        // A million blocks: 100 scans over them stay within 100 million, 101 do not.
+        {"progressive JPEG of 100 scans", jpeg(0xC2, 8000, 8000, hex("11")) + scans(99), {8000, 8000}, ""},
+        {"progressive JPEG of 101 scans",
+         jpeg(0xC2, 8000, 8000, hex("11")) + scans(100),
+         {8000, 8000},
+         "is a progressive JPEG of 8000 x 8000 pixels in 101 scans: decoding them goes over 101000000 blocks, "
+         "more than 100000000"},
+        {"baseline JPEG of 101 scans", jpeg(0xC0, 8000, 8000, hex("11")) + scans(100), {8000, 8000}, ""},
+        {"3000 scans in 42 KB",
+         bad("jpeg-progressive-3000-scans-in-42kb.jpg"),
+         {5792, 5792},
+         "in 3000 scans: decoding them goes over 1572528000 blocks"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

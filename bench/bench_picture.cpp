@@ -1,6 +1,8 @@
 // deps: model_picture
 // Picture loading as the region preview and the page writer use it: a photo
-// decoded, scaled to a region and evened out, and the two pixel steps alone.
+// decoded, scaled to a region and evened out, and the two pixel steps alone;
+// and each hostile picture (a few hundred bytes announcing gigabytes, a GIF
+// of 3000 large frames) as a region shows it, with its peak memory.
 #include "model/picture/picture.h"
 
 #include <QFile>
@@ -8,6 +10,9 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <QProcess>
+#include <string>
 
 namespace {
 
@@ -56,5 +61,76 @@ void BM_ResampleAndLight(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * w * h);
 }
 BENCHMARK(BM_ResampleAndLight)->Args({256, 128})->Args({1024, 512})->Unit(benchmark::kMicrosecond);
+
+// ---- hostile pictures -------------------------------------------------------
+
+struct probe_run {
+    double seconds = -1;
+    long start_kb = -1, peak_kb = -1;  // VmHWM when it started and when it had loaded
+    int result = -2;
+};
+
+// Loads the picture as a region of 256 x 128 shows it, in a process of its
+// own (picture_probe), so that no other run's memory counts.
+probe_run load_in_probe(const QString& file, int frame) {
+    probe_run run;
+    QProcess probe;
+    probe.start(QStringLiteral(LED_PICTURE_PROBE), {file, QString::number(frame)});
+    if (!probe.waitForFinished(120000) || probe.exitCode() != 0) return run;
+    const QStringList fields = QString::fromLatin1(probe.readAllStandardOutput()).split(' ');
+    if (fields.size() != 4) return run;
+    run.seconds = fields[0].toDouble();
+    run.start_kb = fields[1].toLong();
+    run.peak_kb = fields[2].toLong();
+    run.result = fields[3].trimmed().toInt();
+    return run;
+}
+
+// Time (manual, the probe's own) and memory of one hostile file; result is
+// what load_image_file gave (0 for a refused or a still picture).
+void BM_HostilePicture(benchmark::State& state, const char* name, int frame) {
+    const QString file = QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/bad-inputs/") + QString::fromLatin1(name);
+    long peak = 0, growth = 0;
+    int result = -2;
+    for (auto _ : state) {
+        const probe_run run = load_in_probe(file, frame);
+        if (run.seconds < 0) {
+            state.SkipWithError("the probe did not report");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        peak = std::max(peak, run.peak_kb);
+        growth = std::max(growth, run.peak_kb - run.start_kb);
+        result = run.result;
+    }
+    state.counters["peak_MB"] = double(peak) / 1024;
+    state.counters["growth_MB"] = double(growth) / 1024;
+    state.counters["result"] = result;
+}
+// The hostile inputs, a GIF at its last frame.
+const struct {
+    const char* label;
+    const char* file;
+    int frame;
+} kHostile[] = {
+    {"jpeg_291_bytes", "jpeg-announces-14142-square-in-291-bytes.jpg", 0},
+    {"jpeg_progressive", "jpeg-progressive-announces-14142-square.jpg", 0},
+    {"jpeg_progressive_3000_scans", "jpeg-progressive-3000-scans-in-42kb.jpg", 0},
+    {"bmp_822_bytes", "bmp-announces-14142-square-in-822-bytes.bmp", 0},
+    {"gif_comment_padding", "gif-comment-padding-announces-14142-square.gif", 0},
+    {"gif_3000_frames_last", "gif-3000-frames-of-4000-square-in-69kb.gif", 2999},
+    {"gif_no_size", "gif-announces-no-size.gif", 0},
+    {"png_text_2gb", "png-text-chunk-claims-2gb.png", 0},
+};
+
+[[maybe_unused]] const bool kHostileRegistered = [] {
+    for (const auto& h : kHostile)
+        benchmark::RegisterBenchmark((std::string("BM_HostilePicture/") + h.label).c_str(), BM_HostilePicture, h.file,
+                                     h.frame)
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace

@@ -3,25 +3,44 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <climits>
+
 namespace plat {
 
 namespace {
 
-// The largest extent a GIF stream's headers announce: its logical screen and
-// every frame's right and bottom edge. The six signature bytes are not
-// checked (Qt's reader does not check them either). An empty size when the
-// bytes are too short for a screen descriptor.
-QSize gifExtent(const QByteArray& bytes) {
+qint64 pixelsOf(const QSize& s) { return qint64(qMax(0, s.width())) * qMax(0, s.height()); }
+
+// What a GIF stream's blocks announce and hold: the largest extent (its
+// logical screen and every frame's right and bottom edge), its frames and
+// the bytes of their picture data. Comments, application data and plain
+// text are extensions and hold no picture data. The six signature bytes are
+// not checked (Qt's reader does not check them either). An empty extent when
+// the bytes are too short for a screen descriptor.
+struct gif_blocks {
+    QSize extent;
+    int frames = 0;
+    qint64 data = 0;
+};
+
+gif_blocks scanGif(const QByteArray& bytes) {
+    gif_blocks out;
     const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype n = bytes.size();
-    if (n < 13) return {};
+    if (n < 13) return out;
     int width = qFromLittleEndian<quint16>(p + 6), height = qFromLittleEndian<quint16>(p + 8);
     auto colourTable = [](uchar flags) { return (flags & 0x80) ? 3 * (2 << (flags & 7)) : 0; };
     qsizetype at = 13 + colourTable(p[10]);
     // Data sub-blocks: a length byte, that many bytes, until a length of 0.
+    // Returns the bytes present in them.
     auto skipBlocks = [&] {
-        while (at < n && p[at] != 0) at += 1 + p[at];
+        qint64 held = 0;
+        while (at < n && p[at] != 0) {
+            held += qMin<qint64>(p[at], n - at - 1);
+            at += 1 + p[at];
+        }
         ++at;
+        return held;
     };
     while (at < n) {
         const uchar kind = p[at++];
@@ -33,23 +52,44 @@ QSize gifExtent(const QByteArray& bytes) {
             const int left = qFromLittleEndian<quint16>(p + at), top = qFromLittleEndian<quint16>(p + at + 2);
             width = qMax(width, left + qFromLittleEndian<quint16>(p + at + 4));
             height = qMax(height, top + qFromLittleEndian<quint16>(p + at + 6));
+            ++out.frames;
             at += 9 + colourTable(p[at + 8]) + 1;
-            skipBlocks();
+            out.data += skipBlocks();
         } else {
             break;  // the trailer, or bytes that are no block
         }
     }
-    return QSize(width, height);
+    out.extent = QSize(width, height);
+    return out;
 }
 
-// Whether a GIF stream of `bytes` bytes can hold a picture of this extent.
+// Whether `data` bytes of picture data can hold a picture of this extent.
 // Qt's reader fills the whole logical screen before it decodes anything, so
 // a few bytes announcing a large screen cost hundreds of megabytes and
 // seconds. LZW yields at most some 2700 pixels per byte of data, so anything
 // above 4096 pixels a byte (and above a million pixels) is no real picture.
-bool gifDataCanFill(const QSize& extent, qint64 bytes) {
-    const qint64 pixels = qint64(qMax(0, extent.width())) * qMax(0, extent.height());
-    return pixels <= qMax<qint64>(qint64(1) << 20, bytes * 4096);
+bool gifDataCanFill(const QSize& extent, qint64 data) {
+    return pixelsOf(extent) <= qMax<qint64>(qint64(1) << 20, data * 4096);
+}
+
+QString gifFault(const gif_blocks& gif) {
+    const QSize& e = gif.extent;
+    if (!gifDataCanFill(e, gif.data))
+        return QStringLiteral("is a GIF that announces %1 x %2 pixels, more than its %3 bytes of picture data can hold")
+            .arg(e.width())
+            .arg(e.height())
+            .arg(gif.data);
+    // Each frame is composed on a picture of the whole extent: reaching the
+    // last costs every frame's worth, however little data each one has.
+    const qint64 all = pixelsOf(e) * gif.frames;
+    if (all > gifFramePixelsBudget())
+        return QStringLiteral("is a GIF of %1 frames of %2 x %3 pixels: decoding them takes %4 pixels, more than %5")
+            .arg(gif.frames)
+            .arg(e.width())
+            .arg(e.height())
+            .arg(all)
+            .arg(gifFramePixelsBudget());
+    return {};
 }
 
 const QByteArray kPngSignature("\x89PNG\r\n\x1A\n", 8);
@@ -88,6 +128,131 @@ QString iconFault(QIODevice& picture, int count) {
     return {};
 }
 
+// A Windows bitmap's header: its size, and for uncompressed pixels whether
+// the rows are there. Qt's reader sets aside the announced picture and reads
+// rows until the file ends; what it never read is still converted and drawn.
+// The last row may lack its padding, as some writers leave it.
+QString bitmapFault(QIODevice& picture, QSize* extent) {
+    const QByteArray h = picture.read(34);
+    if (h.size() < 26) return {};
+    const auto* p = reinterpret_cast<const uchar*>(h.constData());
+    const quint32 pixelsAt = qFromLittleEndian<quint32>(p + 10);
+    const quint32 headerSize = qFromLittleEndian<quint32>(p + 14);
+    qint64 w, rows;
+    quint32 bits, compression = 0;
+    if (headerSize == 12) {  // the OS/2 core header: 16-bit sizes, never compressed
+        w = qFromLittleEndian<quint16>(p + 18);
+        rows = qFromLittleEndian<quint16>(p + 20);
+        bits = qFromLittleEndian<quint16>(p + 24);
+    } else if (h.size() >= 34 && (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 ||
+                                  headerSize == 108 || headerSize == 124)) {
+        w = qAbs(qint64(qFromLittleEndian<qint32>(p + 18)));
+        rows = qAbs(qint64(qFromLittleEndian<qint32>(p + 22)));  // negative: stored top row first
+        bits = qFromLittleEndian<quint16>(p + 28);
+        compression = qFromLittleEndian<quint32>(p + 30);
+    } else {
+        return {};  // no header Qt's reader takes
+    }
+    *extent = QSize(int(qMin<qint64>(w, INT_MAX)), int(qMin<qint64>(rows, INT_MAX)));
+    const bool plain = compression == 0 || compression == 3 || compression == 6;  // RGB and bit fields
+    const bool knownDepth = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    if (!plain || !knownDepth || w == 0 || rows == 0) return {};
+    const qint64 rowBytes = (w * bits + 31) / 32 * 4;
+    const qint64 start = qMax<qint64>(pixelsAt, 14 + headerSize);
+    const qint64 needed = start + rowBytes * (rows - 1) + (w * bits + 7) / 8;
+    if (needed <= picture.size()) return {};
+    return QStringLiteral("is a bitmap of %1 x %2 pixels whose rows need %3 bytes where the file has %4")
+        .arg(w)
+        .arg(rows)
+        .arg(needed)
+        .arg(picture.size());
+}
+
+// The scans of a JPEG from byte `from` on: its start-of-scan markers. Inside
+// a scan's data a 0xFF byte is followed by 0 or a restart marker, so the
+// markers are found without walking the segments (a thumbnail inside an
+// application segment adds its own scan, which only makes the count high).
+qint64 scanCount(QIODevice& picture, qint64 from) {
+    qint64 scans = 0;
+    bool afterFF = false;
+    if (!picture.seek(from)) return 0;
+    for (QByteArray chunk; !(chunk = picture.read(1 << 20)).isEmpty();) {
+        for (const char c : std::as_const(chunk)) {
+            if (afterFF && uchar(c) == 0xDA) ++scans;
+            afterFF = uchar(c) == 0xFF;
+        }
+    }
+    return scans;
+}
+
+// A JPEG's frame header: its size, and the coefficients a progressive
+// decoder keeps for the whole picture until its last scan, at any output
+// scale: each component's blocks (8 x 8 samples of 2 bytes), padded to its
+// sampling factors, as libjpeg lays them out, and the passes its scans make
+// over them.
+QString jpegFault(QIODevice& picture, QSize* extent) {
+    qint64 at = 2;
+    while (picture.seek(at)) {
+        const QByteArray marker = picture.read(4);
+        if (marker.size() < 2 || uchar(marker[0]) != 0xFF) return {};
+        const uchar m = uchar(marker[1]);
+        if (m == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {  // markers without a length
+            at += 2;
+            continue;
+        }
+        if (m == 0xD9 || m == 0xDA || marker.size() < 4) return {};  // no frame before the data
+        const qint64 length = qFromBigEndian<quint16>(marker.constData() + 2);
+        const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (!frame) {
+            at += 2 + length;
+            continue;
+        }
+        const QByteArray f = picture.read(qMax<qint64>(0, length - 2));
+        if (f.size() < 6) return {};
+        const auto* p = reinterpret_cast<const uchar*>(f.constData());
+        const int height = qFromBigEndian<quint16>(p + 1), width = qFromBigEndian<quint16>(p + 3);
+        const int components = p[5];
+        if (height > 0) *extent = QSize(width, height);  // 0: given later, after the first scan
+        const bool progressive = m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE;
+        if (!progressive || height == 0 || f.size() < 6 + 3 * components) return {};
+        auto sampling = [&](int c, int shift) { return qBound(1, (p[6 + 3 * c + 1] >> shift) & 15, 4); };
+        int maxH = 1, maxV = 1;
+        for (int c = 0; c < components; ++c) {
+            maxH = qMax(maxH, sampling(c, 4));
+            maxV = qMax(maxV, sampling(c, 0));
+        }
+        auto blocks = [](qint64 samples, int factor, int maxFactor) {
+            const qint64 b = (samples * factor + 8 * maxFactor - 1) / (8 * maxFactor);
+            return (b + factor - 1) / factor * factor;
+        };
+        qint64 bytes = 0;
+        for (int c = 0; c < components; ++c)
+            bytes += blocks(width, sampling(c, 4), maxH) * blocks(height, sampling(c, 0), maxV) * 128;
+        if (bytes > jpegCoefficientBudget())
+            return QStringLiteral("is a progressive JPEG of %1 x %2 pixels whose decoder keeps %3 bytes of "
+                                  "coefficients, more than %4")
+                .arg(width)
+                .arg(height)
+                .arg(bytes)
+                .arg(jpegCoefficientBudget());
+        // Each scan, however few its bytes, goes over the blocks again.
+        const qint64 scans = scanCount(picture, at);
+        if (bytes / 128 * scans <= jpegScanBlocksBudget()) return {};
+        return QStringLiteral("is a progressive JPEG of %1 x %2 pixels in %3 scans: decoding them goes over %4 "
+                              "blocks, more than %5")
+            .arg(width)
+            .arg(height)
+            .arg(scans)
+            .arg(bytes / 128 * scans)
+            .arg(jpegScanBlocksBudget());
+    }
+    return {};
+}
+
 }  // namespace
 
 picture_headers checkPictureHeaders(QIODevice& picture) {
@@ -96,15 +261,16 @@ picture_headers checkPictureHeaders(QIODevice& picture) {
     const QByteArray head = picture.peek(8);
     const auto* p = reinterpret_cast<const uchar*>(head.constData());
     if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) {
-        const QByteArray bytes = picture.readAll();
-        out.extent = gifExtent(bytes);
-        if (!gifDataCanFill(out.extent, bytes.size()))
-            out.fault = QStringLiteral("is a GIF that announces %1 x %2 pixels, more than its %3 bytes can hold")
-                            .arg(out.extent.width())
-                            .arg(out.extent.height())
-                            .arg(bytes.size());
+        const gif_blocks gif = scanGif(picture.readAll());
+        out.extent = gif.extent;
+        out.frames = gif.frames;
+        out.fault = gifFault(gif);
     } else if (head == kPngSignature) {
         out.fault = pngChunkFault(picture, 0, picture.size());
+    } else if (head.startsWith("BM")) {
+        out.fault = bitmapFault(picture, &out.extent);
+    } else if (head.startsWith("\xFF\xD8\xFF")) {
+        out.fault = jpegFault(picture, &out.extent);
     } else if (head.size() >= 6 && qFromLittleEndian<quint16>(p) == 0 &&
                (qFromLittleEndian<quint16>(p + 2) == 1 || qFromLittleEndian<quint16>(p + 2) == 2)) {
         out.fault = iconFault(picture, qFromLittleEndian<quint16>(p + 4));
@@ -113,8 +279,8 @@ picture_headers checkPictureHeaders(QIODevice& picture) {
 }
 
 bool pictureReaderUsed(const QByteArray& format) {
-    static const QList<QByteArray> kit = {"bmp", "gif", "ico", "cur", "jpeg", "jpg",
-                                          "png", "tif", "tiff", "pbm", "pgm", "ppm"};
+    static const QList<QByteArray> kit = {"bmp", "gif", "ico",  "cur", "jpeg", "jpg",
+                                          "png", "tif", "tiff", "pbm", "pgm",  "ppm"};
     return kit.contains(format.toLower());
 }
 

@@ -61,8 +61,7 @@ bool write_screen_bundles(const screen_struct& screen, QList<bundle_row>* rows, 
         program_struct* p = programs[k - 1];
         progress.set_program(k, gauge_maximum, p->Program_Name.str());
         progress.set_item_gauge(2, 1);
-        progress.pump();
-        if (!make_folder(program_folder(k))) return false;
+        if (!generation_goes_on() || !make_folder(program_folder(k))) return false;
         if (!write_program_file(screen, *p, program_folder(k), QStringLiteral("prg%1").arg(k), &work)) return false;
         if (!pack_program_bundle(program_file_path(k))) return false;
         bundle_row row;
@@ -88,8 +87,7 @@ bool write_current_program(const screen_struct& screen, QString* play_file) {
     for (int k = 1; k <= count; ++k) {
         program_struct* p = programs[k - 1];
         progress.set_program(k, count + 1, p->Program_Name.str());
-        progress.pump();
-        if (!make_folder(program_folder(k))) return false;
+        if (!generation_goes_on() || !make_folder(program_folder(k))) return false;
         if (k == current + 1) {
             progress.set_item_gauge(2, 1);
             if (!write_program_file(screen, *p, program_folder(k), QStringLiteral("prg%1").arg(k))) return false;

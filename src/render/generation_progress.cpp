@@ -8,3 +8,9 @@ GenerationProgress* current = &silent;
 GenerationProgress& generation_progress() { return *current; }
 
 void set_generation_progress(GenerationProgress* progress) { current = progress ? progress : &silent; }
+
+bool generation_goes_on() {
+    GenerationProgress& progress = generation_progress();
+    progress.pump();
+    return !progress.stop_requested();
+}

@@ -27,7 +27,7 @@ public:
         : region_(region), mode_(colour_mode), shape_(shape), work_(work), out_(out) {}
 
     // The pages of one file: their number, or -1 when the region is refused
-    // (reported).
+    // (reported) or the run is to end.
     int render_item_pages(const file_struct& file) {
         const QString path = content_path(file);
         switch (content_kind_of(path)) {
@@ -53,7 +53,7 @@ private:
         if (!room_for(pages.count())) return -1;
         out_.reserve(out_.size() + pages.count() * shape_.page_bytes);
         for (int i = 0; i < pages.count(); ++i) {
-            step(pages.count(), i);
+            if (!step(pages.count(), i)) return -1;
             append_page_planes(pages.draw(i, work_), mode_, pixel_rule::text, out_);
         }
         return pages.count();
@@ -66,11 +66,10 @@ private:
         bool refused = false;
         const int frames =
             for_each_picture_frame(path, shape_.width, shape_.height, [&](int f, int count, const QImage& ready) {
-                if (f == 0 && !room_for(count)) {
+                if ((f == 0 && !room_for(count)) || !step(count, f)) {
                     refused = true;
                     return false;
                 }
-                step(count, f);
                 page.setSize(shape_.width, shape_.height);
                 page.fill(0);
                 QPainter(&page.image()).drawImage(QPoint(0, 0), ready);
@@ -86,8 +85,7 @@ private:
         total_ = total_before;
         note_content_not_written(region_, path);
         if (frames < 0) return 0;
-        if (!room_for(1)) return -1;
-        step(1, 0);
+        if (!room_for(1) || !step(1, 0)) return -1;
         page.setSize(shape_.width, shape_.height);
         page.fill(0);
         append_page_planes(page, mode_, pixel_rule::picture, out_);
@@ -109,10 +107,10 @@ private:
         return true;
     }
 
-    void step(int pages, int index) {
-        GenerationProgress& progress = generation_progress();
-        progress.set_item_gauge(pages, index + 1);
-        progress.pump();
+    // False when the run is to end before this page.
+    bool step(int pages, int index) {
+        generation_progress().set_item_gauge(pages, index + 1);
+        return generation_goes_on();
     }
 
     window_struct& region_;

@@ -1,7 +1,6 @@
 #include "render/preview_cache.h"
 
-#include <QFile>
-#include <sys/stat.h>
+#include "platform/file_identity.h"
 
 namespace render {
 
@@ -11,17 +10,8 @@ constexpr qint64 kMaxBytes = 16 << 20;
 }  // namespace
 
 QString preview_cache::key_of(const QString& path, std::initializer_list<int> params) {
-    struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return QString();
-    QString key = QStringLiteral("%1:%2:%3:%4.%5:%6.%7")
-                      .arg(qulonglong(st.st_dev))
-                      .arg(qulonglong(st.st_ino))
-                      .arg(qlonglong(st.st_size))
-                      .arg(qlonglong(st.st_mtim.tv_sec))
-                      .arg(qlonglong(st.st_mtim.tv_nsec))
-                      .arg(qlonglong(st.st_ctim.tv_sec))
-                      .arg(qlonglong(st.st_ctim.tv_nsec));
+    QString key = plat::fileIdentity(path);
+    if (key.isEmpty()) return key;
     for (int p : params) key += QLatin1Char(':') + QString::number(p);
     return key + QLatin1Char('|') + path;
 }

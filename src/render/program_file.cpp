@@ -276,7 +276,9 @@ qint64 write_item_file(window_struct& region, const item_write_context& given) {
     }
     if (!ok) {
         // A writer that refused its region has said why; one message is enough.
-        if (messages_shown() == shown) show_message(file_failed_message(path));
+        // A run stopped by the operator fails without a word.
+        if (messages_shown() == shown && !generation_progress().stop_requested())
+            show_message(file_failed_message(path));
         return -1;
     }
     QString error;
@@ -332,12 +334,11 @@ bool write_program_file(const screen_struct& screen, program_struct& program, co
         put_entry(w, LETTER_BORDER, 0, 0, card.Screen_Width, card.Screen_Height, kBorderItemSize,
                   QStringLiteral("pnl0.pnl"));
 
-    GenerationProgress& progress = generation_progress();
     int n = 0;
     for (window_struct* r : regions) {
         ++n;
-        progress.set_item_label(r->Panel_Name.str());
-        progress.pump();
+        generation_progress().set_item_label(r->Panel_Name.str());
+        if (!generation_goes_on()) return fail();
         store_content_rect(*r, P);
         item_write_context ctx{&card, &program, folder, QStringLiteral("pnl%1").arg(n), work};
         const qint64 size = write_item_file(*r, ctx);

@@ -89,14 +89,13 @@ subtitle_glyph draw_subtitle_glyph(const richtext::CharInfo& ch, int rotate, gfx
 namespace {
 
 // Appends the characters of one loaded document; their number, or -1 when
-// the region is refused (reported).
+// the region is refused (reported) or the run is to end.
 qint64 render_subtitle_chars(window_struct& region, const std::vector<richtext::CharInfo>& chars, int rotate,
                              gfx::Bitmap& work, QByteArray& out) {
-    GenerationProgress& progress = generation_progress();
     const int n = int(chars.size());
     for (int i = 0; i < n; ++i) {
-        progress.set_item_gauge(n, i + 1);
-        progress.pump();
+        generation_progress().set_item_gauge(n, i + 1);
+        if (!generation_goes_on()) return -1;
         const richtext::CharInfo& ch = chars[size_t(i)];
         const subtitle_glyph g = draw_subtitle_glyph(ch, rotate, work);
         if (g.width > kMaxField16 || g.height > kMaxField16) {

@@ -2,9 +2,10 @@
 // screen's play files are written (with the progress window up while they
 // are) and handed to the preview player or listed in the sending or the USB
 // dialog. A write,
-// pack or measure that fails has shown its message and ends the command: no
-// player starts, no dialog opens, so nothing of an earlier run is shown or
-// sent in its place. Content files written without their content are named
+// pack or measure that fails has shown its message and ends the command, and
+// so does a run the operator stopped from the progress window: no player
+// starts, no dialog opens, so nothing of an earlier or a stopped run is shown
+// or sent in its place. Content files written without their content are named
 // in one message before the player starts or the dialog opens.
 #include "link/dialogs/device_list.h"
 #include "link/dialogs/usb_save.h"
@@ -22,11 +23,8 @@ void TForm1::sbtn_playClick() {
     if (!screen) return;
     commit_pending_edits();
     QString play_file;
-    bool written = false;
-    {
-        generation_progress_window progress(Form6, this);
-        written = render::write_current_program(*screen, &play_file);
-    }
+    const bool written =
+        run_with_progress(Form6, this, [&] { return render::write_current_program(*screen, &play_file); });
     if (!written || play_file.isEmpty()) return;
     render::tell_files_not_written();
     if (!player_) player_ = new preview_player(this);
@@ -46,11 +44,7 @@ void TForm1::sbtn_sendClick() {
     commit_pending_edits();
     dialog->clear_rows();
     QList<render::bundle_row> rows;
-    bool written = false;
-    {
-        generation_progress_window progress(Form6, this);
-        written = render::write_screen_bundles(*screen, &rows);
-    }
+    const bool written = run_with_progress(Form6, this, [&] { return render::write_screen_bundles(*screen, &rows); });
     if (written) {
         render::tell_files_not_written();
         for (const render::bundle_row& row : rows) dialog->add_row(row.program_name, row.size);
@@ -68,12 +62,9 @@ void TForm1::sbtn_usbClick() {
     commit_pending_edits();
     dialog->clear_rows();
     QList<render::bundle_row> rows;
-    bool written = false;
-    {
-        generation_progress_window progress(Form6, this);
-        const int count = screen->play_list->program_count;
-        written = render::write_screen_bundles(*screen, &rows, count, 2);
-    }
+    const int count = screen->play_list->program_count;
+    const bool written =
+        run_with_progress(Form6, this, [&] { return render::write_screen_bundles(*screen, &rows, count, 2); });
     if (!written) return;
     render::tell_files_not_written();
     for (const render::bundle_row& row : rows)

@@ -27,6 +27,31 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     return f.write(bytes) == bytes.size();
 }
 
+QByteArray growing_gif(int width, int frames, int shift) {
+    QByteArray b = hex("474946383961");
+    auto le16 = [&](int v) {
+        b += char(v & 0xFF);
+        b += char(v >> 8);
+    };
+    le16(width);
+    le16((frames + width - 1) / width);
+    b += hex("81 00 00  000000 ff0000 00ff00 0000ff");
+    for (int f = 0; f < frames; ++f) {
+        const int colour = 1 + (f + shift) % 3;
+        // LZW with codes of 3 bits: clear (4), the colour, end (5), low bits first.
+        const int codes = 4 | colour << 3 | 5 << 6;
+        b += hex("21f9 04 04 0000 00 00");  // kept in place when the next frame comes
+        b += hex("2c");
+        le16(f % width);
+        le16(f / width);
+        b += hex("0100 0100 00 02 02");
+        b += char(codes & 0xFF);
+        b += char(codes >> 8);
+        b += char(0);
+    }
+    return b + hex("3b");
+}
+
 QByteArray readFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};

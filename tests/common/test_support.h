@@ -34,6 +34,13 @@ QStringList loggedDuring(const char* category, const std::function<void()>& run)
 // A picture of one colour, encoded in the format ("PNG", "JPEG", "BMP", ...).
 QByteArray encodedPicture(QSize size, const QColor& fill, const char* format = "PNG");
 
+// A GIF whose frames build on each other: a screen `width` pixels wide and
+// as many rows as the frames need, colours black, red, green and blue; frame
+// f adds one pixel (at f mod width, f / width, colour 1 + (f + shift) mod 3)
+// and keeps what the frames before it drew, so frame N is right only when
+// frames 0 .. N were read in order.
+QByteArray growing_gif(int width, int frames, int shift = 0);
+
 // The repository's folder of committed test fixtures.
 QString fixture(const QString& relative);
 

@@ -1,5 +1,6 @@
 #include "model/picture/picture.h"
 #include "model/picture/sun_raster.h"
+#include "picture_canvas.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -12,10 +13,9 @@
 using testsupport::fixture;
 using testsupport::hex;
 using testsupport::writeFile;
+using namespace ptest;
 
 namespace {
-
-const QRgb kBackground = qRgb(1, 2, 3);
 
 // A 4 x 4 picture with four coloured quadrants.
 QImage quadrants() {
@@ -32,24 +32,6 @@ bool writeImage(const QImage& img, const QString& path, const char* format) {
     QImageWriter w(path, format);
     if (QByteArray(format) == "jpeg") w.setQuality(100);
     return w.write(img);
-}
-
-QImage canvas(int w = 8, int h = 8) {
-    QImage c(w, h, QImage::Format_RGB888);  // the work pictures are 24-bit
-    c.fill(kBackground);
-    return c;
-}
-
-bool untouched(const QImage& c) {
-    for (int y = 0; y < c.height(); ++y)
-        for (int x = 0; x < c.width(); ++x)
-            if (c.pixel(x, y) != kBackground) return false;
-    return true;
-}
-
-bool near(QRgb a, QRgb b, int tolerance) {
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
-           qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 QString rgbText(QRgb c) { return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }
@@ -483,13 +465,15 @@ TEST_F(PictureTest, AbsurdSizesAreRefusedWithAReason) {
     EXPECT_TRUE(picture_last_error().contains("40001 x 2")) << picture_last_error().toStdString();
     EXPECT_EQ(for_each_picture_frame(path("far.gif"), 8, 8, eachFrame), 0);
     EXPECT_TRUE(picture_last_error().contains("40001 x 2")) << picture_last_error().toStdString();
-    // Within the limits, but far more than 26 bytes can hold: Qt would fill
+    // Within the limits, but far more than its data (none) can hold: Qt would fill
     // 584 MB before decoding anything.
     ASSERT_TRUE(writeFile(path("tiny.gif"), hex("474946383961 302e 4530 00 01 00 2c 7a00 0000 0000 0100 ff ff0204")));
     EXPECT_EQ(load_image_file(path("tiny.gif"), 0, &target, 8, 8), 0);
-    EXPECT_TRUE(picture_last_error().contains("more than its 26 bytes can hold")) << picture_last_error().toStdString();
+    EXPECT_TRUE(picture_last_error().contains("more than its 0 bytes of picture data can hold"))
+        << picture_last_error().toStdString();
     EXPECT_EQ(for_each_picture_frame(path("tiny.gif"), 8, 8, eachFrame), 0);
-    EXPECT_TRUE(picture_last_error().contains("more than its 26 bytes can hold")) << picture_last_error().toStdString();
+    EXPECT_TRUE(picture_last_error().contains("more than its 0 bytes of picture data can hold"))
+        << picture_last_error().toStdString();
     EXPECT_TRUE(untouched(target));
 
     // A picture that is fine, asked for at an absurd target size, is counted but not drawn.

@@ -106,3 +106,14 @@ void RunningWorkspaceTest::TearDown() {
     stop();
     WorkspaceTest::TearDown();
 }
+
+void PlayerWorkspaceTest::SetUp() {
+    RunningWorkspaceTest::SetUp();
+    ASSERT_TRUE(QFile::link(QStringLiteral(LED_BIN_DIR "/player"), folder() + "player"));
+    qputenv("LED_PLAYER_LOG", (folder() + "player.log").toLocal8Bit());
+}
+
+void PlayerWorkspaceTest::TearDown() {
+    RunningWorkspaceTest::TearDown();
+    qunsetenv("LED_PLAYER_LOG");
+}

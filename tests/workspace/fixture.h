@@ -72,3 +72,12 @@ protected:
 
     standin_attribute_window* attr_ = nullptr;
 };
+
+// As RunningWorkspaceTest, with the preview player's stand-in beside the
+// program; it writes what it was started with and did to "player.log" in
+// the program folder.
+class PlayerWorkspaceTest : public RunningWorkspaceTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

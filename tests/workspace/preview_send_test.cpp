@@ -15,9 +15,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "controls.h"
 #include "fake_controller.h"
 #include "fixture.h"
-#include "controls.h"
 #include "link/dialogs/device_list.h"
 #include "link/dialogs/led_setting.h"
 #include "model/Struct.h"
@@ -41,16 +41,10 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 
-class PreviewSendTest : public RunningWorkspaceTest {
+class PreviewSendTest : public PlayerWorkspaceTest {
 protected:
-    void SetUp() override {
-        RunningWorkspaceTest::SetUp();
-        ASSERT_TRUE(QFile::link(QStringLiteral(LED_BIN_DIR "/player"), folder() + "player"));
-        qputenv("LED_PLAYER_LOG", (folder() + "player.log").toLocal8Bit());
-    }
     void TearDown() override {
-        RunningWorkspaceTest::TearDown();
-        qunsetenv("LED_PLAYER_LOG");
+        PlayerWorkspaceTest::TearDown();
         if (plugged_) render::set_item_writer(REGION_DYNAMIC_DRAWING, std::move(built_in_));
     }
     // Programs of one festival region each (their items are empty files).

@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "gif_frames.h"
 #include "jpeg2000.h"
+#include "jpeg_scaled.h"
 #include "sun_raster.h"
 
 #include "platform/image_size.h"
@@ -11,11 +13,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QtEndian>
-
-#include <climits>
-
-#include <cmath>
 
 namespace {
 
@@ -39,8 +36,10 @@ void fail(QString* error, const QString& text) {
 
 bool sizeAllowed(const QSize& s) { return plat::pictureSizeWithin(s, max_picture_side(), max_picture_pixels()); }
 
-QString tooLarge(const QSize& s) {
-    return QStringLiteral("picture of %1 x %2 pixels is larger than the limit of %3 pixels a side and %4 pixels in all")
+QString tooLarge(const QString& path, const QSize& s) {
+    return QStringLiteral("the picture file %1 holds %2 x %3 pixels, more than the limit of %4 pixels a side and %5 "
+                          "pixels in all")
+        .arg(path)
         .arg(s.width())
         .arg(s.height())
         .arg(max_picture_side())
@@ -54,20 +53,6 @@ QByteArray qtFormat(PictureKind kind) {
 }
 
 enum class QtResult { Decoded, NotReadable, Refused };
-
-// The size a Windows bitmap header announces; Qt's reader gives none when it
-// turns the header down itself, and the operator should learn why.
-QSize bitmapHeaderSize(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray h = f.read(26);
-    if (h.size() < 26 || !h.startsWith("BM")) return {};
-    const uchar* p = reinterpret_cast<const uchar*>(h.constData());
-    const quint32 headerSize = qFromLittleEndian<quint32>(p + 14);
-    if (headerSize == 12) return QSize(qFromLittleEndian<quint16>(p + 18), qFromLittleEndian<quint16>(p + 20));
-    const qint64 w = qFromLittleEndian<qint32>(p + 18), hgt = qFromLittleEndian<qint32>(p + 22);
-    return QSize(int(qMin<qint64>(qAbs(w), INT_MAX)), int(qMin<qint64>(qAbs(hgt), INT_MAX)));
-}
 
 bool hasGifSignature(const QString& path) {
     QFile f(path);
@@ -93,7 +78,7 @@ bool headersAllowed(const QString& path, QString* error) {
     if (!f.open(QIODevice::ReadOnly)) return true;  // the decoders say why
     const plat::picture_headers headers = plat::checkPictureHeaders(f);
     if (headers.extent.isValid() && !sizeAllowed(headers.extent)) {
-        fail(error, tooLarge(headers.extent));
+        fail(error, tooLarge(path, headers.extent));
         return false;
     }
     if (!headers.fault.isEmpty()) {
@@ -103,17 +88,18 @@ bool headersAllowed(const QString& path, QString* error) {
     return true;
 }
 
-// Checks the size a picture announces before it is decoded: what the reader
-// tells, or a bitmap's own header.
-bool announcedSizeAllowed(QImageReader& reader, const QString& path, QString* error) {
-    QSize announced = reader.size();
-    if (!announced.isValid() && reader.format() == "bmp") announced = bitmapHeaderSize(path);
+// Checks the size a picture announces before it is decoded, as the reader
+// tells it (a bitmap's or a GIF's the headers check has seen).
+bool announcedSizeAllowed(QImageReader& reader, QString* error) {
+    const QSize announced = reader.size();
     if (announced.isValid() && !sizeAllowed(announced)) {
-        fail(error, tooLarge(announced));
+        fail(error, tooLarge(reader.fileName(), announced));
         return false;
     }
     return true;
 }
+
+qint64 pixelsOf(const QSize& s) { return qint64(qMax(0, s.width())) * qMax(0, s.height()); }
 
 // Reads frame `frame` with a Qt reader. With a format the reader tries only
 // that decoder; without one it decides by content among the readers used
@@ -121,7 +107,8 @@ bool announcedSizeAllowed(QImageReader& reader, const QString& path, QString* er
 // Qt's TIFF and icon readers lose their place when asked several things in
 // some orders, so the frames are counted by a reader of their own and the
 // reading one jumps to its frame before anything else.
-QtResult readWithQt(const QString& path, const QByteArray& format, int frame, DecodedPicture* out, QString* error) {
+QtResult readWithQt(const QString& path, const QByteArray& format, int frame, const QSize& shown, DecodedPicture* out,
+                    QString* error) {
     int count;
     {
         QImageReader counter;
@@ -134,9 +121,15 @@ QtResult readWithQt(const QString& path, const QByteArray& format, int frame, De
     const int wanted = qBound(0, frame, count - 1);
     const bool sequential = reader.format() == "gif";  // GIF frames build on each other
     const bool jumped = wanted > 0 && !sequential && reader.jumpToImage(wanted);
-    if (!announcedSizeAllowed(reader, path, error)) return QtResult::Refused;
+    if (!announcedSizeAllowed(reader, error)) return QtResult::Refused;
     QImage img;
-    if (jumped || wanted == 0) {
+    if (reader.format() == "jpeg" && pixelsOf(reader.size()) > full_decode_pixels()) {
+        QString why;
+        if (!decode_jpeg_scaled(path, shown, &img, &why)) return QtResult::NotReadable;
+    } else if (sequential) {
+        int frames = 0;
+        img = shared_gif_frame(path, wanted, &frames);
+    } else if (jumped || wanted == 0) {
         img = reader.read();
     } else {
         for (int i = 0; i <= wanted; ++i) {
@@ -147,10 +140,11 @@ QtResult readWithQt(const QString& path, const QByteArray& format, int frame, De
     }
     if (img.isNull()) return QtResult::NotReadable;
     if (!sizeAllowed(img.size())) {
-        fail(error, tooLarge(img.size()));
+        fail(error, tooLarge(path, img.size()));
         return QtResult::Refused;
     }
-    out->image = img.convertToFormat(QImage::Format_ARGB32);
+    // In place where the picture is not shared: a large picture is not held twice.
+    out->image = std::move(img).convertToFormat(QImage::Format_ARGB32);
     out->frameCount = count;
     return out->image.isNull() ? QtResult::NotReadable : QtResult::Decoded;
 }
@@ -173,7 +167,8 @@ PictureKind picture_kind_for_path(const QString& path) {
     return PictureKind::None;
 }
 
-bool decode_picture_file(const QString& path, PictureKind kind, int frame, DecodedPicture* out, QString* error) {
+bool decode_picture_file(const QString& path, PictureKind kind, int frame, DecodedPicture* out, QString* error,
+                         const QSize& shown) {
     ensureAllocationLimit();
     *out = DecodedPicture{};
     // Before any decoder sees the file.
@@ -182,7 +177,7 @@ bool decode_picture_file(const QString& path, PictureKind kind, int frame, Decod
     // Qt's reader of a format (empty: by content): whether it decoded the
     // picture, or nothing when the file is not of that format.
     auto try_qt = [&](const QByteArray& format) -> std::optional<bool> {
-        switch (readWithQt(path, format, frame, out, &refusal)) {
+        switch (readWithQt(path, format, frame, shown, out, &refusal)) {
         case QtResult::Decoded:
             return true;
         case QtResult::Refused:
@@ -231,57 +226,6 @@ bool decode_picture_file(const QString& path, PictureKind kind, int frame, Decod
     return false;
 }
 
-QImage resample_nearest(const QImage& src, int width, int height) {
-    if (src.isNull() || width <= 0 || height <= 0) return {};
-    const QImage s = src.format() == QImage::Format_ARGB32 ? src : src.convertToFormat(QImage::Format_ARGB32);
-    QImage dst(width, height, QImage::Format_ARGB32);
-    if (dst.isNull()) return {};
-    const qint64 sw = s.width(), sh = s.height();
-    QList<int> columns(width);
-    for (int x = 0; x < width; ++x) columns[x] = int(((2 * qint64(x) + 1) * sw) / (2 * qint64(width)));
-    for (int y = 0; y < height; ++y) {
-        const int sy = int(((2 * qint64(y) + 1) * sh) / (2 * qint64(height)));
-        const QRgb* in = reinterpret_cast<const QRgb*>(s.constScanLine(sy));
-        QRgb* o = reinterpret_cast<QRgb*>(dst.scanLine(y));
-        for (int x = 0; x < width; ++x) o[x] = in[columns[x]];
-    }
-    return dst;
-}
-
-double picture_mean_grey(const QImage& image) {
-    if (image.isNull()) return 0;
-    const QImage s = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
-    quint64 sum = 0;
-    for (int y = 0; y < s.height(); ++y) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(s.constScanLine(y));
-        for (int x = 0; x < s.width(); ++x)
-            sum += (quint32(qRed(p[x])) * 77 + quint32(qGreen(p[x])) * 150 + quint32(qBlue(p[x])) * 29 + 128) >> 8;
-    }
-    return double(sum) / (double(s.width()) * double(s.height()));
-}
-
-int picture_light_value(int v, int brightness, int contrast) {
-    // (v - 128) * (100 + contrast) / 100 + 128 + brightness + 0.5 in whole
-    // numbers over 200, so that the cut toward zero is exact.
-    const qint64 num = qint64(v - 128) * (100 + contrast) * 2 + (qint64(128) + brightness) * 200 + 100;
-    const qint64 r = num / 200;  // C++ division cuts toward zero
-    return int(r < 0 ? 0 : r > 255 ? 255 : r);
-}
-
-void picture_light(QImage* image, int brightness, int contrast) {
-    if (!image || image->isNull()) return;
-    if (image->format() != QImage::Format_ARGB32) *image = image->convertToFormat(QImage::Format_ARGB32);
-    uchar table[256];
-    for (int v = 0; v < 256; ++v) table[v] = uchar(picture_light_value(v, brightness, contrast));
-    for (int y = 0; y < image->height(); ++y) {
-        QRgb* p = reinterpret_cast<QRgb*>(image->scanLine(y));
-        for (int x = 0; x < image->width(); ++x)
-            p[x] = qRgba(table[qRed(p[x])], table[qGreen(p[x])], table[qBlue(p[x])], qAlpha(p[x]));
-    }
-}
-
-int picture_brightness_for_mean(double mean) { return int(std::trunc((128.0 - mean) * 0.25)); }
-
 QString picture_last_error() { return g_lastError; }
 
 namespace {
@@ -319,7 +263,8 @@ int loadAndPrepare(const QString& path, int frame, int width, int height, QImage
     PictureKind kind;
     if (const int checked = checkFile(path, &kind); checked <= 0) return checked;
     DecodedPicture decoded;
-    if (!decode_picture_file(path, kind, frame, &decoded, &g_lastError)) return 0;
+    const QSize shown = width > 0 && height > 0 ? QSize(width, height) : QSize();
+    if (!decode_picture_file(path, kind, frame, &decoded, &g_lastError, shown)) return 0;
     const int result = kind == PictureKind::Gif ? decoded.frameCount : 0;
     if (width <= 0 || height <= 0) return result;
     *ready = prepare(decoded.image, width, height, &g_lastError);
@@ -330,24 +275,21 @@ int loadAndPrepare(const QString& path, int frame, int width, int height, QImage
 // is no GIF (nothing was handed over then).
 bool gifFramesInOrder(const QString& path, int width, int height, const picture_frame_sink& each, int* handed) {
     if (!hasGifSignature(path)) return false;
-    // Checked first: Qt's GIF reader decodes to tell whether it can read and
-    // decodes every frame to count them.
+    // Checked first: Qt's GIF reader fills the whole screen when it reads the
+    // first frame, and every frame costs the whole screen again.
     if (!headersAllowed(path, &g_lastError)) {
         *handed = 0;
         return true;
     }
-    QImageReader counter;
-    configure(&counter, path, "gif");
-    if (!counter.canRead()) return false;
-    const int count = qMax(1, counter.imageCount());
-    QImageReader reader;
-    configure(&reader, path, "gif");
+    gif_frames frames;
+    if (!frames.open(path)) return false;
+    const int count = frames.count();
     for (int f = 0; f < count; ++f) {
-        const QImage img = reader.read();
+        const QImage img = frames.next();
         if (img.isNull() && f == 0) return false;
         if (img.isNull() || !sizeAllowed(img.size())) {
-            g_lastError =
-                img.isNull() ? QStringLiteral("frame %1 of %2 does not decode").arg(f).arg(path) : tooLarge(img.size());
+            g_lastError = img.isNull() ? QStringLiteral("frame %1 of %2 does not decode").arg(f).arg(path)
+                                       : tooLarge(path, img.size());
             *handed = 0;
             return true;
         }
@@ -384,7 +326,7 @@ int for_each_picture_frame(const QString& path, int width, int height, const pic
     int count = 1;
     for (int f = 0; f < count; ++f) {
         DecodedPicture decoded;
-        if (!decode_picture_file(path, kind, f, &decoded, &g_lastError)) return 0;
+        if (!decode_picture_file(path, kind, f, &decoded, &g_lastError, QSize(width, height))) return 0;
         if (f == 0 && kind == PictureKind::Gif) count = qMax(1, decoded.frameCount);
         const QImage ready = prepare(decoded.image, width, height, &g_lastError);
         if (ready.isNull()) return 0;

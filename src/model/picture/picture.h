@@ -16,8 +16,9 @@ enum class PictureKind { None, Gif, Icon, Tiff, Jpeg, Png, Bitmap };
 // ".tiff" do not).
 PictureKind picture_kind_for_path(const QString& path);
 
-// Loads the picture at path, decodes frame `frame` of a multi-frame picture,
-// resamples it to width x height and draws it onto the target at (0, 0).
+// Loads the picture at path, decodes frame `frame` of a multi-frame picture
+// (for the size shown, see decode_picture_file), resamples it to width x
+// height and draws it onto the target at (0, 0).
 // Returns -1 when the file does not exist, 0 when nothing could be decoded
 // (nothing is drawn then), the number of frames for a ".GIF" file and 0 for
 // the other kinds. Callers count 0 as one page. A null target or a size below
@@ -52,10 +53,21 @@ struct DecodedPicture {
 // does not match, with every other decoder (Qt's readers of the picture
 // kinds and the PBM/PGM/PPM family, JPEG-2000, Sun raster). A frame outside
 // the file's frames is brought into range. Pictures above the size limits,
-// and headers that claim more bytes than the file has, are refused before
-// decoding.
+// and headers that claim more than the file holds or more than its decoder
+// can afford (plat::checkPictureHeaders), are refused before decoding, with
+// a reason that names the file.
+//
+// A picture is decoded whole, so that what is drawn from it is the same at
+// every size, except a JPEG above full_decode_pixels(): that one is decoded
+// at the smallest of libjpeg's scales (n/8) that still gives `shown` (the
+// smallest scale when `shown` is empty), which costs what is shown instead
+// of what the header announces.
+//
+// A GIF's frames are read through one reader kept for the file last asked
+// for, so that asking for frame N, then N + 1, reads one frame more.
 bool decode_picture_file(const QString& path, PictureKind kind, int frame, DecodedPicture* out,
-                         QString* error = nullptr);
+                         QString* error = nullptr, const QSize& shown = QSize());
+constexpr qint64 full_decode_pixels() { return qint64(40) * 1000 * 1000; }
 
 // Limits: a decoded picture may not exceed max_picture_side() on either side
 // nor max_picture_pixels() in all; a target size above them is refused too.

@@ -1,0 +1,35 @@
+// One picture loaded as a region of 256 x 128 shows it, in a process of its
+// own so that its peak memory is its own: bench_picture starts it for each
+// hostile file. Prints "<seconds> <VmHWM at start, kB> <VmHWM at end, kB>
+// <load_image_file's result>".
+#include <QGuiApplication>
+#include <QImage>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "model/picture/picture.h"
+
+namespace {
+long peak_kb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    QGuiApplication app(argc, argv);
+    const long start = peak_kb();
+    QImage target(256, 128, QImage::Format_RGB888);
+    const auto t0 = std::chrono::steady_clock::now();
+    const int result = load_image_file(QString::fromLocal8Bit(argv[1]), std::atoi(argv[2]), &target, 256, 128);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%.6f %ld %ld %d\n", seconds, start, peak_kb(), result);
+    return 0;
+}

@@ -8,7 +8,6 @@
 #include "usb_set_fixture.h"
 
 #include <cerrno>
-#include <cstring>
 
 using firmwaretest::program_file;
 using testsupport::readFile;
@@ -209,7 +208,7 @@ TEST_F(UsbSpace, AFullDriveRefusesTheSetOrStopsAtTheFirstFile) {
          [](const QString&) {
              return usbset::drive_space{qint64(1) << 30, 4096};
          },
-         "生成文件失败!" + folder + "para.cfg", QString::fromLocal8Bit(std::strerror(ENOSPC))},
+         "生成文件失败!" + folder + "para.cfg", QStringLiteral(u": 磁盘空间不足")},
     };
     for (const row& r : rows) {
         notifier.boxes.clear();

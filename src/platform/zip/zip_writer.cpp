@@ -4,6 +4,7 @@
 #include "zip_common.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_failure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,8 +41,8 @@ bool write_at(QIODevice& file, qint64 at, const QByteArray& bytes) {
 bool clear_utf8_name_flags(QIODevice& file, const QString& path, QString* error) {
     auto damaged = [&] {
         fail(error, file.errorString().isEmpty()
-                        ? QStringLiteral("cannot write %1: the archive made is damaged").arg(path)
-                        : QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+                        ? failure_text(path, QStringLiteral("the archive made is damaged"))
+                        : failure_text(path, file.errorString()));
         return false;
     };
     const qint64 size = file.size();
@@ -157,8 +158,7 @@ private:
 
     QString write_failure() const {
         const QIODevice* out = const_cast<AtomicFile&>(file_).device();
-        return QStringLiteral("cannot write %1: %2")
-            .arg(file_.path(), out ? out->errorString() : QStringLiteral("the file is not open"));
+        return failure_text(file_.path(), out ? out->errorString() : QStringLiteral("the file is not open"));
     }
     zip_int64_t failed(int code, const QString& why) {
         zip_error_set(&error_, code, 0);
@@ -277,7 +277,7 @@ bool ZipWriter::close(QString* error) {
             za_, 0.001, [](zip_t*, double done, void* self) { static_cast<ZipWriter*>(self)->progress_(done); },
             nullptr, this);
     if (zip_close(za_) < 0) {
-        fail(error, sink_->failure().isEmpty() ? QStringLiteral("cannot write %1: %2").arg(path_, archiveError(za_))
+        fail(error, sink_->failure().isEmpty() ? failure_text(path_, archiveError(za_))
                                                : sink_->failure());
         discard();
         return false;

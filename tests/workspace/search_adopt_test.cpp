@@ -14,6 +14,7 @@
 #include "fixture.h"
 #include "link/dialogs/device_list.h"
 #include "link/dialogs/search.h"
+#include "../link/link_fixture.h"
 #include "link/search_record.h"
 #include "wide_programs.h"
 #include "workspace/program.h"
@@ -34,7 +35,7 @@ protected:
         const quint16 udp = host_.start_udp(0);
         ASSERT_NE(udp, 0);
 
-        link_context& link = created_window_as<TForm9>(QStringLiteral("TForm9"))->link();
+        link_context& link = this->link();
         link.tcp_port = tcp;
         link.adapters = [] {
             return std::optional<QList<ledlink::adapter_entry>>(
@@ -61,12 +62,15 @@ protected:
         RunningWorkspaceTest::TearDown();
     }
 
+    link_context& link() { return created_window_as<TForm9>(QStringLiteral("TForm9"))->link(); }
     QTreeWidget* list() { return dialog_->findChild<QTreeWidget*>(QStringLiteral("lv1")); }
     QPushButton* button(const char* name) { return dialog_->findChild<QPushButton*>(QString::fromLatin1(name)); }
     // The middle of the row's name, where the operator points at it.
     QPoint row_centre(int row) { return list()->visualRect(list()->model()->index(row, 0)).center(); }
 
-    // Shows the dialog, searches, and waits for the fake controller's answer.
+    // Shows the dialog, searches, and waits for the fake controller's answer
+    // and for the search's end (the serial ports are asked too, and the list
+    // takes no choice until they have answered).
     void show_and_search() {
         dialog_->show();
         ASSERT_TRUE(dialog_->listening());
@@ -74,7 +78,8 @@ protected:
         f.name = "hall controller";
         host_.fake().set_search_replies({fake::identity_datagram(f)}, dialog_->listening_port());
         QTest::mouseClick(button("btn_search"), Qt::LeftButton);
-        ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return !dialog_->rows().isEmpty(); }, kWaitMs));
+        ASSERT_TRUE(fake::FakeControllerHost::wait_until(
+            [&] { return !dialog_->rows().isEmpty() && button("btn_search")->isEnabled(); }, kWaitMs));
         ASSERT_EQ(dialog_->rows().first().tag, discovery::network_row);
     }
     void click_row(int row) { QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, row_centre(row)); }
@@ -108,9 +113,11 @@ protected:
         QAction* clock = popup_entry(QStringLiteral("校正时间&"));
         ASSERT_NE(clock, nullptr);
         const int before = int(clock_frames().size());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(clock).center());
-        ASSERT_TRUE(
-            fake::FakeControllerHost::wait_until([&] { return clock_frames().size() > before; }, kWaitMs));
+        // The command is done when its transfer has closed the link again.
+        ASSERT_TRUE(linktest::transfer_ends(link(), [&] {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(clock).center());
+        }));
+        EXPECT_GT(clock_frames().size(), before);
     }
 
     fake::FakeControllerHost host_;

@@ -87,6 +87,11 @@ TEST_F(TypedTimes, AClickSelectsTheSectionAndTypedDigitsReplaceIt) {
         QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
         EXPECT_EQ(box->time(), c.shown) << name;
         EXPECT_EQ(c.stored(card), c.shown.hour() * 60 + c.shown.minute()) << name;
+        // Enter finishes the time; no button takes it to send or close.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(form->isVisible()) << name;
+        EXPECT_FALSE(link->held) << name;
+        EXPECT_TRUE(notifier.boxes.isEmpty()) << name;
     }
 }
 

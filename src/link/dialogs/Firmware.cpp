@@ -7,9 +7,12 @@
 
 #include "model/services.h"
 #include "ui_Firmware.h"
+#include "widgets/typed_spin_box.h"
 
 TForm15::TForm15(QWidget* parent) : transfer_dialog(parent), ui_(std::make_unique<Ui::TForm15>()) {
     ui_->setupUi(this);
+    // Enter in a box finishes what is typed there; it never sends anything.
+    keep_enter_from_buttons(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setFixedSize(size());

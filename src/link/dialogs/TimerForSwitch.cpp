@@ -6,6 +6,7 @@
 #include "model/Struct.h"
 #include "model/services.h"
 #include "ui_TimerForSwitch.h"
+#include "widgets/typed_spin_box.h"
 
 namespace {
 QTime minute_time(int minutes) { return QTime(minutes / 60 % 24, minutes % 60); }
@@ -13,6 +14,8 @@ QTime minute_time(int minutes) { return QTime(minutes / 60 % 24, minutes % 60); 
 
 TForm18::TForm18(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm18>()) {
     ui_->setupUi(this);
+    // Enter in a box finishes what is typed there; it never sends anything.
+    keep_enter_from_buttons(this);
     connect(ui_->rg_on_off_0, &QRadioButton::clicked, this, &TForm18::rg_on_offClick);
     connect(ui_->rg_on_off_1, &QRadioButton::clicked, this, &TForm18::rg_on_offClick);
     connect(ui_->chk_1_on, &QCheckBox::clicked, this, &TForm18::chk_1_onClick);

@@ -17,9 +17,12 @@
 #include "model/Struct.h"
 #include "model/services.h"
 #include "ui_usb_save.h"
+#include "widgets/typed_spin_box.h"
 
 TForm13::TForm13(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm13>()) {
     ui_->setupUi(this);
+    // Enter in a box finishes what is typed there; it never sends anything.
+    keep_enter_from_buttons(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setFixedSize(size());

@@ -19,9 +19,27 @@
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
+#include <iconv.h>
 
 #include "fake_controller.h"
 #include "fake_identity.h"
+
+namespace {
+// A board keeps its name in the Chinese code page, as the program reads it;
+// a name that does not convert goes as UTF-8.
+QByteArray in_board_code_page(const QString& name) {
+    const QByteArray utf8 = name.toUtf8();
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    if (cd == iconv_t(-1)) return utf8;
+    QByteArray out(utf8.size() * 2 + 4, '\0');
+    char* in = const_cast<char*>(utf8.constData());
+    char* to = out.data();
+    size_t left = size_t(utf8.size()), room = size_t(out.size());
+    const bool ok = iconv(cd, &in, &left, &to, &room) != size_t(-1);
+    iconv_close(cd);
+    return ok ? out.left(out.size() - qsizetype(room)) : utf8;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -64,7 +82,7 @@ int main(int argc, char** argv) {
 
     if (cli.isSet(QStringLiteral("identity"))) {
         fake::identity_fields id;
-        id.name = cli.value(QStringLiteral("identity")).toUtf8();
+        id.name = in_board_code_page(cli.value(QStringLiteral("identity")));
         controller.set_serial_reply(fake::identity_frame(id));
         controller.set_search_replies({fake::identity_datagram(id)},
                                       quint16(cli.value(QStringLiteral("reply-port")).toUInt()));

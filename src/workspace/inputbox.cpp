@@ -8,7 +8,10 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 
+#include "gui_notifier.h"
 #include "model/services.h"
+
+#include <algorithm>
 
 QString& language_path() {
     static QString path;
@@ -63,6 +66,14 @@ bool input_box(QWidget* /*main*/, const QString& caption, const QString& prompt,
         label->setText(lang->readString(section, prompt, prompt));
         box.setWindowTitle(lang->readString(section, caption, caption));
     }
+
+    // As wide as its title bar needs, what it holds kept in the middle.
+    const int width = std::max(box.width(), title_room(box));
+    const int shift = (width - box.width()) / 2;
+    box.setFixedSize(width, box.height());
+    for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(entry), static_cast<QWidget*>(ok),
+                       static_cast<QWidget*>(cancel)})
+        w->move(w->x() + shift, w->y());
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         box.move(screen->availableGeometry().center() - box.rect().center());

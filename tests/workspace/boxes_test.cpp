@@ -3,6 +3,7 @@
 // escapes the windows told without a box.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "platform/apppaths.h"
 #include "test_support.h"
 #include "workspace/gui_notifier.h"
+#include "workspace/inputbox.h"
 #include "workspace/program_start.h"
 #include "workspace/qt_translation.h"
 #include "workspace_doubles.h"
@@ -97,6 +99,31 @@ TEST(MessageBoxes, AreAsWideAsTheirTitleNeeds) {
         ASSERT_EQ(reader.boxes.size(), 4);
         for (const shown_box& b : reader.boxes) EXPECT_GE(b.width, needed_width(c.shown)) << b.text.toStdString();
     }
+}
+
+// The input box is built at a fixed size, which cut "Password..." and the
+// program's name; it widens for its title and keeps what it holds inside.
+TEST(MessageBoxes, TheInputBoxIsAsWideAsItsTitleNeeds) {
+    const ProgramName program(QStringLiteral("BrivaneLED 2013"));
+    int width = 0;
+    bool inside = false;
+    QTimer reader;
+    reader.setInterval(10);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || box->objectName() != QLatin1String("input_box") || !box->isVisible()) return;
+        width = box->width();
+        inside = true;
+        for (const QWidget* w : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            inside = inside && box->rect().contains(w->geometry());
+        static_cast<QDialog*>(box)->reject();
+    });
+    reader.start();
+    QString text;
+    EXPECT_FALSE(input_box(nullptr, QStringLiteral("Password..."), QStringLiteral("PleaseEnterThePassword"),
+                           kInputHidden, &text));
+    EXPECT_GE(width, needed_width(QStringLiteral("Password... — BrivaneLED 2013")));
+    EXPECT_TRUE(inside);
 }
 
 // The second copy's box once said "led_editor" and "OK" where every other

@@ -9,7 +9,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -45,22 +44,12 @@ bool same_card_bytes(const control_card_struct& a, const control_card_struct& b)
            std::memcmp(a.brightness, b.brightness, sizeof a.brightness) == 0;
 }
 
-class SettingsDialogs : public LinkTest {
+class SettingsDialogs : public DialogTest {
 protected:
-    void SetUp() override {
-        LinkTest::SetUp();
-        plat::setProgramFolder(dir.path() + QLatin1Char('/'));
-        card.Screen_Mode = 2;  // opens nothing unless a test links the fake
-    }
-    void TearDown() override {
-        plat::setProgramFolder(QString());
-        LinkTest::TearDown();
-    }
     template <class Form> void attach(Form& form) {
         form.set_card(&card);
         form.set_link(link.get());
     }
-    QTemporaryDir dir;
 };
 
 }  // namespace

@@ -24,7 +24,6 @@
 #include "link/dialogs/bright.h"
 #include "link/dialogs/net_setting.h"
 #include "link_fixture.h"
-#include "platform/apppaths.h"
 #include "platform/profile.h"
 #include "test_support.h"
 

@@ -70,7 +70,6 @@ public:
 
     void set_status(const QString& text);
 
-    bool transfer_running() const { return runner_.running(); }
     // Asks the running transfer to stop, waits for it (no event loop, at
     // most one frame's wait and the close) and delivers its end; false when
     // it did not end in time.

@@ -77,7 +77,6 @@ public:
     // connection fails without a line. After status 1 the server address and
     // user name are recorded in db's local_info (errors swallowed).
     bool server_login(relay_log& log, terminal_database* db, std::function<void(bool)> done = {});
-    bool logging_in() const { return runner_.running(); }
 
 private:
     transfer_runner runner_;

@@ -33,7 +33,9 @@ TEST(FileNames, BytesThatAreNoTextSurviveTheTripThroughText) {
         const QString text = plat::file_name_text(c.bytes);
         EXPECT_EQ(plat::file_name_bytes(text), c.bytes) << c.what;
         EXPECT_EQ(plat::has_foreign_bytes(text), !c.text) << c.what;
-        if (c.text) EXPECT_EQ(text, QFile::decodeName(c.bytes)) << c.what;
+        if (c.text) {
+            EXPECT_EQ(text, QFile::decodeName(c.bytes)) << c.what;
+        }
     }
     // A pair of surrogates is one character, not two escaped bytes.
     EXPECT_EQ(plat::file_name_bytes(QString::fromUtf8("\xf0\x9f\x98\x80")), hex("F0 9F 98 80"));

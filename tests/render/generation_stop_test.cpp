@@ -89,7 +89,9 @@ TEST_F(GenerationStopTest, SendStopsAtEveryBoundaryAndLeavesTheProgramOut) {
         const int k = progress.program;
         EXPECT_TRUE(filesIn(path(QString("tmp/prg%1").arg(k))).isEmpty());
         EXPECT_EQ(rows.size(), k - 1);
-        if (k == 2) EXPECT_EQ(filesIn(path("tmp/prg1")), QStringList({"pnl1.pnl", "pnl2.pnl", "prg1.prg", "prg1.prz"}));
+        if (k == 2) {
+            EXPECT_EQ(filesIn(path("tmp/prg1")), QStringList({"pnl1.pnl", "pnl2.pnl", "prg1.prg", "prg1.prz"}));
+        }
     }
 }
 

@@ -150,7 +150,9 @@ TEST_F(GenerationTest, ADiskThatFailsIsToldWithTheFileAndTheReason) {
             testsupport::SmallDisk disk;
             SKIP_WITHOUT_SMALL_DISK(disk);
             plat::setProgramFolder(disk.path());
-            if (c.work_made) ASSERT_TRUE(QDir().mkpath(disk.path() + "tmp/prg1"));
+            if (c.work_made) {
+                ASSERT_TRUE(QDir().mkpath(disk.path() + "tmp/prg1"));
+            }
             ASSERT_TRUE(c.read_only ? disk.make_read_only() : disk.fill());
             services().language_ini = c.english ? &english : nullptr;
             notifier.messages.clear();

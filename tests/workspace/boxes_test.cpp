@@ -150,7 +150,9 @@ TEST(MessageBoxes, TheSecondCopyIsRefusedAsEveryOtherBoxSpeaks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(dir.path() + "/config.cfg");
-        if (!c.config.isEmpty()) ASSERT_TRUE(testsupport::writeFile(dir.path() + "/config.cfg", c.config));
+        if (!c.config.isEmpty()) {
+            ASSERT_TRUE(testsupport::writeFile(dir.path() + "/config.cfg", c.config));
+        }
         box_reader reader;
         tell_second_copy(plat::programFolder());
         ASSERT_EQ(reader.boxes.size(), 1);

@@ -9,6 +9,7 @@
 
 #include "model/services.h"
 #include "platform/gfx/fonts.h"
+#include "widgets/plain_text.h"
 
 void set_combo_items(QComboBox* combo, const QStringList& items, int fallback) {
     const int keep = combo->currentIndex();
@@ -36,7 +37,7 @@ void fill_font_list(QComboBox* combo) {
         const int i = combo->count() - 1;
         QFont f(gfx::resolveFamily(face));
         combo->setItemData(i, f, Qt::FontRole);
-        combo->setItemData(i, gfx::resolveFamily(face), Qt::ToolTipRole);
+        combo->setItemData(i, plain_tool_tip(gfx::resolveFamily(face)), Qt::ToolTipRole);
     }
     combo->setCurrentIndex(-1);
     combo->blockSignals(blocked);

@@ -12,7 +12,10 @@ namespace {
 
 int run_box(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text,
             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button = QMessageBox::NoButton) {
-    QMessageBox box(icon, caption, text, buttons, owner);
+    QMessageBox box(icon, caption, QString(), buttons, owner);
+    // Messages name projects, files and controllers: shown as written.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     if (default_button != QMessageBox::NoButton) box.setDefaultButton(default_button);
     make_room_for_title(box);
     return box.exec();

@@ -1,8 +1,9 @@
 #pragma once
-// Message boxes and the input box on screen. A box is at least as wide as its
-// title bar needs: Qt sizes a box by its text and leaves its title only 50
-// pixels more, which the window manager's icon and buttons take, so a short
-// message cut the program's title to "Briva… 013".
+// Message boxes and the input box on screen. Their texts are shown as
+// written, never as HTML: they name projects, files and controllers. A box is
+// at least as wide as its title bar needs: Qt sizes a box by its text and
+// leaves its title only 50 pixels more, which the window manager's icon and
+// buttons take, so a short message cut the program's title to "Briva… 013".
 #include "model/services.h"
 
 class QMessageBox;

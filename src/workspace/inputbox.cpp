@@ -10,6 +10,7 @@
 
 #include "gui_notifier.h"
 #include "model/services.h"
+#include "widgets/plain_text.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ bool input_box(QWidget* /*main*/, const QString& caption, const QString& prompt,
     box.setFixedSize(225, 150);
     box.setWindowTitle(caption);
 
-    auto* label = new QLabel(prompt, &box);
+    QLabel* label = plain_label(&box, prompt);
     label->setObjectName(QStringLiteral("prompt"));
     label->setGeometry(10, 15, 160, 30);
 

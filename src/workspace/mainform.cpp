@@ -32,6 +32,7 @@
 #include "qt_translation.h"
 #include "ui_mainform.h"
 #include "widgets/deferred_work.h"
+#include "widgets/plain_text.h"
 #include "window_fit.h"
 #include "window_table.h"
 
@@ -78,7 +79,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
 
     // Status bar panels; the second shows the link state and grows with it.
     for (int i = 0; i < 2; ++i) {
-        stat1_panel[i] = new QLabel(this);
+        stat1_panel[i] = plain_label(this);
         stat1_panel[i]->setObjectName(QStringLiteral("stat1_panel%1").arg(i));
         if (i == 0)
             stat1_panel[i]->setFixedWidth(165);

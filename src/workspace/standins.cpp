@@ -7,13 +7,14 @@
 
 #include "display.h"
 #include "model/Struct.h"
+#include "widgets/plain_text.h"
 
 standin_attribute_window::standin_attribute_window(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(QStringLiteral("属性"));
     resize(800, 224);
     auto* lay = new QVBoxLayout(this);
-    label_ = new QLabel(QStringLiteral("属性"), this);
+    label_ = plain_label(this, QStringLiteral("属性"));
     label_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     lay->addWidget(label_);
 }

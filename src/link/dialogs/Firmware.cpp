@@ -44,8 +44,8 @@ QString TForm15::chosen(const QString& filter) {
 }
 
 void TForm15::show_description(const firmware::program_description& d) {
-    ui_->redt_info->clear();
-    for (const QString& line : firmware::description_lines(d)) ui_->redt_info->append(line);
+    // A firmware file's own texts, and the controller's below: as written.
+    ui_->redt_info->setPlainText(firmware::description_lines(d).join(QLatin1Char('\n')));
     ui_->btn_update->setEnabled(d.result == firmware::program_check::ok);
 }
 
@@ -95,8 +95,7 @@ void TForm15::btn_readClick() {
     if (!l) return;
     discovery::read_controller_info(*l, read_timing, [this](const QByteArray& buffer, int count) {
         if (count < 0) return;  // the link was busy: what the box shows stays
-        ui_->redt_read_info->clear();
-        for (const QString& line : discovery::program_info_lines(buffer, count)) ui_->redt_read_info->append(line);
+        ui_->redt_read_info->setPlainText(discovery::program_info_lines(buffer, count).join(QLatin1Char('\n')));
     });
 }
 

@@ -18,6 +18,7 @@
 #include "model/services.h"
 #include "ui_search.h"
 #include "widgets/deferred_work.h"
+#include "widgets/plain_text.h"
 
 using namespace discovery;
 
@@ -43,9 +44,9 @@ TForm14::TForm14(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TF
         list->setFont(font);
     });
 
-    stat1_panel_[0] = new QLabel(this);
+    stat1_panel_[0] = plain_label(this);
     stat1_panel_[0]->setMinimumWidth(320);
-    stat1_panel_[1] = new QLabel(this);
+    stat1_panel_[1] = plain_label(this);
     stat1_panel_[1]->setMinimumWidth(50);
     ui_->stat1->addWidget(stat1_panel_[0]);
     ui_->stat1->addWidget(stat1_panel_[1], 1);

@@ -17,6 +17,7 @@
 #include "model/Struct.h"
 #include "model/services.h"
 #include "ui_usb_save.h"
+#include "widgets/plain_text.h"
 #include "widgets/typed_spin_box.h"
 
 TForm13::TForm13(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm13>()) {
@@ -26,9 +27,9 @@ TForm13::TForm13(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TF
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setFixedSize(size());
-    stat_panel_[0] = new QLabel(this);
+    stat_panel_[0] = plain_label(this);
     stat_panel_[0]->setMinimumWidth(300);
-    stat_panel_[1] = new QLabel(QStringLiteral("支持FAT32文件系统"), this);
+    stat_panel_[1] = plain_label(this, QStringLiteral("支持FAT32文件系统"));
     ui_->stat->addWidget(stat_panel_[0], 1);
     ui_->stat->addWidget(stat_panel_[1]);
     connect(ui_->btn_refresh, &QPushButton::clicked, this, &TForm13::btn_refreshClick);
@@ -101,7 +102,8 @@ void TForm13::chk_attrClick() {
 
 void TForm13::rebuild_setting_hint() {
     if (!setting_hint_shown_) return;
-    if (const control_card_struct* c = record()) ui_->btn_setting->setToolTip(usbset::parameter_hint(*c));
+    if (const control_card_struct* c = record())
+        ui_->btn_setting->setToolTip(plain_tool_tip(usbset::parameter_hint(*c)));
 }
 
 void TForm13::chk_set_briClick() { ui_->btn_set_bri->setVisible(ui_->chk_set_bri->isChecked()); }

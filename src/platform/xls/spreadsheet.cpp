@@ -1,6 +1,8 @@
 // Sheets of ".xls" workbooks, read by the "xls_reader" child.
 #include "platform/xls/spreadsheet.h"
 
+#include "platform/file_names.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -63,6 +65,9 @@ void Workbook::close() {
 
 void Workbook::startOpen(const QString& path) {
     close();
+    // The child would wait on a FIFO until its time ran out: a name that is
+    // no regular file is refused at once.
+    if (const QString why = plat::regular_file_refusal(path); !why.isEmpty()) return finish(outcome::refused, why);
     opening_ = path;
     start(step::listing, {path});
 }

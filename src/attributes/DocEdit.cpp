@@ -271,6 +271,8 @@ void TForm7::btn_openClick() {
                                                     c.selectionEnd() - c.selectionStart());
     const bool ok = render::insert_document_file(c, chosen.path, chosen.filter, &error, left);
     QApplication::restoreOverrideCursor();
+    // The refusal gives the document's limit, not what was left of it.
+    if (error == richtext::tooMuchText(left)) error = richtext::tooMuchText(richtext::kMaxDocumentCharacters);
     if (!ok) error_box(reading_error(chosen.path, error), QStringLiteral("Error"));
 }
 

@@ -17,10 +17,12 @@
 #include "platform/apppaths.h"
 #include "platform/atomic_file.h"
 #include "platform/file_failure.h"
+#include "platform/file_names.h"
 #include "platform/colour.h"
 #include "platform/keystate.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/rtf.h"
+#include "platform/richtext/text_limits.h"
 #include "render/content_files.h"
 #include "ui_subtitle_page.h"
 
@@ -202,8 +204,11 @@ void subtitle_page::load_editor(const window_struct* region) {
                                 : !path_.isEmpty() && render::load_subtitle_file(doc, path_, &error);
     if (!loaded) richtext::clearDocument(doc);
     // A file that is there but is refused (more text than a subtitle can
-    // send, no regular file) is never written over with what is typed here.
-    const bool refused = !loaded && !unsaved && !path_.isEmpty() && QFileInfo::exists(path_);
+    // send, no regular file) is never written over with what is typed here;
+    // one that does not read as RTF is (the editor saves RTF into it).
+    const bool refused = !loaded && !unsaved && !path_.isEmpty() &&
+                         (error == richtext::tooMuchText(richtext::kMaxSubtitleCharacters) ||
+                          (QFileInfo::exists(path_) && !plat::is_file(path_)));
     ui->redt_single->setReadOnly(refused);
     if (refused) log_message(LOG_RED, render::named_failure(path_, error));
     doc->setUndoRedoEnabled(true);

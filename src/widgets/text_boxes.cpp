@@ -24,7 +24,8 @@ richtext::PasteRules text_box::paste_rules() const {
     r.typing = richtext::charInfo(document(), currentCharFormat(), kNormalTextColour);
     r.tableCells = std::max(0, richtext::kMaxTableCells - richtext::documentTableCells(document()));
     const QTextCursor c = textCursor();
-    r.maxCharacters = richtext::charactersLeft(document(), character_limit(), c.selectionEnd() - c.selectionStart());
+    r.characterLimit = character_limit();
+    r.maxCharacters = richtext::charactersLeft(document(), r.characterLimit, c.selectionEnd() - c.selectionStart());
     return r;
 }
 

@@ -382,7 +382,7 @@ TEST_F(PastedContent, TextBeyondWhatTheRegionCanSendIsRefusedWithTheLimit) {
     paste(subtitle_box(), text(at_limit));
     QTest::keyClick(subtitle_box(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(subtitle_box()->toPlainText(), at_limit);
-    QTRY_COMPARE_WITH_TIMEOUT(notifier.boxes.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(notifier.boxes, QStringList{richtext::tooMuchText(richtext::kMaxSubtitleCharacters)}, 10000);
 
     // The editor takes as much as a document can show, and no more.
     notifier.boxes.clear();
@@ -391,7 +391,7 @@ TEST_F(PastedContent, TextBeyondWhatTheRegionCanSendIsRefusedWithTheLimit) {
     EXPECT_EQ(editor_box()->document()->characterCount() - 1, richtext::kMaxDocumentCharacters);
     QTest::keyClick(editor_box(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(editor_box()->document()->characterCount() - 1, richtext::kMaxDocumentCharacters);
-    QTRY_COMPARE_WITH_TIMEOUT(notifier.boxes.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(notifier.boxes, QStringList{richtext::tooMuchText(richtext::kMaxDocumentCharacters)}, 10000);
 
     notifier.boxes.clear();
     paste(editor_box(), text(QString(50 << 20, QChar(u'a'))));

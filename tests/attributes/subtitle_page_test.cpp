@@ -156,6 +156,20 @@ TEST_F(SubtitlePage, AVanishedFileIsWrittenAnewAndAFailedSaveIsReported) {
     EXPECT_TRUE(notifier.boxes[0].contains(path)) << notifier.boxes[0].toStdString();
 }
 
+// A region's file with more text than a subtitle can send is not loaded,
+// and the box stays read-only so that nothing typed is saved over it.
+TEST_F(SubtitlePage, AFileBeyondTheLimitIsNeverWrittenOver) {
+    const QByteArray bytes(richtext::kMaxSubtitleCharacters + 1, 'a');
+    const QString path = give_file("long.txt", bytes);
+    select_subtitle();
+    EXPECT_TRUE(editor()->toPlainText().isEmpty());
+    EXPECT_TRUE(editor()->isReadOnly());
+    EXPECT_EQ(log.lines.last().text, plat::failure_text(path, richtext::tooMuchText(richtext::kMaxSubtitleCharacters)));
+    type("B");
+    panel->commit_pending_edits();
+    EXPECT_EQ(readFile(path), bytes);
+}
+
 // A default document that cannot be made is told as it is made (once the
 // page is whole: a box waits for a person), naming it and the reason, in one
 // box and one red line; the typing that follows fails on the same file and

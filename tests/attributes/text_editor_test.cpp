@@ -456,7 +456,7 @@ TEST_F(TextEditor, InsertedTextFileIsSavedWithTheDocument) {
     const qsizetype left = richtext::kMaxDocumentCharacters - 2;  // "中文" is in
     ASSERT_TRUE(testsupport::writeFile(text, QByteArray(left + 1, 'a')));
     ASSERT_TRUE(testsupport::writeFile(rtf, "{\\rtf1\\ansi " + QByteArray(left + 1, 'a') + "}"));
-    const QString too_much = richtext::tooMuchText(left);
+    const QString too_much = richtext::tooMuchText(richtext::kMaxDocumentCharacters);
     const struct {
         QString path;
         int filter;

@@ -9,6 +9,7 @@
 #include "platform/richtext/textfile.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMimeData>
 #include <QTextDocumentFragment>
@@ -52,10 +53,11 @@ QStringList localFiles(const QMimeData& data) {
     return out;
 }
 
-bool anyNotRegular(const QStringList& files) {
-    return std::any_of(files.begin(), files.end(),
-                       [](const QString& f) { return !plat::regular_file_refusal(f).isEmpty(); });
-}
+// A name that names something other than a regular file (a missing one
+// names nothing).
+bool special(const QString& path) { return QFileInfo::exists(path) && !plat::is_file(path); }
+
+bool anySpecial(const QStringList& files) { return std::any_of(files.begin(), files.end(), special); }
 
 // What the data offers that the target could keep, in the order tried. With
 // files on it, its plain text names them and is not taken. The subtitle
@@ -67,7 +69,7 @@ std::vector<Source> sources(const QMimeData& data, const PasteRules& rules) {
     if (!firstOf(data, rtfFormats()).isEmpty()) out.push_back(Source::Rtf);
     if (data.hasHtml()) out.push_back(Source::Html);
     if (editor && !pictureFormats(data).isEmpty()) out.push_back(Source::Picture);
-    if (!files.isEmpty() && (editor || anyNotRegular(files))) out.push_back(Source::Files);
+    if (!files.isEmpty() && (editor || anySpecial(files))) out.push_back(Source::Files);
     if (files.isEmpty() && data.hasText()) out.push_back(Source::Text);
     return out;
 }
@@ -79,8 +81,13 @@ bool tooLongToRead(const QString& html, qsizetype maxCharacters) {
     return maxCharacters >= 0 && html.size() / 16 > maxCharacters;
 }
 
-// Plain text's characters once each line end is one paragraph end.
-qsizetype textCharacters(const QString& text) { return text.size() - text.count(QLatin1String("\r\n")); }
+// Whether plain text holds more characters than `max` once each line end is
+// one paragraph end ("\r\n" two units for one): told by its length alone
+// when it is twice as long.
+bool moreText(const QString& text, qsizetype max) {
+    if (text.size() <= max) return false;
+    return text.size() / 2 > max || text.size() - text.count(QLatin1String("\r\n")) > max;
+}
 
 // Qt makes every cell of an HTML table before anything can be left out, some
 // 10 to 40 thousand a second: a page with more cells than a document may hold
@@ -101,6 +108,11 @@ QTextCharFormat typingFormat(const CharInfo& t) {
     return f;
 }
 
+// The refusal of text past the limit: the box's whole limit, not what is left.
+QString tooMuchFor(const PasteRules& rules) {
+    return tooMuchText(rules.characterLimit >= 0 ? rules.characterLimit : rules.maxCharacters);
+}
+
 // Reads one source into `doc`, which has no layout: nothing in it is drawn,
 // and no picture it names is fetched. False when the source does not read;
 // *refusal then tells why when the operator should know (text beyond the
@@ -115,14 +127,14 @@ bool read(const QMimeData& data, Source source, const Settled& s, TextDocument& 
         if (readRtf(&doc, data.data(firstOf(data, rtfFormats())), &error,
                     editor ? RtfPictures::Read : RtfPictures::Skip, max))
             return true;
-        if (max >= 0 && error == tooMuchText(max)) refusal->append(error);
+        if (max >= 0 && error == tooMuchText(max)) refusal->append(tooMuchFor(s.rules));
         return false;
     }
     case Source::Html: {
         const QString html = data.html();
         if (tooManyCells(html)) return false;
         if (tooLongToRead(html, max)) {
-            refusal->append(tooMuchText(max));
+            refusal->append(tooMuchFor(s.rules));
             return false;
         }
         doc.setHtml(html);
@@ -136,7 +148,7 @@ bool read(const QMimeData& data, Source source, const Settled& s, TextDocument& 
         for (const QString& path : localFiles(data)) {
             // Nothing opens a name before it is known to be a regular file;
             // the subtitle opens none at all.
-            QString why = plat::regular_file_refusal(path);
+            QString why = editor || special(path) ? plat::regular_file_refusal(path) : QString();
             QByteArray bytes;
             if (why.isEmpty() && editor && readPictureFile(path, &bytes, &why)) {
                 // Only what a picture reader takes by its first bytes is kept.
@@ -149,8 +161,8 @@ bool read(const QMimeData& data, Source source, const Settled& s, TextDocument& 
         return true;
     case Source::Text: {
         const QString text = data.text();
-        if (max >= 0 && textCharacters(text) > max) {
-            refusal->append(tooMuchText(max));
+        if (max >= 0 && moreText(text, max)) {
+            refusal->append(tooMuchFor(s.rules));
             return false;
         }
         c.setCharFormat(typingFormat(s.rules.typing));
@@ -177,14 +189,14 @@ std::unique_ptr<TextDocument> pastedDocument(const QMimeData& data, const PasteR
         setupDocument(clean.get());
         paste_detail::cleanInto(read_in, *clean, settled);
         if (rules.maxCharacters >= 0 && documentCharacters(clean.get()) > rules.maxCharacters) {
-            refused.append(tooMuchText(rules.maxCharacters));
+            refused.append(tooMuchFor(rules));
             continue;
         }
         if (!clean->isEmpty()) {
             mapDocumentFonts(clean.get());
             // A source too long to read that another source made up for is
             // no refusal; the files left out are.
-            if (rules.maxCharacters >= 0) refused.removeAll(tooMuchText(rules.maxCharacters));
+            if (rules.maxCharacters >= 0) refused.removeAll(tooMuchFor(rules));
             if (refusal) *refusal = refused.join(QLatin1Char('\n'));
             return clean;
         }

@@ -54,6 +54,7 @@ struct PasteRules {
     int minSize = 1, maxSize = 256;       // points
     int tableCells = kMaxTableCells;      // cells the pasted tables may add (editor)
     qsizetype maxCharacters = -1;         // characters the paste may bring; -1: any
+    qsizetype characterLimit = -1;        // the box's own limit, told in a refusal; -1: maxCharacters
 };
 
 // Whether the data holds something a paste would try (no source is read).

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
@@ -65,9 +66,10 @@ void Workbook::close() {
 
 void Workbook::startOpen(const QString& path) {
     close();
-    // The child would wait on a FIFO until its time ran out: a name that is
-    // no regular file is refused at once.
-    if (const QString why = plat::regular_file_refusal(path); !why.isEmpty()) return finish(outcome::refused, why);
+    // The child would wait on a FIFO until its time ran out: a name of
+    // something that is no regular file is refused at once.
+    if (QFileInfo::exists(path) && !plat::is_file(path))
+        return finish(outcome::refused, plat::regular_file_refusal(path));
     opening_ = path;
     start(step::listing, {path});
 }

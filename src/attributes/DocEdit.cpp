@@ -16,6 +16,7 @@
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
 #include "platform/richtext/rvt.h"
+#include "platform/richtext/text_limits.h"
 #include "render/text_documents.h"
 #include "ui_DocEdit.h"
 #include "widgets/deferred_work.h"
@@ -75,6 +76,7 @@ void TForm7::FormCreate() {
     ui->rve1->viewport()->installEventFilter(this);
     // Pasted tables and pictures stay in documents, not in subtitles.
     ui->rve1->set_paste_target(richtext::PasteTarget::Editor);
+    connect(ui->rve1, &text_box::paste_refused, this, [](const QString& why) { message_box(why); });
     ui->btn_table_color->hide();
     set_colour_lists({QStringLiteral(u"红")});
 }
@@ -175,7 +177,8 @@ bool TForm7::edit_document(const QString& path, int text_width) {
         // Text kept from a save that failed is newer than the file.
         const QByteArray* unsaved = unsaved_region_documents().find(path);
         if (unsaved ? !richtext::loadDocumentBytes(ui->rve1->document(), *unsaved, path, &error)
-                    : !richtext::loadDocumentFile(ui->rve1->document(), path, &error)) {
+                    : !richtext::loadDocumentFile(ui->rve1->document(), path, &error,
+                                                  richtext::kMaxDocumentCharacters)) {
             error_box(reading_error(path, error), QStringLiteral("Error"));
             return false;
         }
@@ -263,8 +266,13 @@ void TForm7::btn_openClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QTextCursor c = ui->rve1->textCursor();
     QString error;
-    const bool ok = render::insert_document_file(c, chosen.path, chosen.filter, &error);
+    // What the document may still take, the selection it replaces counted out.
+    const qsizetype left = richtext::charactersLeft(ui->rve1->document(), richtext::kMaxDocumentCharacters,
+                                                    c.selectionEnd() - c.selectionStart());
+    const bool ok = render::insert_document_file(c, chosen.path, chosen.filter, &error, left);
     QApplication::restoreOverrideCursor();
+    // The refusal gives the document's limit, not what was left of it.
+    if (error == richtext::tooMuchText(left)) error = richtext::tooMuchText(richtext::kMaxDocumentCharacters);
     if (!ok) error_box(reading_error(chosen.path, error), QStringLiteral("Error"));
 }
 

@@ -13,6 +13,7 @@
 #include "model/services.h"
 #include "panel_controls.h"
 #include "platform/apppaths.h"
+#include "render/content_files.h"
 #include "render/text_documents.h"
 #include "text_editor_port.h"
 #include "ui_img_txt_page.h"
@@ -265,7 +266,8 @@ void img_txt_page::sbtn_open_txtClick() {
     const file_choice chosen = choose_doc_file(choose_file, this, kOpenFilter, dialog_mode::open);
     QString why;
     if (!chosen.path.isEmpty()) {
-        if (add_file(s, chosen.path, &why)) {
+        why = render::content_file_refusal(chosen.path, false);
+        if (why.isEmpty() && add_file(s, chosen.path, &why)) {
             window_struct* w = editing_region();
             file_struct* f = w->current_file;
             f->In_Action = render::is_gif_path(chosen.path) ? 0 : 1;

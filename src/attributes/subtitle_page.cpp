@@ -17,10 +17,12 @@
 #include "platform/apppaths.h"
 #include "platform/atomic_file.h"
 #include "platform/file_failure.h"
+#include "platform/file_names.h"
 #include "platform/colour.h"
 #include "platform/keystate.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/rtf.h"
+#include "platform/richtext/text_limits.h"
 #include "render/content_files.h"
 #include "ui_subtitle_page.h"
 
@@ -104,6 +106,7 @@ subtitle_page::~subtitle_page() = default;
 
 void subtitle_page::connect_controls() {
     connect(ui->sbtn_open_single, &QToolButton::clicked, this, &subtitle_page::sbtn_open_singleClick);
+    connect(ui->redt_single, &text_box::paste_refused, this, [](const QString& why) { message_box(why); });
     connect(ui->redt_single, &QTextEdit::textChanged, this, &subtitle_page::redt_singleChange);
     connect(ui->redt_single, &press_text_edit::mouse_pressed, this, &subtitle_page::redt_singleMouseDown);
     connect(ui->cbb_font_name, &QComboBox::activated, this, &subtitle_page::cbb_font_nameChange);
@@ -200,6 +203,14 @@ void subtitle_page::load_editor(const window_struct* region) {
     const bool loaded = unsaved ? richtext::readRtf(doc, *unsaved, &error)
                                 : !path_.isEmpty() && render::load_subtitle_file(doc, path_, &error);
     if (!loaded) richtext::clearDocument(doc);
+    // A file that is there but is refused (more text than a subtitle can
+    // send, no regular file) is never written over with what is typed here;
+    // one that does not read as RTF is (the editor saves RTF into it).
+    const bool refused = !loaded && !unsaved && !path_.isEmpty() &&
+                         (error == richtext::tooMuchText(richtext::kMaxSubtitleCharacters) ||
+                          (QFileInfo::exists(path_) && !plat::is_file(path_)));
+    ui->redt_single->setReadOnly(refused);
+    if (refused) log_message(LOG_RED, render::named_failure(path_, error));
     doc->setUndoRedoEnabled(true);
     ui->redt_single->moveCursor(QTextCursor::Start);
     quiet_ = false;
@@ -382,7 +393,11 @@ void subtitle_page::sbtn_open_singleClick() {
     const QString chosen =
         choose_file ? choose_file()
                     : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("All(*.rtf *.txt)"));
-    if (!chosen.isEmpty()) {
+    // A file that is no regular file, or holds more than a subtitle can send,
+    // is refused before the region names it.
+    const QString refused = chosen.isEmpty() ? QString() : render::content_file_refusal(chosen, true);
+    if (!refused.isEmpty()) message_box(refused);
+    if (!chosen.isEmpty() && refused.isEmpty()) {
         commit();
         bool stored = false;
         if (w->file_count > 0 && w->current_file) {

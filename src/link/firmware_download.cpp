@@ -1,11 +1,15 @@
 #include "link/firmware_download.h"
 
 #include <QFile>
+#include <memory>
+#include <unistd.h>
 
 #include "link/frames.h"
 #include "link/link_context.h"
 #include "link/single_frame.h"
+#include "model/effects_colours.h"
 #include "model/services.h"
+#include "platform/file_names.h"
 
 using namespace ledlink;
 
@@ -206,12 +210,14 @@ void font_download(link_context& link, font_kind kind, const QString& path, down
     if (!hold) return tell(download_result::busy);
     qint64 size = 0;
     {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
+        QString why;
+        const std::unique_ptr<QFile> f = plat::open_regular_qfile(path, &why);
+        if (!f) {
+            log_message(LOG_RED, why);
             message_box(QStringLiteral("Error!"));
             return tell(download_result::refused);
         }
-        size = f.size();
+        size = f->size();
     }
     const int blocks = font_block_count(size);
     if (size == 0) {
@@ -232,9 +238,12 @@ void font_download(link_context& link, font_kind kind, const QString& path, down
             return;
         }
         const QString cut = QStringLiteral("字库文件读取失败,发送未完成!");
-        // Unbuffered: a file cut short while it is sent is seen at the next read.
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        // Unbuffered: a file cut short while it is sent is seen at the next
+        // read. Opened again by name: it must still be a regular file.
+        QFile f;
+        const int fd = plat::open_regular_file(path);
+        if (fd < 0 || !f.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0 && !f.isOpen()) ::close(fd);
             *result = x.abandon(download_result::read_failed, cut);
             return;
         }

@@ -3,16 +3,15 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <memory>
 
 #include "link/discovery.h"
+#include "platform/file_names.h"
 
 namespace firmware {
 
 bool read_whole_file(const QString& path, QByteArray* bytes) {
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return false;
-    *bytes = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    return plat::read_whole_file(path, bytes);
 }
 
 namespace {
@@ -37,8 +36,9 @@ program_summary summarize(const QByteArray& file) {
 
 program_check summarize_file(const QString& path, program_summary* summary) {
     *summary = program_summary();
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return program_check::unreadable;
+    const std::unique_ptr<QFile> opened = plat::open_regular_qfile(path);
+    if (!opened) return program_check::unreadable;
+    QFile& f = *opened;
     if (f.size() > max_program_file_size) return program_check::too_large;
     qint64 offset = 0;
     for (;;) {
@@ -57,11 +57,11 @@ program_check summarize_file(const QString& path, program_summary* summary) {
 
 program_check read_program_file(const QString& path, QByteArray* bytes) {
     bytes->clear();
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return program_check::unreadable;
-    if (f.size() > max_program_file_size) return program_check::too_large;
-    QByteArray read = f.read(max_program_file_size + 1);
-    if (f.error() != QFileDevice::NoError) return program_check::unreadable;
+    const std::unique_ptr<QFile> f = plat::open_regular_qfile(path);
+    if (!f) return program_check::unreadable;
+    if (f->size() > max_program_file_size) return program_check::too_large;
+    QByteArray read = f->read(max_program_file_size + 1);
+    if (f->error() != QFileDevice::NoError) return program_check::unreadable;
     if (read.size() > max_program_file_size) return program_check::too_large;
     *bytes = std::move(read);
     return program_check::ok;

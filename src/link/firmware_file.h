@@ -57,8 +57,8 @@ constexpr qint64 max_body_size(update_kind kind) { return qint64(block_size(kind
 // USB set) can take.
 constexpr qint64 max_program_file_size = header_size + max_body_size(update_kind::scrambled);
 
-// The whole file (font, bundle or any copied file); false when it cannot be
-// opened or read to its end.
+// The whole file (font, bundle or any copied file); false when it is no
+// regular file (plat::read_whole_file) or cannot be read to its end.
 bool read_whole_file(const QString& path, QByteArray* bytes);
 
 enum class program_check { ok, unreadable, too_short, too_large, bad_check, type_mismatch };

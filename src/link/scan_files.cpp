@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 #include "link/frames.h"
 #include "link/link_context.h"
@@ -12,6 +13,7 @@
 #include "model/services.h"
 #include "platform/apppaths.h"
 #include "platform/codepage.h"
+#include "platform/file_names.h"
 #include "platform/profile.h"
 #include "render/play_bytes.h"
 
@@ -20,9 +22,9 @@ namespace scanfile {
 QString scan_folder() { return plat::programFile(QStringLiteral("zx/")); }
 
 scan_check read_scan_head(const QString& path, QByteArray* head) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return scan_check::cannot_open;
-    QByteArray bytes = f.read(scan_size);
+    const std::unique_ptr<QFile> f = plat::open_regular_qfile(path);
+    if (!f) return scan_check::cannot_open;
+    QByteArray bytes = f->read(scan_size);
     if (bytes.size() < scan_size) return scan_check::too_short;
     if (render::xorOf(bytes, check_byte_at) != std::uint8_t(bytes.at(check_byte_at))) return scan_check::bad_check;
     if (head) *head = std::move(bytes);

@@ -1,6 +1,8 @@
 #include "region_layout.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 region_rect rect_of(const window_struct* w) { return {w->Panel_Left, w->Panel_Top, w->Panel_Width, w->Panel_Height}; }
 
@@ -135,14 +137,15 @@ region_rect stretch_region_rect(region_rect c, const std::vector<region_rect>& o
 
 bool fit_region_rect(region_rect& r, i32 area_width, i32 area_height) {
     const region_rect before = r;
+    // In 64 bits: a project may hold any 32-bit position and size.
     auto fit = [](i32& pos, i32& size, i32 extent, i32 fallback) {
         extent = std::max(extent, 0);
-        if (pos + size <= extent) return;
-        const i32 over = pos + size - extent;
+        const std::int64_t over = std::int64_t(pos) + size - extent;
+        if (over <= 0) return;
         if (pos >= over) {
-            pos -= over;
+            pos = i32(pos - over);
         } else if (size - over > 0) {
-            size -= over;
+            size = i32(size - over);
         } else {
             // Nothing of the region is left inside: a small one against the
             // edge, never one that stays outside where no one can see it.
@@ -176,15 +179,20 @@ bool fit_screen_regions(play_list_struct& list) {
 }
 
 i32 limit_geometry_value(geometry_field field, i32 value, const window_struct* w, i32 screen_width, i32 screen_height) {
+    // The far edge in 64 bits: the other field may hold any 32-bit number.
+    auto limit = [value](i32 other, i32 extent) {
+        if (std::int64_t(value) + other <= extent) return value;
+        return i32(std::clamp<std::int64_t>(std::int64_t(extent) - other, INT32_MIN, INT32_MAX));
+    };
     switch (field) {
     case geometry_field::x:
-        return value + w->Panel_Width > screen_width ? screen_width - w->Panel_Width : value;
+        return limit(w->Panel_Width, screen_width);
     case geometry_field::y:
-        return value + w->Panel_Height > screen_height ? screen_height - w->Panel_Height : value;
+        return limit(w->Panel_Height, screen_height);
     case geometry_field::width:
-        return value + w->Panel_Left > screen_width ? screen_width - w->Panel_Left : value;
+        return limit(w->Panel_Left, screen_width);
     case geometry_field::height:
-        return value + w->Panel_Top > screen_height ? screen_height - w->Panel_Top : value;
+        return limit(w->Panel_Top, screen_height);
     }
     return value;
 }

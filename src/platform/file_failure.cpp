@@ -40,6 +40,10 @@ constexpr SystemReason kReasons[] = {
     {EXDEV, "CrossDevice", "Invalid cross-device link", "不能跨文件系统移动"},
     {ENODEV, "NoDevice", "No such device", "设备不存在"},
     {ENXIO, "NoDeviceOrAddress", "No such device or address", "设备或地址不存在"},
+    {kNotRegularFile, "NotARegularFile", "Not a regular file (a pipe, a device or a socket)",
+     "不是普通文件(管道、设备或套接字)"},
+    {kTooMuchText, "TooMuchText", "More text than a region can send: at most %1 characters",
+     "文字超出窗口所能发送的上限: 最多 %1 个字符"},
 };
 
 std::atomic<ReasonWording> wording{nullptr};
@@ -54,6 +58,7 @@ const SystemReason* find_system_reason(int code) {
 
 QString english_reason(int code) {
     if (const SystemReason* r = find_system_reason(code)) return QString::fromLatin1(r->english);
+    if (code < 0) return QStringLiteral("Error %1").arg(code);
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
@@ -108,12 +113,10 @@ bool make_folder_for(const QString& file, QString* error) {
 }
 
 QString read_failure(const QString& path) {
-    const int fd = ::open(file_name_bytes(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failure_text(path, errno);
-    struct stat st;
-    const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    ::close(fd);
-    return err ? failure_text(path, err) : QString();
+    QString why;
+    const int fd = open_regular_file(path, &why);
+    if (fd >= 0) ::close(fd);
+    return why;
 }
 
 }  // namespace plat

@@ -11,8 +11,14 @@
 
 namespace plat {
 
+// The program's own reasons, below 0 so that no errno value is one: a name
+// that is no regular file (a FIFO, a device, a socket), and a text longer
+// than a region can send (its wording holds %1 for the limit).
+constexpr int kNotRegularFile = -1;
+constexpr int kTooMuchText = -2;
+
 struct SystemReason {
-    int code;             // the errno value
+    int code;             // the errno value, or one of the program's own above
     const char* key;      // its key in a language file
     const char* english;  // as the C library says it
     const char* chinese;  // UTF-8
@@ -40,7 +46,8 @@ bool make_folders(const QString& path, QString* error = nullptr);
 // save would have failed.
 bool make_folder_for(const QString& file, QString* error = nullptr);
 
-// "<file>: <reason>" when the file cannot be opened for reading, else empty.
+// "<file>: <reason>" when the file cannot be opened for reading, or is no
+// regular file (file_names.h), else empty.
 QString read_failure(const QString& path);
 
 }  // namespace plat

@@ -3,6 +3,8 @@
 #include "codepage.h"
 #include "file_failure.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,18 +62,65 @@ bool has_foreign_bytes(const QString& text) {
     return false;
 }
 
-bool is_file(const QString& path) {
-    struct stat st;
-    return !path.isEmpty() && ::stat(file_name_bytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+bool is_file(const QString& path) { return regular_file_refusal(path).isEmpty(); }
+
+namespace {
+
+// 0 for a regular file, else the reason code of its refusal.
+int kind_refusal(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
 }
 
-bool read_whole_file(const QString& path, QByteArray* bytes, QString* error) {
+}  // namespace
+
+QString regular_file_refusal(const QString& path) {
+    struct stat st;
+    if (path.isEmpty()) return failure_text(path, ENOENT);
+    if (::stat(file_name_bytes(path).constData(), &st) != 0) return failure_text(path, errno);
+    const int refused = kind_refusal(st);
+    return refused ? failure_text(path, refused) : QString();
+}
+
+int open_regular_file(const QString& path, QString* error) {
+    if (const QString why = regular_file_refusal(path); !why.isEmpty()) {
+        if (error) *error = why;
+        return -1;
+    }
+    const int fd = ::open(file_name_bytes(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int err = fd < 0 ? errno : 0;
+    struct stat st;
+    if (fd >= 0) err = ::fstat(fd, &st) != 0 ? errno : kind_refusal(st);
+    // Reads of a regular file never wait; the flag goes so that nothing
+    // reading the descriptor later meets EAGAIN.
+    if (fd >= 0 && err == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) err = errno;
+    if (err == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    if (error) *error = failure_text(path, err);
+    return -1;
+}
+
+std::unique_ptr<QFile> open_regular_qfile(const QString& path, QString* error) {
+    const int fd = open_regular_file(path, error);
+    if (fd < 0) return nullptr;
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error) *error = failure_text(path, file->errorString());
+        return nullptr;
+    }
+    return file;
+}
+
+bool read_whole_file(const QString& path, QByteArray* bytes, QString* error, qint64 max_bytes) {
     bytes->clear();
-    const int fd = ::open(file_name_bytes(path).constData(), O_RDONLY | O_CLOEXEC);
-    int err = 0;
-    if (fd < 0) {
-        err = errno;
-    } else {
+    const int fd = open_regular_file(path, error);
+    if (fd < 0) return false;
+    struct stat st;
+    int err = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (err == 0 && max_bytes >= 0 && st.st_size > max_bytes) err = EFBIG;
+    if (err == 0) {
+        if (st.st_size > 0) bytes->reserve(qsizetype(st.st_size));
         char block[64 * 1024];
         for (;;) {
             const ssize_t n = ::read(fd, block, sizeof block);
@@ -79,9 +128,14 @@ bool read_whole_file(const QString& path, QByteArray* bytes, QString* error) {
             if (n < 0) err = errno;
             if (n <= 0) break;
             bytes->append(block, qsizetype(n));
+            // A file that grows while it is read is no more welcome than a large one.
+            if (max_bytes >= 0 && bytes->size() > max_bytes) {
+                err = EFBIG;
+                break;
+            }
         }
-        ::close(fd);
     }
+    ::close(fd);
     if (err == 0) return true;
     bytes->clear();
     if (error) *error = failure_text(path, err);

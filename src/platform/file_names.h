@@ -7,8 +7,23 @@
 // character stands in the text as the lone surrogate U+DC80 + byte (what
 // Python calls "surrogateescape") and goes back to that byte. Every other
 // name reads and writes exactly as QFile's does.
+//
+// A name from outside (a drop, a paste, an open dialog, a project's or a
+// package's entries, a setting) is opened only through open_regular_file
+// and what builds on it: a folder, a FIFO, a device or a socket is refused
+// before anything reads it, and the open itself never waits (a FIFO without
+// a writer blocks an open for ever, a device gives bytes without end, a
+// serial line toggles its modem lines when opened). The name is looked at
+// first, so a device is never opened; then it is opened with O_NONBLOCK and
+// O_NOCTTY and looked at again through the descriptor, so a name swapped
+// in between is refused too. A refusal reads "<file>: <reason>"
+// (file_failure.h): a folder's reason is EISDIR's, any other kind's
+// kNotRegularFile's.
 #include <QByteArray>
 #include <QString>
+#include <memory>
+
+class QFile;
 
 namespace plat {
 
@@ -20,8 +35,17 @@ bool has_foreign_bytes(const QString& text);
 
 // Whether a regular file stands at `path` (named as above).
 bool is_file(const QString& path);
-// The whole file at `path` (named as above); false with *error
-// ("<file>: <reason>") when it cannot be read.
-bool read_whole_file(const QString& path, QByteArray* bytes, QString* error = nullptr);
+// Empty when a regular file stands at `path` now; else the refusal. Opens
+// nothing, so it suits a check made on every move of a drag.
+QString regular_file_refusal(const QString& path);
+// A descriptor open for reading (close-on-exec) on the regular file at
+// `path`; -1 with *error when it is refused or cannot be opened.
+int open_regular_file(const QString& path, QString* error = nullptr);
+// The same, as a QFile open for reading that closes it; null with *error.
+std::unique_ptr<QFile> open_regular_qfile(const QString& path, QString* error = nullptr);
+// The whole regular file at `path`; false with *error when it is refused or
+// cannot be read, or holds more than `max_bytes` (when given: EFBIG), also
+// when it grew past that while it was read.
+bool read_whole_file(const QString& path, QByteArray* bytes, QString* error = nullptr, qint64 max_bytes = -1);
 
 }  // namespace plat

@@ -1,12 +1,18 @@
 #include "render/content_files.h"
 
 #include <QFile>
+#include <cerrno>
+#include <memory>
 #include <QFileInfo>
 #include <QTextCursor>
 
+#include "platform/file_failure.h"
+#include "platform/file_names.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
 #include "platform/richtext/rtf.h"
+#include "platform/richtext/text_document.h"
+#include "platform/richtext/text_limits.h"
 #include "platform/richtext/textfile.h"
 #include "render/play_bytes.h"
 #include "render/play_file_header.h"
@@ -36,12 +42,14 @@ namespace {
 
 // Plain text as the text editor takes it in: each line a paragraph in its
 // normal text ("宋体" 12 pt, red).
-bool load_plain_text(QTextDocument* doc, const QString& path, QString* error) {
+bool load_plain_text(QTextDocument* doc, const QString& path, QString* error, qsizetype max_characters) {
+    QString text;
+    if (!richtext::readTextFile(path, richtext::TextEncoding::Ansi, &text, error, max_characters)) return false;
     richtext::clearDocument(doc);
     QTextCursor cursor(doc);
     cursor.setCharFormat(richtext::normalTextFormat());
     cursor.setBlockCharFormat(richtext::normalTextFormat());
-    return richtext::insertTextFile(cursor, path, richtext::TextEncoding::Ansi, error);
+    return richtext::insertText(cursor, text);
 }
 
 }  // namespace
@@ -53,11 +61,11 @@ QTextDocument* load_page_document(work_pictures& work, const QString& path, QStr
     case content_kind::rtf:
         doc = &work.page;
         richtext::clearDocument(doc);
-        if (!richtext::loadDocumentFile(doc, path, error)) return nullptr;
+        if (!richtext::loadDocumentFile(doc, path, error, richtext::kMaxDocumentCharacters)) return nullptr;
         break;
     case content_kind::txt:
         doc = &work.rve1;
-        if (!load_plain_text(doc, path, error)) return nullptr;
+        if (!load_plain_text(doc, path, error, richtext::kMaxDocumentCharacters)) return nullptr;
         break;
     default:
         if (error) *error = QStringLiteral("not a text document");
@@ -81,16 +89,42 @@ bool load_subtitle_file(QTextDocument* doc, const QString& path, QString* error)
         if (error) *error = QStringLiteral("not a subtitle document");
         return false;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
-        return false;
+    bool rtf = kind == content_kind::rtf;
+    {
+        const std::unique_ptr<QFile> f = plat::open_regular_qfile(path, error);
+        if (!f) return false;
+        rtf = rtf || looks_like_rtf(f->read(64));
     }
-    const bool rtf = looks_like_rtf(f.read(64)) || kind == content_kind::rtf;
-    f.close();
-    if (!rtf) return load_plain_text(doc, path, error);
+    if (!rtf) return load_plain_text(doc, path, error, richtext::kMaxSubtitleCharacters);
     richtext::clearDocument(doc);
-    return richtext::loadRtfFile(doc, path, error);
+    return richtext::loadRtfFile(doc, path, error, richtext::kMaxSubtitleCharacters);
+}
+
+QString content_file_refusal(const QString& path, bool subtitle) {
+    // A name that names nothing is the region's to show as missing.
+    if (!QFileInfo::exists(path)) return QString();
+    QString why = plat::regular_file_refusal(path);
+    if (!why.isEmpty()) return why;
+    const content_kind kind = content_kind_of(path);
+    if (kind == content_kind::none || kind == content_kind::picture) return QString();
+    // Read as the region will read it, into a document nothing shows.
+    richtext::TextDocument doc;
+    richtext::setupDocument(&doc);
+    QString error;
+    bool read = false;
+    if (subtitle) {
+        read = load_subtitle_file(&doc, path, &error);
+    } else if (kind == content_kind::txt) {
+        read = load_plain_text(&doc, path, &error, richtext::kMaxDocumentCharacters);
+    } else {
+        read = richtext::loadDocumentFile(&doc, path, &error, richtext::kMaxDocumentCharacters);
+    }
+    return read ? QString() : named_failure(path, error);
+}
+
+QString named_failure(const QString& path, const QString& error) {
+    if (error.isEmpty()) return plat::failure_text(path, EIO);
+    return error.startsWith(path) ? error : plat::failure_text(path, error);
 }
 
 bool load_subtitle_document(work_pictures& work, const QString& path, QString* error) {

@@ -32,8 +32,19 @@ bool load_subtitle_document(work_pictures& work, const QString& path, QString* e
 // whatever file the region names, ".txt" included, so a file whose bytes open
 // an RTF group is read as RTF; otherwise ".rtf" is RTF and ".txt" plain text
 // (system code page) in the editor's normal text. False with *error, the
-// document unchanged or empty, when the file cannot be read.
+// document unchanged or empty, when the file cannot be read or holds more
+// than richtext::kMaxSubtitleCharacters (page documents: more than
+// kMaxDocumentCharacters). Only regular files are read (plat::read_whole_file).
 bool load_subtitle_file(QTextDocument* doc, const QString& path, QString* error);
+
+// Why a file chosen for a region (Open) cannot be its content, for the
+// operator; empty when it can: it is no regular file, or it is a text
+// document that does not read, or whose text is more than the region can
+// send. Pictures are read when they are shown, and a name that names
+// nothing is shown as missing.
+QString content_file_refusal(const QString& path, bool subtitle);
+// A reader's error as "<file>: <reason>", unless it names the file already.
+QString named_failure(const QString& path, const QString& error);
 bool looks_like_rtf(const QByteArray& head);
 
 // The first name "<folder><stem>_<program>_<n><extension>" for n = 0..last

@@ -10,6 +10,8 @@
 #include "render/fixed_items.h"
 #include "render/generation_progress.h"
 #include "render/glyph_item.h"
+#include "model/services.h"
+#include "render/content_files.h"
 #include "render/page_item.h"
 #include "render/play_bytes.h"
 #include "render/play_file_header.h"
@@ -175,10 +177,17 @@ void store_content_rect(window_struct& r, int program_border) {
 namespace {
 
 // The region's rectangle as the item table places it, inside the screen.
+// Summed in 64 bits: a project may hold any 32-bit number there.
 bool region_within_screen(const window_struct& r, int program_border, const control_card_struct& card) {
-    const int x = program_border + r.Panel_Left, y = program_border + r.Panel_Top;
-    return x >= 0 && y >= 0 && r.Panel_Width >= 0 && r.Panel_Height >= 0 && x + r.Panel_Width <= card.Screen_Width &&
-           y + r.Panel_Height <= card.Screen_Height;
+    const qint64 x = qint64(program_border) + r.Panel_Left, y = qint64(program_border) + r.Panel_Top;
+    return x >= 0 && y >= 0 && r.Panel_Width >= 0 && r.Panel_Height >= 0 &&
+           x + r.Panel_Width <= qint64(card.Screen_Width) && y + r.Panel_Height <= qint64(card.Screen_Height);
+}
+
+// The screen's size as the program file and the item table hold it.
+bool screen_fits_play_files(const control_card_struct& card) {
+    return card.Screen_Width >= 1 && card.Screen_Height >= 1 && card.Screen_Width <= kMaxField16 &&
+           card.Screen_Height <= kMaxField16;
 }
 
 // The nodes of a circular list from `first`, each once.
@@ -211,6 +220,17 @@ int program_entry_count(const program_struct& program) {
 }
 
 bool program_can_be_written(const program_struct& program, const control_card_struct& card) {
+    // Every rectangle of the item table lies within the screen, so a screen
+    // whose size fits two bytes keeps every coordinate within its field.
+    if (!screen_fits_play_files(card)) {
+        show_message(language_text_or(QStringLiteral("Message"), QStringLiteral("ScreenTooLarge"),
+                                      QStringLiteral("The screen of %1 x %2 pixels does not fit a play file (1 to %3 "
+                                                     "pixels a side)"),
+                                      QStringLiteral(u"显示屏尺寸 %1 x %2 超出节目文件所能记录的范围(每边 1 至 %3 像素)"))
+                         .arg(QString::number(card.Screen_Width), QString::number(card.Screen_Height),
+                              QString::number(kMaxField16)));
+        return false;
+    }
     for (const window_struct* r : regions_of(program))
         if (!region_type_writable(r->type)) {
             show_message(QStringLiteral("[ %1 ] 的 [ %2 ] 是暂不能生成节目文件的窗口类型,请删除后重试!")
@@ -248,8 +268,10 @@ bool check_region_overlap(const play_list_struct* list) {
         for (const window_struct* a : regions)
             for (const window_struct* b : regions) {
                 if (a == b) continue;
-                if (a->Panel_Left < b->Panel_Left + b->Panel_Width && b->Panel_Left < a->Panel_Left + a->Panel_Width &&
-                    a->Panel_Top < b->Panel_Top + b->Panel_Height && b->Panel_Top < a->Panel_Top + a->Panel_Height) {
+                // In 64 bits: left + width may not fit 32.
+                const qint64 al = a->Panel_Left, at = a->Panel_Top, bl = b->Panel_Left, bt = b->Panel_Top;
+                if (al < bl + b->Panel_Width && bl < al + a->Panel_Width && at < bt + b->Panel_Height &&
+                    bt < at + a->Panel_Height) {
                     show_message(QStringLiteral("[ %1 ] 的 [ %2 ] 与 [ %3 ] 重叠,请重新修改!")
                                      .arg(p->Program_Name.str(), a->Panel_Name.str(), b->Panel_Name.str()));
                     return true;

@@ -59,10 +59,12 @@ std::vector<file_struct*> files_of(const window_struct& region);
 // Programs of a play list in list order.
 std::vector<program_struct*> programs_of(const play_list_struct& list);
 
-// The program's refusals that must come before anything is written: a region
-// kind without a writer yet, a region whose rectangle (shifted by the program
-// border) does not lie within the screen, or more entries than the item table
-// holds. Shows the message and returns false.
+// The program's refusals that must come before anything is written: a screen
+// larger than the play files' two-byte sizes, a region kind without a writer
+// yet, a region whose rectangle (shifted by the program border, summed
+// without overflow) does not lie within the screen, or more entries than the
+// item table holds. Shows the message and returns false. What passes keeps
+// every coordinate the item table and the items store within its field.
 bool program_can_be_written(const program_struct& program, const control_card_struct& card);
 
 }  // namespace render

@@ -10,6 +10,7 @@
 #include "model/Struct.h"
 #include "platform/file_failure.h"
 #include "platform/richtext/document.h"
+#include "platform/richtext/files.h"
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/rvt.h"
 #include "platform/richtext/textfile.h"
@@ -73,24 +74,24 @@ const char kInsertFileFilter[] =
     "RVT Files(*.rvt)|*.rvt|RTF Files(*.rtf)|*.rtf|Text Files - autodetect (*.txt)|*.txt|"
     "ANSI Text Files (*.txt)|*.txt|Unicode Text Files (*.txt)|*.txt|OEM Text Files (*.txt)|*.txt";
 
-bool insert_document_file(QTextCursor& cursor, const QString& path, int filter, QString* error) {
+bool insert_document_file(QTextCursor& cursor, const QString& path, int filter, QString* error,
+                          qsizetype max_characters) {
     using richtext::TextEncoding;
     static constexpr TextEncoding kTextFilters[] = {TextEncoding::Detect, TextEncoding::Ansi, TextEncoding::Unicode,
                                                     TextEncoding::Oem};
     if (filter >= 3 && filter <= 6) {
+        QString text;
+        if (!richtext::readTextFile(path, kTextFilters[filter - 3], &text, error, max_characters)) return false;
         cursor.beginEditBlock();
-        const bool ok = richtext::insertTextFile(cursor, path, kTextFilters[filter - 3], error);
+        richtext::insertText(cursor, text);
         cursor.endEditBlock();
-        return ok;
+        return true;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes;
+    if (!richtext::readDocumentFile(path, &bytes, error)) return false;
     cursor.beginEditBlock();
-    const bool ok = filter == 1 ? richtext::insertRvt(cursor, bytes, error) : richtext::insertRtf(cursor, bytes, error);
+    const bool ok = filter == 1 ? richtext::insertRvt(cursor, bytes, error, max_characters)
+                                : richtext::insertRtf(cursor, bytes, error, max_characters);
     cursor.endEditBlock();
     return ok;
 }

@@ -43,8 +43,10 @@ bool is_editable_document(const QString& path);
 // page), text in the system code page, UTF-16 text, text in the OEM code page.
 extern const char kInsertFileFilter[];
 // Inserts the file at the cursor as one edit by filter; false with *error set
-// (and the document as it was) when the file does not read.
-bool insert_document_file(QTextCursor& cursor, const QString& path, int filter, QString* error = nullptr);
+// (and the document as it was) when the file is no regular file, does not
+// read or brings more than `max_characters` (-1: any; richtext::tooMuchText).
+bool insert_document_file(QTextCursor& cursor, const QString& path, int filter, QString* error = nullptr,
+                          qsizetype max_characters = -1);
 
 // The item of a colour combo of `item_count` palette items (1, 3 or 7, the
 // palette row of that size) that shows the colour; 0 for one not there.

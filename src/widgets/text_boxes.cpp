@@ -6,6 +6,7 @@
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/table_ops.h"
 #include "platform/richtext/text_document.h"
+#include "platform/richtext/text_limits.h"
 
 namespace {
 
@@ -22,7 +23,15 @@ richtext::PasteRules text_box::paste_rules() const {
     richtext::PasteRules r = rules_;
     r.typing = richtext::charInfo(document(), currentCharFormat(), kNormalTextColour);
     r.tableCells = std::max(0, richtext::kMaxTableCells - richtext::documentTableCells(document()));
+    const QTextCursor c = textCursor();
+    r.characterLimit = character_limit();
+    r.maxCharacters = richtext::charactersLeft(document(), r.characterLimit, c.selectionEnd() - c.selectionStart());
     return r;
+}
+
+qsizetype text_box::character_limit() const {
+    return rules_.target == richtext::PasteTarget::Subtitle ? richtext::kMaxSubtitleCharacters
+                                                            : richtext::kMaxDocumentCharacters;
 }
 
 bool text_box::canInsertFromMimeData(const QMimeData* source) const {
@@ -32,7 +41,12 @@ bool text_box::canInsertFromMimeData(const QMimeData* source) const {
 
 void text_box::insertFromMimeData(const QMimeData* source) {
     if (!holds_anything(source) || isReadOnly()) return;
-    const std::unique_ptr<richtext::TextDocument> pasted = richtext::pastedDocument(*source, paste_rules());
+    QString refusal;
+    const std::unique_ptr<richtext::TextDocument> pasted = richtext::pastedDocument(*source, paste_rules(), &refusal);
+    // Told once the paste or the drop is over: a box opened inside a drop
+    // would hold the program that dragged.
+    if (!refusal.isEmpty())
+        QMetaObject::invokeMethod(this, [this, refusal] { emit paste_refused(refusal); }, Qt::QueuedConnection);
     if (!pasted) return;
     QTextCursor c = textCursor();
     richtext::insertDocument(c, *pasted);

@@ -10,7 +10,11 @@
 // font list, sizes of 1 to 256, and the typing format at the caret for text
 // without its own. Its document loads nothing by itself (TextDocument). A
 // copy puts the selection on the clipboard as RTF too, pictures included, so
-// that a paste into another document keeps them.
+// that a paste into another document keeps them. The box holds no more text
+// than its target's region can send (text_limits.h): a paste or a drop
+// beyond it is refused, and so is a file name that names no regular file;
+// paste_refused tells why, from the event loop once the paste or the drop
+// is over, for the box's owner to show.
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <vector>
@@ -27,6 +31,12 @@ public:
     void set_paste_palette(std::vector<plat::WinColor> palette) { rules_.palette = std::move(palette); }
     // The rules a paste at the caret follows now.
     richtext::PasteRules paste_rules() const;
+    // The characters the box may hold: its target's limit.
+    qsizetype character_limit() const;
+
+signals:
+    // Why a paste or a drop was refused, one line for each thing refused.
+    void paste_refused(const QString& why);
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;

@@ -94,7 +94,7 @@ void TScrollBoxEx::ShowGrips(bool on) {
 
 void TScrollBoxEx::SetBounds(int left, int top, int width, int height) {
     const QSize before = size();
-    setGeometry(left, top, width, height);
+    setGeometry(bounded_panel_rect(left, top, width, height));
     picture_->setGeometry(rect());
     if (size() != before) emit resized(this);
     ShowGrips(design_mode_);

@@ -61,3 +61,8 @@ QPoint canvas_origin(QSize canvas, QSize box) {
 QSize bounded_screen_size(int width, int height) {
     return {std::clamp(width, 1, kCanvasMaxSide), std::clamp(height, 1, kCanvasMaxSide)};
 }
+
+QRect bounded_panel_rect(int left, int top, int width, int height) {
+    return {std::clamp(left, -kCanvasMaxSide, kCanvasMaxSide), std::clamp(top, -kCanvasMaxSide, kCanvasMaxSide),
+            std::clamp(width, 0, kCanvasMaxSide), std::clamp(height, 0, kCanvasMaxSide)};
+}

@@ -33,3 +33,7 @@ QPoint canvas_origin(QSize canvas, QSize box);
 // Screen sizes the canvas accepts: each side 1 to 8192 pixels.
 inline constexpr int kCanvasMaxSide = 8192;
 QSize bounded_screen_size(int width, int height);
+// A region's rectangle as a panel of the canvas takes it: a project may hold
+// any 32-bit numbers, which Qt's rectangles cannot add up; the corner is
+// held within kCanvasMaxSide of the canvas and each side to 0..kCanvasMaxSide.
+QRect bounded_panel_rect(int left, int top, int width, int height);

@@ -20,8 +20,10 @@
 #include "attributes/DocEdit.h"
 #include "attributes/subtitle_page.h"
 #include "fixture.h"
+#include "platform/file_names.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
+#include "platform/richtext/text_limits.h"
 #include "test_support.h"
 
 namespace {
@@ -330,6 +332,72 @@ TEST_F(PastedContent, ACopyFromTheEditorKeepsWhatEachBoxTakes) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get(), 5000));
     QTest::keyClick(editor_box(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(shown_pictures(editor_box()->document()), QList<QByteArray>{sound_png()});
+}
+
+// A FIFO, a socket, a folder and /dev/zero pasted from the clipboard and
+// dropped onto either box: the paste and the drop return at once, the box is
+// unchanged and a message names the file.
+TEST_F(PastedContent, NamesThatAreNoRegularFileAreRefusedAtOnce) {
+    for (const testsupport::special_file& f : testsupport::special_files(dir.path()))
+        for (QTextEdit* box : {subtitle_box(), editor_box()}) {
+            SCOPED_TRACE(std::string(f.what) + (box == editor_box() ? " into the editor" : " into the subtitle"));
+            auto files = [&] {
+                return mime({{"text/uri-list", QUrl::fromLocalFile(f.path).toEncoded() + "\r\n"},
+                             {"text/plain", f.path.toUtf8()}});
+            };
+            const QString refusal = plat::regular_file_refusal(f.path);
+            ASSERT_FALSE(refusal.isEmpty());
+            notifier.boxes.clear();
+            testsupport::within_deadline(f.what, [&] { paste(box, files()); });
+            EXPECT_TRUE(box->toPlainText().isEmpty());
+            QTRY_COMPARE_WITH_TIMEOUT(notifier.boxes, QStringList{refusal}, 10000);
+            notifier.boxes.clear();
+            testsupport::within_deadline(f.what, [&] { drop(box, files()); });
+            EXPECT_TRUE(box->toPlainText().isEmpty());
+            QTRY_COMPARE_WITH_TIMEOUT(notifier.boxes, QStringList{refusal}, 10000);
+        }
+}
+
+// Text from the clipboard: as much as a subtitle can send goes in; a
+// character more, and 50 MB into the editor, are refused with the limit and
+// leave the box as it was.
+TEST_F(PastedContent, TextBeyondWhatTheRegionCanSendIsRefusedWithTheLimit) {
+    const QString at_limit(richtext::kMaxSubtitleCharacters, QChar(u'字'));
+    auto text = [](const QString& t) {
+        auto* data = new QMimeData;
+        data->setText(t);
+        return data;
+    };
+    paste(subtitle_box(), text(at_limit));
+    EXPECT_EQ(subtitle_box()->toPlainText(), at_limit);
+    EXPECT_TRUE(notifier.boxes.isEmpty());
+
+    paste(subtitle_box(), text(at_limit + QStringLiteral("!")));
+    EXPECT_TRUE(subtitle_box()->toPlainText().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(notifier.boxes, QStringList{richtext::tooMuchText(richtext::kMaxSubtitleCharacters)}, 10000);
+    EXPECT_TRUE(notifier.boxes.first().contains(QStringLiteral("8192")));
+
+    // What is there counts: a paste that would take the box past it is refused.
+    notifier.boxes.clear();
+    paste(subtitle_box(), text(at_limit));
+    QTest::keyClick(subtitle_box(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(subtitle_box()->toPlainText(), at_limit);
+    QTRY_COMPARE_WITH_TIMEOUT(notifier.boxes, QStringList{richtext::tooMuchText(richtext::kMaxSubtitleCharacters)}, 10000);
+
+    // The editor takes as much as a document can show, and no more.
+    notifier.boxes.clear();
+    const QString document_limit = QString(richtext::kMaxDocumentCharacters - 1, QChar(u'a')) + QStringLiteral("\n");
+    paste(editor_box(), text(document_limit));
+    EXPECT_EQ(editor_box()->document()->characterCount() - 1, richtext::kMaxDocumentCharacters);
+    QTest::keyClick(editor_box(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor_box()->document()->characterCount() - 1, richtext::kMaxDocumentCharacters);
+    QTRY_COMPARE_WITH_TIMEOUT(notifier.boxes, QStringList{richtext::tooMuchText(richtext::kMaxDocumentCharacters)}, 10000);
+
+    notifier.boxes.clear();
+    paste(editor_box(), text(QString(50 << 20, QChar(u'a'))));
+    EXPECT_TRUE(editor_box()->toPlainText().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(notifier.boxes, QStringList{richtext::tooMuchText(richtext::kMaxDocumentCharacters)},
+                              10000);
 }
 
 }  // namespace

@@ -19,8 +19,13 @@
 #include "platform/apppaths.h"
 #include "platform/keystate.h"
 #include "platform/richtext/document.h"
+#include "platform/file_failure.h"
+#include "platform/file_names.h"
 #include "platform/richtext/rtf.h"
+#include "platform/richtext/text_limits.h"
 #include "test_support.h"
+
+#include <sys/stat.h>
 
 using testsupport::readFile;
 
@@ -151,6 +156,20 @@ TEST_F(SubtitlePage, AVanishedFileIsWrittenAnewAndAFailedSaveIsReported) {
     EXPECT_TRUE(notifier.boxes[0].contains(path)) << notifier.boxes[0].toStdString();
 }
 
+// A region's file with more text than a subtitle can send is not loaded,
+// and the box stays read-only so that nothing typed is saved over it.
+TEST_F(SubtitlePage, AFileBeyondTheLimitIsNeverWrittenOver) {
+    const QByteArray bytes(richtext::kMaxSubtitleCharacters + 1, 'a');
+    const QString path = give_file("long.txt", bytes);
+    select_subtitle();
+    EXPECT_TRUE(editor()->toPlainText().isEmpty());
+    EXPECT_TRUE(editor()->isReadOnly());
+    EXPECT_EQ(log.lines.last().text, plat::failure_text(path, richtext::tooMuchText(richtext::kMaxSubtitleCharacters)));
+    type("B");
+    panel->commit_pending_edits();
+    EXPECT_EQ(readFile(path), bytes);
+}
+
 // A default document that cannot be made is told as it is made (once the
 // page is whole: a box waits for a person), naming it and the reason, in one
 // box and one red line; the typing that follows fails on the same file and
@@ -243,6 +262,30 @@ TEST_F(SubtitlePage, OpenReplacesTheCurrentFileOrAddsOne) {
     EXPECT_EQ(subtitle()->first_file->path.str(), first);
     EXPECT_EQ(log.lines.last().colour, LOG_RED);
     EXPECT_TRUE(find<QToolButton>("sbtn_open_single")->isEnabled());
+
+    // A FIFO, and more text than a subtitle can send, are refused by name
+    // before the region names them.
+    const QString fifo = dir.path() + "/pipe.rtf", full = dir.path() + "/full.txt", more = dir.path() + "/more.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(testsupport::writeFile(full, QByteArray(richtext::kMaxSubtitleCharacters, 'a')));
+    ASSERT_TRUE(testsupport::writeFile(more, QByteArray(richtext::kMaxSubtitleCharacters + 1, 'a')));
+    const struct {
+        const QString& path;
+        QString box;  // empty: taken
+    } cases[] = {
+        {fifo, plat::regular_file_refusal(fifo)},
+        {more, plat::failure_text(more, richtext::tooMuchText(richtext::kMaxSubtitleCharacters))},
+        {full, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        notifier.boxes.clear();
+        page()->choose_file = [&] { return c.path; };
+        testsupport::within_deadline("Open", [&] { click("sbtn_open_single"); });
+        EXPECT_EQ(notifier.boxes, c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        EXPECT_EQ(subtitle()->first_file->path.str(), c.box.isEmpty() ? c.path : first);
+    }
+    EXPECT_EQ(editor()->toPlainText().size(), richtext::kMaxSubtitleCharacters);
 }
 
 TEST_F(SubtitlePage, FormattingKeepsItsBoundsAndMarksTheDocument) {

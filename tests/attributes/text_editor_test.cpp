@@ -16,15 +16,19 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 
 #include "attributes/DocEdit.h"
 #include "fixture.h"
+#include "platform/file_names.h"
 #include "platform/keystate.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
 #include "platform/richtext/paginator.h"
 #include "platform/richtext/rvt.h"
+#include "platform/richtext/text_limits.h"
 #include "render/region_preview.h"
+#include "test_support.h"
 
 namespace {
 
@@ -444,6 +448,28 @@ TEST_F(TextEditor, InsertedTextFileIsSavedWithTheDocument) {
     control<QToolButton>("btn_open")->click();
     ASSERT_EQ(notifier.errors.size(), 1);
     EXPECT_TRUE(notifier.errors[0].startsWith("Error reading file\n" + missing)) << notifier.errors[0].toStdString();
+
+    // A FIFO is refused unopened; a file whose text would take the document
+    // past what it can show is refused with the limit, as RTF or as text.
+    const QString fifo = dir.path() + "/pipe.txt", text = dir.path() + "/long.txt", rtf = dir.path() + "/long.rtf";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const qsizetype left = richtext::kMaxDocumentCharacters - 2;  // "中文" is in
+    ASSERT_TRUE(testsupport::writeFile(text, QByteArray(left + 1, 'a')));
+    ASSERT_TRUE(testsupport::writeFile(rtf, "{\\rtf1\\ansi " + QByteArray(left + 1, 'a') + "}"));
+    const QString too_much = richtext::tooMuchText(richtext::kMaxDocumentCharacters);
+    const struct {
+        QString path;
+        int filter;
+        QString why;
+    } cases[] = {{fifo, 4, plat::regular_file_refusal(fifo)}, {text, 3, too_much}, {rtf, 2, too_much}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        notifier.errors.clear();
+        next_choice = {c.path, c.filter};
+        testsupport::within_deadline("inserting a file", [&] { control<QToolButton>("btn_open")->click(); });
+        EXPECT_EQ(notifier.errors, QStringList{"Error reading file\n" + c.path + " (" + c.why + ")"});
+        EXPECT_EQ(reread(path), QStringLiteral(u"中文"));
+    }
 }
 
 TEST_F(TextEditor, PictureBeyondTheLimitIsRefused) {

@@ -11,6 +11,18 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 QByteArray hex(const char* text) {
@@ -116,6 +128,45 @@ void turn_wheel(QWidget* window, const QPoint& at, int delta) {
     QWheelEvent e(in_window, window->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(handle, &e);
+}
+
+std::vector<special_file> special_files(const QString& folder) {
+    std::vector<special_file> out;
+    const QByteArray fifo = QFile::encodeName(folder + QStringLiteral("/pipe.png"));
+    if (::mkfifo(fifo.constData(), 0600) == 0) out.push_back({"a FIFO", QFile::decodeName(fifo)});
+    const QByteArray socket_path = QFile::encodeName(folder + QStringLiteral("/socket.txt"));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (s >= 0 && size_t(socket_path.size()) < sizeof address.sun_path) {
+        std::memcpy(address.sun_path, socket_path.constData(), size_t(socket_path.size()));
+        if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            out.push_back({"a socket", QFile::decodeName(socket_path)});
+    }
+    if (s >= 0) ::close(s);
+    out.push_back({"a folder", folder});
+    out.push_back({"a device", QStringLiteral("/dev/zero")});
+    return out;
+}
+
+void within_deadline(const char* what, const std::function<void()>& call, std::chrono::seconds limit) {
+    std::mutex m;
+    std::condition_variable returned;
+    bool done = false;
+    std::thread watch([&] {
+        std::unique_lock lock(m);
+        if (returned.wait_for(lock, limit, [&] { return done; })) return;
+        std::fprintf(stderr, "FAILED: %s did not return within %lld s\n", what, static_cast<long long>(limit.count()));
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
+    call();
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    returned.notify_one();
+    watch.join();
 }
 
 }  // namespace testsupport

@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 class QWidget;
 
@@ -50,5 +52,21 @@ QString fixture(const QString& relative);
 // ignores reaches its holders only where the program passes it on (the wheel
 // guard does). A delta of 120 is one notch up, -120 one notch down.
 void turn_wheel(QWidget* window, const QPoint& at, int delta);
+
+// Names from outside that are no regular file: a FIFO without a writer and a
+// socket made in `folder`, the folder itself and /dev/zero. Opening the FIFO
+// waits for ever; reading /dev/zero never ends.
+struct special_file {
+    const char* what;
+    QString path;
+};
+std::vector<special_file> special_files(const QString& folder);
+
+// Runs `call` here; when it has not returned within `limit`, the test program
+// ends at once with a failure naming `what`. Every test runs as a program of
+// its own under ctest, so a call that hangs fails its test rather than
+// holding the suite until ctest gives up.
+void within_deadline(const char* what, const std::function<void()>& call,
+                     std::chrono::seconds limit = std::chrono::seconds(30));
 
 }  // namespace testsupport

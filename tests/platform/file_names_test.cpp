@@ -7,9 +7,11 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using testsupport::hex;
@@ -56,4 +58,40 @@ TEST(FileNames, AFileUnderSuchANameIsSavedFoundAndRead) {
     EXPECT_TRUE(plat::read_whole_file(name, &back));
     EXPECT_EQ(back, "content");
     EXPECT_FALSE(plat::is_file(plat::file_name_text(folder)));
+}
+
+// Names from outside that are no regular file are refused with their name
+// and the reason before anything reads them; none of them may hold the
+// caller (the FIFO has no writer, /dev/zero no end). A regular file reads,
+// and one past a reader's limit is refused whole.
+TEST(FileNames, OnlyARegularFileIsOpenedAndNothingWaits) {
+    QTemporaryDir dir;
+    for (const testsupport::special_file& f : testsupport::special_files(dir.path())) {
+        SCOPED_TRACE(f.what);
+        const QString reason =
+            plat::system_reason(QFileInfo(f.path).isDir() ? EISDIR : plat::kNotRegularFile);
+        testsupport::within_deadline(f.what, [&] {
+            QString why;
+            EXPECT_EQ(plat::regular_file_refusal(f.path), plat::failure_text(f.path, reason));
+            EXPECT_EQ(plat::open_regular_file(f.path, &why), -1);
+            EXPECT_EQ(why, plat::failure_text(f.path, reason));
+            EXPECT_EQ(plat::open_regular_qfile(f.path), nullptr);
+            QByteArray bytes = "left";
+            EXPECT_FALSE(plat::read_whole_file(f.path, &bytes, &why, 1 << 20));
+            EXPECT_TRUE(bytes.isEmpty());
+            EXPECT_EQ(plat::read_failure(f.path), plat::failure_text(f.path, reason));
+        });
+    }
+    const QString file = dir.filePath("a.txt");
+    ASSERT_TRUE(testsupport::writeFile(file, "12345"));
+    QByteArray bytes;
+    QString why;
+    EXPECT_TRUE(plat::read_whole_file(file, &bytes, &why, 5));
+    EXPECT_EQ(bytes, "12345");
+    EXPECT_FALSE(plat::read_whole_file(file, &bytes, &why, 4));
+    EXPECT_EQ(why, plat::failure_text(file, EFBIG));
+    const std::unique_ptr<QFile> opened = plat::open_regular_qfile(file);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->readAll(), "12345");
+    EXPECT_EQ(plat::read_failure(dir.filePath("missing")), plat::failure_text(dir.filePath("missing"), ENOENT));
 }

@@ -394,6 +394,25 @@ TEST_F(PlayFileTest, OverlappingRegionsWriteNothing) {
     EXPECT_FALSE(QFileInfo::exists(path("tmp")));
 }
 
+// A screen whose size the play files' two-byte fields cannot hold stops the
+// run before anything is written, whatever its regions.
+TEST_F(PlayFileTest, AScreenTooLargeForThePlayFilesWritesNothing) {
+    for (const QSize size : {QSize(65536, 32), QSize(128, 70000), QSize(0, 32)}) {
+        SCOPED_TRACE(size.width());
+        notifier.messages.clear();
+        HandScreen s(size.width(), size.height(), 0);
+        program_struct* p = s.program("P");
+        s.region(p, "A", REGION_FESTIVAL, 65530, 0, 4, 16);
+        QList<render::bundle_row> rows;
+        EXPECT_FALSE(render::write_screen_bundles(s.screen, &rows));
+        ASSERT_EQ(notifier.messages.size(), 1u);
+        EXPECT_EQ(notifier.messages[0], QStringLiteral(u"显示屏尺寸 %1 x %2 超出节目文件所能记录的范围(每边 1 至 65535 像素)")
+                                            .arg(size.width())
+                                            .arg(size.height()));
+        EXPECT_FALSE(QFileInfo::exists(path("tmp")));
+    }
+}
+
 // A region the item table would place outside the screen stops every program
 // before anything is written, named with its program, as an overlap does.
 TEST_F(PlayFileTest, ARegionOutsideTheScreenWritesNothing) {
@@ -412,6 +431,12 @@ TEST_F(PlayFileTest, ARegionOutsideTheScreenWritesNothing) {
         {"above the top edge", 0, {0, -1, 16, 16}, true},
         {"inside a program border of 2", 2, {94, 14, 32, 16}, false},
         {"pushed past the edge by a program border of 2", 2, {95, 0, 32, 16}, true},
+        // Sums that wrap in 32 bits (the table would get x = 65488).
+        {"a left that wraps when the width is added", 0, {2147483600, 0, 100, 16}, true},
+        {"the widest width", 0, {0, 0, 2147483647, 16}, true},
+        {"a top that wraps when the height is added", 0, {0, 2147483600, 16, 100}, true},
+        {"a left that wraps with the program border", 2, {2147483646, 0, 16, 16}, true},
+        {"the most negative left", 0, {-2147483647 - 1, 0, 16, 16}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,8 @@
 #include "platform/richtext/pictures.h"
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/text_document.h"
+#include "platform/richtext/text_limits.h"
+#include "platform/file_names.h"
 
 #include "char_runs.h"
 #include "test_support.h"
@@ -463,3 +465,71 @@ TEST(PictureFiles, OnlyRegularFilesAreRead) {
     EXPECT_EQ(referencedPictureBytes(QStringLiteral("data:,a%20b")), QByteArray("a b"));
     EXPECT_EQ(referencedPictureBytes(QStringLiteral("data:image/png;BASE64,YWJj")), QByteArray("abc"));
 }
+
+namespace {
+
+// Dropped or pasted names of a FIFO, a socket, a folder and /dev/zero: each
+// is refused by name, unopened, in either box, and the paste returns at once;
+// a sound picture dropped with them still arrives in the editor.
+TEST(PasteNames, NamesThatAreNoRegularFileAreRefusedUnopened) {
+    QTemporaryDir dir;
+    const QString sound = dir.filePath(QStringLiteral("sound.png"));
+    ASSERT_TRUE(testsupport::writeFile(sound, encoded("PNG")));
+    for (const testsupport::special_file& f : testsupport::special_files(dir.path()))
+        for (PasteTarget target : {PasteTarget::Subtitle, PasteTarget::Editor}) {
+            const bool editor = target == PasteTarget::Editor;
+            SCOPED_TRACE(std::string(f.what) + (editor ? " into the editor" : " into the subtitle"));
+            const auto data = mime({{"text/uri-list", QUrl::fromLocalFile(f.path).toEncoded() + "\r\n" +
+                                                          QUrl::fromLocalFile(sound).toEncoded() + "\r\n"}});
+            EXPECT_TRUE(canPaste(*data, rules(target)));
+            QString refusal;
+            std::unique_ptr<TextDocument> doc;
+            testsupport::within_deadline(f.what, [&] { doc = pastedDocument(*data, rules(target), &refusal); });
+            EXPECT_EQ(refusal, plat::regular_file_refusal(f.path));
+            EXPECT_TRUE(refusal.startsWith(f.path)) << refusal.toStdString();
+            EXPECT_EQ(doc != nullptr, editor);
+            if (doc) EXPECT_EQ(shownPictures(*doc).size(), 1);
+        }
+    // A regular file offers the subtitle nothing: it is no drop there.
+    EXPECT_FALSE(canPaste(*mime({{"text/uri-list", QUrl::fromLocalFile(sound).toEncoded()}}), rules(PasteTarget::Subtitle)));
+}
+
+// Text is taken up to what may still go in and refused past it, from plain
+// text, RTF and HTML alike; HTML too long to read gives way to the plain
+// text beside it, which decides.
+TEST(PasteNames, TextBeyondTheLimitIsRefusedWithTheLimit) {
+    constexpr qsizetype kMax = 40;
+    auto limited = [](PasteTarget target) {
+        PasteRules r = rules(target);
+        r.maxCharacters = kMax;
+        return r;
+    };
+    const QByteArray fits = QByteArray(19, 'a') + "\r\n" + QByteArray(20, 'b');  // 19 + 1 + 20
+    const QByteArray over = fits + "c";
+    const QByteArray longHtml = "<p>" + QByteArray(kMax * 17, ' ') + "x</p>";
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QMimeData>()> data;
+        bool taken;
+    } cases[] = {
+        {"text at the limit", [&] { return mime({{"text/plain", fits}}); }, true},
+        {"text past it", [&] { return mime({{"text/plain", over}}); }, false},
+        {"rtf at the limit", [&] { return mime({{"text/rtf", "{\\rtf1\\ansi " + QByteArray(39, 'a') + "}"}}); }, true},
+        {"rtf past it", [&] { return mime({{"text/rtf", "{\\rtf1\\ansi " + QByteArray(41, 'a') + "}"}}); }, false},
+        {"html past it", [&] { return mime({{"text/html", "<p>" + QByteArray(41, 'a') + "</p>"}}); }, false},
+        {"long html beside short text", [&] { return mime({{"text/html", longHtml}, {"text/plain", "short"}}); }, true},
+        {"long html alone", [&] { return mime({{"text/html", longHtml}}); }, false},
+    };
+    for (const auto& c : cases)
+        for (PasteTarget target : {PasteTarget::Subtitle, PasteTarget::Editor}) {
+            SCOPED_TRACE(std::string(c.name) + (target == PasteTarget::Editor ? " into the editor" : " into the subtitle"));
+            QString refusal;
+            const std::unique_ptr<TextDocument> doc = pastedDocument(*c.data(), limited(target), &refusal);
+            EXPECT_EQ(doc != nullptr, c.taken);
+            EXPECT_EQ(refusal, c.taken ? QString() : tooMuchText(kMax));
+            if (doc) EXPECT_LE(documentCharacters(doc.get()), kMax);
+        }
+    EXPECT_TRUE(tooMuchText(kMax).contains(QStringLiteral("40"))) << tooMuchText(kMax).toStdString();
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "platform/richtext/files.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_names.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/rvt.h"
@@ -23,20 +24,19 @@ DocumentKind documentKind(const QString& path) {
     return DocumentKind::None;
 }
 
-bool loadDocumentFile(QTextDocument* doc, const QString& path, QString* error) {
+bool readDocumentFile(const QString& path, QByteArray* bytes, QString* error) {
+    return plat::read_whole_file(path, bytes, error, kMaxDocumentFileBytes);
+}
+
+bool loadDocumentFile(QTextDocument* doc, const QString& path, QString* error, qsizetype maxCharacters) {
     switch (documentKind(path)) {
     case DocumentKind::Rvt:
-        return loadRvtFile(doc, path, error);
+        return loadRvtFile(doc, path, error, maxCharacters);
     case DocumentKind::Rtf:
-        return loadRtfFile(doc, path, error);
+        return loadRtfFile(doc, path, error, maxCharacters);
     case DocumentKind::Txt: {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            if (error) *error = f.errorString();
-            return false;
-        }
         QString text;
-        if (!decodeTextFile(f.readAll(), TextEncoding::Ansi, &text, error)) return false;
+        if (!readTextFile(path, TextEncoding::Ansi, &text, error, maxCharacters)) return false;
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
         clearDocument(doc);
@@ -64,12 +64,13 @@ QByteArray documentBytes(const QTextDocument* doc, const QString& path) {
     }
 }
 
-bool loadDocumentBytes(QTextDocument* doc, const QByteArray& bytes, const QString& path, QString* error) {
+bool loadDocumentBytes(QTextDocument* doc, const QByteArray& bytes, const QString& path, QString* error,
+                       qsizetype maxCharacters) {
     switch (documentKind(path)) {
     case DocumentKind::Rvt:
-        return loadRvt(doc, bytes, error);
+        return loadRvt(doc, bytes, error, maxCharacters);
     case DocumentKind::Rtf:
-        return readRtf(doc, bytes, error);
+        return readRtf(doc, bytes, error, RtfPictures::Read, maxCharacters);
     default:
         break;
     }

@@ -1,11 +1,15 @@
 #include "platform/richtext/paste.h"
 
+#include "platform/file_names.h"
 #include "platform/image_size.h"
 #include "platform/richtext/paste_clean.h"
 #include "platform/richtext/pictures.h"
 #include "platform/richtext/rtf.h"
+#include "platform/richtext/text_limits.h"
 #include "platform/richtext/textfile.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMimeData>
 #include <QTextDocumentFragment>
@@ -49,18 +53,40 @@ QStringList localFiles(const QMimeData& data) {
     return out;
 }
 
+// A name that names something other than a regular file (a missing one
+// names nothing).
+bool special(const QString& path) { return QFileInfo::exists(path) && !plat::is_file(path); }
+
+bool anySpecial(const QStringList& files) { return std::any_of(files.begin(), files.end(), special); }
+
 // What the data offers that the target could keep, in the order tried. With
-// files on it, its plain text names them and is not taken.
+// files on it, its plain text names them and is not taken. The subtitle
+// takes nothing from files, but names those that are no regular file.
 std::vector<Source> sources(const QMimeData& data, const PasteRules& rules) {
     const bool editor = rules.target == PasteTarget::Editor;
-    const bool files = !localFiles(data).isEmpty();
+    const QStringList files = localFiles(data);
     std::vector<Source> out;
     if (!firstOf(data, rtfFormats()).isEmpty()) out.push_back(Source::Rtf);
     if (data.hasHtml()) out.push_back(Source::Html);
     if (editor && !pictureFormats(data).isEmpty()) out.push_back(Source::Picture);
-    if (editor && files) out.push_back(Source::Files);
-    if (!files && data.hasText()) out.push_back(Source::Text);
+    if (!files.isEmpty() && (editor || anySpecial(files))) out.push_back(Source::Files);
+    if (files.isEmpty() && data.hasText()) out.push_back(Source::Text);
     return out;
+}
+
+// Qt reads HTML whole before anything can be counted; HTML far longer than
+// the text that may still go in (16 characters of markup to one of text) is
+// left for the plain text that comes with it.
+bool tooLongToRead(const QString& html, qsizetype maxCharacters) {
+    return maxCharacters >= 0 && html.size() / 16 > maxCharacters;
+}
+
+// Whether plain text holds more characters than `max` once each line end is
+// one paragraph end ("\r\n" two units for one): told by its length alone
+// when it is twice as long.
+bool moreText(const QString& text, qsizetype max) {
+    if (text.size() <= max) return false;
+    return text.size() / 2 > max || text.size() - text.count(QLatin1String("\r\n")) > max;
 }
 
 // Qt makes every cell of an HTML table before anything can be left out, some
@@ -82,18 +108,35 @@ QTextCharFormat typingFormat(const CharInfo& t) {
     return f;
 }
 
+// The refusal of text past the limit: the box's whole limit, not what is left.
+QString tooMuchFor(const PasteRules& rules) {
+    return tooMuchText(rules.characterLimit >= 0 ? rules.characterLimit : rules.maxCharacters);
+}
+
 // Reads one source into `doc`, which has no layout: nothing in it is drawn,
-// and no picture it names is fetched. False when the source does not read.
-bool read(const QMimeData& data, Source source, const Settled& s, TextDocument& doc) {
+// and no picture it names is fetched. False when the source does not read;
+// *refusal then tells why when the operator should know (text beyond the
+// limit, files that are no regular files).
+bool read(const QMimeData& data, Source source, const Settled& s, TextDocument& doc, QStringList* refusal) {
     const bool editor = s.rules.target == PasteTarget::Editor;
+    const qsizetype max = s.rules.maxCharacters;
     QTextCursor c(&doc);
     switch (source) {
-    case Source::Rtf:
-        return readRtf(&doc, data.data(firstOf(data, rtfFormats())), nullptr,
-                       editor ? RtfPictures::Read : RtfPictures::Skip);
+    case Source::Rtf: {
+        QString error;
+        if (readRtf(&doc, data.data(firstOf(data, rtfFormats())), &error,
+                    editor ? RtfPictures::Read : RtfPictures::Skip, max))
+            return true;
+        if (max >= 0 && error == tooMuchText(max)) refusal->append(tooMuchFor(s.rules));
+        return false;
+    }
     case Source::Html: {
         const QString html = data.html();
         if (tooManyCells(html)) return false;
+        if (tooLongToRead(html, max)) {
+            refusal->append(tooMuchFor(s.rules));
+            return false;
+        }
         doc.setHtml(html);
         return true;
     }
@@ -103,15 +146,28 @@ bool read(const QMimeData& data, Source source, const Settled& s, TextDocument& 
         return false;
     case Source::Files:
         for (const QString& path : localFiles(data)) {
-            // Only what a picture reader takes by its first bytes is read.
+            // Nothing opens a name before it is known to be a regular file;
+            // the subtitle opens none at all.
+            QString why = editor || special(path) ? plat::regular_file_refusal(path) : QString();
             QByteArray bytes;
-            if (plat::pictureReaderUsed(QImageReader::imageFormat(path)) && readPictureFile(path, &bytes))
-                insertPicture(c, bytes);
+            if (why.isEmpty() && editor && readPictureFile(path, &bytes, &why)) {
+                // Only what a picture reader takes by its first bytes is kept.
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::ReadOnly);
+                if (plat::pictureReaderUsed(QImageReader::imageFormat(&buffer))) insertPicture(c, bytes);
+            }
+            if (!why.isEmpty()) refusal->append(why);
         }
         return true;
-    case Source::Text:
+    case Source::Text: {
+        const QString text = data.text();
+        if (max >= 0 && moreText(text, max)) {
+            refusal->append(tooMuchFor(s.rules));
+            return false;
+        }
         c.setCharFormat(typingFormat(s.rules.typing));
-        return insertText(c, data.text());
+        return insertText(c, text);
+    }
     }
     return false;
 }
@@ -120,21 +176,33 @@ bool read(const QMimeData& data, Source source, const Settled& s, TextDocument& 
 
 bool canPaste(const QMimeData& data, const PasteRules& rules) { return !sources(data, rules).empty(); }
 
-std::unique_ptr<TextDocument> pastedDocument(const QMimeData& data, const PasteRules& rules) {
+std::unique_ptr<TextDocument> pastedDocument(const QMimeData& data, const PasteRules& rules, QString* refusal) {
+    if (refusal) refusal->clear();
     const std::vector<Source> tried = sources(data, rules);
     if (tried.empty()) return nullptr;
     const Settled settled = paste_detail::settle(rules);
+    QStringList refused;
     for (Source source : tried) {
         TextDocument read_in;
-        if (!read(data, source, settled, read_in)) continue;
+        if (!read(data, source, settled, read_in, &refused)) continue;
         auto clean = std::make_unique<TextDocument>();
         setupDocument(clean.get());
         paste_detail::cleanInto(read_in, *clean, settled);
+        if (rules.maxCharacters >= 0 && documentCharacters(clean.get()) > rules.maxCharacters) {
+            refused.append(tooMuchFor(rules));
+            continue;
+        }
         if (!clean->isEmpty()) {
             mapDocumentFonts(clean.get());
+            // A source too long to read that another source made up for is
+            // no refusal; the files left out are.
+            if (rules.maxCharacters >= 0) refused.removeAll(tooMuchFor(rules));
+            if (refusal) *refusal = refused.join(QLatin1Char('\n'));
             return clean;
         }
     }
+    refused.removeDuplicates();
+    if (refusal) *refusal = refused.join(QLatin1Char('\n'));
     return nullptr;
 }
 

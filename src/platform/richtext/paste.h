@@ -23,7 +23,15 @@
 //   within richtext::kMaxTableCells (a table beyond that, or one inside a
 //   cell, becomes lines), an HTML rule becomes a horizontal line, and each
 //   picture whose bytes pass addPicture's checks comes with them; any other
-//   picture is left out before a decoder sees it.
+//   picture is left out before a decoder sees it;
+// - a file name is opened only once it is known to name a regular file
+//   (plat::read_whole_file); one that names a folder, a FIFO, a device or a
+//   socket is refused, for the subtitle too (which takes nothing from files
+//   but offers a drop naming such a file, so that the refusal is told);
+// - text beyond maxCharacters (text_limits.h) is refused: RTF is read only
+//   up to it, HTML more than 16 times as long passes to the plain text that
+//   comes with it, plain text is measured before it is laid out, and the
+//   clean document is measured again.
 #include "platform/colour.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/text_document.h"
@@ -45,13 +53,19 @@ struct PasteRules {
     CharInfo typing;                      // for text without a face, size or colour of its own
     int minSize = 1, maxSize = 256;       // points
     int tableCells = kMaxTableCells;      // cells the pasted tables may add (editor)
+    qsizetype maxCharacters = -1;         // characters the paste may bring; -1: any
+    qsizetype characterLimit = -1;        // the box's own limit, told in a refusal; -1: maxCharacters
 };
 
 // Whether the data holds something a paste would try (no source is read).
 bool canPaste(const QMimeData& data, const PasteRules& rules);
 
 // The data as a clean document for the target; null when nothing in it fits.
-std::unique_ptr<TextDocument> pastedDocument(const QMimeData& data, const PasteRules& rules);
+// *refusal tells the operator what was refused (text beyond the limit, each
+// file that is no regular file, "<file>: <reason>"), one line each; empty
+// when nothing was.
+std::unique_ptr<TextDocument> pastedDocument(const QMimeData& data, const PasteRules& rules,
+                                             QString* refusal = nullptr);
 
 // Inserts a document at the cursor as one edit, its pictures first.
 void insertDocument(QTextCursor& cursor, const QTextDocument& from);

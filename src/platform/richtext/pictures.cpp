@@ -1,9 +1,8 @@
 #include "platform/richtext/pictures.h"
 
+#include "platform/file_names.h"
 #include "platform/richtext/document.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QSet>
 #include <QTextDocument>
@@ -12,22 +11,7 @@
 namespace richtext {
 
 bool readPictureFile(const QString& path, QByteArray* bytes, QString* error) {
-    if (!QFileInfo(path).isFile()) {
-        if (error) *error = QStringLiteral("not a file");
-        return false;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    // One byte more than allowed tells a file that grew since its size was read.
-    if (f.size() > kMaxPictureFileBytes || (*bytes = f.read(kMaxPictureFileBytes + 1)).size() > kMaxPictureFileBytes) {
-        bytes->clear();
-        if (error) *error = QStringLiteral("picture file too large");
-        return false;
-    }
-    return true;
+    return plat::read_whole_file(path, bytes, error, kMaxPictureFileBytes);
 }
 
 QByteArray referencedPictureBytes(const QString& reference) {

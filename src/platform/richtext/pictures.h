@@ -12,8 +12,9 @@ namespace richtext {
 // Read no more than a picture within the pixel limits can take.
 constexpr qint64 kMaxPictureFileBytes = qint64(256) * 1024 * 1024;
 
-// Reads a picture file: a regular file only (a device or a pipe could give
-// bytes without end), of at most kMaxPictureFileBytes.
+// Reads a picture file: a regular file only (plat::read_whole_file: a
+// device or a pipe is refused unopened), of at most kMaxPictureFileBytes;
+// *error is "<file>: <reason>".
 bool readPictureFile(const QString& path, QByteArray* bytes, QString* error = nullptr);
 
 // The bytes a picture reference of pasted HTML stands for: the payload of a

@@ -19,13 +19,16 @@ namespace richtext {
 enum class RtfPictures { Read, Skip };
 
 // Replaces the document's content; on failure the document is unchanged.
+// Text past `maxCharacters` (text_limits.h; -1: any) fails the read, with
+// tooMuchText as the error, before more of it is held.
 bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error = nullptr,
-             RtfPictures pictures = RtfPictures::Read);
+             RtfPictures pictures = RtfPictures::Read, qsizetype maxCharacters = -1);
 // Inserts the document's content at the cursor.
-bool insertRtf(QTextCursor& cursor, const QByteArray& rtf, QString* error = nullptr);
+bool insertRtf(QTextCursor& cursor, const QByteArray& rtf, QString* error = nullptr, qsizetype maxCharacters = -1);
 QByteArray writeRtf(const QTextDocument* doc);
 
-bool loadRtfFile(QTextDocument* doc, const QString& path, QString* error = nullptr);
+// A regular file only (files.h, readDocumentFile).
+bool loadRtfFile(QTextDocument* doc, const QString& path, QString* error = nullptr, qsizetype maxCharacters = -1);
 bool saveRtfFile(const QTextDocument* doc, const QString& path, QString* error = nullptr);
 
 // The iconv code page of an RTF \fcharset, or of an \ansicpg number.

@@ -1,5 +1,7 @@
 #include "platform/richtext/document.h"
 #include "platform/richtext/rtf.h"
+#include "platform/richtext/files.h"
+#include "platform/richtext/text_limits.h"
 
 #include "platform/codepage.h"
 #include "platform/gfx/fonts.h"
@@ -212,7 +214,8 @@ struct FontEntry {
 
 class Reader {
 public:
-    Reader(const QByteArray& data, RtfPictures pictures) : d_(data), readPictures_(pictures == RtfPictures::Read) {}
+    Reader(const QByteArray& data, RtfPictures pictures, qsizetype maxCharacters = -1)
+        : d_(data), readPictures_(pictures == RtfPictures::Read), maxCharacters_(maxCharacters) {}
 
     bool parse(QString* error);
     void build(QTextCursor& cursor);
@@ -224,6 +227,7 @@ private:
     void text(const QByteArray& bytes);
     void flushBytes();
     void emitText(const QString& s);
+    void countText(qsizetype n);
     void endGroup();
     void beginGroup();
 
@@ -239,6 +243,8 @@ private:
 
     const QByteArray& d_;
     const bool readPictures_;
+    const qsizetype maxCharacters_;  // -1: any
+    qsizetype characters_ = 0;
     std::vector<Group> stack_;
     Group g_;
     QByteArray pendingBytes_;
@@ -376,6 +382,8 @@ void Reader::emitText(const QString& s) {
     default:
         return;
     }
+    countText(s.size());
+    if (!refusal_.isEmpty()) return;
     for (QChar ch : s) {
         const QTextCharFormat f = charFormat(ch.unicode() >= 0x2E80);
         if (!para_.runs.empty() && para_.runs.back().fmt == f &&
@@ -385,6 +393,13 @@ void Reader::emitText(const QString& s) {
             para_.runs.push_back({QString(ch), f, {}, {}});
         para_.endFmt = f;
     }
+}
+
+// Text beyond the limit stops the parse before any more of it is held.
+void Reader::countText(qsizetype n) {
+    characters_ += n;
+    if (maxCharacters_ >= 0 && characters_ > maxCharacters_ && refusal_.isEmpty())
+        refusal_ = tooMuchText(maxCharacters_);
 }
 
 void Reader::text(const QByteArray& bytes) {
@@ -455,6 +470,7 @@ void Reader::finishPicture() {
 
 void Reader::endParagraph() {
     flushBytes();
+    countText(1);
     Para p = para_;
     para_ = Para();
     QTextBlockFormat bf;
@@ -1234,8 +1250,9 @@ void Reader::build(QTextCursor& cursor) {
 
 }  // namespace
 
-bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error, RtfPictures pictures) {
-    Reader reader(rtf, pictures);
+bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error, RtfPictures pictures,
+             qsizetype maxCharacters) {
+    Reader reader(rtf, pictures, maxCharacters);
     if (!reader.parse(error)) return false;
     // Only a complete parse replaces the document.
     const bool undo = doc->isUndoRedoEnabled();
@@ -1254,8 +1271,8 @@ bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error, RtfPictu
     return true;
 }
 
-bool insertRtf(QTextCursor& cursor, const QByteArray& rtf, QString* error) {
-    Reader reader(rtf, RtfPictures::Read);
+bool insertRtf(QTextCursor& cursor, const QByteArray& rtf, QString* error, qsizetype maxCharacters) {
+    Reader reader(rtf, RtfPictures::Read, maxCharacters);
     if (!reader.parse(error)) return false;
     cursor.beginEditBlock();
     reader.build(cursor);
@@ -1264,13 +1281,9 @@ bool insertRtf(QTextCursor& cursor, const QByteArray& rtf, QString* error) {
     return true;
 }
 
-bool loadRtfFile(QTextDocument* doc, const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return readRtf(doc, f.readAll(), error);
+bool loadRtfFile(QTextDocument* doc, const QString& path, QString* error, qsizetype maxCharacters) {
+    QByteArray bytes;
+    return readDocumentFile(path, &bytes, error) && readRtf(doc, bytes, error, RtfPictures::Read, maxCharacters);
 }
 
 }  // namespace richtext

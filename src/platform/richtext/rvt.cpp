@@ -3,6 +3,8 @@
 #include "platform/atomic_file.h"
 #include "platform/gfx/fonts.h"
 #include "platform/richtext/document.h"
+#include "platform/richtext/files.h"
+#include "platform/richtext/text_limits.h"
 #include "platform/richtext/rvt_stream.h"
 
 #include <QDataStream>
@@ -112,7 +114,9 @@ constexpr double kMaxMargin = 16384;
 
 class Parser {
 public:
-    explicit Parser(const QByteArray& bytes) : in_(bytes) { in_.skip(kMagic.size()); }
+    Parser(const QByteArray& bytes, qsizetype maxCharacters) : in_(bytes), textBudget_(maxCharacters) {
+        in_.skip(kMagic.size());
+    }
 
     bool parse(Parsed* out, QString* error) {
         const quint16 version = in_.u16();
@@ -137,7 +141,9 @@ public:
             pictureNames_.insert(pictureName(data));
             out->pictures.push_back(std::move(data));
         }
-        return items(out->items, 0) && in_.left() == 0;
+        if (items(out->items, 0) && in_.left() == 0) return true;
+        if (!refusal_.isEmpty()) *error = refusal_;
+        return false;
     }
 
 private:
@@ -165,11 +171,12 @@ private:
         if (!bf || !bcf || !in_.fits(n, 12)) return false;
         item.format = *bf;
         item.blockChar = bcf->toCharFormat();
+        if (!spend(1)) return false;  // the paragraph's end
         item.fragments.reserve(n);
         for (quint32 i = 0; i < n; ++i) {
             QString text = in_.str();
             const auto cf = rvt::readFormat(in_, rvt::FormatKind::Char, pictureNames_);
-            if (!cf) return false;
+            if (!cf || !spend(text.size())) return false;
             item.fragments.push_back({std::move(text), cf->toCharFormat()});
         }
         return true;
@@ -226,6 +233,16 @@ private:
     rvt::In in_;
     QSet<QString> pictureNames_;
     qint64 cellBudget_ = kMaxTableCells;
+    // Text beyond the limit ends the parse (-1: any).
+    bool spend(qsizetype characters) {
+        if (textBudget_ < 0) return true;
+        if ((textBudget_ -= characters) >= 0) return true;
+        refusal_ = tooMuchText(limit_);
+        return false;
+    }
+    qsizetype textBudget_;
+    const qsizetype limit_ = textBudget_;
+    QString refusal_;
 };
 
 // The cursor stands in an empty block that the first block item reuses;
@@ -294,10 +311,10 @@ bool fail(QString* error, const QString& text) {
     return false;
 }
 
-bool parse(const QByteArray& bytes, Parsed* out, QString* error) {
+bool parse(const QByteArray& bytes, Parsed* out, QString* error, qsizetype maxCharacters) {
     if (!bytes.startsWith(kMagic)) return fail(error, QStringLiteral("not a document of this program"));
     QString why;
-    if (!Parser(bytes).parse(out, &why)) return fail(error, why.isEmpty() ? QStringLiteral("damaged document") : why);
+    if (!Parser(bytes, maxCharacters).parse(out, &why)) return fail(error, why.isEmpty() ? QStringLiteral("damaged document") : why);
     return true;
 }
 
@@ -336,10 +353,10 @@ QByteArray saveRvt(const QTextDocument* doc) {
     return bytes;
 }
 
-bool loadRvt(QTextDocument* doc, const QByteArray& bytes, QString* error) {
+bool loadRvt(QTextDocument* doc, const QByteArray& bytes, QString* error, qsizetype maxCharacters) {
     setupDocument(doc);
     Parsed parsed;
-    if (!parse(bytes, &parsed, error)) return false;
+    if (!parse(bytes, &parsed, error, maxCharacters)) return false;
     clearDocument(doc);
     if (parsed.hasFont) {
         QFont f = parsed.font;
@@ -356,9 +373,9 @@ bool loadRvt(QTextDocument* doc, const QByteArray& bytes, QString* error) {
     return true;
 }
 
-bool insertRvt(QTextCursor& cursor, const QByteArray& bytes, QString* error) {
+bool insertRvt(QTextCursor& cursor, const QByteArray& bytes, QString* error, qsizetype maxCharacters) {
     Parsed parsed;
-    if (!parse(bytes, &parsed, error)) return false;
+    if (!parse(bytes, &parsed, error, maxCharacters)) return false;
     cursor.beginEditBlock();
     fill(cursor, parsed);
     cursor.endEditBlock();
@@ -369,10 +386,9 @@ bool saveRvtFile(const QTextDocument* doc, const QString& path, QString* error) 
     return plat::write_file_atomically(path, saveRvt(doc), error);
 }
 
-bool loadRvtFile(QTextDocument* doc, const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return fail(error, f.errorString());
-    return loadRvt(doc, f.readAll(), error);
+bool loadRvtFile(QTextDocument* doc, const QString& path, QString* error, qsizetype maxCharacters) {
+    QByteArray bytes;
+    return readDocumentFile(path, &bytes, error) && loadRvt(doc, bytes, error, maxCharacters);
 }
 
 }  // namespace richtext

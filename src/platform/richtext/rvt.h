@@ -17,14 +17,17 @@ namespace richtext {
 
 constexpr quint16 kRvtVersion = 1;
 
+// Text past `maxCharacters` (text_limits.h; -1: any) fails the read, with
+// tooMuchText as the error, before anything is built.
 QByteArray saveRvt(const QTextDocument* doc);
-bool loadRvt(QTextDocument* doc, const QByteArray& bytes, QString* error = nullptr);
+bool loadRvt(QTextDocument* doc, const QByteArray& bytes, QString* error = nullptr, qsizetype maxCharacters = -1);
 
-// File forms; saving goes through a temporary file and a rename.
+// File forms; saving goes through a temporary file and a rename, reading
+// takes a regular file only (files.h, readDocumentFile).
 bool saveRvtFile(const QTextDocument* doc, const QString& path, QString* error = nullptr);
-bool loadRvtFile(QTextDocument* doc, const QString& path, QString* error = nullptr);
+bool loadRvtFile(QTextDocument* doc, const QString& path, QString* error = nullptr, qsizetype maxCharacters = -1);
 
 // Inserts an ".rvt" document at the cursor (the editor's "open" command).
-bool insertRvt(QTextCursor& cursor, const QByteArray& bytes, QString* error = nullptr);
+bool insertRvt(QTextCursor& cursor, const QByteArray& bytes, QString* error = nullptr, qsizetype maxCharacters = -1);
 
 }  // namespace richtext

@@ -1,8 +1,14 @@
 #include "platform/richtext/textfile.h"
 
 #include "platform/codepage.h"
+#include "platform/file_failure.h"
+#include "platform/file_names.h"
+#include "platform/richtext/files.h"
+#include "platform/richtext/text_limits.h"
 
 #include <QFile>
+#include <cerrno>
+#include <memory>
 #include <QStringDecoder>
 
 namespace richtext {
@@ -53,11 +59,19 @@ bool decodeTextFile(const QByteArray& bytes, TextEncoding encoding, QString* tex
     }
 }
 
+namespace {
+
+// Every line end as "\n": one paragraph end each.
+QString oneLineEnd(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar(u'\r'), QChar(u'\n'));
+    return text;
+}
+
+}  // namespace
+
 bool insertText(QTextCursor& cursor, const QString& text) {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QChar(u'\r'), QChar(u'\n'));
-    const QStringList lines = t.split(QChar(u'\n'));
+    const QStringList lines = oneLineEnd(text).split(QChar(u'\n'));
     cursor.beginEditBlock();
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0) cursor.insertBlock();
@@ -67,15 +81,36 @@ bool insertText(QTextCursor& cursor, const QString& text) {
     return true;
 }
 
-bool insertTextFile(QTextCursor& cursor, const QString& path, TextEncoding encoding, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
+bool readTextFile(const QString& path, TextEncoding encoding, QString* text, QString* error, qsizetype maxCharacters) {
+    text->clear();
+    const std::unique_ptr<QFile> f = plat::open_regular_qfile(path, error);
+    if (!f) return false;
+    // No character takes more than four bytes here (a UTF-16 line end), so a
+    // larger file is refused unread.
+    const qint64 maxBytes = maxCharacters < 0 ? kMaxDocumentFileBytes : 4 * qint64(maxCharacters) + 4;
+    const QByteArray bytes = f->size() > maxBytes ? QByteArray() : f->read(maxBytes + 1);
+    if (f->size() > maxBytes || bytes.size() > maxBytes) {
+        if (error) *error = maxCharacters < 0 ? plat::failure_text(path, EFBIG) : tooMuchText(maxCharacters);
         return false;
     }
+    if (f->error() != QFileDevice::NoError) {
+        if (error) *error = plat::failure_text(path, f->errorString());
+        return false;
+    }
+    if (!decodeTextFile(bytes, encoding, text, error)) return false;
+    *text = oneLineEnd(std::move(*text));
+    if (maxCharacters >= 0 && text->size() > maxCharacters) {
+        text->clear();
+        if (error) *error = tooMuchText(maxCharacters);
+        return false;
+    }
+    return true;
+}
+
+bool insertTextFile(QTextCursor& cursor, const QString& path, TextEncoding encoding, QString* error,
+                    qsizetype maxCharacters) {
     QString text;
-    if (!decodeTextFile(f.readAll(), encoding, &text, error)) return false;
-    return insertText(cursor, text);
+    return readTextFile(path, encoding, &text, error, maxCharacters) && insertText(cursor, text);
 }
 
 }  // namespace richtext

@@ -22,6 +22,14 @@ bool looksLikeUtf16(const QByteArray& bytes);
 // Inserts the text at the cursor in the cursor's character format: each line
 // becomes a paragraph ("\r\n", "\n" and "\r" all end a line).
 bool insertText(QTextCursor& cursor, const QString& text);
-bool insertTextFile(QTextCursor& cursor, const QString& path, TextEncoding encoding, QString* error = nullptr);
+
+// The text of a regular file, every line end made "\n"; false with *error
+// when it cannot be read or decoded, or holds more than `maxCharacters`
+// (text_limits.h; -1: any), which fails with tooMuchText and, when the file's
+// size alone tells, before it is read.
+bool readTextFile(const QString& path, TextEncoding encoding, QString* text, QString* error = nullptr,
+                  qsizetype maxCharacters = -1);
+bool insertTextFile(QTextCursor& cursor, const QString& path, TextEncoding encoding, QString* error = nullptr,
+                    qsizetype maxCharacters = -1);
 
 }  // namespace richtext

@@ -1,9 +1,12 @@
 // Sheets of ".xls" workbooks, read by the "xls_reader" child.
 #include "platform/xls/spreadsheet.h"
 
+#include "platform/file_names.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
@@ -63,6 +66,10 @@ void Workbook::close() {
 
 void Workbook::startOpen(const QString& path) {
     close();
+    // The child would wait on a FIFO until its time ran out: a name of
+    // something that is no regular file is refused at once.
+    if (QFileInfo::exists(path) && !plat::is_file(path))
+        return finish(outcome::refused, plat::regular_file_refusal(path));
     opening_ = path;
     start(step::listing, {path});
 }

@@ -15,8 +15,9 @@
 // ended and the file refused; so is one that writes more than a reply can
 // hold.
 //
-// Refused, with a message for the operator: a file that is missing,
-// unreadable, damaged or not a workbook, or that the reader could not finish
+// Refused, with a message for the operator: a name that is no regular file
+// (at once, plat::regular_file_refusal), a file that is missing, unreadable,
+// damaged or not a workbook, or that the reader could not finish
 // ("文件格式错误"), a workbook with a password (its cells are encrypted), a
 // sheet of more than kMaxSheetColumns columns or kMaxSheetCells cells
 // (checked before any cell is read) or whose cells hold more than

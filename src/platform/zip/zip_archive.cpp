@@ -34,6 +34,11 @@ ZipReader::~ZipReader() { close(); }
 
 bool ZipReader::open(const QString& path, QString* error) {
     close();
+    // libzip opens by name: a FIFO, a device or a folder is refused first.
+    if (const QString why = read_failure(path); !why.isEmpty()) {
+        fail(error, why);
+        return false;
+    }
     za_ = openArchive(path, path, ZIP_RDONLY | ZIP_CHECKCONS, "cannot open %1: %2", error);
     if (!za_) return false;
     const zip_int64_t n = zip_get_num_entries(za_, 0);

@@ -7,7 +7,6 @@
 #include "platform/file_failure.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <cerrno>
@@ -235,13 +234,12 @@ bool ZipWriter::addSource(const QByteArray& rawName, zip_source_t* src, QString*
 
 bool ZipWriter::addFile(const QByteArray& rawName, const QString& sourcePath, QString* error) {
     if (!canAdd(rawName, error)) return false;
-    // Fail now, not when the archive is written, for a file that cannot be read.
-    QFile probe(sourcePath);
-    if (!QFileInfo(sourcePath).isFile() || !probe.open(QIODevice::ReadOnly)) {
-        fail(error, QStringLiteral("cannot read %1").arg(sourcePath));
+    // Fail now, not when the archive is written, for a file that cannot be
+    // read; a name that is no regular file is never opened.
+    if (const QString why = read_failure(sourcePath); !why.isEmpty()) {
+        fail(error, why);
         return false;
     }
-    probe.close();
     zip_source_t* src = zip_source_file(za_, QFile::encodeName(sourcePath).constData(), 0, -1);
     if (!src) {
         fail(error, QStringLiteral("cannot read %1: %2").arg(sourcePath, archiveError(za_)));

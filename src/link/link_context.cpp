@@ -125,7 +125,12 @@ void start_transfer(link_hold hold, link_job job) {
     auto ended = [=, done = std::move(job.done)]() mutable {
         kept.reset();
         for (const QString& text : *notices) message_box(text);
-        if (end->stopped) log_message(LOG_RED, text_transfer_stopped());
+        if (end->stopped) {
+            if (link->tell_stopped)
+                link->tell_stopped(text_transfer_stopped());
+            else
+                log_message(LOG_RED, text_transfer_stopped());
+        }
         if (done) done(*end);
         emit link->transfer_finished();
     };

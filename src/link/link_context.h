@@ -12,7 +12,8 @@
 // meanwhile without moving it. What it posts, then its boxes, then its end
 // arrive here in that order, after it has closed everything it opened. A
 // stop (stop_transfer_and_wait: the main window's close; a quit) ends it at
-// its next frame boundary; the message log then says it was stopped.
+// its next frame boundary; the message log (or tell_stopped) then says it
+// was stopped.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -60,6 +61,8 @@ public:
     std::function<QList<serial_port_entry>()> serial_ports;
     // Told of every pause a transfer keeps, here, in order (tests).
     std::function<void(int ms)> pause_taken;
+    // Says that a transfer was stopped; empty: a red line in the message log.
+    std::function<void(const QString&)> tell_stopped;
 
     LinkStatusPanel* status = nullptr;
     QString status_text;  // the last status text set

@@ -152,44 +152,9 @@ void link_session::notice(const QString& text) {
 }
 
 // ---------------------------------------------------------------------------
-
-int link_open(link_session& s) {
-    const int mode = s.destination.mode;
-    if (mode != 0 && mode != 1) return 0;
-    if (s.stopping()) {
-        s.withheld = true;
-        return link_stopped;
-    }
-    s.exchange_failed = false;
-    if (mode == 0) return serial_open(s);
-    if (!s.destination.set_if.isEmpty()) direct_link_setup(s);
-    return network_open(s);
-}
-
-int link_send(link_session& s, const std::uint8_t* buffer, int length) {
-    int r = 0;
-    if (s.destination.mode == 0)
-        r = serial_send(s, buffer, length);
-    else if (s.destination.mode == 1)
-        r = network_send(s, buffer, length);
-    else
-        return 0;
-    if (r == 0) s.exchange_failed = true;
-    return r;
-}
-
-int link_send(link_session& s, const QByteArray& frame) {
-    return link_send(s, reinterpret_cast<const std::uint8_t*>(frame.constData()), int(frame.size()));
-}
-
-int link_close(link_session& s) {
-    if (s.destination.mode == 0) return serial_close(s);
-    if (s.destination.mode == 1) return network_close(s);
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
 // Serial
+
+namespace {
 
 int serial_open(link_session& s) {
     if (!open_serial_device(s.vcm1(), s.destination.port_device, s.destination.baud)) {
@@ -205,7 +170,6 @@ int serial_send(link_session& s, const std::uint8_t* buffer, int length) {
         return link_stopped;
     }
     QSerialPort& port = s.vcm1();
-    s.link_busy = 1;
     bool accepted = false;
     for (int attempt = 0; attempt < s.timing.attempts && !accepted && port.isOpen(); ++attempt) {
         // The frame in flight has had its answer's wait; no second attempt
@@ -232,7 +196,6 @@ int serial_send(link_session& s, const std::uint8_t* buffer, int length) {
         }
         accepted = level >= 2;
     }
-    s.link_busy = 0;
     if (accepted) return 1;
     if (s.withheld) return link_stopped;
     s.notice(s.texts.send_failure);
@@ -245,7 +208,6 @@ int serial_close(link_session& s) {
     return 1;
 }
 
-// ---------------------------------------------------------------------------
 // Network
 
 void direct_link_setup(link_session& s) {
@@ -296,4 +258,43 @@ int network_close(link_session& s) {
     if (s.connected_now()) drop_connection(s);
     s.status(close_status(s));
     return 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+int link_open(link_session& s) {
+    const int mode = s.destination.mode;
+    if (mode != 0 && mode != 1) return 0;
+    if (s.stopping()) {
+        s.withheld = true;
+        return link_stopped;
+    }
+    s.exchange_failed = false;
+    if (mode == 0) return serial_open(s);
+    if (!s.destination.set_if.isEmpty()) direct_link_setup(s);
+    return network_open(s);
+}
+
+int link_send(link_session& s, const std::uint8_t* buffer, int length) {
+    int r = 0;
+    if (s.destination.mode == 0)
+        r = serial_send(s, buffer, length);
+    else if (s.destination.mode == 1)
+        r = network_send(s, buffer, length);
+    else
+        return 0;
+    if (r == 0) s.exchange_failed = true;
+    return r;
+}
+
+int link_send(link_session& s, const QByteArray& frame) {
+    return link_send(s, reinterpret_cast<const std::uint8_t*>(frame.constData()), int(frame.size()));
+}
+
+int link_close(link_session& s) {
+    if (s.destination.mode == 0) return serial_close(s);
+    if (s.destination.mode == 1) return network_close(s);
+    return 0;
 }

@@ -122,7 +122,6 @@ public:
     bool exchange_failed = false;
     // A frame was held back because a stop was asked.
     bool withheld = false;
-    int link_busy = 0;  // 1 while a serial frame waits for its answer
 
     bool stopping() const;
     // Waits ms by the steady clock; false, at once, when a stop is asked.
@@ -146,14 +145,6 @@ int link_open(link_session& session);
 int link_send(link_session& session, const std::uint8_t* buffer, int length);
 int link_send(link_session& session, const QByteArray& frame);
 int link_close(link_session& session);
-
-int serial_open(link_session& session);
-int network_open(link_session& session);
-void direct_link_setup(link_session& session);
-int serial_send(link_session& session, const std::uint8_t* buffer, int length);
-int network_send(link_session& session, const std::uint8_t* buffer, int length);
-int serial_close(link_session& session);
-int network_close(link_session& session);
 
 // Closes the port and opens the device with 8N1, no flow control, modem lines
 // off, at baud; false when it does not open.

@@ -42,18 +42,25 @@ QByteArray clock_data(const QDateTime& local) {
 }
 
 namespace {
+// Each frame in a session of its own; the success box once all went through.
 void send_closing_on_failure(link_context& link, const QList<QByteArray>& frames, const QString& success,
                              const std::function<void(bool)>& done) {
-    frame_plan plan;
-    plan.frames = frames;
-    plan.after_failure = failed_send::close_link;
-    plan.success = success;
-    send_frames(link, plan, [done](const single_frame_result& r) {
+    QList<frame_plan> sessions;
+    for (const QByteArray& frame : frames) {
+        frame_plan plan;
+        plan.frames = {frame};
+        plan.after_failure = failed_send::close_link;
+        sessions << plan;
+    }
+    sessions.last().success = success;
+    send_sessions(link, sessions, [done](const single_frame_result& r) {
         if (done) done(r.ok());
     });
 }
 }  // namespace
 
+// A controller may reset its link once it has new parameters: the play code
+// goes on a link opened anew.
 void send_screen_params(link_context& link, const QByteArray& block, std::function<void(bool)> done) {
     send_closing_on_failure(link,
                             {ledlink::make_frame(ledlink::cmd_write_screen_params, block),

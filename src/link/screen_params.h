@@ -26,9 +26,11 @@ constexpr int clock_size = 10;
 QByteArray screen_param_block(const QString& name, int width, int height, int colour, int oe, int da);
 QByteArray clock_data(const QDateTime& local);
 
-// Parameters, then play control 1, in one session; shows "发送参数成功!" only
-// when both went through. Both commands close the link behind a failed send;
-// done(ok) runs once the transfer has ended.
+// Parameters, then play control 1: two sessions (open, send, close each) in
+// one transfer, the second only when the first went through, nothing of
+// another command between them; shows "发送参数成功!" only when both went
+// through. Both commands close the link behind a failed send; done(ok) runs
+// once the transfer has ended.
 void send_screen_params(link_context& link, const QByteArray& block, std::function<void(bool)> done = {});
 // Shows "时间校正成功!" when the clock frame went through.
 void send_clock(link_context& link, const QDateTime& local, std::function<void(bool)> done = {});

@@ -31,9 +31,17 @@ single_frame_result run_frames(link_session& s, const frame_plan& plan) {
 }
 
 void send_frames(link_context& link, frame_plan plan, std::function<void(const single_frame_result&)> done) {
+    send_sessions(link, {std::move(plan)}, std::move(done));
+}
+
+void send_sessions(link_context& link, QList<frame_plan> sessions,
+                   std::function<void(const single_frame_result&)> done) {
     auto result = std::make_shared<single_frame_result>();
     link_job job;
-    job.run = [plan = std::move(plan), result](link_session& s) { *result = run_frames(s, plan); };
+    job.run = [sessions = std::move(sessions), result](link_session& s) {
+        for (const frame_plan& plan : sessions)
+            if (!(*result = run_frames(s, plan)).ok()) return;
+    };
     job.done = [result, done](const transfer_end&) {
         if (done) done(*result);
     };

@@ -1,14 +1,16 @@
 #pragma once
 // Settings frames to the controller of the current screen as one transfer:
-// link_open, then link_send for each frame in order, then link_close, each
-// only after the previous one returned 1, all under one hold of the link (a
-// link held by another command refuses it with the busy message, nothing
-// sent). A failed open or close ends it. A failed send ends it too and, by
-// the caller's choice, either goes without the close (the play-control and
-// settings commands: the status panel keeps what it said) or closes the link
-// with its status; either way the transfer's end closes the port and the
-// connection. A stop closes it at the next frame. The transport reports its
-// own failures; the boxes come once the transfer has ended.
+// one session or more, each link_open, then link_send for each of its frames
+// in order, then link_close, each step only after the previous one returned
+// 1, all under one hold of the link (a link held by another command refuses
+// it with the busy message, nothing sent), so that nothing of another command
+// comes between the sessions. A failed open or close ends it. A failed send
+// ends it too and, by the caller's choice, either goes without the close (the
+// play-control and settings commands: the status panel keeps what it said)
+// or closes the link with its status; either way the transfer's end closes
+// the port and the connection. A stop closes it at the next frame. The
+// transport reports its own failures; the boxes come once the transfer has
+// ended.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -45,6 +47,10 @@ struct frame_plan {
 
 // done runs here once the transfer has ended (at once when the link is held).
 void send_frames(link_context& link, frame_plan plan, std::function<void(const single_frame_result&)> done = {});
+// The sessions one after the other, each only when the one before went
+// through; done has the result of the last session run.
+void send_sessions(link_context& link, QList<frame_plan> sessions,
+                   std::function<void(const single_frame_result&)> done = {});
 
 // On the transfer's thread: the steps themselves.
 single_frame_result run_frames(link_session& session, const frame_plan& plan);

@@ -88,12 +88,6 @@ bool transfer_runner::start(std::function<void(transfer_channel&)> work, std::fu
     return true;
 }
 
-void transfer_runner::request_stop() {
-    if (run_) run_->request_stop();
-}
-
-bool transfer_runner::stop_requested() const { return run_ && run_->stop_requested(); }
-
 bool transfer_runner::stop_and_wait(int ms) {
     if (!run_) return true;
     run_->request_stop();

@@ -49,8 +49,6 @@ public:
     // returned and everything it posted has run. Refused (false) while a
     // run is on.
     bool start(std::function<void(transfer_channel&)> work, std::function<void()> ended);
-    void request_stop();
-    bool stop_requested() const;
     // Requests a stop and waits at most ms for the worker to end, running no
     // event loop; then delivers what it posted and its end. False when it
     // did not end in time (its end comes later through the event loop).

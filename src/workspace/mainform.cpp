@@ -329,7 +329,12 @@ void TForm1::closeEvent(QCloseEvent* e) {
 }
 
 void TForm1::stop_transfer() {
-    if (link_context* link = current_link()) link->stop_transfer_and_wait();
+    link_context* link = current_link();
+    if (!link) return;
+    // The message log ends with the program: from a stop signal on, the
+    // stop is said where it stays.
+    if (stop_signal_received()) link->tell_stopped = report_unattended;
+    link->stop_transfer_and_wait();
 }
 
 // False when the window stays: the operator cancelled the close to go on

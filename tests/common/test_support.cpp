@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +31,28 @@ QByteArray hex(const char* text) {
     for (const char* p = text; *p; ++p)
         if (isxdigit(static_cast<unsigned char>(*p))) digits.append(*p);
     return QByteArray::fromHex(digits);
+}
+
+error_output_capture::error_output_capture() {
+    std::fflush(stderr);
+    const int file = ::open(QFile::encodeName(dir_.filePath(QStringLiteral("stderr.txt"))).constData(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0) return;
+    saved_ = ::dup(2);
+    ::dup2(file, 2);
+    ::close(file);
+}
+
+error_output_capture::~error_output_capture() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+}
+
+QByteArray error_output_capture::text() const {
+    std::fflush(stderr);
+    return readFile(dir_.filePath(QStringLiteral("stderr.txt")));
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {

@@ -33,6 +33,21 @@ QString writeScript(const QString& path, const QByteArray& body);
 // as well.
 QStringList loggedDuring(const char* category, const std::function<void()>& run);
 
+// The error output (descriptor 2) goes to a file while this lives; text()
+// is what was written so far.
+class error_output_capture {
+public:
+    error_output_capture();
+    ~error_output_capture();
+    error_output_capture(const error_output_capture&) = delete;
+    error_output_capture& operator=(const error_output_capture&) = delete;
+    QByteArray text() const;
+
+private:
+    QTemporaryDir dir_;
+    int saved_ = -1;
+};
+
 // A picture of one colour, encoded in the format ("PNG", "JPEG", "BMP", ...).
 QByteArray encodedPicture(QSize size, const QColor& fill, const char* format = "PNG");
 

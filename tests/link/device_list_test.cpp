@@ -124,7 +124,7 @@ TEST_F(SendingDialog, RefusesToCloseWhileItsTransferRuns) {
         EXPECT_TRUE(stayed);
         EXPECT_EQ(notifier.boxes, QStringList({"正在通信中,请稍后再退出", "正在通信中,请稍后再退出"}));
         EXPECT_FALSE(QFile::exists(plat::programFile(QStringLiteral("config.cfg"))));
-        ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().contains(0); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.fake().bundles().contains(0); }, 30000));
         EXPECT_EQ(host.fake().bundles().value(0), bundle);
         EXPECT_TRUE(form->close());
         QFile::remove(plat::programFile(QStringLiteral("config.cfg")));
@@ -154,7 +154,7 @@ TEST_F(SendingDialog, SendButtonRunsTheTransfer) {
     EXPECT_TRUE(log.contains(QStringLiteral("  准备发送 Program-1   ( 1300 B )"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("  Program-1   ( 1300 B ) 发送成功!")));
     EXPECT_FALSE(form->isVisible());  // closed itself
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().contains(0); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.fake().bundles().contains(0); }, 30000));
     EXPECT_EQ(host.fake().bundles().value(0), bundle);
 
     // The next opening starts from nothing: gauge and percentage at zero.

@@ -2,6 +2,7 @@
 // and its target, the serial probe against the fake controller on a
 // pseudo-terminal, the UDP answers on loopback and the program read-back.
 #include <QSerialPort>
+#include <QTest>
 #include <QUdpSocket>
 #include <optional>
 
@@ -118,15 +119,16 @@ TEST(DiscoveryUdp, LoopbackResponderAnswersBecomeRows) {
     host.fake().set_search_replies({fake::identity_datagram(f, 198), fake::identity_datagram(f, 197)}, listener.port());
 
     QList<search_row> rows;
+    int answers = 0;
     QObject::connect(&listener, &discovery_listener::datagram_received, [&](const QByteArray& d, const QString& from) {
+        ++answers;
         if (auto row = network_row_from(d, from, names_type, built_in_texts())) rows << *row;
     });
     QUdpSocket client;
     const QHostAddress sent =
         broadcast_discovery(client, QStringLiteral("10.20.30.40"), QHostAddress::LocalHost, fake_port);
     EXPECT_EQ(sent, QHostAddress(QHostAddress::LocalHost));
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return !rows.isEmpty(); }, 5000));
-    fake::FakeControllerHost::wait_until([] { return false; }, 100);  // the 197-byte answer too
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 2; }, 30000));  // the 197-byte answer too
 
     EXPECT_EQ(host.fake().events(), QStringList{QStringLiteral("search 10.20.30.40")});
     EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
@@ -159,14 +161,14 @@ protected:
     void discover() {
         auto ended = std::make_shared<bool>(false);
         serial_discover(link_hold(*link), sink, setup, [ended] { *ended = true; });
-        ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return *ended; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *ended; }, 30000));
     }
     // The read-back to its end: the bytes received.
     QByteArray read_back() {
         auto got = std::make_shared<std::optional<QByteArray>>();
         read_controller_info(*link, setup.timing,
                              [got](const QByteArray& b, int count) { *got = b.left(std::max(count, 0)); });
-        EXPECT_TRUE(fake::FakeControllerHost::wait_until([&] { return got->has_value(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return got->has_value(); }, 30000));
         return got->value_or(QByteArray());
     }
     int queries() {

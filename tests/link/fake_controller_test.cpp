@@ -2,12 +2,12 @@
 // tests means something.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "fake_controller.h"
 #include "test_support.h"
@@ -26,8 +26,8 @@ QStringList send_raw(const QByteArray& bytes) {
     s.waitForBytesWritten(3000);
     s.disconnectFromHost();
     if (s.state() != QAbstractSocket::UnconnectedState) s.waitForDisconnected(3000);
-    fake::FakeControllerHost::wait_until([&] { return !host.fake().errors().isEmpty(); }, 3000);
-    fake::FakeControllerHost::wait_until([] { return false; }, 50);  // let the rest arrive
+    // The fake has read all there was once it has seen the connection close.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 30000));
     return host.fake().errors();
 }
 
@@ -72,17 +72,20 @@ TEST(FakeControllerProgram, TheLogFileTimesEveryLine) {
     program.start(QStringLiteral(LED_BIN_DIR "/fake_controller"),
                   {"--tcp", "0", "--pty", "--ack", "late:30", "--log", log_path});
     ASSERT_TRUE(program.waitForStarted(10000));
+    // It says where it listens once it is ready.
     QString pty;
     quint16 port = 0;
-    QElapsedTimer t;
-    t.start();
-    while ((pty.isEmpty() || !port) && t.elapsed() < 20000 && program.waitForReadyRead(1000)) {
-        while (program.canReadLine()) {
-            const QString line = QString::fromUtf8(program.readLine()).trimmed();
-            if (line.startsWith(QLatin1String("serial "))) pty = line.mid(7);
-            if (line.startsWith(QLatin1String("TCP "))) port = quint16(line.section(QLatin1Char(':'), -1).toUInt());
-        }
-    }
+    const bool ready = QTest::qWaitFor(
+        [&] {
+            while (program.canReadLine()) {
+                const QString line = QString::fromUtf8(program.readLine()).trimmed();
+                if (line.startsWith(QLatin1String("serial "))) pty = line.mid(7);
+                if (line.startsWith(QLatin1String("TCP "))) port = quint16(line.section(QLatin1Char(':'), -1).toUInt());
+            }
+            return !pty.isEmpty() && port;
+        },
+        60000);
+    ASSERT_TRUE(ready) << program.readAllStandardError().toStdString();
     ASSERT_FALSE(pty.isEmpty());
     ASSERT_NE(port, 0);
 
@@ -91,7 +94,7 @@ TEST(FakeControllerProgram, TheLogFileTimesEveryLine) {
     serial.setPortName(pty);
     ASSERT_TRUE(serial.open(QIODevice::ReadWrite));
     serial.write(hex("55 AA A2 00 00 00 00 01 03 03"));
-    for (int i = 0; i < 500 && serial.bytesAvailable() == 0; ++i) serial.waitForReadyRead(20);
+    ASSERT_TRUE(serial.waitForReadyRead(60000));  // the answer, 30 ms late
     EXPECT_EQ(serial.readAll(), hex("03"));
     QTcpSocket tcp;
     tcp.connectToHost(QHostAddress::LocalHost, port);
@@ -101,20 +104,26 @@ TEST(FakeControllerProgram, TheLogFileTimesEveryLine) {
     tcp.disconnectFromHost();
     if (tcp.state() != QAbstractSocket::UnconnectedState) tcp.waitForDisconnected(5000);
 
+    // Every line is in the file once the connection's close is.
     QList<fake::timed_line> lines;
-    t.restart();
-    while (lines.size() < 5 && t.elapsed() < 20000) {
-        program.waitForReadyRead(50);
-        QFile f(log_path);
-        lines.clear();
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& raw : f.readAll().split('\n')) {
-            if (raw.isEmpty()) continue;
-            fake::timed_line l;
-            EXPECT_TRUE(fake::parse_log_file_line(QString::fromUtf8(raw), &l)) << raw.toStdString();
-            lines << l;
-        }
-    }
+    QStringList unreadable;
+    const bool written = QTest::qWaitFor(
+        [&] {
+            lines.clear();
+            unreadable.clear();
+            for (const QByteArray& raw : testsupport::readFile(log_path).split('\n')) {
+                fake::timed_line l;
+                if (raw.isEmpty()) continue;
+                if (fake::parse_log_file_line(QString::fromUtf8(raw), &l))
+                    lines << l;
+                else
+                    unreadable << QString::fromUtf8(raw);
+            }
+            return !lines.isEmpty() && lines.last().line == QLatin1String("tcp 1 closed");
+        },
+        60000);
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join('\n').toStdString();
     program.terminate();
     program.waitForFinished(10000);
     QStringList texts;

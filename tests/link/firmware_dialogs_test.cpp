@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -134,8 +135,8 @@ TEST_F(FirmwareDialog, AStoppedUpdateSaysSoAndTheNextOneStartsClean) {
     auto* bar = control<QProgressBar>(&form, "pb1");
     flash->click();
     EXPECT_FALSE(flash->isEnabled());
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
-        [&] { return host.fake().frame_log().contains(QStringLiteral("serial flash block 1 512")); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return host.fake().frame_log().contains(QStringLiteral("serial flash block 1 512")); }, 30000));
     ASSERT_TRUE(link->stop_transfer_and_wait());
     // Delivered there and then: no event loop ran since the stop.
     EXPECT_FALSE(link_in_use(*link));

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
@@ -366,9 +367,12 @@ TEST_F(ScreenDialog, TypeWithoutColourModesKeepsAValidModeAndRefusesToSend) {
     EXPECT_EQ(card().Screen_Color, 0);
     EXPECT_FALSE(get("sbtn_send")->isEnabled());
     EXPECT_TRUE(get<QTextEdit>("redt_info")->toPlainText().contains(screensetup::no_colour_mode_text()));
+    QSignalSpy transfers(link.get(), &link_context::transfer_finished);
     form->sbtn_sendClick();
     EXPECT_EQ(codes.boxes, QStringList({screensetup::no_colour_mode_text()}));
-    EXPECT_FALSE(wait_events(1, 200));
+    // No transfer started: none holds the link, none ended.
+    EXPECT_FALSE(link_in_use(*link));
+    EXPECT_EQ(transfers.count(), 0);
 }
 
 TEST_F(ScreenDialog, ButtonsSendWhatTheControlsShow) {
@@ -392,6 +396,42 @@ TEST_F(ScreenDialog, ButtonsSendWhatTheControlsShow) {
     EXPECT_EQ(events[5], "cmd a2000000 01");
     EXPECT_TRUE(get("sbtn_send")->isEnabled());
     EXPECT_TRUE(get("sbtn_setting")->isEnabled());
+}
+
+// A send keeps its own button off until it ends: switching 通信方式 while a
+// frame waits for its answer (which redraws both buttons) does not turn it
+// on again, and a click on it then would only say that the link is busy.
+TEST_F(ScreenDialog, AButtonStaysOffWhileItsSendRunsWhateverTheLinkModeDoes) {
+    use_tcp();
+    hold_tcp_answers();
+    card().Screen_Mode = 1;
+    card().Screen_Net_Mode = 1;
+    card().Screen_IP = QStringLiteral("127.0.0.1");
+    open();
+    choose("cbb_scan", "通用P10单红");
+    for (const char* button : {"sbtn_setting", "sbtn_send"}) {
+        SCOPED_TRACE(button);
+        host.fake().reset();
+        auto* sending = get<QPushButton>(button);
+        auto* mode = get<QComboBox>("cbb_mode");
+        ASSERT_EQ(mode->currentText(), "网络");
+        QSignalSpy ended(link.get(), &link_context::transfer_finished);
+        QTest::mouseClick(sending, Qt::LeftButton);
+        EXPECT_FALSE(sending->isEnabled());
+        ASSERT_TRUE(wait_events(1));  // its first frame waits for the answer
+        mode->setFocus();
+        for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down}) {  // serial, and back to the network
+            QTest::keyClick(mode, key);
+            EXPECT_FALSE(sending->isEnabled()) << mode->currentText().toStdString();
+        }
+        EXPECT_EQ(mode->currentText(), "网络");
+        EXPECT_EQ(card().Screen_Mode, 1);
+        host.fake().set_tcp_reply(QByteArray(1, '\x03'));
+        answer_tcp();
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(30000));
+        EXPECT_TRUE(sending->isEnabled());
+        EXPECT_TRUE(codes.boxes.endsWith(QStringLiteral("发送参数成功!"))) << codes.boxes.join('|').toStdString();
+    }
 }
 
 TEST_F(ScreenDialog, AccessCodeOpensOrRefuses) {

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <optional>
 
@@ -81,7 +82,7 @@ inline link_timing test_timing() {
 template <class R> R answer_of(const std::function<void(std::function<void(R)>)>& start, int ms = 30000) {
     auto got = std::make_shared<std::optional<R>>();
     start([got](R r) { *got = r; });
-    EXPECT_TRUE(fake::FakeControllerHost::wait_until([&] { return got->has_value(); }, ms)) << "no answer";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got->has_value(); }, ms)) << "no answer";
     return got->value_or(R{});
 }
 
@@ -182,9 +183,18 @@ protected:
         return again.open(QIODevice::ReadWrite);
     }
     bool transfer_ends(const std::function<void()>& start) { return linktest::transfer_ends(*link, start); }
-    bool wait_events(int count, int ms = 5000) {
-        return fake::FakeControllerHost::wait_until([&] { return host.fake().events().size() >= count; }, ms);
+    bool wait_events(int count, int ms = 30000) {
+        return QTest::qWaitFor([&] { return host.fake().events().size() >= count; }, ms);
     }
+    // The fake has logged the line (bounded wait).
+    bool logged(const QString& line, int ms = 30000) {
+        return QTest::qWaitFor([&] { return host.fake().frame_log().contains(line); }, ms);
+    }
+    // After each TCP frame the transfer waits for the controller's answer,
+    // which comes only when answer_tcp() gives it: the transfer stays in that
+    // wait for as long as the test acts there (its bound is generous).
+    void hold_tcp_answers() { link->timing.tcp_reply_wait_ms = 60000; }
+    void answer_tcp() { host.write_tcp(QByteArray(1, '\x03')); }
 
     RecordingNotifier notifier;
     RecordingStatus status;

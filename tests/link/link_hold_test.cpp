@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
 
 #include "controls.h"
 #include "firmware_fixture.h"
@@ -134,8 +135,8 @@ TEST_F(LinkHold, OverTcpNoOtherFrameEntersAnUpdatesSession) {
     use_tcp();
     EXPECT_EQ(update_with_commands_in_its_pause(), busy_everywhere());
     EXPECT_EQ(asker.boxes, QStringList{"升级完成!"});
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
-        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 30000));
     EXPECT_EQ(host.fake().frame_log(),
               QStringList{"tcp 1 connected"} + flash_update_lines("tcp 1") + QStringList{"tcp 1 closed"});
     EXPECT_EQ(host.fake().flash_program(), program);
@@ -187,7 +188,7 @@ TEST_F(LinkHold, TheSearchSendsNoBroadcastWhileAnUpdateHoldsTheLink) {
     EXPECT_TRUE(answering.fake().events().isEmpty());
 
     ASSERT_TRUE(transfer_ends([&] { button->click(); }));
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return !answering.fake().events().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answering.fake().events().isEmpty(); }, 30000));
     EXPECT_EQ(answering.fake().events(), QStringList{"search 127.0.0.1"});
 }
 
@@ -199,8 +200,8 @@ TEST_F(LinkHold, TheLinkIsFreeAgainAfterTheTransfer) {
     asker.boxes.clear();
     send_play_control(*link, play_pause);
     EXPECT_TRUE(asker.boxes.isEmpty());
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
-        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 2 cmd a2000000 03")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 2 cmd a2000000 03")); }, 30000));
 }
 
 }  // namespace

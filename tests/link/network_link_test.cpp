@@ -2,6 +2,7 @@
 // loopback addresses.
 #include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QTest>
 
 #include "link/play_control.h"
 #include "link_fixture.h"
@@ -36,7 +37,7 @@ TEST_F(NetworkLink, PauseAfterEachFrameOutlastsAnOldAnswer) {
     link_session& s = session();
     ASSERT_EQ(link_open(s), 1);
     ASSERT_EQ(link_send(s, play_control_frame(1)), 1);
-    for (int i = 0; i < 300 && s.idtcpclnt1().bytesAvailable() == 0; ++i) s.idtcpclnt1().waitForReadyRead(10);
+    if (s.idtcpclnt1().bytesAvailable() == 0) ASSERT_TRUE(s.idtcpclnt1().waitForReadyRead(30000));
     ASSERT_EQ(s.idtcpclnt1().bytesAvailable(), 1);
     host.fake().set_tcp_reply(QByteArray());
     // The answer stays unread; each later frame still gets its whole pause,
@@ -65,14 +66,14 @@ TEST_F(NetworkLink, ConnectionIsReusedWithinATransferOnly) {
     }
     // The transfer ended without its close (a failed send, say): the
     // controller sees the connection go, and the next transfer makes its own.
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
-        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 30000));
     link_session& s = session();
     ASSERT_EQ(link_open(s), 1);
     EXPECT_EQ(link_send(s, play_control_frame(7)), 1);
     link_close(s);
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
-        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 2 closed")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 2 closed")); }, 30000));
     EXPECT_EQ(host.fake().frame_log(),
               QStringList({"tcp 1 connected", "tcp 1 cmd a2000000 01", "tcp 1 closed", "tcp 2 connected",
                            "tcp 2 cmd a2000000 07", "tcp 2 closed"}));
@@ -95,8 +96,8 @@ TEST_F(NetworkLink, DroppedConnectionFailsAndTheCloseSaysSo) {
     link_session& s = session();
     ASSERT_EQ(link_open(s), 1);
     delete other;  // the controller goes away
-    for (int i = 0; i < 500 && s.idtcpclnt1().state() == QAbstractSocket::ConnectedState; ++i)
-        s.idtcpclnt1().waitForReadyRead(10);
+    if (s.idtcpclnt1().state() != QAbstractSocket::UnconnectedState)
+        ASSERT_TRUE(s.idtcpclnt1().waitForDisconnected(30000));
     EXPECT_EQ(link_send(s, play_control_frame(1)), 0);
     EXPECT_EQ(link_close(s), 1);
     EXPECT_EQ(status.texts.last(), QStringLiteral("失败!"));
@@ -125,7 +126,7 @@ TEST_F(NetworkLink, DirectLinkSendsSetIfAndConnectsToTheDerivedAddress) {
     link_close(s);
     ASSERT_TRUE(wait_events(1));
     EXPECT_EQ(host.fake().events(), QStringList{"set_if 127.0.0.4 255.0.0.0 192.168.1.1"});
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return cabled.fake().events().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cabled.fake().events().size() == 1; }, 30000));
     EXPECT_EQ(cabled.fake().events(), QStringList{"cmd a2000000 04"});
 
     // Without a target set, the datagram goes to the subnet's broadcast address.

@@ -106,6 +106,7 @@ TEST_F(ScanFiles, FileChangedSinceListingIsRefusedAndNothingSent) {
     put("p.zx", scan_bytes("P10"));
     list();
     ASSERT_EQ(names, QStringList({"p.zx"}));
+    QSignalSpy transfers(link.get(), &link_context::transfer_finished);
     put("p.zx", scan_bytes("P10").left(1000));
     EXPECT_EQ(send(folder + "p.zx"), scanfile::scan_send_result::refused);
     put("q.zx", scan_bytes("Q", 1536, 0x80));
@@ -114,7 +115,9 @@ TEST_F(ScanFiles, FileChangedSinceListingIsRefusedAndNothingSent) {
     ASSERT_EQ(notifier.boxes.size(), 3);
     EXPECT_TRUE(notifier.boxes[0].contains(folder + "p.zx"));
     EXPECT_EQ(notifier.boxes[2], QStringLiteral("无法打开扫描参数配置文件 %1 !").arg(folder + "gone.zx"));
-    EXPECT_FALSE(wait_events(1, 200));
+    // No transfer started: none holds the link, none ended.
+    EXPECT_FALSE(link_in_use(*link));
+    EXPECT_EQ(transfers.count(), 0);
 }
 
 TEST_F(ScanFiles, LinkThatFailsToOpenSaysSo) {

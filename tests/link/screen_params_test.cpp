@@ -1,5 +1,6 @@
 // The screen-parameter and clock commands: their bytes, worked out by hand,
 // and the exchanges with the fake controller.
+#include <QRegularExpression>
 #include <QSerialPort>
 
 #include "link/screen_params.h"
@@ -52,18 +53,48 @@ TEST(ClockData, SundayMorning) {
 
 class ScreenCommands : public LinkTest {};
 
-TEST_F(ScreenCommands, ParametersThenPlayControlOverTcp) {
+// The parameters and the play code in two sessions, the second opened once
+// the first has closed, under one hold: a command started while either frame
+// waits for the controller's answer is refused with the busy text and sends
+// nothing, so nothing comes between the two.
+TEST_F(ScreenCommands, ParametersThenPlayControlInTwoSessionsWithNothingBetween) {
     use_tcp();
+    hold_tcp_answers();
     const QByteArray block = screenparam::screen_param_block(QStringLiteral("显示屏1"), 512, 32, 2, 2, 2);
-    EXPECT_TRUE(answer_of<bool>([&](auto done) { screenparam::send_screen_params(*link, block, done); }));
-    // One session: one connection carries both frames.
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
-        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 5000));
-    EXPECT_EQ(host.fake().frame_log(),
-              QStringList({"tcp 1 connected", "tcp 1 cmd 90090110 " + QString::fromLatin1(block.toHex()),
-                           "tcp 1 cmd a2000000 01", "tcp 1 closed"}));
+    const QString params = "cmd 90090110 " + QString::fromLatin1(block.toHex());
+    QSignalSpy ended(link.get(), &link_context::transfer_finished);
+    auto ok = std::make_shared<std::optional<bool>>();
+    screenparam::send_screen_params(*link, block, [ok](bool r) { *ok = r; });
+    QStringList refused;
+    for (const QString& frame : {"tcp 1 " + params, QStringLiteral("tcp 2 cmd a2000000 01")}) {
+        ASSERT_TRUE(logged(frame)) << frame.toStdString();
+        notifier.boxes.clear();
+        bool clock_sent = true;
+        screenparam::send_clock(*link, QDateTime(QDate(2024, 3, 10), QTime(9, 5, 7)),
+                                [&clock_sent](bool r) { clock_sent = r; });
+        EXPECT_FALSE(clock_sent);
+        refused << notifier.boxes;
+        answer_tcp();
+    }
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(30000));
+    EXPECT_EQ(*ok, std::optional<bool>(true));
+    EXPECT_EQ(refused, QStringList({"正在通信中,请稍候...", "正在通信中,请稍候..."}));
+    EXPECT_EQ(notifier.boxes, QStringList({"正在通信中,请稍候...", "发送参数成功!"}));
+
+    // Each connection by itself (the fake may take the second one in before
+    // it sees the first close), and only these lines in all.
+    ASSERT_TRUE(logged(QStringLiteral("tcp 2 closed")));
+    const QStringList log = host.fake().frame_log();
+    const QStringList first = log.filter(QRegularExpression("^tcp 1 "));
+    const QStringList second = log.filter(QRegularExpression("^tcp 2 "));
+    EXPECT_EQ(first, QStringList({"tcp 1 connected", "tcp 1 " + params, "tcp 1 closed"}));
+    EXPECT_EQ(second, QStringList({"tcp 2 connected", "tcp 2 cmd a2000000 01", "tcp 2 closed"}));
+    EXPECT_EQ(log.size(), 6) << log.join('\n').toStdString();
     EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
-    EXPECT_EQ(notifier.boxes, QStringList({QStringLiteral("发送参数成功!")}));
+    // Our side closed the first link before it opened the second.
+    const QString connected = ledlink::text_connected() + "(IP 127.0.0.1)" + ledlink::text_successfully();
+    const QStringList session = {ledlink::text_establish(), connected, ledlink::text_setup_successfully()};
+    EXPECT_EQ(status.texts, session + session);
 }
 
 TEST_F(ScreenCommands, ClockOverSerial) {

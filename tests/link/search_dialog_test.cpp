@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -84,7 +85,7 @@ TEST_F(SearchDialog, SearchFindsBothChannelsAndClosingUndoesTheSelection) {
     host.fake().set_search_replies({fake::identity_datagram(net_f)}, dialog->listening_port());
 
     ASSERT_TRUE(transfer_ends([&] { button("btn_search")->click(); }));
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return dialog->rows().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->rows().size() == 2; }, 30000));
     EXPECT_EQ(host.fake().events().first(), QStringLiteral("search 127.0.0.1"));
     EXPECT_TRUE(button("btn_search")->isEnabled());
     EXPECT_FALSE(button("btn_setting")->isEnabled());

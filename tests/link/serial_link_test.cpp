@@ -3,7 +3,7 @@
 // waits for its answer.
 #include <QSerialPort>
 #include <atomic>
-#include <QThread>
+#include <poll.h>
 #include <sys/ioctl.h>
 
 #include "link/play_control.h"
@@ -73,7 +73,6 @@ TEST_F(SerialLink, AcknowledgementTable) {
         link_session& s = session();
         ASSERT_EQ(link_open(s), 1);
         EXPECT_EQ(link_send(s, frame), c.result);
-        EXPECT_EQ(s.link_busy, 0);
         ASSERT_TRUE(wait_events(c.frames_seen));
         EXPECT_EQ(host.fake().events().size(), c.frames_seen);
         EXPECT_EQ(notifier.boxes.size(), c.boxes);
@@ -91,13 +90,11 @@ TEST_F(SerialLink, StaleAnswerDoesNotAcceptTheNextFrame) {
     ASSERT_EQ(link_open(s), 1);
     // An answer that came too late for an earlier frame, still in the driver.
     host.write_serial(QByteArray(1, '\x03'));
-    // Waits without reading, so the port itself has not taken it in.
-    const int fd = int(s.vcm1().handle());
+    // Waits for it without reading, so the port itself has not taken it in.
+    pollfd ready = {int(s.vcm1().handle()), POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 30000), 1);
     int pending = 0;
-    for (int i = 0; i < 3000 && pending == 0; ++i) {
-        if (::ioctl(fd, FIONREAD, &pending) != 0) pending = 0;
-        if (pending == 0) QThread::msleep(1);
-    }
+    ASSERT_EQ(::ioctl(ready.fd, FIONREAD, &pending), 0);
     ASSERT_EQ(pending, 1);
     EXPECT_EQ(link_send(s, play_control_frame(1)), 0);
     EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral("通信错误,请检查串口连接!")});

@@ -204,7 +204,7 @@ TEST_F(SettingsDialogs, TerminalListAndLoginDialog) {
     EXPECT_TRUE(control<QLineEdit>(&login, "edt_server_ip")->isVisible());
 
     control<QPushButton>(&login, "btn_ok")->click();
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return !notifier.boxes.isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier.boxes.isEmpty(); }, 30000));
     EXPECT_EQ(notifier.boxes, QStringList{"登陆失败!"});
     EXPECT_EQ(list.log_lines().last().section(QStringLiteral("  "), 1), QStringLiteral("用户名或密码错误!"));
     for (const QString& line : list.log_lines()) EXPECT_FALSE(line.contains(QStringLiteral("hush")));

@@ -6,19 +6,19 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <memory>
 
-#include "fake_controller.h"
 #include "link/transfer_runner.h"
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-bool wait_for(const std::function<bool()>& done) { return fake::FakeControllerHost::wait_until(done, 20000); }
+bool wait_for(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
 
 TEST(TransferRunner, SleepsNeverEndBeforeTheirDeadline) {
     transfer_runner runner;
@@ -106,35 +106,49 @@ TEST(TransferRunner, StopAndWaitEndsALongSleepAndDeliversWithoutTheEventLoop) {
     EXPECT_FALSE(runner.running());
 }
 
-// A box's loop on the window's thread (here a nested loop spinning for a
-// while) neither holds up the work nor shortens its sleeps; what it posts
-// meanwhile is delivered inside that loop, in order.
+// A box's loop on the window's thread (here a nested loop that stays open
+// until the work has ended) neither holds up the work nor shortens its
+// sleeps; what it posts meanwhile is delivered inside that loop, in order.
+// Work held up by the box would wait for it to close: far beyond the bound
+// on lateness, which only a thread woken late on a loaded machine meets.
 TEST(TransferRunner, ANestedLoopOnTheWindowsThreadNeitherStallsNorShortensTheWork) {
+    constexpr auto nap = std::chrono::milliseconds(20);
+    constexpr auto late_bound = std::chrono::seconds(2);
+    constexpr int naps = 5;
     transfer_runner runner;
-    auto early = std::make_shared<std::atomic<bool>>(false);
-    int posted = 0;
+    QEventLoop box;
+    auto late = std::make_shared<QList<clock_type::duration>>();  // the worker's, read after its end
+    QList<clock_type::time_point> delivered;
     bool ended = false;
+    const auto started = clock_type::now();
     ASSERT_TRUE(runner.start(
-        [&posted, early](transfer_channel& c) {
-            for (int i = 0; i < 5; ++i) {
-                const auto deadline = clock_type::now() + std::chrono::milliseconds(20);
+        [&delivered, late, nap](transfer_channel& c) {
+            for (int i = 0; i < naps; ++i) {
+                const auto deadline = clock_type::now() + nap;
                 c.sleep_until(deadline);
-                if (clock_type::now() < deadline) *early = true;
-                c.post([&posted] { ++posted; });
+                *late << clock_type::now() - deadline;
+                c.post([&delivered] { delivered << clock_type::now(); });
             }
         },
-        [&] { ended = true; }));
-    QEventLoop box;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &box, [&] {
-        if (ended) box.quit();
-    });
-    look.start(5);
-    QTimer::singleShot(20000, &box, &QEventLoop::quit);
+        [&] {
+            ended = true;
+            box.quit();
+        }));
+    QTimer::singleShot(60000, &box, &QEventLoop::quit);  // held up for good
     box.exec();
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(posted, 5);
-    EXPECT_FALSE(*early);
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(late->size(), naps);
+    for (const clock_type::duration& l : *late) {
+        EXPECT_GE(l.count(), 0) << "a sleep ended early";
+        EXPECT_LT(l, late_bound) << std::chrono::duration_cast<std::chrono::milliseconds>(l).count() << " ms late";
+    }
+    ASSERT_EQ(delivered.size(), naps);
+    auto before = started;
+    for (const clock_type::time_point& at : delivered) {
+        EXPECT_LT(at - before, nap + late_bound)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(at - before).count() << " ms between deliveries";
+        before = at;
+    }
 }
 
 TEST(TransferRunner, DestroyedMidRunItJoinsTheWorkerAndDropsTheRest) {

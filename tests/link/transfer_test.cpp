@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "link/program_transfer.h"
 #include "link_fixture.h"
@@ -51,7 +52,7 @@ protected:
         return answer_of<transfer_result>([&](auto done) { run_program_transfer(*link, rows, options, v, done); });
     }
     bool wait_for(const QString& event) {
-        return fake::FakeControllerHost::wait_until([&] { return host.fake().events().contains(event); }, 10000);
+        return QTest::qWaitFor([&] { return host.fake().events().contains(event); }, 30000);
     }
 
     QTemporaryDir work;
@@ -148,7 +149,7 @@ TEST_F(TransferDetails, FourthRowSendsRowByte3AndTheFourthBundle) {
     put_bundle(0, 10);
     const QList<send_row> rows = {{"a", false}, {"b", false}, {"c", false}, {"d", true}};
     EXPECT_EQ(transfer(rows, view), transfer_result::done);
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().events().contains("end 3"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.fake().events().contains("end 3"); }, 30000));
     EXPECT_EQ(host.fake().events(), QStringList({"delete 3", "block 3 0 512", "block 3 1 188", "end 3"}));
     EXPECT_EQ(host.fake().bundles().value(3), b);
     EXPECT_EQ(host.fake().frames().first().raw, testsupport::hex("55 AA A1 03 00 00 00 01 00 00"));
@@ -159,7 +160,7 @@ TEST_F(TransferDetails, NoRowTickedStillClears) {
     use_tcp();
     options.auto_clear = true;
     EXPECT_EQ(transfer({{"a", false}}, view), transfer_result::done);
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return !host.fake().events().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.fake().events().isEmpty(); }, 30000));
     EXPECT_EQ(host.fake().events(), QStringList{"clear"});
     EXPECT_EQ(host.fake().frames().first().raw, testsupport::hex("55 AA A1 FF 00 00 00 01 00 00"));
     EXPECT_TRUE(view.log.isEmpty());
@@ -173,7 +174,7 @@ TEST_F(TransferDetails, MissingBundleIsLoggedAndSkipped) {
     EXPECT_EQ(transfer(rows, view), transfer_result::done);
     EXPECT_EQ(view.log,
               QStringList({"black: 准备发送 a", "red: 节目 1 打开失败", "black: 准备发送 b", "black: b 发送成功!"}));
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().events().contains("end 1"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.fake().events().contains("end 1"); }, 30000));
     EXPECT_EQ(host.fake().events_without_blocks(), QStringList({"delete 1", "end 1"}));
     EXPECT_TRUE(notifier.boxes.isEmpty());
 }
@@ -209,7 +210,7 @@ TEST_F(TransferDetails, SerialFrameFailureStopsWithOneBox) {
     EXPECT_EQ(view.log, QStringList{"black: 准备发送 a"});
     EXPECT_EQ(view.enabled_history, QList<bool>({false, true}));
     EXPECT_EQ(status.texts.last(), QStringLiteral("失败!"));
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().events().size() >= 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.fake().events().size() >= 4; }, 30000));
     // Block 1 went twice (two attempts); nothing of row b.
     EXPECT_EQ(host.fake().events(), QStringList({"delete 0", "block 0 0 512", "block 0 1 512", "block 0 1 512"}));
 }

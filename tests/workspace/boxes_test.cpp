@@ -10,9 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "model/effects_colours.h"
 #include "model/services.h"
@@ -176,21 +174,15 @@ TEST(EscapedExceptions, AreToldWithoutABox) {
     services().log = &log;
     box_reader reader;
 
-    // The error output goes to a file for the while.
-    QTemporaryDir dir;
-    const QString captured = dir.path() + "/stderr.txt";
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    FILE* file = std::fopen(QFile::encodeName(captured).constData(), "w");
-    ASSERT_NE(file, nullptr);
-    ::dup2(::fileno(file), 2);
-    const int thrown = run_reporting_escapes([]() -> int { throw std::runtime_error("the save broke"); });
-    const int other = run_reporting_escapes([]() -> int { throw 42; });
-    const int fine = run_reporting_escapes([] { return 0; });
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    std::fclose(file);
+    int thrown = 0, other = 0, fine = 0;
+    QByteArray said;
+    {
+        const testsupport::error_output_capture error_output;
+        thrown = run_reporting_escapes([]() -> int { throw std::runtime_error("the save broke"); });
+        other = run_reporting_escapes([]() -> int { throw 42; });
+        fine = run_reporting_escapes([] { return 0; });
+        said = error_output.text();
+    }
 
     EXPECT_EQ(thrown, 1);
     EXPECT_EQ(other, 1);
@@ -198,6 +190,6 @@ TEST(EscapedExceptions, AreToldWithoutABox) {
     QCoreApplication::processEvents();  // a box opened on the way would be read here
     EXPECT_TRUE(reader.boxes.isEmpty());
     EXPECT_EQ(log.texts(LOG_RED), QStringList({"the save broke", "unknown exception"}));
-    EXPECT_EQ(testsupport::readFile(captured), "the save broke\nunknown exception\n");
+    EXPECT_EQ(said, "the save broke\nunknown exception\n");
     reset_services();
 }

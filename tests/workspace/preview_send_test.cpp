@@ -65,7 +65,7 @@ protected:
         return out;
     }
     bool wait_for_line(qint64 pid, const QString& kind) {
-        return fake::FakeControllerHost::wait_until(
+        return QTest::qWaitFor(
             [&] {
                 for (const QStringList& l : player_lines(pid))
                     if (l.value(0) == kind) return true;
@@ -164,7 +164,7 @@ TEST_F(PreviewSendTest, ANewPreviewAndStopQuitOnlyTheirOwnPlayer) {
 
     Form1->item("btn_stop")->trigger();
     EXPECT_TRUE(wait_for_line(second, "quit"));
-    EXPECT_TRUE(fake::FakeControllerHost::wait_until([&] { return !Form1->player()->running(); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Form1->player()->running(); }, kWaitMs));
     EXPECT_FALSE(Form1->player()->ask_to_quit());  // an ended player is never signalled
 }
 
@@ -203,7 +203,7 @@ TEST_F(PreviewSendTest, SendListsEveryBundleAndTheControllerReceivesThem) {
     EXPECT_FALSE(send_enabled);
     EXPECT_TRUE(Form1->item("btn_send")->isEnabled());
     EXPECT_FALSE(Form6->isVisible());
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.fake().bundles().size() == 2; }, kWaitMs));
     EXPECT_EQ(host.fake().bundles().keys(), QList<int>({0, 1}));
     for (int k = 1; k <= 2; ++k)
         EXPECT_EQ(host.fake().bundles().value(k - 1), readFile(folder() + QString("tmp/prg%1/prg%1.prz").arg(k)));
@@ -278,7 +278,7 @@ TEST_F(PreviewSendTest, APortTypedIntoTheScreenParametersCarriesTheBundle) {
     EXPECT_TRUE(notifier_.messages.isEmpty()) << notifier_.messages.join('\n').toStdString();
 
     ASSERT_TRUE(send([](TForm9* d) { send_all(d); }));
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().bundles().size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.fake().bundles().size() == 1; }, kWaitMs));
     EXPECT_EQ(host.fake().bundles().value(0), readFile(folder() + "tmp/prg1/prg1.prz"));
     EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
 }

@@ -78,7 +78,7 @@ protected:
         f.name = "hall controller";
         host_.fake().set_search_replies({fake::identity_datagram(f)}, dialog_->listening_port());
         QTest::mouseClick(button("btn_search"), Qt::LeftButton);
-        ASSERT_TRUE(fake::FakeControllerHost::wait_until(
+        ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !dialog_->rows().isEmpty() && button("btn_search")->isEnabled(); }, kWaitMs));
         ASSERT_EQ(dialog_->rows().first().tag, discovery::network_row);
     }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include "fake_controller.h"
@@ -96,7 +97,7 @@ TEST_F(WorkspaceTest, SearchDialogOpensAndItsPopupResetsTheController) {
     QAction* reset = play->actions().last();
     ASSERT_EQ(reset->property("tag").toInt(), 255);
     reset->trigger();
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return !host.fake().frames().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.fake().frames().isEmpty(); }, 30000));
     EXPECT_EQ(host.fake().frames().first().raw, testsupport::hex("55 AA A2 00 00 00 00 01 FF FF"));
     stop();
 }

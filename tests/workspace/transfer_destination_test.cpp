@@ -12,6 +12,7 @@
 #include <QSerialPort>
 #include <QTest>
 #include <QTreeWidget>
+#include <mutex>
 
 #include "../link/link_fixture.h"
 #include "controls.h"
@@ -175,8 +176,8 @@ TEST_F(TransferDestination, EveryFrameReachesTheControllerTheSendStartedFor) {
         QStringList expected = scan_frames(r.serial ? "serial" : "tcp 1");
         if (!r.serial) {
             expected = QStringList{"tcp 1 connected"} + expected + QStringList{"tcp 1 closed"};
-            ASSERT_TRUE(fake::FakeControllerHost::wait_until(
-                [&] { return first.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return first.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 30000));
         }
         EXPECT_EQ(heads(first.fake().frame_log()), expected);
         EXPECT_TRUE(first.fake().errors().isEmpty()) << first.fake().errors().join('\n').toStdString();
@@ -186,13 +187,33 @@ TEST_F(TransferDestination, EveryFrameReachesTheControllerTheSendStartedFor) {
 
 // The controller takes the first block and then stays silent: the send
 // fails, and the port it had open is closed with its lock file before the
-// failure is told; it opens again at once.
+// failure is told; it opens again at once. The lock file is looked for when
+// the controller has the first block and has not answered yet: the send
+// waits for that answer with its port open.
 TEST_F(TransferDestination, AFailedSendLeavesNoPortOpen) {
     point(*current_control_card(), true, first_pty, QString());
+    link().timing.ack_wait_ms = 20;  // a second to answer, even on a loaded machine
     first.fake().script_acks({fake::ack_action::accept_with()});
     first.fake().set_default_ack(fake::ack_action::none());
-    QString lock_while_sending;
-    send_scan_file([&](TForm10*) { lock_while_sending = lock_file_of(first_pty); });
+    std::mutex looked;
+    QStringList locks_while_sending;
+    const QMetaObject::Connection looking = QObject::connect(
+        &first.fake(), &fake::FakeController::frame_logged, &first.fake(),
+        [&, pty = first_pty](qint64, const QString& line) {
+            if (!line.startsWith(QLatin1String("serial cmd 90090100 "))) return;
+            const QString lock = lock_file_of(pty);
+            const std::lock_guard<std::mutex> hold(looked);
+            locks_while_sending << lock;
+        },
+        Qt::DirectConnection);
+    send_scan_file([](TForm10*) {});
+    QObject::disconnect(looking);
+    const QStringList locks = [&] {
+        const std::lock_guard<std::mutex> hold(looked);
+        return locks_while_sending;
+    }();
+    ASSERT_EQ(locks.size(), 1);
+    const QString lock_while_sending = locks[0];
     EXPECT_FALSE(notifier_.messages.contains(QStringLiteral("发送参数成功!")));
     EXPECT_EQ(link().status_text, ledlink::text_failed());
     // Where the system keeps lock files, the port had one while it was open.
@@ -207,6 +228,7 @@ TEST_F(TransferDestination, AFailedSendLeavesNoPortOpen) {
     again.setPortName(first_pty);
     EXPECT_TRUE(again.open(QIODevice::ReadWrite)) << again.errorString().toStdString();
     // Block 1 went twice (two attempts), nothing after it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.fake().frame_log().size() >= 3; }, 30000));
     EXPECT_EQ(heads(first.fake().frame_log()),
               QStringList({"serial cmd 90090100 ", "serial cmd 90090101 ", "serial cmd 90090101 "}));
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
 
@@ -94,7 +95,8 @@ TEST_F(ControllerProgramCommand, ABoxLeftOpenNeitherStallsNorShortensAnUpdate) {
 // A stop signal in the middle of an update: the update stops at its next
 // frame boundary (the frame in flight has its answer, nothing follows it,
 // no frame went early), the dialog and the message log say it stopped, the
-// main window closes with its shutdown save only once the link is closed,
+// main window closes with its shutdown save only once the link is closed
+// (the stop said on the error output too),
 // and the program's quit (which closes every window) closes the dialog too;
 // nothing waits on a box meanwhile.
 namespace {
@@ -104,6 +106,7 @@ struct stopped_update {
     bool link_free_when_hidden = false;
     QString dialog_said;
     QStringList boxes;
+    QString error_output;
     qint64 stop_at_us = 0;
 };
 
@@ -122,6 +125,7 @@ protected:
     // flash update of six body blocks.
     stopped_update stop_at(const QString& frame) {
         stopped_update out;
+        const testsupport::error_output_capture error_output;
         gui_notifier gui(Form1);
         services().notifier = &gui;
         bool ending = false;
@@ -148,7 +152,7 @@ protected:
             d->choose_file = [&](const QString&) { return path; };
             control<QAbstractButton>(d, "btn_open")->click();
             control<QAbstractButton>(d, "btn_spi_flash")->click();
-            out.window_closed = fake::FakeControllerHost::wait_until([] { return !Form1->isVisible(); }, 30000);
+            out.window_closed = QTest::qWaitFor([] { return !Form1->isVisible(); }, 30000);
             auto* bar = control<QProgressBar>(d, "pb1");
             out.dialog_said = bar->isTextVisible() ? bar->text() : QString();
             EXPECT_TRUE(d->isVisible());
@@ -157,6 +161,7 @@ protected:
         }));
         Form1->removeEventFilter(&hidden);
         services().notifier = &notifier_;
+        out.error_output = QString::fromLocal8Bit(error_output.text());
         return out;
     }
     void expect_stopped(const stopped_update& out) {
@@ -169,6 +174,8 @@ protected:
         auto* log = created_window_as<TForm5>("TForm5");
         ASSERT_NE(log, nullptr);
         EXPECT_EQ(log->line_text(log->line_count() - 1).section(QStringLiteral("  "), 1), QStringLiteral("传输已停止"));
+        // The log ends with the program; the error output keeps the stop.
+        EXPECT_TRUE(out.error_output.split('\n').contains(QStringLiteral("传输已停止"))) << out.error_output.toStdString();
         // Nothing of the update's end went out, nor a frame cut short.
         const QStringList frames = host.fake().frame_log();
         EXPECT_FALSE(frames.join('\n').contains(QStringLiteral("flash announce")));
@@ -200,8 +207,8 @@ TEST_F(StopDuringUpdate, OverTcpTheConnectionClosesAfterTheFrameInFlight) {
     link_to_fake(false);
     const stopped_update out = stop_at(QStringLiteral("tcp 1 flash block 0 512"));
     expect_stopped(out);
-    ASSERT_TRUE(fake::FakeControllerHost::wait_until(
-        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 30000));
     EXPECT_EQ(host.fake().frame_log().mid(0, 2),
               QStringList({"tcp 1 connected", "tcp 1 flash block 0 512"}));
     EXPECT_EQ(host.fake().frame_log().last(), QStringLiteral("tcp 1 closed"));

@@ -167,8 +167,8 @@ TEST_F(ControllerProgramCommand, AnUpdateRunsAloneOnTheLink) {
         const QString origin = serial ? "serial" : "tcp 1";
         QStringList expected = flash_update_lines(origin);
         if (!serial) expected = QStringList{"tcp 1 connected"} + expected + QStringList{"tcp 1 closed"};
-        ASSERT_TRUE(fake::FakeControllerHost::wait_until(
-            [&] { return host.fake().frame_log().size() >= expected.size(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return host.fake().frame_log().size() >= expected.size(); }, 30000));
         EXPECT_EQ(host.fake().frame_log().join('\n').toStdString(), expected.join('\n').toStdString());
         EXPECT_EQ(host.fake().flash_program(), program);
     }
@@ -220,7 +220,7 @@ TEST_F(ControllerProgramCommand, AProgramThatFailsItsChecksIsNotFlashedByEnter) 
         }));
         EXPECT_EQ(icon, r.icon);
         if (r.flashed)
-            ASSERT_TRUE(fake::FakeControllerHost::wait_until([&] { return host.fake().flash_program() == r.file; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return host.fake().flash_program() == r.file; }, 30000));
         else
             EXPECT_TRUE(host.fake().frames().isEmpty());
     }

@@ -168,6 +168,11 @@ void FakeController::write_serial(const QByteArray& bytes) {
     }
 }
 
+void FakeController::write_tcp(const QByteArray& bytes) {
+    for (QTcpSocket* s : tcp_buffers_.keys())
+        if (s->state() == QAbstractSocket::ConnectedState) s->write(bytes);
+}
+
 void FakeController::script_acks(const QList<ack_action>& actions) {
     QMutexLocker lock(&mutex_);
     script_ = actions;
@@ -578,6 +583,11 @@ QString FakeControllerHost::start_pty() {
 void FakeControllerHost::write_serial(const QByteArray& bytes) {
     QMetaObject::invokeMethod(
         fake_, [&] { fake_->write_serial(bytes); }, Qt::BlockingQueuedConnection);
+}
+
+void FakeControllerHost::write_tcp(const QByteArray& bytes) {
+    QMetaObject::invokeMethod(
+        fake_, [&] { fake_->write_tcp(bytes); }, Qt::BlockingQueuedConnection);
 }
 
 bool FakeControllerHost::wait_until(const std::function<bool()>& done, int timeout_ms) {

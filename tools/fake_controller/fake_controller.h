@@ -74,6 +74,9 @@ public:
     void close_all();
     // Writes bytes to the serial side unasked (a stray or stale answer).
     void write_serial(const QByteArray& bytes);
+    // Writes bytes unasked on every open TCP connection: an answer that ends
+    // a sender's wait after its frame when the test chooses.
+    void write_tcp(const QByteArray& bytes);
 
     // Thread-safe from here on.
     void script_acks(const QList<ack_action>& actions);  // used before the default
@@ -223,6 +226,7 @@ public:
     quint16 start_udp(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
     QString start_pty();
     void write_serial(const QByteArray& bytes);
+    void write_tcp(const QByteArray& bytes);
 
     // Lets the calling thread's events run until done() holds or timeout_ms pass.
     static bool wait_until(const std::function<bool()>& done, int timeout_ms);

@@ -113,6 +113,8 @@ private:
     std::unique_ptr<Ui::TForm10> ui_;
     QPointer<TForm16> net_dialog_;
     bool sending_allowed_ = true;
+    bool sending_params_ = false;  // from the click on 发送屏参 to the send's end
+    bool sending_scan_ = false;    // the same for 发送扫描参数
     bool colour_modes_offered_ = true;
     bool closing_ = false;
 };

@@ -22,10 +22,11 @@ QString close_caption(bool usb) {
 }
 }  // namespace
 
+// A button stays off while its own send runs, whatever else changes.
 void TForm10::update_send_buttons() {
     const bool usb = selected_link_mode() == 3;
-    ui_->sbtn_send->setEnabled(sending_allowed_ && !usb && colour_modes_offered_);
-    ui_->sbtn_setting->setEnabled(sending_allowed_ && !usb);
+    ui_->sbtn_send->setEnabled(sending_allowed_ && !usb && colour_modes_offered_ && !sending_params_);
+    ui_->sbtn_setting->setEnabled(sending_allowed_ && !usb && !sending_scan_);
 }
 
 void TForm10::cbb_modeChange() {
@@ -144,11 +145,15 @@ void TForm10::sbtn_sendClick() {
     }
     link_context* l = link();
     if (!l) return;
-    ui_->sbtn_send->setEnabled(false);
+    sending_params_ = true;
+    update_send_buttons();
     const QByteArray block = screenparam::screen_param_block(ui_->edt_name->text(), ui_->ud_width->value(),
                                                              ui_->ud_height->value(), ui_->cbb_color->currentIndex(),
                                                              ui_->cbb_oe->currentIndex(), ui_->cbb_da->currentIndex());
-    screenparam::send_screen_params(*l, block, [this](bool) { update_send_buttons(); });
+    screenparam::send_screen_params(*l, block, [this](bool) {
+        sending_params_ = false;
+        update_send_buttons();
+    });
 }
 
 void TForm10::sbtn_set_timeClick() {
@@ -159,9 +164,13 @@ void TForm10::sbtn_settingClick() {
     const int index = ui_->cbb_scan->currentIndex();
     link_context* l = link();
     if (index < 0 || !l) return;
-    ui_->sbtn_setting->setEnabled(false);
+    sending_scan_ = true;
+    update_send_buttons();
     scanfile::send_scan_file(*l, scanfile::scan_folder() + ui_->cbb_scan_file->itemText(index),
-                             [this](scanfile::scan_send_result) { update_send_buttons(); });
+                             [this](scanfile::scan_send_result) {
+                                 sending_scan_ = false;
+                                 update_send_buttons();
+                             });
 }
 
 void TForm10::sbtn_closeClick() { close(); }

@@ -24,8 +24,7 @@ protected:
     // Whether the dialog may close now; the default refuses while a
     // transfer runs.
     virtual bool close_query();
-    // A command holds the link (or a serial frame waits) and the program is
-    // not ending.
+    // A command holds the link and the program is not ending.
     bool transfer_runs() const;
     // True, after the operator was told, while a transfer runs.
     bool refuse_close_during_transfer() const;

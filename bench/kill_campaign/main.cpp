@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -77,13 +76,6 @@ bool project_campaign(int runs) {
     return true;
 }
 
-QStringList everything(const QString& folder) {
-    QStringList out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
 
 // The exporter exports until it is killed, as soon as it tells that a random
 // part of an archive is written: the kill lands anywhere from there on (in a
@@ -95,7 +87,7 @@ bool package_campaign(int runs) {
     QDir().mkpath(program);
     QDir().mkpath(packages);
     if (!ran(kExporter, {program, target, QStringLiteral("once")})) return fail(QStringLiteral("the exporter does not export"));
-    const QStringList program_files = everything(program);
+    const QStringList program_files = killed_saves::everything(program);
     const QByteArray before = "an earlier package";
     QRandomGenerator rng(41);
     int old_seen = 0, new_seen = 0;
@@ -112,10 +104,10 @@ bool package_campaign(int runs) {
         (old ? old_seen : new_seen) += 1;
     }
     if (!ran(kExporter, {program, target, QStringLiteral("once")})) return fail(QStringLiteral("the last export failed"));
-    if (everything(packages) != QStringList{QStringLiteral("p.lez")})
-        return fail(QStringLiteral("left beside the package: ") + everything(packages).join(' '));
-    if (everything(program) != program_files)
-        return fail(QStringLiteral("left in the program's folder: ") + everything(program).join(' '));
+    if (killed_saves::everything(packages) != QStringList{QStringLiteral("p.lez")})
+        return fail(QStringLiteral("left beside the package: ") + killed_saves::everything(packages).join(' '));
+    if (killed_saves::everything(program) != program_files)
+        return fail(QStringLiteral("left in the program's folder: ") + killed_saves::everything(program).join(' '));
     std::printf("package exports: %d kills left the earlier package, %d the new\n", old_seen, new_seen);
     return true;
 }

@@ -1,12 +1,15 @@
 #pragma once
 // What the tests and the campaign that kill saves share: starting the program
 // that saves until it tells where it is, and looking afterwards at a project
-// file without its time of saving and at whether a package is whole.
+// file without its time of saving, at whether a package is whole and at
+// what files are left.
 // whole_package needs platform_zip linked.
 #include "platform/zip/zip_archive.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -30,6 +33,16 @@ inline QByteArray without_stamp(QByteArray bytes) {
     const qsizetype from = bytes.indexOf("<!--"), to = bytes.indexOf("-->", from);
     if (from >= 0 && to > from) bytes.remove(from, to + 3 - from);
     return bytes;
+}
+
+// Every file and folder under `folder`, hidden ones too, by their paths
+// within it, sorted.
+inline QStringList everything(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
 }
 
 // A whole package of the export helper's project (four content files and

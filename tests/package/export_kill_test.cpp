@@ -8,7 +8,6 @@
 #include "test_support.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,14 +23,6 @@ bool exportedOnce(const QString& folder, const QString& target) {
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-QStringList everything(const QString& folder) {
-    QStringList out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
 class PackageExport : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,7 +30,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(packages));
         ASSERT_TRUE(exportedOnce(program, target));
         ASSERT_TRUE(killed_saves::whole_package(target));
-        programFiles = everything(program);
+        programFiles = killed_saves::everything(program);
     }
     // Started with the mode and its argument, until it waits to be killed
     // where it tells `where`; then killed.
@@ -57,8 +48,8 @@ protected:
     // export of it; the work folder never held anything of theirs.
     void expect_nothing_stays() {
         ASSERT_TRUE(exportedOnce(program, target));
-        EXPECT_EQ(everything(packages).join(' ').toStdString(), "p.lez");
-        EXPECT_EQ(everything(program).join(' ').toStdString(), programFiles.join(' ').toStdString());
+        EXPECT_EQ(killed_saves::everything(packages).join(' ').toStdString(), "p.lez");
+        EXPECT_EQ(killed_saves::everything(program).join(' ').toStdString(), programFiles.join(' ').toStdString());
     }
 
     QTemporaryDir dir;

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -45,6 +46,12 @@ bool is_random_part(const char* p) {
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
     }
     return p[kRandomChars] == 0;
+}
+
+std::atomic<SaveStepWatcher> step_watcher{nullptr};
+
+void tell(SaveStep step) {
+    if (const SaveStepWatcher w = step_watcher.load(std::memory_order_acquire)) w(step);
 }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -116,6 +123,7 @@ public:
         if (fd_ < 0) return fail(EEXIST, reason);
         struct stat st;
         if (::stat(final_.constData(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+        tell(SaveStep::Opened);
         return true;
     }
 
@@ -157,13 +165,18 @@ public:
     qint64 position() const { return std::max<qint64>(::lseek(fd_, 0, SEEK_CUR), 0); }
 
     bool finish(Durability durability, QString* reason) {
-        if (durability == Durability::Synced && ::fsync(fd_) != 0) return fail(errno, reason);
+        tell(SaveStep::Written);
+        if (durability == Durability::Synced) {
+            if (::fsync(fd_) != 0) return fail(errno, reason);
+            tell(SaveStep::Synced);
+        }
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0 && errno != EINTR) return fail(errno, reason);
         if (::rename(temp_.constData(), final_.constData()) != 0) return fail(errno, reason);
         temp_.clear();
         release_lock();
+        tell(SaveStep::Renamed);
         if (durability == Durability::Synced) {
             // The rename itself reaches the disk with the folder.
             const int dir = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -314,6 +327,8 @@ bool AtomicFile::commit() {
 }
 
 void AtomicFile::discard() { stream_.reset(); }
+
+void set_save_step_watcher(SaveStepWatcher watcher) { step_watcher.store(watcher, std::memory_order_release); }
 
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error, Durability durability) {
     TempFile file;

@@ -29,6 +29,16 @@ namespace plat {
 // written, but skip the sync, which costs milliseconds per file.
 enum class Durability { Synced, Scratch };
 
+// The steps every save goes through, told as they are reached to a watcher
+// (the tests that kill a save at each): the temporary file made and locked,
+// every byte written to it, synced to the disk (Scratch files skip this one),
+// renamed over the target.
+enum class SaveStep { Opened, Written, Synced, Renamed };
+using SaveStepWatcher = void (*)(SaveStep step);
+// One watcher for the whole program, called on the saving thread; null, the
+// default, tells nobody.
+void set_save_step_watcher(SaveStepWatcher watcher);
+
 // Writes `bytes` as the whole file at `path`. False with *error set when the
 // file could not be written; the target is then unchanged.
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,

@@ -5,7 +5,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +114,34 @@ std::unique_ptr<QFile> open_regular_qfile(const QString& path, QString* error) {
     return file;
 }
 
+namespace {
+
+// Reads from fd to its end into *bytes: 0, or the errno of a failed read,
+// EFBIG past max_bytes (when not negative). A file of the given size goes
+// straight into one buffer of that size and a byte more (where the read that
+// finds the end lands): opening a project reads it once, with no copies. A
+// file that tells no size, or grows meanwhile, gets more room as it goes.
+int read_to_end(int fd, qint64 size, qint64 max_bytes, QByteArray* bytes) {
+    constexpr qsizetype kBlock = 64 * 1024;
+    const bool sized = size > 0 && size < std::numeric_limits<qsizetype>::max() / 2;
+    bytes->resize(sized ? qsizetype(size) + 1 : kBlock);
+    qsizetype have = 0;
+    for (;;) {
+        if (have == bytes->size()) bytes->resize(have + std::max(have / 2, kBlock));
+        const ssize_t n = ::read(fd, bytes->data() + have, size_t(bytes->size() - have));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        have += n;
+        // A file that grows while it is read is no more welcome than a large one.
+        if (max_bytes >= 0 && have > max_bytes) return EFBIG;
+    }
+    bytes->truncate(have);
+    return 0;
+}
+
+}  // namespace
+
 bool read_whole_file(const QString& path, QByteArray* bytes, QString* error, qint64 max_bytes) {
     bytes->clear();
     const int fd = open_regular_file(path, error);
@@ -119,22 +149,7 @@ bool read_whole_file(const QString& path, QByteArray* bytes, QString* error, qin
     struct stat st;
     int err = ::fstat(fd, &st) != 0 ? errno : 0;
     if (err == 0 && max_bytes >= 0 && st.st_size > max_bytes) err = EFBIG;
-    if (err == 0) {
-        if (st.st_size > 0) bytes->reserve(qsizetype(st.st_size));
-        char block[64 * 1024];
-        for (;;) {
-            const ssize_t n = ::read(fd, block, sizeof block);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) err = errno;
-            if (n <= 0) break;
-            bytes->append(block, qsizetype(n));
-            // A file that grows while it is read is no more welcome than a large one.
-            if (max_bytes >= 0 && bytes->size() > max_bytes) {
-                err = EFBIG;
-                break;
-            }
-        }
-    }
+    if (err == 0) err = read_to_end(fd, st.st_size, max_bytes, bytes);
     ::close(fd);
     if (err == 0) return true;
     bytes->clear();

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -418,16 +419,13 @@ TEST(SunRaster, RefusesDamagedAndAbsurdPictures) {
 }
 
 TEST_F(PictureTest, PhotoAboveQtsDefaultAllocationLimitLoads) {
-    // 6200 x 5800 pixels need about 144 MB decoded, above Qt's default of 128 MB.
-    QImage big(6200, 5800, QImage::Format_RGB32);
-    ASSERT_FALSE(big.isNull());
-    big.fill(qRgb(128, 128, 128));
-    QImageWriter w(path("big.jpg"), "jpeg");
-    w.setQuality(50);
-    ASSERT_TRUE(w.write(big));
-    big = QImage();
+    // 6200 x 5800 pixels in colour need about 144 MB decoded, above Qt's
+    // default of 128 MB. (A committed file: encoding it each time costs more
+    // than the decoding under test.)
+    const QString file = fixture("picture/grey-6200x5800.jpg");
+    ASSERT_EQ(QImageReader(file).size(), QSize(6200, 5800));
     QImage target = canvas();
-    EXPECT_EQ(load_image_file(path("big.jpg"), 0, &target, 4, 4), 0) << picture_last_error().toStdString();
+    EXPECT_EQ(load_image_file(file, 0, &target, 4, 4), 0) << picture_last_error().toStdString();
     EXPECT_TRUE(near(target.pixel(3, 3), qRgb(128, 128, 128), 3)) << rgbText(target.pixel(3, 3)).toStdString();
 }
 

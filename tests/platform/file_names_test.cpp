@@ -95,3 +95,33 @@ TEST(FileNames, OnlyARegularFileIsOpenedAndNothingWaits) {
     EXPECT_EQ(opened->readAll(), "12345");
     EXPECT_EQ(plat::read_failure(dir.filePath("missing")), plat::failure_text(dir.filePath("missing"), ENOENT));
 }
+
+// A regular file is read whole whether it tells its size (longer than one
+// read's block, or empty) or not (a file of the system that says 0 and has
+// more).
+TEST(FileNames, AWholeFileIsReadWhateverItTellsOfItsSize) {
+    QTemporaryDir dir;
+    QByteArray big(200 * 1024 + 7, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i) big[i] = char(i * 7 + i / 251);
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("big"), big));
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("empty"), ""));
+    QFile proc("/proc/self/status");
+    ASSERT_TRUE(proc.open(QIODevice::ReadOnly));
+    const QByteArray status_start = proc.readLine();
+
+    QByteArray back;
+    EXPECT_TRUE(plat::read_whole_file(dir.filePath("big"), &back));
+    EXPECT_EQ(back, big);
+    EXPECT_TRUE(plat::read_whole_file(dir.filePath("big"), &back, nullptr, big.size()));
+    EXPECT_EQ(back, big);
+    EXPECT_TRUE(plat::read_whole_file(dir.filePath("empty"), &back));
+    EXPECT_TRUE(back.isEmpty());
+    EXPECT_TRUE(plat::read_whole_file("/proc/self/status", &back));
+    EXPECT_TRUE(back.startsWith(status_start)) << back.left(80).toStdString();
+    EXPECT_TRUE(back.contains("\nPid:")) << back.size();
+    // One that says 0 is held to the limit by what it gives.
+    QString why;
+    EXPECT_FALSE(plat::read_whole_file("/proc/self/status", &back, &why, 16));
+    EXPECT_TRUE(back.isEmpty());
+    EXPECT_EQ(why, plat::failure_text("/proc/self/status", EFBIG));
+}

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <pugixml.hpp>
+
 TEST_F(ProjectFileTest, ReadsTheExamplesFixture) {
     card().Screen_Width = 640;  // absent from the file: kept
     card().Screen_Type = "before";
@@ -271,6 +273,38 @@ TEST_F(ProjectFileTest, FirstOfTwoSameNamedAttributesCounts) {
     EXPECT_EQ(card().Screen_Width, 64);
     EXPECT_EQ(region(0, 0)->Panel_Name.str(), QStringLiteral("first"));
     EXPECT_EQ(region(0, 0)->Font_Size, 9);
+}
+
+// A name counts only whole: one cut short, one longer, one that differs in
+// its last letter are passed over where the name read before them was the one
+// the reader expects there (read from a file, and from a document built in
+// memory, whose names lie outside the bytes being read).
+TEST_F(ProjectFileTest, AnAttributeNameCountsOnlyWhole) {
+    const QByteArray good = "<Media Version=\"1.0.0\"><Screen><Program Program_Name=\"p\"><Panel Panel_Name=\"good\" "
+                            "Panel_Left=\"0\" Panel_Top=\"0\" Panel_Width=\"1\" Panel_Height=\"1\" Panel_Type=\"67\">"
+                            "<Attribute/></Panel></Program></Screen></Media>";
+    QByteArray bad = good;
+    bad.replace("Panel_Name=\"good\"", "Panel_Nam=\"a\" Panel_Name_=\"b\" Panel_Namf=\"c\" Panel_Name=\"right\"");
+    const QString file = path("names.led");
+    for (const bool in_memory : {false, true}) {
+        SCOPED_TRACE(in_memory ? "in memory" : "from a file");
+        fresh_model();
+        ASSERT_TRUE(testsupport::writeFile(file, good));
+        ASSERT_EQ(open_project_file(*screen(), file).outcome, OpenOutcome::Opened);  // the order to expect
+        if (in_memory) {
+            fresh_model();
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_buffer(bad.constData(), size_t(bad.size())));
+            read_project_xml(*screen(), doc.document_element());
+        } else {
+            ASSERT_TRUE(testsupport::writeFile(file, bad));
+            const OpenResult r = open_project_file(*screen(), file);
+            ASSERT_EQ(r.outcome, OpenOutcome::Opened) << r.error.toStdString();
+        }
+        ASSERT_EQ(screen()->play_list->program_count, 1);
+        ASSERT_EQ(program(0)->region_count, 1);
+        EXPECT_EQ(region(0, 0)->Panel_Name.str(), QStringLiteral("right"));
+    }
 }
 
 TEST_F(ProjectFileTest, BorderColourAndTableFollowTheScreenMode) {

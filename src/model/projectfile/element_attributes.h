@@ -96,8 +96,14 @@ public:
         throw "the attribute name is not in the table";
     }
 
-    // Whether a name read from a file is the name at place i.
-    bool is(int i, const char* name) const { return std::strcmp(names_[i], name) == 0; }
+    // Whether a name read from a file is the name at place i. Where the bytes
+    // being read hold as many as this name and its terminator, that many are
+    // compared: cheaper than a compare that looks for the end as it goes.
+    bool is(int i, const char* name) const {
+        const std::size_t n = lengths_[i] + 1;
+        if (parsed_bytes::hold(name, n)) return std::memcmp(names_[i], name, n) == 0;
+        return std::strcmp(names_[i], name) == 0;
+    }
 
     // The place of a name read from a file, -1 when the table lacks it.
     int find(const char* name) const {

@@ -262,6 +262,13 @@ TEST_F(UsbDialog, TheBoxesShowTheirControlsAndTheProgramChoiceIsChecked) {
     EXPECT_TRUE(setting->isVisible());
     EXPECT_EQ(setting->toolTip(), "控制器型号: KT-R5\n长:192      高:64\n颜色:双色\nOE极性:高有效   数据极性:负极性\n"
                                   "扫描参数: P10");
+    // Shown again for another screen with the tick kept: the hint is that screen's.
+    form.hide();
+    card.Screen_Width = 384;
+    card.Screen_Type = "P16";
+    form.show();
+    EXPECT_EQ(setting->toolTip(), "控制器型号: KT-R5\n长:384      高:64\n颜色:双色\nOE极性:高有效   数据极性:负极性\n"
+                                  "扫描参数: P16");
     control<QCheckBox>(&form, "chk_scan")->click();
     EXPECT_FALSE(setting->isVisible());
 

@@ -69,6 +69,8 @@ void TForm13::FormShow() {
     btn_curClick();
     btn_refreshClick();
     stat_panel_[0]->clear();
+    // Ticks stay from the last showing; the hint must not keep that screen's values.
+    if (ui_->btn_setting->isVisibleTo(this)) rebuild_setting_hint();
 }
 
 QString TForm13::status_text() const { return stat_panel_[0]->text(); }

@@ -203,12 +203,12 @@ QString region_line(const window_struct& region, const QString& text) {
     return language_text_or(kRegionLine).arg(program, region.Panel_Name.str(), text);
 }
 
-// The file and why it cannot be read: the system's reason when it cannot be
-// opened (nothing is opened that is no regular file), else that its content
-// is not what its name says.
+// The file and why it cannot be read: the system's reason when it is no
+// regular file or cannot be opened (nothing else is opened), else that its
+// content is not what its name says.
 QString unreadable_text(const QString& path) {
-    QString why = QFileInfo::exists(path) ? QString() : plat::failure_text(path, ENOENT);
-    if (why.isEmpty() && plat::is_file(path)) why = plat::read_failure(path);
+    QString why = plat::regular_file_refusal(path);
+    if (why.isEmpty()) why = plat::read_failure(path);
     if (why.isEmpty())
         why = plat::failure_text(
             path, language_text_or(content_kind_of(path) == content_kind::picture ? kNoPicture : kNoDocument));

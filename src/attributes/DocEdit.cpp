@@ -8,6 +8,7 @@
 
 #include "attribute_page.h"
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "model/services.h"
 #include "model/unsaved_documents.h"
 #include "panel_controls.h"
@@ -23,6 +24,10 @@
 #include "widgets/typed_spin_box.h"
 
 TForm7* Form7 = nullptr;
+
+namespace {
+constexpr message_text kSaveDocumentFailed{"SaveDocumentFailed", "Cannot save the document: %1", u"文档保存失败: %1"};
+}  // namespace
 
 namespace {
 
@@ -232,7 +237,7 @@ bool TForm7::save_by_extension() {
     QString error;
     if (!plat::write_file_atomically(path, bytes, &error)) {
         unsaved_region_documents().failed(path, bytes);
-        save_failure_.failed(path, QStringLiteral(u"文档保存失败: %1").arg(error));
+        save_failure_.failed(path, language_text_or(kSaveDocumentFailed).arg(error));
         return false;
     }
     unsaved_region_documents().saved(path);
@@ -288,7 +293,7 @@ void TForm7::btn_saveClick() {
         return;
     }
     if (!richtext::saveRvtFile(ui->rve1->document(), name, &why)) {
-        tell_failure(QStringLiteral(u"文档保存失败: %1").arg(why));
+        tell_failure(language_text_or(kSaveDocumentFailed).arg(why));
         return;
     }
     // What a failed save of the old name kept is in the new file now.

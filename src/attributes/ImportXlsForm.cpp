@@ -3,6 +3,7 @@
 
 #include <QProgressDialog>
 
+#include "model/message_text.h"
 #include "model/services.h"
 #include "ui_ImportXlsForm.h"
 
@@ -46,7 +47,9 @@ void TImportXlsFrm::reading(bool on) {
         delete std::exchange(progress_, nullptr);
     }
     if (!on) return;
-    progress_ = new QProgressDialog(QStringLiteral("正在读取工作表……"), QStringLiteral("取消"), 0, 0, this);
+    static constexpr message_text reading{"ReadingSheet", "Reading the sheet...", u"正在读取工作表……"};
+    static constexpr message_text cancel{"Cancel", "Cancel", u"取消"};
+    progress_ = new QProgressDialog(language_text_or(reading), language_text_or(cancel), 0, 0, this);
     progress_->setObjectName(QStringLiteral("progress"));
     progress_->setWindowTitle(windowTitle());
     progress_->setWindowModality(Qt::WindowModal);

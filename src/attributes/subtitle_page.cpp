@@ -11,6 +11,7 @@
 #include "press_text_edit.h"
 #include "glyph_page.h"
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "model/services.h"
 #include "model/unsaved_documents.h"
 #include "panel_controls.h"
@@ -97,9 +98,8 @@ void subtitle_page::build_popup() {
         connect(a, &QAction::triggered, this, item.handler);
     }
     ui->redt_single->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui->redt_single, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        pm_single_txt_->popup(ui->redt_single->viewport()->mapToGlobal(pos));
-    });
+    connect(ui->redt_single, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pm_single_txt_->popup(ui->redt_single->viewport()->mapToGlobal(pos)); });
 }
 
 subtitle_page::~subtitle_page() = default;
@@ -173,7 +173,9 @@ subtitle_page::document_failure subtitle_page::make_default_document(window_stru
     const QString folder = plat::programFile(QStringLiteral("doc/"));
     const QString path = render::free_subtitle_path(folder, screen->play_list->current_program_index);
     if (path.isEmpty()) {
-        log_message(LOG_RED, QStringLiteral(u"字幕文件已满,无法新建: %1").arg(folder));
+        static constexpr message_text full{"SubtitlesFull", "No subtitle document can be made any more: %1",
+                                           u"字幕文件已满,无法新建: %1"};
+        log_message(LOG_RED, language_text_or(full).arg(folder));
         return {};
     }
     if (!add_file(screen, path)) return {};
@@ -233,8 +235,7 @@ void subtitle_page::redt_singleExit() {
     const bool existed = QFileInfo::exists(path_);
     QString error;
     const QByteArray bytes = richtext::writeRtf(ui->redt_single->document());
-    if (!plat::make_folder_for(path_, &error) ||
-        !plat::write_file_atomically(path_, bytes, &error)) {
+    if (!plat::make_folder_for(path_, &error) || !plat::write_file_atomically(path_, bytes, &error)) {
         unsaved_region_documents().failed(path_, bytes);
         save_failure_.failed(path_, language_text_or(QStringLiteral("Message"), QStringLiteral("SaveSubtitleFailed"),
                                                      QStringLiteral("Cannot save the subtitle document: %1"),
@@ -244,7 +245,9 @@ void subtitle_page::redt_singleExit() {
     }
     unsaved_region_documents().saved(path_);
     save_failure_.saved(path_);
-    if (!existed) log_message(LOG_BLUE, QStringLiteral(u"字幕文件已重新创建: %1").arg(path_));
+    static constexpr message_text made_again{"SubtitleMadeAgain", "The subtitle document was made again: %1",
+                                             u"字幕文件已重新创建: %1"};
+    if (!existed) log_message(LOG_BLUE, language_text_or(made_again).arg(path_));
     tag_ = 0;
 }
 
@@ -405,7 +408,7 @@ void subtitle_page::sbtn_open_singleClick() {
             if (stored)
                 w->current_file->current_page = 0;
             else
-                log_message(LOG_RED, QStringLiteral(u"文件路径过长或含有无法识别的字符!"));
+                log_message(LOG_RED, language_text_or(kPathNotStorable).arg(chosen));
         } else {
             stored = add_file(screen, chosen);
         }

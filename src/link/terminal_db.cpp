@@ -6,10 +6,29 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include "model/effects_colours.h"
+#include "model/message_text.h"
+#include "model/services.h"
 #include "platform/apppaths.h"
 #include "platform/profile.h"
 
 namespace {
+
+// Why a file is refused, as the message log says it in the windows' language;
+// the error output and error() keep the details.
+constexpr message_text kRefused{"TerminalDatabaseRefused", "The terminal database %1 is left unread: %2",
+                                u"终端数据库 %1 未读取: %2"};
+constexpr message_text kCannotOpen{"TerminalDatabaseCannotOpen", "it cannot be opened", u"无法打开"};
+constexpr message_text kUndefended{"TerminalDatabaseUndefended",
+                                   "the database library cannot keep its defences for files from elsewhere up",
+                                   u"数据库程序库无法启用对外来文件的防护"};
+constexpr message_text kNotTerminals{"TerminalDatabaseNotTerminals",
+                                     "it is not a database with the tables terminal and local_info",
+                                     u"它不是含有 terminal 和 local_info 表的数据库"};
+constexpr message_text kTooSlow{"TerminalDatabaseTooSlow", "a query ran too long", u"查询时间过长"};
+constexpr message_text kTooLong{"TerminalDatabaseTooLong", "it holds a text that is too long", u"其中的文字过长"};
+
+QString shown(const message_text& t) { return language_text_or(t); }
 
 const char* const kSchema =
     "create table terminal (id integer primary key, Status text, Alias text, Owner text, ComFile text, "
@@ -133,11 +152,11 @@ bool terminal_database::open(const QString& path) {
     path_ = path;
     const QByteArray p = QFile::encodeName(path);
     if (sqlite3_open_v2(p.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        give_up(QStringLiteral("it cannot be opened"));
+        give_up(QStringLiteral("it cannot be opened"), shown(kCannotOpen));
         return false;
     }
     if (const QString down = defend(db_, defences, length_limit_); !down.isEmpty()) {
-        give_up(down);
+        give_up(down, shown(kUndefended));
         return false;
     }
     sqlite3_busy_timeout(db_, 1000);
@@ -147,7 +166,9 @@ bool terminal_database::open(const QString& path) {
     // while the program starts.
     if (!can_prepare(kTerminals) || !can_prepare(kLocalInfo) || has_computed_columns("terminal") ||
         has_computed_columns("local_info")) {
-        if (is_open()) give_up(QStringLiteral("it is not a database with the tables terminal and local_info"));
+        if (is_open())
+            give_up(QStringLiteral("it is not a database with the tables terminal and local_info"),
+                    shown(kNotTerminals));
         return false;
     }
     return true;
@@ -182,17 +203,18 @@ bool terminal_database::has_computed_columns(const char* table) {
 
 bool terminal_database::ran_out(int result) {
     if (result == SQLITE_INTERRUPT)
-        give_up(QStringLiteral("a query ran longer than %1 ms").arg(limit_.count()));
+        give_up(QStringLiteral("a query ran longer than %1 ms").arg(limit_.count()), shown(kTooSlow));
     else if (result == SQLITE_TOOBIG)
-        give_up(QStringLiteral("it holds a text longer than %1 bytes").arg(length_limit_));
+        give_up(QStringLiteral("it holds a text longer than %1 bytes").arg(length_limit_), shown(kTooLong));
     else
         return false;
     return true;
 }
 
-void terminal_database::give_up(const QString& why) {
+void terminal_database::give_up(const QString& why, const QString& said) {
     error_ = why;
     qWarning().noquote() << QStringLiteral("terminal database %1 left unread: %2").arg(path_, why);
+    log_message(LOG_RED, shown(kRefused).arg(path_, said));
     close();
 }
 

@@ -18,8 +18,9 @@
 // refuses the file before any of it is read. Every call is interrupted after a
 // time limit. Computed columns, which the library would compute within one
 // step, are refused by hand. A file without both tables and their columns, or
-// whose call ran out of time or met a text too long, is logged, closed and
-// left unread.
+// whose call ran out of time or met a text too long, is closed and left
+// unread, and said in the message log (in the windows' language) and on the
+// error output (with the details).
 #include <QDeadlineTimer>
 #include <QList>
 #include <QString>
@@ -98,7 +99,8 @@ private:
     // True when a step was stopped by the time or the length limit; the file
     // is then logged and closed.
     bool ran_out(int result);
-    void give_up(const QString& why);
+    // `why` in detail for the error output and error(), `said` for the message log.
+    void give_up(const QString& why, const QString& said);
     bool run_with_server_and_user(const char* sql, const QString& server_ip, const QString& user_name);
 
     sqlite3* db_ = nullptr;

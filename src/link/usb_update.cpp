@@ -111,7 +111,8 @@ QString no_space_text(qint64 needed, qint64 free, const QString& folder) {
     return text.arg((needed + 1023) / 1024).arg(std::max<qint64>(free, 0) / 1024).arg(folder);
 }
 
-// False after the message when the set would not fit on the drive.
+// False after the message when the set would not fit on the drive; the
+// refusal is logged too, as every failure to write is.
 bool fits_on_drive(const update_plan& plan, const space_query& space) {
     // The folder, or the drive's root while the folder is still to be made.
     const QString on = QFileInfo(plan.folder).isDir() ? plan.folder : QFileInfo(QDir::cleanPath(plan.folder)).path();
@@ -119,7 +120,8 @@ bool fits_on_drive(const update_plan& plan, const space_query& space) {
     if (drive.free < 0) return true;
     const qint64 needed = space_needed(plan, drive.block);
     if (needed <= drive.free) return true;
-    return refuse(no_space_text(needed, drive.free, plan.folder));
+    tell_failure(no_space_text(needed, drive.free, plan.folder));
+    return false;
 }
 
 QString file_failure(const QString& path, const QString& error) { return render::file_failed_message(path, error); }

@@ -1,6 +1,7 @@
 #include "list_ops.h"
 
 #include "effects_colours.h"
+#include "message_text.h"
 #include "region_defaults.h"
 #include "screen_defaults.h"
 #include "services.h"
@@ -186,15 +187,21 @@ bool delete_window(screen_struct* screen, int) {
     return true;
 }
 
+namespace {
+constexpr message_text kPathNotText{"PathNotText", "The file path holds characters that cannot be stored!",
+                                    u"文件路径含有无法识别的字符!"};
+constexpr message_text kPathTooLong{"PathTooLong", "The file path is too long!", u"文件路径过长!"};
+}  // namespace
+
 bool file_path_fits(const QString& path, QByteArray* bytes, QString* why) {
     // A path that the system code page cannot hold, or that does not fit,
     // would name another file: refuse it rather than store a broken one.
     QByteArray b;
     QString reason;
     if (!narrow_path_encode(path, &b) || b.contains('\0'))
-        reason = QStringLiteral(u"文件路径含有无法识别的字符!");
+        reason = language_text_or(kPathNotText);
     else if (b.size() > qsizetype(decltype(file_struct::path)::capacity - 1))
-        reason = QStringLiteral(u"文件路径过长!");
+        reason = language_text_or(kPathTooLong);
     if (why) *why = reason;
     if (bytes) *bytes = b;
     return reason.isEmpty();

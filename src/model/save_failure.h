@@ -1,10 +1,11 @@
 #pragma once
 // Saves the operator did not ask for (the editors save on every edit, on
 // leaving, before commands; the settings are written as they change) that
-// fail: each one is logged in red, and the operator is shown the first in a
-// message box naming the file and the reason; the next failures of the same
-// file are not shown again until a save of it has succeeded, so that typing
-// on is not stopped at every key.
+// fail: the operator is shown the first in a message box naming the file and
+// the reason, and it is logged in red once; the next failures of the same
+// file are neither shown nor logged again until a save of it has succeeded
+// (or fails for another reason), so that typing on is not stopped at every
+// key and the log does not fill with one failure.
 #include <QString>
 
 class save_failure_notice {
@@ -14,7 +15,8 @@ public:
     void saved(const QString& path);
 
 private:
-    QString shown_;  // the file whose failure the operator has seen
+    QString shown_;       // the file whose failure the operator has seen
+    QString shown_text_;  // and what was told of it last
 };
 
 // Writes one value of section "setting" of "config.cfg" next to the program,

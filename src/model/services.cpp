@@ -2,6 +2,7 @@
 
 #include "Struct.h"
 #include "effects_colours.h"
+#include "message_text.h"
 #include "platform/file_failure.h"
 #include "platform/profile.h"
 
@@ -87,6 +88,11 @@ QString language_text_or(const QString& section, const QString& key, const QStri
 QString language_text_or(const LanguageFile* lang, const QString& section, const QString& key, const QString& english,
                          const QString& own) {
     return lang ? lang->readString(section, key, english) : own;
+}
+
+QString language_text_or(const message_text& text) {
+    return language_text_or(QStringLiteral("Message"), QString::fromLatin1(text.key), QString::fromLatin1(text.english),
+                            QString::fromUtf16(text.own));
 }
 
 void draw_window_preview(window_struct* region) {

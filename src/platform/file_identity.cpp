@@ -1,14 +1,14 @@
 #include "platform/file_identity.h"
 
-#include <QFile>
+#include "platform/file_names.h"
+
 #include <sys/stat.h>
 
 namespace plat {
 
 QString fileIdentity(const QString& path) {
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return QString();
+    if (path.isEmpty() || ::stat(file_name_bytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return QString();
     return QStringLiteral("%1:%2:%3:%4.%5:%6.%7")
         .arg(qulonglong(st.st_dev))
         .arg(qulonglong(st.st_ino))

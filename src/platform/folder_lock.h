@@ -1,11 +1,19 @@
 #pragma once
-// One running copy of the program per program folder: two copies would write
-// each other's play files in "tmp/" and save over each other's projects.
+// Locks on folders, which the system lets go of when the program ends in any
+// way (also when it is killed), so that no stale lock is ever left behind;
+// programs started from this one do not inherit them.
 //
-// The lock is the system's file lock on ".instance.lock" in the folder, held
-// while the object lives; the system lets go of it when the program ends in
-// any way (also when it is killed), so no stale lock is ever left behind.
-// Programs started from this one do not inherit it. The file itself stays.
+// FolderLock: one running copy of the program per program folder, as two
+// copies would write each other's play files in "tmp/". The lock is on the
+// file ".instance.lock" in the folder, held while the object lives; the file
+// itself stays.
+//
+// FolderMomentLock: the few moments of a check and the save that follows it,
+// taken by every copy that saves into the folder (the project file, which two
+// copies started from different folders may share). The lock is on the folder
+// itself, so that nothing is left beside the operator's files. A file system
+// without locks on folders leaves it not held; a lock another program holds
+// longer than the wait leaves it not held either, with busy() set.
 #include <QString>
 
 namespace plat {
@@ -13,9 +21,9 @@ namespace plat {
 class FolderLock {
 public:
     enum class State {
-        Held,       // this object holds the lock
-        Taken,      // another running program holds it
-        Unavailable // the lock file cannot be made or opened (error() says why)
+        Held,        // this object holds the lock
+        Taken,       // another running program holds it
+        Unavailable  // the lock file cannot be made or opened (error() says why)
     };
 
     explicit FolderLock(const QString& folder);
@@ -32,6 +40,22 @@ private:
     State state_ = State::Unavailable;
     QString file_;
     QString error_;
+};
+
+class FolderMomentLock {
+public:
+    explicit FolderMomentLock(const QString& folder, int wait_ms = 30000);
+    ~FolderMomentLock();
+    FolderMomentLock(const FolderMomentLock&) = delete;
+    FolderMomentLock& operator=(const FolderMomentLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+    // Another program held the lock for the whole wait.
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool busy_ = false;
 };
 
 }  // namespace plat

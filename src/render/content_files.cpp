@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTextCursor>
 
+#include "model/message_text.h"
 #include "platform/file_failure.h"
 #include "platform/file_names.h"
 #include "platform/richtext/document.h"
@@ -185,13 +186,34 @@ QByteArray file_record(const file_struct& file, u8 byte9) {
 }
 
 namespace {
+constexpr message_text kRegionLine{"RegionLine", "[ %1 ] [ %2 ]: %3", u"[ %1 ] 的 [ %2 ] %3"};
+constexpr message_text kCannotOpen{"CannotOpenFile", "cannot open the file %1", u"无法打开文件 %1"};
+constexpr message_text kNoPicture{"NoReadablePicture", "it is no picture that can be read", u"不是可以读取的图片"};
+constexpr message_text kNoDocument{"NoReadableDocument", "it is no document that can be read", u"不是可以读取的文档"};
+constexpr message_text kContentArea{"ContentAreaInvalid",
+                                    "its content area of %1 x %2 is not valid; the play files cannot be written!",
+                                    u"的内容区域 %1 x %2 无效,无法生成节目文件!"};
+constexpr message_text kAboveLimit{"AboveLimit",
+                                   "its %1 of %2 is above the limit of %3; the play files cannot be written!",
+                                   u"的%1 %2 超过上限 %3,无法生成节目文件!"};
+
 QString region_line(const window_struct& region, const QString& text) {
     const QString program = region.owner ? region.owner->Program_Name.str() : QString();
     // One multi-argument call: a "%1" inside a name stays text.
-    return QStringLiteral("[ %1 ] 的 [ %2 ] %3").arg(program, region.Panel_Name.str(), text);
+    return language_text_or(kRegionLine).arg(program, region.Panel_Name.str(), text);
 }
 
-QString unreadable_text(const QString& path) { return QStringLiteral("无法打开文件 ") + path; }
+// The file and why it cannot be read: the system's reason when it is no
+// regular file or cannot be opened (nothing else is opened), else that its
+// content is not what its name says.
+QString unreadable_text(const QString& path) {
+    QString why = plat::regular_file_refusal(path);
+    if (why.isEmpty()) why = plat::read_failure(path);
+    if (why.isEmpty())
+        why = plat::failure_text(
+            path, language_text_or(content_kind_of(path) == content_kind::picture ? kNoPicture : kNoDocument));
+    return language_text_or(kCannotOpen).arg(why);
+}
 }  // namespace
 
 void report_region(const window_struct& region, const QString& text) { show_message(region_line(region, text)); }
@@ -199,9 +221,7 @@ void report_region(const window_struct& region, const QString& text) { show_mess
 bool content_size_fits(const window_struct& region) {
     const int w = region.content_rect.width, h = region.content_rect.height;
     if (w >= 1 && h >= 1 && w <= kMaxField16 && h <= kMaxField16) return true;
-    report_region(
-        region,
-        QStringLiteral("的内容区域 %1 x %2 无效,无法生成节目文件!").arg(QString::number(w), QString::number(h)));
+    report_region(region, language_text_or(kContentArea).arg(QString::number(w), QString::number(h)));
     return false;
 }
 
@@ -214,8 +234,7 @@ void note_content_not_written(const window_struct& region, const QString& path) 
 }
 
 void report_too_large(const window_struct& region, const QString& what, qint64 value, qint64 limit) {
-    report_region(region, QStringLiteral("的%1 %2 超过上限 %3,无法生成节目文件!")
-                              .arg(what, QString::number(value), QString::number(limit)));
+    report_region(region, language_text_or(kAboveLimit).arg(what, QString::number(value), QString::number(limit)));
 }
 
 }  // namespace render

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "render/work_pictures.h"
 
 namespace render {
@@ -87,7 +88,10 @@ void report_unreadable(const window_struct& region, const QString& path);
 // in red as "[ program ] 的 [ region ] 无法打开文件 <path>" and kept for the
 // run's closing message (generation.h).
 void note_content_not_written(const window_struct& region, const QString& path);
-// Content that needs more than a field of the item can hold.
+// Content that needs more than a field of the item can hold; `what` in the
+// windows' language.
 void report_too_large(const window_struct& region, const QString& what, qint64 value, qint64 limit);
+// The item's size, as every item writer names it there.
+inline constexpr message_text kProgramFileSize{"ProgramFileSize", "program file size", u"节目文件大小"};
 
 }  // namespace render

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "model/projectfile/project_file.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
@@ -66,7 +67,10 @@ void fill_countdown(field_value_table& table, const window_struct& region, const
 
 bool read_weather_values(field_value_table& table, const QString& county) {
     if (county.isEmpty() || !is_plain_file_name(county)) {
-        log_message(LOG_RED, QStringLiteral("天气地区名 [ %1 ] 不是合法的文件名,未读取天气文件!").arg(county));
+        static constexpr message_text refused{
+            "WeatherPlaceRefused", "The weather place [ %1 ] is no valid file name; its weather file was not read!",
+            u"天气地区名 [ %1 ] 不是合法的文件名,未读取天气文件!"};
+        log_message(LOG_RED, language_text_or(refused).arg(county));
         return false;
     }
     const plat::IniFile ini(plat::programFile(QStringLiteral("weather_tmp/") + county + QStringLiteral(".ini")));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "model/message_text.h"
 #include "platform/apppaths.h"
 #include "platform/file_failure.h"
 #include "render/generation_progress.h"
@@ -102,9 +103,13 @@ void tell_files_not_written() {
     if (lines.isEmpty()) return;
     // A long list stays readable on the screen; the log holds every line.
     constexpr int shown_lines = 20;
-    QStringList text{QStringLiteral("以下文件无法打开,节目中不会显示它们的内容:")};
+    static constexpr message_text not_shown{"FilesNotShown",
+                                            "These files cannot be read; the programs will not show their content:",
+                                            u"以下文件无法打开,节目中不会显示它们的内容:"};
+    static constexpr message_text in_all{"FilesInAll", "... %1 files in all", u"…… 共 %1 个文件"};
+    QStringList text{language_text_or(not_shown)};
     text += lines.mid(0, shown_lines);
-    if (lines.size() > shown_lines) text << QStringLiteral("…… 共 %1 个文件").arg(lines.size());
+    if (lines.size() > shown_lines) text << language_text_or(in_all).arg(lines.size());
     show_message(text.join(QLatin1Char('\n')));
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/message_text.h"
+
 namespace render {
 
 namespace {
@@ -111,9 +113,12 @@ void put_line(ByteWriter& w, int x, int y, const std::vector<std::uint32_t>& wor
 }
 
 QString oversized_glyph_message(const QString& region, int index, int width, int height) {
-    return QStringLiteral("[ %1 ] 的第 %2 个字形为 %3 x %4 点,超过 %5 点,请缩短该行文字或减小字号!")
-        .arg(region, QString::number(index), QString::number(width), QString::number(height),
-             QString::number(kGlyphFieldMax));
+    static constexpr message_text oversized{
+        "GlyphTooLarge",
+        "[ %1 ]: glyph %2 is %3 x %4 pixels, more than %5; please shorten the line or use a smaller font!",
+        u"[ %1 ] 的第 %2 个字形为 %3 x %4 点,超过 %5 点,请缩短该行文字或减小字号!"};
+    return language_text_or(oversized).arg(region, QString::number(index), QString::number(width),
+                                           QString::number(height), QString::number(kGlyphFieldMax));
 }
 
 }  // namespace render

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/message_text.h"
 #include "render/field_values.h"
 #include "render/glyph_bitmaps.h"
 #include "render/glyph_template.h"
@@ -56,8 +57,10 @@ std::uint8_t glyph_item_kind(const window_struct& r) {
 }
 
 QString too_many_lines_message(const QString& region, int lines) {
-    return QStringLiteral("[ %1 ] 的模板有 %2 行,超过 %3 行,请减少行数!")
-        .arg(region, QString::number(lines), QString::number(kMaxTemplateLines));
+    static constexpr message_text too_many{"TemplateTooManyLines",
+                                           "[ %1 ]: the template has %2 lines, more than %3; please use fewer lines!",
+                                           u"[ %1 ] 的模板有 %2 行,超过 %3 行,请减少行数!"};
+    return language_text_or(too_many).arg(region, QString::number(lines), QString::number(kMaxTemplateLines));
 }
 
 std::optional<QByteArray> glyph_item_bytes(const window_struct& r, const glyph_sources& sources, QString* refusal) {

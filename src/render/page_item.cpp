@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "model/message_text.h"
 #include "model/picture/picture.h"
 #include "render/content_files.h"
 #include "render/generation_progress.h"
@@ -13,6 +14,14 @@
 namespace render {
 
 namespace {
+
+constexpr message_text kPageCount{"PageCount", "page count", u"页数"};
+constexpr message_text kColourMode{"ColourModeInvalid",
+                                   "the colour mode %1 of its screen is not valid; the play files cannot be written!",
+                                   u"所在屏幕的颜色模式 %1 无效,无法生成节目文件!"};
+constexpr message_text kPagesAmiss{"PagesAmiss",
+                                   "its page count does not match the pages written; the play files cannot be written!",
+                                   u"的页数与生成的页不符,无法生成节目文件!"};
 
 struct page_shape {
     int width = 0, height = 0, planes = 0, row_bytes = 0;
@@ -96,12 +105,12 @@ private:
     bool room_for(int pages) {
         total_ += pages;
         if (total_ > kMaxField16) {
-            report_too_large(region_, QStringLiteral("页数"), total_, kMaxField16);
+            report_too_large(region_, language_text_or(kPageCount), total_, kMaxField16);
             return false;
         }
         const qint64 bytes = out_.size() + qint64(pages) * shape_.page_bytes;
         if (bytes > kMaxItemBytes) {
-            report_too_large(region_, QStringLiteral("节目文件大小"), bytes, kMaxItemBytes);
+            report_too_large(region_, language_text_or(kProgramFileSize), bytes, kMaxItemBytes);
             return false;
         }
         return true;
@@ -137,7 +146,7 @@ QByteArray block_bytes(const page_shape& s, int total) {
 
 bool write_page_item(window_struct& region, int colour_mode, work_pictures& work, QByteArray& out) {
     if (!colour_mode_known(colour_mode)) {
-        report_region(region, QStringLiteral("所在屏幕的颜色模式 %1 无效,无法生成节目文件!").arg(colour_mode));
+        report_region(region, language_text_or(kColourMode).arg(colour_mode));
         return false;
     }
     if (!content_size_fits(region)) return false;
@@ -163,7 +172,7 @@ bool write_page_item(window_struct& region, int colour_mode, work_pictures& work
         expected += 16 + pages * shape.page_bytes;
     }
     if (out.size() != expected) {
-        report_region(region, QStringLiteral("的页数与生成的页不符,无法生成节目文件!"));
+        report_region(region, language_text_or(kPagesAmiss));
         return false;
     }
     out.replace(blockAt, 32, block_bytes(shape, writer.total()));

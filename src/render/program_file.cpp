@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "model/message_text.h"
 #include "platform/atomic_file.h"
 #include "render/dial_item.h"
 #include "render/fixed_items.h"
@@ -219,6 +220,19 @@ int program_entry_count(const program_struct& program) {
     return n;
 }
 
+namespace {
+constexpr message_text kKindNotWritten{
+    "RegionKindNotWritten",
+    "[ %1 ] [ %2 ]: play files cannot be written for this kind of region yet; please "
+    "delete it and try again!",
+    u"[ %1 ] 的 [ %2 ] 是暂不能生成节目文件的窗口类型,请删除后重试!"};
+constexpr message_text kOutsideScreen{"RegionOutsideScreen", "[ %1 ] [ %2 ] lies outside the screen; please change it!",
+                                      u"[ %1 ] 的 [ %2 ] 超出显示屏范围,请重新修改!"};
+constexpr message_text kTooManyEntries{
+    "TooManyProgramEntries", "[ %1 ] has %2 program entries, more than %3; please use fewer regions or borders!",
+    u"[ %1 ] 的节目条目数 %2 超过上限 %3,请减少窗口或边框!"};
+}  // namespace
+
 bool program_can_be_written(const program_struct& program, const control_card_struct& card) {
     // Every rectangle of the item table lies within the screen, so a screen
     // whose size fits two bytes keeps every coordinate within its field.
@@ -233,8 +247,7 @@ bool program_can_be_written(const program_struct& program, const control_card_st
     }
     for (const window_struct* r : regions_of(program))
         if (!region_type_writable(r->type)) {
-            show_message(QStringLiteral("[ %1 ] 的 [ %2 ] 是暂不能生成节目文件的窗口类型,请删除后重试!")
-                             .arg(program_name(program), region_name(*r)));
+            show_message(language_text_or(kKindNotWritten).arg(program_name(program), region_name(*r)));
             return false;
         }
     // Laying out again after a smaller screen keeps every region inside it; a
@@ -243,14 +256,13 @@ bool program_can_be_written(const program_struct& program, const control_card_st
     const int P = program.Frame ? program.Frame_Width : 0;
     for (const window_struct* r : regions_of(program))
         if (!region_within_screen(*r, P, card)) {
-            show_message(QStringLiteral("[ %1 ] 的 [ %2 ] 超出显示屏范围,请重新修改!")
-                             .arg(program_name(program), region_name(*r)));
+            show_message(language_text_or(kOutsideScreen).arg(program_name(program), region_name(*r)));
             return false;
         }
     const int entries = program_entry_count(program);
     if (entries > kMaxEntries) {
         // One multi-argument call: a "%2" inside the program's name stays text.
-        show_message(QStringLiteral("[ %1 ] 的节目条目数 %2 超过上限 %3,请减少窗口或边框!")
+        show_message(language_text_or(kTooManyEntries)
                          .arg(program_name(program), QString::number(entries), QString::number(kMaxEntries)));
         return false;
     }
@@ -339,7 +351,8 @@ bool write_program_file(const screen_struct& screen, program_struct& program, co
                                               program.Frame_Action, program.Frame_Speed, program.frame_pattern);
         QString error;
         if (!write_border_file(block, folder, QStringLiteral("pnl0"), &error)) {
-            show_failure(file_failed_message(play_file_path(folder, QStringLiteral("pnl0"), QStringLiteral(".pnl")), error));
+            show_failure(
+                file_failed_message(play_file_path(folder, QStringLiteral("pnl0"), QStringLiteral(".pnl")), error));
             return fail();
         }
     }

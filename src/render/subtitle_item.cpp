@@ -1,5 +1,6 @@
 #include "render/subtitle_item.h"
 
+#include "model/message_text.h"
 #include "render/content_files.h"
 #include "render/generation_progress.h"
 #include "render/play_bytes.h"
@@ -9,6 +10,9 @@
 namespace render {
 
 namespace {
+
+constexpr message_text kCharacterSize{"CharacterSize", "character size", u"字符大小"};
+constexpr message_text kLineWidth{"LineWidth", "line width", u"行宽"};
 
 // By the file's rotation: the escapement and where the turned cell's
 // top-left corner goes so that the glyph fills [0, W) x [0, H).
@@ -99,14 +103,14 @@ qint64 render_subtitle_chars(window_struct& region, const std::vector<richtext::
         const richtext::CharInfo& ch = chars[size_t(i)];
         const subtitle_glyph g = draw_subtitle_glyph(ch, rotate, work);
         if (g.width > kMaxField16 || g.height > kMaxField16) {
-            report_too_large(region, QStringLiteral("字符大小"), std::max(g.width, g.height), kMaxField16);
+            report_too_large(region, language_text_or(kCharacterSize), std::max(g.width, g.height), kMaxField16);
             return -1;
         }
         int next_line = 0;
         if (is_line_break(ch.ch)) {
             next_line = measure_subtitle_line(chars, i);
             if (next_line > kMaxField16) {
-                report_too_large(region, QStringLiteral("行宽"), next_line, kMaxField16);
+                report_too_large(region, language_text_or(kLineWidth), next_line, kMaxField16);
                 return -1;
             }
         }
@@ -123,7 +127,7 @@ qint64 render_subtitle_chars(window_struct& region, const std::vector<richtext::
         w.raw(g.bitmap);
         out += w.bytes();
         if (out.size() > kMaxItemBytes) {
-            report_too_large(region, QStringLiteral("节目文件大小"), out.size(), kMaxItemBytes);
+            report_too_large(region, language_text_or(kProgramFileSize), out.size(), kMaxItemBytes);
             return -1;
         }
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "platform/file_failure.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
@@ -35,7 +36,9 @@ bool create_text_document(screen_struct* screen, const QString& folder, QString*
     if (!current_or_refuse(screen, current_level::region, &at, QString(), current_level::program, why)) return false;
     const QString name = new_document_path(folder, at.list->current_program_index);
     if (name.isEmpty()) {
-        if (why) *why = QStringLiteral(u"文档编号已用完!");
+        static constexpr message_text used_up{"DocumentNumbersUsedUp", "Every document number is used!",
+                                              u"文档编号已用完!"};
+        if (why) *why = language_text_or(used_up);
         return false;
     }
     if (!file_path_fits(name, nullptr, why)) return false;
@@ -43,7 +46,9 @@ bool create_text_document(screen_struct* screen, const QString& folder, QString*
     richtext::setupDocument(&doc);
     QString error;
     if (!plat::make_folder_for(name, &error) || !richtext::saveRvtFile(&doc, name, &error)) {
-        if (why) *why = QStringLiteral(u"文档无法创建: %1").arg(error);
+        static constexpr message_text not_made{"DocumentNotCreated", "Cannot create the document: %1",
+                                               u"文档无法创建: %1"};
+        if (why) *why = language_text_or(not_made).arg(error);
         return false;
     }
     if (!add_file(screen, name, why)) {

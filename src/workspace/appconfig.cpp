@@ -5,6 +5,7 @@
 #include "model/Struct.h"
 #include "model/save_failure.h"
 
+#include "model/message_text.h"
 #include "platform/apppaths.h"
 #include "platform/codepage.h"
 #include "platform/file_names.h"
@@ -17,9 +18,12 @@ QString config_path() { return plat::programFile(QStringLiteral("config.cfg")); 
 QString config_refusal_text() {
     const plat::IniFile file(config_path());
     if (!file.tooLarge()) return QString();
-    return QStringLiteral(u"配置文件 %1 超过 %2 字节, 未读取: 程序使用默认设置, 不修改该文件")
-        .arg(config_path())
-        .arg(plat::IniFile::kSizeLimit);
+    static constexpr message_text refused{
+        "ConfigRefused",
+        "The configuration file %1 is larger than %2 bytes and was not read: the program runs with the default "
+        "settings and leaves the file as it is",
+        u"配置文件 %1 超过 %2 字节, 未读取: 程序使用默认设置, 不修改该文件"};
+    return language_text_or(refused).arg(config_path(), QString::number(plat::IniFile::kSizeLimit));
 }
 
 QString cfg_read_string(const char* key, const QString& def) {

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
+#include "model/message_text.h"
 #include "model/services.h"
 
 namespace {
@@ -17,7 +18,9 @@ protected:
     void accept() override {
         const auto* typed = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (acceptMode() == AcceptSave && typed && typed->text().contains(QLatin1Char('"'))) {
-            message_box(QStringLiteral(u"文件名中不能有引号 \": %1").arg(typed->text()));
+            static constexpr message_text no_quotes{"NoQuotesInName", "A file name cannot hold a quotation mark \": %1",
+                                                    u"文件名中不能有引号 \": %1"};
+            message_box(language_text_or(no_quotes).arg(typed->text()));
             return;
         }
         QFileDialog::accept();

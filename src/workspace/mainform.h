@@ -19,6 +19,7 @@
 #include "file_dialogs.h"
 #include "link/link_context.h"
 #include "link/screen_ui.h"
+#include "model/projectfile/project_keeping.h"
 #include "model/services.h"
 #include "window_roles.h"
 
@@ -171,7 +172,7 @@ private:
     QString chosen_file(file_dialog kind);
     // Keeps the project as the shutdown does before a command replaces it;
     // false when the operator cancelled the command.
-    bool keep_current_project();
+    bool keep_current_project(keeping_for why = keeping_for::replacing);
     // The shutdown save (project_keeping.h); "last_prj" names where the
     // project went. False when the operator cancelled the close.
     bool keep_project_at_close();

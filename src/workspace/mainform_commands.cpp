@@ -75,12 +75,11 @@ void TForm1::commit_pending_edits() {
     if (auto* attr = created_window_as<attribute_panel_role>(QStringLiteral("TForm3"))) attr->commit_pending_edits();
 }
 
-bool TForm1::keep_current_project() {
+bool TForm1::keep_current_project(keeping_for why) {
     screen_struct* screen = current_screen();
     if (!screen || !screen->play_list || screen->play_list->program_count == 0) return true;
     commit_pending_edits();
-    return keep_project(*screen, keeping_for::replacing, [this] { return chosen_file(file_dialog::save_project); })
-        .go_on;
+    return keep_project(*screen, why, [this] { return chosen_file(file_dialog::save_project); }).go_on;
 }
 
 bool TForm1::keep_project_at_close() {
@@ -121,7 +120,8 @@ void TForm1::sbtn_openClick() {
 
 void TForm1::sbtn_saveClick() {
     commit_pending_edits();
-    save_project_command(chosen_file(file_dialog::save_project));
+    save_project_command(chosen_file(file_dialog::save_project),
+                         [this] { return chosen_file(file_dialog::save_project); });
 }
 
 void TForm1::N50Click() {
@@ -131,7 +131,7 @@ void TForm1::N50Click() {
 
 void TForm1::N51Click() {
     const QString chosen = chosen_file(file_dialog::open_package);
-    if (!chosen.isEmpty() && keep_current_project()) import_package_command(chosen);
+    if (!chosen.isEmpty() && keep_current_project(keeping_for::importing)) import_package_command(chosen);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,11 +13,15 @@
 #include <unistd.h>
 
 #include "model/effects_colours.h"
+#include "model/message_text.h"
 #include "model/services.h"
 
 namespace {
 
 int signal_pipe[2] = {-1, -1};
+
+constexpr message_text kNobodyAnswers{"NobodyAnswers", "(the program is stopping and nobody answers: \"No\")",
+                                      u"(程序正在停止, 无人回答: 按\"否\")"};
 
 class stopping_notifier : public Notifier {
 public:
@@ -25,7 +29,7 @@ public:
     void error_box(const QString& text, const QString&) override { report_unattended(text); }
     void failure_box(const QString& text, const QString&) override { report_unattended(text); }
     bool confirm(const QString& text, const QString&) override {
-        report_unattended(text + QStringLiteral(u"\n(程序正在停止, 无人回答: 按\"否\")"));
+        report_unattended(text + QLatin1Char('\n') + language_text_or(kNobodyAnswers));
         return false;
     }
     bool input_box(const QString&, const QString&, QString*) override { return false; }

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "model/effects_colours.h"
+#include "model/message_text.h"
 #include "model/services.h"
 #include "render/render_messages.h"
 #include "ui_warn.h"
@@ -65,7 +66,8 @@ void TForm6::set_stoppable(bool stoppable) {
 void TForm6::ask_to_stop() {
     if (!stoppable_) return;
     ui->btn_stop->setEnabled(false);
-    ui->lbl_single->setText(QStringLiteral(u"正在停止..."));
+    static constexpr message_text stopping{"Stopping", "Stopping...", u"正在停止..."};
+    ui->lbl_single->setText(language_text_or(stopping));
     emit stop_asked();
 }
 
@@ -226,7 +228,9 @@ bool run_with_progress(TForm6* window, QWidget* over, const std::function<bool()
         closing = progress.closing_after();
     }
     if (!stopped) return done;
-    const QString text = QStringLiteral(u"已停止生成节目文件。");
+    static constexpr message_text stopped_text{"GenerationStopped", "The writing of the play files was stopped.",
+                                               u"已停止生成节目文件。"};
+    const QString text = language_text_or(stopped_text);
     // A window closing after the run ends the program: no box waits for it.
     if (closing)
         log_message(LOG_RED, text);

@@ -195,6 +195,44 @@ INSTANTIATE_TEST_SUITE_P(FailedSaves, StopWhileEditing, ::testing::Values(editin
                              return std::string(info.param == editing::subtitle_box ? "SubtitleBox" : "TextEditor");
                          });
 
+// A read-only program folder: the new subtitle's document cannot be made,
+// and neither can "prj/". A stop then names both as not saved, once.
+TEST_F(FailedSaves, AStopNamesEveryDocumentThatIsInNoFile) {
+    SmallDisk disk(16 * 1024 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    clear_window_registry();
+    destroy_media_edt();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LED_SOURCE_DIR "/data/led.ctl"), disk.path() + "led.ctl"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/Weather.dll"), disk.path() + "Weather.dll"));
+    ASSERT_TRUE(disk.make_read_only());
+    plat::setProgramFolder(disk.path());
+    register_workspace_windows();
+    register_attribute_windows();
+    create_registered_windows();
+    ASSERT_NO_FATAL_FAILURE(show_main_window());
+    gui_notifier shown_on_screen(Form1);
+    services().notifier = &shown_on_screen;
+    box_watch boxes;
+    ASSERT_TRUE(close_window_on_stop_signals(Form1));
+
+    Form1->sbtn_programClick();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_SUBTITLE));
+    // The box that said the document could not be made has been closed.
+    QApplication::setActiveWindow(Form1);
+    ASSERT_NO_FATAL_FAILURE(type_into(subtitle_box(), "lost"));
+    ::raise(SIGTERM);
+    wait_until([] { return !Form1->isVisible(); });
+    ASSERT_FALSE(Form1->isVisible());
+
+    const QString project = disk.path() + "prj/led_0.led", document = disk.path() + "doc/Subtitle_0_0.rtf";
+    QStringList told;
+    for (const LogLine& l : log.lines)
+        if (l.colour == LOG_RED && l.text.contains(QStringLiteral(u"以下文件将不会被保存:"))) told << l.text;
+    ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+    EXPECT_TRUE(told[0].endsWith(QStringLiteral(u"以下文件将不会被保存:\n%1\n%2").arg(project, document)))
+        << told[0].toStdString();
+}
+
 // With the disk full, text typed into a subtitle after the failure message
 // is kept: leaving the region and coming back shows it, and at closing Save
 // elsewhere writes it beside the new project, which names that copy and is
@@ -267,7 +305,8 @@ TEST_P(CloseWhileTheDiskFails, CancelKeepsWorkingAndSaveElsewhereKeepsEverything
     ASSERT_EQ(rtf_text(document), "A");
 
     ASSERT_TRUE(GetParam() == disk_fault::full ? disk.fill() : disk.make_read_only());
-    const QString reason = GetParam() == disk_fault::full ? QStringLiteral(u"磁盘空间不足") : QStringLiteral(u"只读文件系统");
+    const QString reason =
+        GetParam() == disk_fault::full ? QStringLiteral(u"磁盘空间不足") : QStringLiteral(u"只读文件系统");
     click_node(region_node(0));
     ASSERT_NO_FATAL_FAILURE(type_into(subtitle_box(), "B"));
     click_node(program_node());
@@ -297,7 +336,7 @@ TEST_P(CloseWhileTheDiskFails, CancelKeepsWorkingAndSaveElsewhereKeepsEverything
     EXPECT_EQ(last_prj(), elsewhere);
 }
 
-INSTANTIATE_TEST_SUITE_P(FailedSaves, CloseWhileTheDiskFails, ::testing::Values(disk_fault::full, disk_fault::read_only),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(FailedSaves, CloseWhileTheDiskFails,
+                         ::testing::Values(disk_fault::full, disk_fault::read_only), [](const auto& info) {
                              return std::string(info.param == disk_fault::full ? "Full" : "ReadOnly");
                          });

@@ -154,9 +154,9 @@ TEST_F(TextEditor, PreviewOfATextFileLeavesTheOpenDocumentAlone) {
     services().draw_window_preview = nullptr;
 }
 
-// A failed save is logged each time and shown once (not at every key) until
-// a save of the file succeeds again.
-TEST_F(TextEditor, FailedSaveIsLoggedShownOnceAndSavedAgainOnClose) {
+// A failed save is logged and shown once (not at every key) until a save of
+// the file succeeds again.
+TEST_F(TextEditor, FailedSaveIsToldOnceAndSavedAgainOnClose) {
     QDir().mkpath(dir.path() + "/sub");
     QTextDocument empty;
     const QString path = dir.path() + "/sub/c.rvt";
@@ -169,7 +169,7 @@ TEST_F(TextEditor, FailedSaveIsLoggedShownOnceAndSavedAgainOnClose) {
         ASSERT_TRUE(QDir(dir.path() + "/sub").removeRecursively());
         log.lines.clear();
         QTest::keyClicks(rve1(), "zz");
-        ASSERT_EQ(log.lines.size(), 2);
+        ASSERT_EQ(log.lines.size(), 1);
         EXPECT_EQ(log.lines.last().colour, LOG_RED);
         ASSERT_EQ(notifier.boxes.size(), round);
         EXPECT_TRUE(notifier.boxes.last().contains(path)) << notifier.boxes.last().toStdString();

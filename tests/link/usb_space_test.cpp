@@ -6,6 +6,7 @@
 #include <QMap>
 
 #include "usb_set_fixture.h"
+#include "workspace_doubles.h"
 
 #include <cerrno>
 
@@ -121,7 +122,11 @@ TEST_F(UsbSpace, ASetThatDoesNotFitIsRefusedWholeInTheWindowsLanguage) {
         {"English.ini", english},
     };
     ask_for({0, 1, 2, 3});
+    // The refusal is a failure to write: logged as well as shown.
+    RecordingLog log;
+    services().log = &log;
     for (const row& r : rows) {
+        log.lines.clear();
         std::unique_ptr<IniLanguageFile> language;
         if (r.language)
             language = std::make_unique<IniLanguageFile>(LED_SOURCE_DIR "/data/lang/" + QString(r.language));
@@ -134,6 +139,7 @@ TEST_F(UsbSpace, ASetThatDoesNotFitIsRefusedWholeInTheWindowsLanguage) {
         };
         EXPECT_FALSE(save()) << r.language;
         EXPECT_EQ(notifier.boxes, QStringList{r.message}) << r.language;
+        EXPECT_EQ(log.texts(LOG_RED), notifier.boxes) << r.language;
         EXPECT_EQ(asked, QStringList{folder}) << r.language;
         EXPECT_EQ(files_in(drive.filePath("led")), old_set) << r.language;
         services().language_ini = nullptr;

@@ -25,6 +25,7 @@ protected:
     // A new run of the program: empty model, work folder as the main window makes it.
     void fresh_model() {
         reset_model();
+        forget_project_files();
         services().prj_tmp_path = work();
         QDir().mkpath(work() + "doc");
         QDir().mkpath(work() + "txt");

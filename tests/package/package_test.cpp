@@ -311,30 +311,40 @@ TEST_F(PackageTest, HostileOrBrokenPackagesAreRefusedWholeAndChangeNothing) {
         QList<QPair<QByteArray, QByteArray>> entries;
         QByteArray password = "KarMWT";
         QByteArray rawFile;  // instead of entries: the file's bytes
+        const char* why = "";  // the reason the box gives
     } cases[] = {
-        {"parent with slash", {{"doc/ok.bmp", "x"}, {"../evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
-        {"parent with backslash", {{"doc/ok.bmp", "x"}, {"..\\evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
-        {"parent deeper", {{"doc/../../evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
-        {"parent mixed", {{"doc\\..\\..\\evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
-        {"absolute", {{"/tmp/evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
-        {"absolute backslash", {{"\\evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
-        {"drive letter", {{"C:/evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
-        {"drive relative", {{"C:evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}},
-        {"no media.led", {{"doc/ok.bmp", "x"}}, "KarMWT", {}},
-        {"not encrypted", {{"doc/ok.bmp", "x"}, {"media.led", kMedia}}, "", {}},
-        {"wrong password", {{"doc/ok.bmp", "x"}, {"media.led", kMedia}}, "karmwt", {}},
-        {"media.led not a document", {{"doc/ok.bmp", "x"}, {"media.led", "<Media"}}, "KarMWT", {}},
-        {"media.led another version", {{"doc/ok.bmp", "x"}, {"media.led", "<Media Version=\"1.0\"/>"}}, "KarMWT", {}},
-        {"two media.led", {{"media.led", kMedia}, {"MEDIA.LED", kMedia}}, "KarMWT", {}},
+        {"parent with slash", {{"doc/ok.bmp", "x"}, {"../evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {},
+         "条目 ../evil.txt 会写到工作文件夹之外"},
+        {"parent with backslash", {{"doc/ok.bmp", "x"}, {"..\\evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {},
+         "条目 ..\\evil.txt 会写到工作文件夹之外"},
+        {"parent deeper", {{"doc/../../evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {},
+         "条目 doc/../../evil.txt 会写到工作文件夹之外"},
+        {"parent mixed", {{"doc\\..\\..\\evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {},
+         "条目 doc\\..\\..\\evil.txt 会写到工作文件夹之外"},
+        {"absolute", {{"/tmp/evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}, "条目 /tmp/evil.txt 会写到工作文件夹之外"},
+        {"absolute backslash", {{"\\evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {},
+         "条目 \\evil.txt 会写到工作文件夹之外"},
+        {"drive letter", {{"C:/evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}, "条目 C:/evil.txt 会写到工作文件夹之外"},
+        {"drive relative", {{"C:evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}, "条目 C:evil.txt 会写到工作文件夹之外"},
+        {"no media.led", {{"doc/ok.bmp", "x"}}, "KarMWT", {}, "文件包中没有 media.led"},
+        {"not encrypted", {{"doc/ok.bmp", "x"}, {"media.led", kMedia}}, "", {}, "条目 doc/ok.bmp 没有加密"},
+        {"wrong password", {{"doc/ok.bmp", "x"}, {"media.led", kMedia}}, "karmwt", {}, "文件包已损坏, 或密码不同"},
+        {"media.led not a document", {{"doc/ok.bmp", "x"}, {"media.led", "<Media"}}, "KarMWT", {},
+         "media.led 中没有可以读取的工程"},
+        {"media.led another version", {{"doc/ok.bmp", "x"}, {"media.led", "<Media Version=\"1.0\"/>"}}, "KarMWT", {},
+         "media.led 中没有可以读取的工程"},
+        {"two media.led", {{"media.led", kMedia}, {"MEDIA.LED", kMedia}}, "KarMWT", {}, "文件包中有多个 media.led"},
         {"file where a folder goes",
          {{"doc/ok.bmp", "x"}, {"doc/ok.bmp/inner", "x"}, {"media.led", kMedia}},
          "KarMWT",
-         {}},
+         {},
+         "doc/ok.bmp 既是文件又是文件夹"},
         {"file where the work folder has a folder",
          {{"doc/ok.bmp", "x"}, {"txt", "x"}, {"media.led", kMedia}},
          "KarMWT",
-         {}},
-        {"not a zip", {}, "KarMWT", "PK\x03\x04 but nothing more"},
+         {},
+         "txt 在工作文件夹中是文件夹"},
+        {"not a zip", {}, "KarMWT", "PK\x03\x04 but nothing more", "文件包已损坏, 或密码不同"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -347,8 +357,8 @@ TEST_F(PackageTest, HostileOrBrokenPackagesAreRefusedWholeAndChangeNothing) {
         notifier.boxes.clear();
         log.lines.clear();
         import_package_command(file);
-        EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"格式错误或文件已损坏!\n") + file});
-        EXPECT_EQ(log.texts(LOG_RED).size(), 1);
+        EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"格式错误或文件已损坏!\n%1: %2").arg(file, QString::fromUtf8(c.why))});
+        EXPECT_EQ(log.texts(LOG_RED), notifier.boxes);
         // Nothing was written, inside the work folder or out of it.
         EXPECT_FALSE(QFileInfo::exists(work() + "doc/ok.bmp"));
         EXPECT_FALSE(QFileInfo::exists(dir.path() + "/evil.txt"));
@@ -379,7 +389,10 @@ TEST_F(PackageTest, ProjectThatFailsWhileReadingIsRolledBack) {
     ASSERT_TRUE(writeFile(work() + "media.led", "earlier project"));
 
     import_package_command(file);
-    EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"格式错误或文件已损坏!\n") + file});
+    // The reader's reason, in the windows' language.
+    EXPECT_EQ(notifier.boxes,
+              QStringList{QStringLiteral(u"格式错误或文件已损坏!\n%1: media.led: 'often' 不是 Play_Mode 的有效值 (应为 0 到 255 的整数)")
+                              .arg(file)});
     EXPECT_EQ(card().Prj_File, path("mine.led"));
     ASSERT_EQ(screen()->play_list->program_count, 1);
     EXPECT_EQ(screen()->play_list->first_program->Program_Name.str(), QStringLiteral(u"原来的"));
@@ -420,7 +433,10 @@ TEST_F(PackageTest, FailedImportPutsTheProjectBackWithoutWritingAnything) {
         testsupport::FileSizeLimit limit(kRoom);
         import_package_command(file);
     }
-    EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"格式错误或文件已损坏!\n") + file});
+    // The reader's reason, in the windows' language.
+    EXPECT_EQ(notifier.boxes,
+              QStringList{QStringLiteral(u"格式错误或文件已损坏!\n%1: media.led: 'often' 不是 Play_Mode 的有效值 (应为 0 到 255 的整数)")
+                              .arg(file)});
     EXPECT_EQ(card().Prj_File, path("mine.led"));
     EXPECT_EQ(screen()->play_list->program_count, 2);
     EXPECT_TRUE(document() == before);

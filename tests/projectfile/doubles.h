@@ -1,6 +1,7 @@
 #pragma once
 // The project-file tests' fixture over the shared recording doubles.
 #include "model/Struct.h"
+#include "model/projectfile/project_disk.h"
 #include "model/projectfile/project_file.h"
 #include "model/services.h"
 #include "model_doubles.h"
@@ -31,6 +32,7 @@ protected:
     // Throws the model away and starts again (as a new run of the program).
     void fresh_model() {
         reset_model();
+        forget_project_files();
         ensure_media_edt();
     }
 

@@ -19,16 +19,16 @@ TEST_F(ProjectFileTest, OpenFailureTable) {
         const char* name;
         const char* content;  // null: no file at all
         OpenOutcome outcome;
-        const char* box;  // message shown by open_project_file, "" none
+        const char* box;  // message shown by open_project_file ("%1" the file), "" none
         int programs;
         bool path_kept;
         int refreshes;
     };
     const Case cases[] = {
-        {"missing", nullptr, OpenOutcome::LoadFailed, "文件已损坏无法识别的格式", 0, false, 0},
-        {"not well-formed", "<Media Version=\"1.0.0\"><Screen>", OpenOutcome::LoadFailed, "文件已损坏无法识别的格式", 0,
-         false, 0},
-        {"empty file", "", OpenOutcome::LoadFailed, "文件已损坏无法识别的格式", 0, false, 0},
+        {"missing", nullptr, OpenOutcome::LoadFailed, "文件已损坏无法识别的格式\n%1: 文件或文件夹不存在", 0, false, 0},
+        {"not well-formed", "<Media Version=\"1.0.0\"><Screen>", OpenOutcome::LoadFailed, "文件已损坏无法识别的格式\n%1",
+         0, false, 0},
+        {"empty file", "", OpenOutcome::LoadFailed, "文件已损坏无法识别的格式\n%1", 0, false, 0},
         {"other root",
          "<?xml version=\"1.0\"?><Project Version=\"1.0.0\"><Screen><Program Program_Name=\"x\"/>"
          "</Screen></Project>",
@@ -58,7 +58,7 @@ TEST_F(ProjectFileTest, OpenFailureTable) {
 
         const OpenResult r = open_project_file(*screen(), file);
         EXPECT_EQ(r.outcome, c.outcome);
-        EXPECT_EQ(notifier.boxes.join('|').toStdString(), std::string(c.box));
+        EXPECT_EQ(notifier.boxes.join('|'), QString::fromUtf8(c.box).arg(file));
         EXPECT_EQ(screen()->play_list->program_count, c.programs);
         EXPECT_EQ(int(ws->programs.size()), c.programs);
         EXPECT_EQ(card().Prj_File, c.path_kept ? file : QString());

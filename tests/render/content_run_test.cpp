@@ -68,7 +68,8 @@ TEST_F(ContentRunTest, ASubtitleFileThatCannotBeOpenedStopsItsProgram) {
     QList<render::bundle_row> rows;
     EXPECT_FALSE(render::write_screen_bundles(s.screen, &rows));
     // One message, naming the file; no second one about the item.
-    EXPECT_EQ(notifier.messages, std::vector<QString>{"[ P2 ] 的 [ sub ] 无法打开文件 " + path("gone.rtf")});
+    EXPECT_EQ(notifier.messages,
+              std::vector<QString>{"[ P2 ] 的 [ sub ] 无法打开文件 " + path("gone.rtf") + QStringLiteral(u": 文件或文件夹不存在")});
     ASSERT_EQ(rows.size(), 1);  // the first program is finished
     EXPECT_TRUE(QDir(path("tmp/prg2")).entryList(QDir::Files).isEmpty());
 }

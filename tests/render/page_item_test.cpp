@@ -210,10 +210,13 @@ TEST_F(PageItemTest, FilesThatCannotBeReadKeepTheirRecordsAndTheRestFollows) {
     EXPECT_EQ(counts, (std::vector<int>{0, 1, 0, 0, 1, 1}));
     EXPECT_EQ(r->total_pages, 3);
 
-    // Logged in red, nothing stops: the run names them at its end.
+    // Logged in red with the reason, nothing stops: the run names them at its end.
     std::vector<QString> logged;
-    for (const char* name : {"gone.bmp", "bad.rvt", "gone.rtf", "broken.png", "notes.TXT"})
-        logged.push_back("ff [ P ] 的 [ R1 ] 无法打开文件 " + path(name));
+    const QString gone = QStringLiteral(u": 文件或文件夹不存在"), no_document = QStringLiteral(u": 不是可以读取的文档"),
+                  no_picture = QStringLiteral(u": 不是可以读取的图片");
+    for (const auto& [name, why] : {std::pair{"gone.bmp", gone}, {"bad.rvt", no_document}, {"gone.rtf", gone},
+                                    {"broken.png", no_picture}, {"notes.TXT", no_picture}})
+        logged.push_back("ff [ P ] 的 [ R1 ] 无法打开文件 " + path(name) + why);
     EXPECT_EQ(log.lines, logged);
     EXPECT_TRUE(notifier.messages.empty());
 }
@@ -244,8 +247,8 @@ TEST_F(PageItemTest, ARunWritesEveryItemAndNamesTheUnreadFilesOnceAtItsEnd) {
     const QByteArray p2Item = kPageHeader + kNameR1 + block + page;
     EXPECT_EQ(hx(testsupport::readFile(path("tmp/prg2/prg2.prz")).right(p2Item.size())), hx(p2Item));
 
-    const QString gone = "[ P ] 的 [ R1 ] 无法打开文件 " + path("gone.bmp");
-    const QString bad = "[ P ] 的 [ R2 ] 无法打开文件 " + path("bad.rvt");
+    const QString gone = "[ P ] 的 [ R1 ] 无法打开文件 " + path("gone.bmp") + QStringLiteral(u": 文件或文件夹不存在");
+    const QString bad = "[ P ] 的 [ R2 ] 无法打开文件 " + path("bad.rvt") + QStringLiteral(u": 不是可以读取的文档");
     EXPECT_EQ(log.lines, (std::vector<QString>{"ff " + gone, "ff " + bad}));
     EXPECT_TRUE(notifier.messages.empty());
     render::tell_files_not_written();
@@ -268,7 +271,7 @@ TEST_F(PageItemTest, ARunWritesEveryItemAndNamesTheUnreadFilesOnceAtItsEnd) {
     ASSERT_EQ(notifier.messages.size(), 1u);
     const QStringList shown = notifier.messages[0].split('\n');
     ASSERT_EQ(shown.size(), 22);
-    EXPECT_EQ(shown[20], "[ P ] 的 [ R1 ] 无法打开文件 " + path("gone19.bmp"));
+    EXPECT_EQ(shown[20], "[ P ] 的 [ R1 ] 无法打开文件 " + path("gone19.bmp") + QStringLiteral(u": 文件或文件夹不存在"));
     EXPECT_EQ(shown[21], "…… 共 22 个文件");
 }
 

@@ -76,7 +76,8 @@ TEST_F(SpecialFiles, AProjectNamingThemOpensAndRunsWithoutWaiting) {
     EXPECT_TRUE(notifier.messages[0].contains(subtitles[0])) << notifier.messages[0].toStdString();
 
     // Without the subtitle, every page file with a kind is written without
-    // its content and named (a name without an extension has no content).
+    // its content and named with the reason (a name without an extension has
+    // no content).
     ASSERT_TRUE(delete_window(current_screen()));
     notifier.messages.clear();
     testsupport::within_deadline("writing the play files", [&] {
@@ -85,7 +86,7 @@ TEST_F(SpecialFiles, AProjectNamingThemOpensAndRunsWithoutWaiting) {
     const QStringList& skipped = render::files_not_written();
     for (const QString& page : pages) {
         if (render::content_kind_of(page) == render::content_kind::none) continue;
-        EXPECT_TRUE(std::any_of(skipped.begin(), skipped.end(), [&](const QString& l) { return l.endsWith(page); }))
+        EXPECT_TRUE(std::any_of(skipped.begin(), skipped.end(), [&](const QString& l) { return l.contains(page + ": "); }))
             << page.toStdString();
     }
 }

@@ -213,7 +213,8 @@ TEST_F(SubtitleItemTest, RefusedRegions) {
         QString file;
         QString message;
     } cases[] = {
-        {"missing file", 64, 16, path("gone.rtf"), "[ P ] 的 [ R ] 无法打开文件 " + path("gone.rtf")},
+        {"missing file", 64, 16, path("gone.rtf"),
+         "[ P ] 的 [ R ] 无法打开文件 " + path("gone.rtf") + QStringLiteral(u": 文件或文件夹不存在")},
         {"no height", 64, 0, "", "[ P ] 的 [ R ] 的内容区域 64 x 0 无效,无法生成节目文件!"},
         {"line too wide", 64, 16, path("wide.txt"),
          QString("[ P ] 的 [ R ] 的行宽 %1 超过上限 65535,无法生成节目文件!").arg(wide)},

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "model/Struct.h"
+#include "model/projectfile/project_disk.h"
 #include "model/projectfile/project_file.h"
 #include "platform/apppaths.h"
 #include "test_support.h"
@@ -57,6 +58,8 @@ void WorkspaceTest::write_config(const QByteArray& bytes) {
 }
 
 void WorkspaceTest::start() {
+    // A new run knows nothing of the files an earlier one read or wrote.
+    forget_project_files();
     register_workspace_windows();
     create_registered_windows();
     ASSERT_NE(Form1, nullptr);

@@ -231,7 +231,7 @@ TEST_F(WorkspaceTest, ClosingAProjectThatCannotBeSavedOffersTheChoicesOfNewAndOp
 // first failure is shown with the file and the reason, the next ones (the
 // icon size, "last_prj" after the project was saved elsewhere at closing)
 // are only logged.
-TEST_F(WorkspaceTest, ConfigWritesThatFailAreShownOnceThenLogged) {
+TEST_F(WorkspaceTest, ConfigWritesThatFailAreToldOnce) {
     testsupport::SmallDisk disk(2 * 1024 * 1024);
     SKIP_WITHOUT_SMALL_DISK(disk);
     plat::setProgramFolder(disk.path());
@@ -258,9 +258,10 @@ TEST_F(WorkspaceTest, ConfigWritesThatFailAreShownOnceThenLogged) {
     ASSERT_EQ(notifier_.messages.size(), 1);
     EXPECT_TRUE(notifier_.messages[0].contains(folder() + "config.cfg")) << notifier_.messages[0].toStdString();
     EXPECT_TRUE(notifier_.messages[0].endsWith(": No space left on device")) << notifier_.messages[0].toStdString();
+    // The same failure again is neither shown nor logged again.
     Form1->item("N43")->trigger();
     EXPECT_EQ(notifier_.messages.size(), 1);
-    EXPECT_EQ(failures(), 2);
+    EXPECT_EQ(failures(), 1);
 
     const QString elsewhere = dir_.path() + "/elsewhere.led";
     Form1->sbtn_programClick();
@@ -270,7 +271,7 @@ TEST_F(WorkspaceTest, ConfigWritesThatFailAreShownOnceThenLogged) {
     EXPECT_TRUE(QFileInfo(elsewhere).isFile());
     ASSERT_EQ(notifier_.messages.size(), 2);  // the failure above and the save question
     EXPECT_TRUE(notifier_.messages[1].contains(folder() + "prj/led_0.led"));
-    EXPECT_EQ(failures(), 3);  // "last_prj"
+    EXPECT_EQ(failures(), 1);  // "last_prj" fails as the others did
     EXPECT_EQ(testsupport::readFile(folder() + "config.cfg"), config);
 }
 
@@ -341,7 +342,8 @@ TEST_F(WorkspaceTest, ALastProjectNamedByBytesThatAreNoTextIsReopenedAndKept) {
 
     ASSERT_TRUE(plat::write_file_atomically(plat::file_name_text(name), "not a project"));
     start();
-    EXPECT_EQ(notifier_.messages, QStringList{QStringLiteral(u"文件已损坏无法识别的格式")});
+    // The file reopened at start is named: the operator did not choose it.
+    EXPECT_EQ(notifier_.messages, QStringList{QStringLiteral(u"文件已损坏无法识别的格式\n") + plat::file_name_text(name)});
     stop();
     EXPECT_TRUE(QFileInfo(folder() + "prj/led_0.led").isFile());  // closing saves, as always
     EXPECT_EQ(testsupport::readFile(folder() + "config.cfg"), config);

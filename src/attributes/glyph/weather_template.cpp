@@ -1,6 +1,7 @@
 #include "attributes/glyph/weather_template.h"
 
 #include "model/effects_colours.h"
+#include "model/message_text.h"
 #include "model/services.h"
 
 namespace glyph {
@@ -29,7 +30,9 @@ QString weather_template(const weather_choice& c) {
 bool place_fits(const QString& province, const QString& city, const QString& county) {
     for (const QString& name : {province, city, county}) {
         if (name.size() <= kPlaceNameLimit) continue;
-        log_message(LOG_RED, QStringLiteral(u"地名过长,未保存: %1").arg(name));
+        static constexpr message_text too_long{"PlaceNameTooLong", "The place name is too long and was not saved: %1",
+                                               u"地名过长,未保存: %1"};
+        log_message(LOG_RED, language_text_or(too_long).arg(name));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "project_package.h"
 
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "model/projectfile/project_file.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
@@ -19,14 +20,50 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstring>
 #include <pugixml.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const char kMediaName[] = "media.led";
+
+// What a failure says, in the windows' language.
+constexpr message_text kEntryOutside{"PackageEntryOutside", "the entry %1 would be written outside the work folder",
+                                     u"条目 %1 会写到工作文件夹之外"};
+constexpr message_text kEntryNameNotText{"PackageEntryNameNotText", "an entry's name is no text of the OEM code page",
+                                         u"有条目的名称不是 OEM 代码页的文字"};
+constexpr message_text kEntryNoName{"PackageEntryNoName", "an entry has no name", u"有条目没有名称"};
+constexpr message_text kEntryNotEncrypted{"PackageEntryNotEncrypted", "the entry %1 is not encrypted",
+                                          u"条目 %1 没有加密"};
+constexpr message_text kEntryTwice{"PackageEntryTwice", "the entry %1 appears twice", u"条目 %1 出现了两次"};
+constexpr message_text kTwoProjects{"PackageTwoProjects", "the package holds more than one media.led",
+                                    u"文件包中有多个 media.led"};
+constexpr message_text kNoProject{"PackageNoProject", "the package holds no media.led", u"文件包中没有 media.led"};
+constexpr message_text kFileAndFolder{"PackageFileAndFolder", "%1 is both a file and a folder",
+                                      u"%1 既是文件又是文件夹"};
+constexpr message_text kFolderInWork{"PackageFolderInWork", "%1 is a folder in the work folder",
+                                     u"%1 在工作文件夹中是文件夹"};
+constexpr message_text kUnreadable{"PackageUnreadable", "it is damaged, or its password is another",
+                                   u"文件包已损坏, 或密码不同"};
+constexpr message_text kProjectUnreadable{"PackageProjectUnreadable", "media.led holds no project that can be read",
+                                          u"media.led 中没有可以读取的工程"};
+constexpr message_text kNothingToExport{"PackageNothingToExport", "there is no project to export", u"没有可导出的工程"};
+constexpr message_text kExportOutside{"PackageExportOutside", "%1 would lie outside the package's folders",
+                                      u"%1 会位于文件包的文件夹之外"};
+constexpr message_text kNameNotOem{"PackageNameNotOem", "the name %1 cannot be written in the OEM code page",
+                                   u"名称 %1 无法用 OEM 代码页写出"};
+constexpr message_text kNotPutBack{"ProjectNotPutBack", "The project from before the import cannot be put back",
+                                   u"导入前的工程无法恢复"};
+constexpr message_text kNotPutBackFileKept{"ProjectNotPutBackFileKept",
+                                           "The project from before the import cannot be put back; its file %1 is "
+                                           "left as it is",
+                                           u"导入前的工程无法恢复, 工程文件 %1 保持不变"};
+constexpr message_text kExportFailed{"ExportFailed", "Export failed!", u"播放文件导出失败!"};
+constexpr message_text kImportFailed{"ImportFailed", "Import failed!", u"播放文件导入失败!"};
+
+QString said(const message_text& t) { return language_text_or(t); }
 
 PackageResult failure(const QString& why) {
     PackageResult r;
@@ -43,25 +80,11 @@ PackageResult not_written(const QString& why) {
 
 // What open_project_file needs of the document before it empties the current
 // project: well-formed XML, root "Media", Version "1.0.0".
-bool acceptable_project(const QByteArray& bytes, QString* why) {
+bool acceptable_project(const QByteArray& bytes) {
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration);
-    if (parsed.status != pugi::status_ok) {
-        *why =
-            QStringLiteral("media.led is not a well-formed document: %1").arg(QString::fromUtf8(parsed.description()));
-        return false;
-    }
-    switch (check_project_root(doc)) {
-    case OpenOutcome::NotMedia:
-        *why = QStringLiteral("media.led holds no project");
-        return false;
-    case OpenOutcome::BadVersion:
-        *why = QStringLiteral("media.led has a version that cannot be read");
-        return false;
-    default:
-        return true;
-    }
+    return doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration)
+                   .status == pugi::status_ok &&
+           check_project_root(doc) == OpenOutcome::Opened;
 }
 
 // The files an import replaces wait in a folder of their own until the new
@@ -117,6 +140,7 @@ public:
         for (const auto& [target, kept] : std::as_const(kept_)) {
             QFile::remove(target);
             QFile::rename(kept, target);
+            remember_put_back(target);
         }
         for (auto it = folders_.crbegin(); it != folders_.crend(); ++it) QDir().rmdir(*it);
         created_.clear();
@@ -139,8 +163,7 @@ private:
 void restore_project(screen_struct& screen, const QByteArray& snapshot, const QString& oldPath) {
     if (open_project_bytes(screen, snapshot, oldPath).outcome == OpenOutcome::Opened) return;
     if (screen.play_list) screen.play_list->card.Prj_File.clear();
-    tell_failure(oldPath.isEmpty() ? QStringLiteral(u"导入前的工程无法恢复")
-                                   : QStringLiteral(u"导入前的工程无法恢复, 工程文件 %1 保持不变").arg(oldPath));
+    tell_failure(oldPath.isEmpty() ? said(kNotPutBack) : said(kNotPutBackFileKept).arg(oldPath));
 }
 
 }  // namespace
@@ -157,13 +180,6 @@ QByteArray package_password() {
 }
 
 QString package_import_error_text() { return QStringLiteral(u"格式错误或文件已损坏!"); }
-
-QString package_work_folder() {
-    QString folder = services().prj_tmp_path;
-    if (folder.isEmpty()) folder = plat::programFile(QStringLiteral("prj_tmp/"));
-    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('/');
-    return folder;
-}
 
 bool safe_entry_path(const QString& name, QString* relative) {
     relative->clear();
@@ -186,7 +202,7 @@ bool safe_entry_path(const QString& name, QString* relative) {
 
 PackageResult export_project_package(const screen_struct& screen, const QString& archivePath,
                                      const std::function<void(double)>& progress) {
-    if (!screen.play_list) return failure(QStringLiteral("there is no project to export"));
+    if (!screen.play_list) return failure(said(kNothingToExport));
     content_export exporting;
     const QByteArray media = project_file_bytes(screen, &exporting);
     for (const content_export::entry& e : std::as_const(exporting.files))
@@ -204,11 +220,9 @@ PackageResult export_project_package(const screen_struct& screen, const QString&
     for (const content_export::entry& e : std::as_const(exporting.files)) {
         QString relative;
         if (!safe_entry_path(e.name, &relative) || relative.isEmpty())
-            return failure(QStringLiteral("%1 would lie outside the package's folders").arg(e.source));
+            return failure(said(kExportOutside).arg(e.source));
         QByteArray raw;
-        QString why;
-        if (!plat::toOem(relative, &raw, &why))
-            return failure(QStringLiteral("the name %1 cannot be written in the OEM code page: %2").arg(relative, why));
+        if (!plat::toOem(relative, &raw)) return failure(said(kNameNotOem).arg(relative));
         if (!zip.addFile(raw, e.source, &error)) return failure(error);
         result.entries << relative;
     }
@@ -220,9 +234,13 @@ PackageResult export_project_package(const screen_struct& screen, const QString&
 }
 
 PackageResult import_project_package(screen_struct& screen, const QString& archivePath) {
+    // The archive library's own reasons are in English: a package it cannot
+    // read is said to be damaged, a file that cannot be read at all gets the
+    // system's reason.
+    if (const QString why = plat::read_failure(archivePath); !why.isEmpty()) return failure(why);
     plat::ZipReader zip;
     QString error;
-    if (!zip.open(archivePath, &error)) return failure(error);
+    if (!zip.open(archivePath, &error)) return failure(said(kUnreadable));
     zip.setPassword(package_password());
 
     struct Planned {
@@ -235,50 +253,45 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
     QSet<QString> taken;
     for (const plat::ZipEntry& e : zip.entries()) {
         QString name;
-        if (!plat::fromOem(e.rawName, &name))
-            return failure(QStringLiteral("an entry name is not text of the OEM code page"));
+        if (!plat::fromOem(e.rawName, &name)) return failure(said(kEntryNameNotText));
         QString relative;
-        if (!safe_entry_path(name, &relative))
-            return failure(QStringLiteral("the entry %1 would be written outside the work folder").arg(name));
+        if (!safe_entry_path(name, &relative)) return failure(said(kEntryOutside).arg(name));
         const bool directory = e.directory || name.endsWith(QLatin1Char('\\'));
         if (directory) {
             if (!relative.isEmpty()) folders.insert(relative);
             continue;
         }
-        if (relative.isEmpty()) return failure(QStringLiteral("an entry has no name"));
-        if (!e.encrypted) return failure(QStringLiteral("the entry %1 is not encrypted").arg(name));
+        if (relative.isEmpty()) return failure(said(kEntryNoName));
+        if (!e.encrypted) return failure(said(kEntryNotEncrypted).arg(name));
         if (relative.compare(QLatin1String(kMediaName), Qt::CaseInsensitive) == 0) {
-            if (media >= 0) return failure(QStringLiteral("the package holds more than one media.led"));
+            if (media >= 0) return failure(said(kTwoProjects));
             media = e.index;
             relative = QLatin1String(kMediaName);
         }
-        if (taken.contains(relative)) return failure(QStringLiteral("the entry %1 appears twice").arg(name));
+        if (taken.contains(relative)) return failure(said(kEntryTwice).arg(name));
         taken.insert(relative);
         files.append({e.index, relative});
     }
-    if (media < 0) return failure(QStringLiteral("the package holds no media.led"));
+    if (media < 0) return failure(said(kNoProject));
     // A file entry may not stand where another entry needs a folder.
     for (const Planned& f : files) {
-        if (folders.contains(f.relative))
-            return failure(QStringLiteral("%1 is both a file and a folder").arg(f.relative));
+        if (folders.contains(f.relative)) return failure(said(kFileAndFolder).arg(f.relative));
         for (const Planned& g : files)
             if (g.relative.startsWith(f.relative + QLatin1Char('/')))
-                return failure(QStringLiteral("%1 is both a file and a folder").arg(f.relative));
+                return failure(said(kFileAndFolder).arg(f.relative));
     }
 
     // Password and data of every entry, before anything is written.
-    if (!zip.test(&error)) return failure(error);
+    if (!zip.test(&error)) return failure(said(kUnreadable));
     QByteArray project;
-    if (!zip.read(media, &project, &error)) return failure(error);
-    QString why;
-    if (!acceptable_project(project, &why)) return failure(why);
+    if (!zip.read(media, &project, &error)) return failure(said(kUnreadable));
+    if (!acceptable_project(project)) return failure(said(kProjectUnreadable));
 
     // A file entry where the work folder keeps a folder ("doc", "txt") is no
     // package of ours.
     const QString work = package_work_folder();
     for (const Planned& f : files)
-        if (QFileInfo(work + f.relative).isDir())
-            return failure(QStringLiteral("%1 is a folder in the work folder").arg(f.relative));
+        if (QFileInfo(work + f.relative).isDir()) return failure(said(kFolderInWork).arg(f.relative));
     // The package is sound from here on: what fails is the work folder.
     if (!plat::make_folders(work, &error)) return not_written(error);
     ReplacedFiles replaced(work);
@@ -309,29 +322,26 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
     if (opened.outcome != OpenOutcome::Opened) {
         replaced.undo();
         restore_project(screen, snapshot, oldPath);
-        return failure(opened.error.isEmpty() ? QStringLiteral("media.led could not be opened")
-                                              : QStringLiteral("media.led could not be read: %1").arg(opened.error));
+        return failure(opened.error.isEmpty() ? said(kProjectUnreadable)
+                                              : QStringLiteral("%1: %2").arg(QLatin1String(kMediaName), opened.error));
     }
     PackageResult result;
     result.ok = true;
-    for (const Planned& f : files) result.entries << f.relative;
+    QStringList extracted;
+    for (const Planned& f : files) {
+        result.entries << f.relative;
+        extracted << work + f.relative;
+    }
+    // As the project is written now, its files named where they were unpacked.
+    remember_imported(work + QLatin1String(kMediaName), project_file_bytes(screen), extracted);
     return result;
 }
-
-namespace {
-
-QString message_text(const char* key, const char* english, const char16_t* own) {
-    return language_text_or(QStringLiteral("Message"), QString::fromLatin1(key), QString::fromLatin1(english),
-                            QString::fromUtf16(own));
-}
-
-}  // namespace
 
 void export_package_command(const QString& chosen) {
     screen_struct* screen = current_screen();
     if (chosen.isEmpty() || !screen) return;
     const PackageResult r = export_project_package(*screen, chosen);
-    if (!r.ok) tell_failure(message_text("ExportFailed", "Export failed!", u"播放文件导出失败!") + QLatin1Char('\n') + r.error);
+    if (!r.ok) tell_failure(said(kExportFailed) + QLatin1Char('\n') + r.error);
 }
 
 void import_package_command(const QString& chosen) {
@@ -340,13 +350,10 @@ void import_package_command(const QString& chosen) {
     const PackageResult r = import_project_package(*screen, chosen);
     if (r.ok) return;
     if (r.not_written) {
-        tell_failure(message_text("ImportFailed", "Import failed!", u"播放文件导入失败!") + QLatin1Char('\n') + r.error);
+        tell_failure(said(kImportFailed) + QLatin1Char('\n') + r.error);
         return;
     }
-    // The package's own reason (libzip's, the reader's) is for the log.
-    const QString text = language_text_or(QStringLiteral("Message"), QStringLiteral("PackageDamaged"),
-                                          QStringLiteral("Wrong format or damaged file!"), package_import_error_text()) +
-                         QLatin1Char('\n') + QDir::toNativeSeparators(chosen);
-    log_message(LOG_RED, text + QStringLiteral(": ") + r.error);
-    message_box(text);
+    tell_failure(language_text_or(QStringLiteral("Message"), QStringLiteral("PackageDamaged"),
+                                  QStringLiteral("Wrong format or damaged file!"), package_import_error_text()) +
+                 QLatin1Char('\n') + QDir::toNativeSeparators(chosen) + QStringLiteral(": ") + r.error);
 }

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "model/projectfile/project_disk.h"  // package_work_folder
+
 struct screen_struct;
 
 // The password every package is written and read with: the "package_password"
@@ -57,10 +59,6 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
 // "格式错误或文件已损坏!" with the package's name (its reason in the log).
 void export_package_command(const QString& chosen);
 void import_package_command(const QString& chosen);
-
-// The work folder: services().prj_tmp_path, or "prj_tmp/" next to the
-// program when that is empty. Ends with a separator.
-QString package_work_folder();
 
 // The archive-relative path an entry name stands for, with '/' between its
 // parts; false when the name is empty, absolute, carries a drive or a

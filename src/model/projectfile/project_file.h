@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <functional>
 
 struct screen_struct;
 
@@ -30,6 +31,9 @@ class xml_document;
 struct SaveResult {
     bool ok = true;
     QString error;  // the failure's own text when !ok
+    // Nothing was written: the file changed on disk since this copy read or
+    // wrote it (project_disk.h).
+    bool changed_on_disk = false;
 };
 
 // What a package export gathers while the document is written: every content
@@ -48,15 +52,23 @@ struct content_export {
 // files are named for a package and gathered there.
 QByteArray project_file_bytes(const screen_struct& screen, content_export* exporting = nullptr);
 
+enum class project_overwrite {
+    always,          // the operator chose the file
+    unless_changed,  // not over a file changed since this copy read or wrote it
+};
+
 // Saves the document at path through the atomic save: a failed save leaves an
-// existing file as it was.
-SaveResult write_project_file(const screen_struct& screen, const QString& path);
+// existing file as it was. With project_overwrite::unless_changed it writes
+// nothing over a file changed since this copy read or wrote it
+// (project_disk.h).
+SaveResult write_project_file(const screen_struct& screen, const QString& path,
+                              project_overwrite how = project_overwrite::always);
 
 // ---- Reading --------------------------------------------------------------
 
 enum class OpenOutcome {
     Opened,      // read completely
-    LoadFailed,  // "文件已损坏无法识别的格式"
+    LoadFailed,  // "文件已损坏无法识别的格式" with the file (and why it could not be read)
     NotMedia,    // no root element or not "Media": nothing read, no message
     BadVersion,  // "无法识别的版本"
     ReadFailed,  // a value did not convert; `error` holds its text
@@ -107,8 +119,12 @@ QString project_save_failed_text(const QString& error);
 
 // Save command: `chosen` is the file of the save dialog, empty when it was
 // cancelled. The project path is not changed. A failure is told (logged and
-// shown) with its file and reason. True when the file was written.
-bool save_project_command(const QString& chosen);
+// shown) with its file and reason. A file changed on disk since this copy
+// read or wrote it is left as it is when the project has no edits of its own
+// (logged); else the operator is asked to save elsewhere (`choose_again`
+// runs the dialog again), to save over it, or to cancel (project_keeping.h).
+// True when the file was written.
+bool save_project_command(const QString& chosen, const std::function<QString()>& choose_again = {});
 
 // Open command: `chosen` as above. A read error is shown in a message box.
 void open_project_command(const QString& chosen);

@@ -6,32 +6,23 @@
 
 #include "model/Struct.h"
 #include "model/effects_colours.h"
+#include "model/message_text.h"
+#include "model/region_files.h"
 #include "model/services.h"
 #include "model/unsaved_documents.h"
 #include "platform/atomic_file.h"
 #include "platform/file_failure.h"
+#include "platform/file_names.h"
+#include "project_disk.h"
 #include "project_file.h"
 
 namespace {
-
-// Every file node of the screen's regions.
-template <typename F> void for_each_file(screen_struct& screen, F f) {
-    if (!screen.play_list) return;
-    program_struct* p = screen.play_list->first_program;
-    for (i32 i = 0; i < screen.play_list->program_count && p; ++i, p = p->next) {
-        window_struct* w = p->first_region;
-        for (i32 j = 0; j < p->region_count && w; ++j, w = w->next) {
-            file_struct* file = w->first_file;
-            for (i32 k = 0; k < w->file_count && file; ++k, file = file->next) f(*file);
-        }
-    }
-}
 
 // The unsaved documents this project's regions name, in the list's order;
 // those of regions deleted since belong to no project.
 QList<unsaved_document> unsaved_documents_of(screen_struct& screen) {
     QSet<QString> named;
-    for_each_file(screen, [&](file_struct& f) { named.insert(f.path.str()); });
+    for_each_region_file(screen, [&](file_struct& f) { named.insert(f.path.str()); });
     QList<unsaved_document> out;
     for (const unsaved_document& d : unsaved_region_documents().list())
         if (named.contains(d.path)) out.append(d);
@@ -52,9 +43,12 @@ QString documents_folder(const QString& project) {
     return folder + QLatin1Char('/');
 }
 
+// A document written beside a project saved elsewhere: the bytes of its
+// failed save, or read from `from` when it is a file of the work folder.
 struct moved_document {
     QString from, to;
     QByteArray bytes;
+    bool read = false;
 };
 
 bool ask(const QString& text) {
@@ -62,26 +56,40 @@ bool ask(const QString& text) {
     return n && n->confirm(text);
 }
 
-// The questions' texts: key, English, the program's own.
-struct keeping_text {
-    const char* key;
-    const char* english;
-    const char16_t* own;
-};
-constexpr keeping_text kUnsavedDocuments{
-    "UnsavedDocuments", "These documents could not be saved; saving the project elsewhere writes them into a folder of its name beside it:",
+// The questions' texts.
+constexpr message_text kUnsavedDocuments{
+    "UnsavedDocuments",
+    "These documents could not be saved; saving the project elsewhere writes them into a folder of its name beside it:",
     u"以下文档最后一次保存失败, 另存工程时一并写入其旁边的同名文件夹:"};
-constexpr keeping_text kSaveElsewhere{"SaveProjectElsewhere", "Save the project to another file?",
+constexpr message_text kSaveElsewhere{"SaveProjectElsewhere", "Save the project to another file?",
                                       u"是否将工程另存为其他文件?"};
-constexpr keeping_text kNotSaved{"FilesNotSaved", "These files will not be saved:", u"以下文件将不会被保存:"};
-constexpr keeping_text kGoOnWithoutSaving{"GoOnWithoutSaving", "Go on without saving them?", u"是否不保存而继续?"};
-constexpr keeping_text kCloseWithoutSaving{"CloseWithoutSaving", "Close the program without saving them?",
+constexpr message_text kNotSaved{"FilesNotSaved", "These files will not be saved:", u"以下文件将不会被保存:"};
+constexpr message_text kGoOnWithoutSaving{"GoOnWithoutSaving", "Go on without saving them?", u"是否不保存而继续?"};
+constexpr message_text kCloseWithoutSaving{"CloseWithoutSaving", "Close the program without saving them?",
                                            u"是否不保存而关闭程序?"};
+constexpr message_text kChangedOnDisk{"ProjectChangedOnDisk",
+                                      "%1 was changed by another program since this one read or saved it.",
+                                      u"工程文件 %1 在本程序读取或保存之后已被其他程序修改。"};
+constexpr message_text kLeftAsItIs{
+    "ProjectLeftAsItIs",
+    "%1 was changed by another program since this one read or saved it; this program "
+    "has no changes of its own and leaves it as it is.",
+    u"工程文件 %1 在本程序读取或保存之后已被其他程序修改; 本程序没有修改工程, 该文件保持不变。"};
+constexpr message_text kOverwrite{"OverwriteChangedProject",
+                                  "Save over it? What the other program saved there will be lost.",
+                                  u"是否覆盖该文件? 其他程序保存在其中的内容将会丢失。"};
+constexpr message_text kSavedBeside{"ProjectSavedBeside",
+                                    "%1 was changed by another program since this one read or saved it; this "
+                                    "program's project is saved as %2.",
+                                    u"工程文件 %1 在本程序读取或保存之后已被其他程序修改; 本程序的工程已保存为 %2。"};
+constexpr message_text kImportReplaces{
+    "ImportReplacesProject",
+    "The project %1 is in the work folder, which the import replaces, and its changes are in no other file. Saving "
+    "it elsewhere also writes its files of the work folder into a folder of its name beside it.",
+    u"工程 %1 位于导入将要替换的工作文件夹中, 其修改没有保存在其他文件里。另存工程时, "
+    u"它在工作文件夹中的文件一并写入其旁边的同名文件夹。"};
 
-QString text(const keeping_text& t) {
-    return language_text_or(QStringLiteral("Message"), QString::fromLatin1(t.key), QString::fromLatin1(t.english),
-                            QString::fromUtf16(t.own));
-}
+QString text(const message_text& t) { return language_text_or(t); }
 
 // The non-empty parts, one per line.
 QString lines(const QStringList& parts) {
@@ -93,29 +101,47 @@ QString lines(const QStringList& parts) {
 
 }  // namespace
 
-bool save_project_elsewhere(screen_struct& screen, const QString& project, QString* error) {
+bool save_project_elsewhere(screen_struct& screen, const QString& project, QString* error, bool carry_work_files) {
     if (!screen.play_list) return false;
     const QList<unsaved_document> documents = unsaved_documents_of(screen);
     const QString folder = documents_folder(project);
     QList<moved_document> moves;
-    QSet<QString> taken;
-    for (const unsaved_document& d : documents) {
-        const QString name = QFileInfo(d.path).fileName();
+    QSet<QString> taken, moving;
+    const auto move = [&](const QString& from, const QByteArray& bytes, bool read) {
+        const QString name = QFileInfo(from).fileName();
         QString to = folder + name;
         for (int n = 1; taken.contains(to); ++n) to = folder + QStringLiteral("%1_%2").arg(n).arg(name);
         taken.insert(to);
+        moving.insert(from);
         if (decltype(file_struct::path) probe; !probe.set(to)) {
-            *error = QStringLiteral(u"%1: 文件路径过长或含有无法识别的字符!").arg(to);
+            *error = text(kPathNotStorable).arg(to);
             return false;
         }
-        moves.append({d.path, to, d.bytes});
+        moves.append({from, to, bytes, read});
+        return true;
+    };
+    for (const unsaved_document& d : documents)
+        if (!move(d.path, d.bytes, false)) return false;
+    if (carry_work_files) {
+        bool ok = true;
+        for_each_region_file(screen, [&](const file_struct& f) {
+            const QString from = f.path.str();
+            if (ok && !moving.contains(from) && in_package_work_folder(from) && plat::is_file(from))
+                ok = move(from, QByteArray(), true);
+        });
+        if (!ok) return false;
     }
     if (!moves.isEmpty() && !plat::make_folder_for(moves.first().to, error)) return false;
-    for (const moved_document& m : moves)
-        if (!plat::write_file_atomically(m.to, m.bytes, error)) return false;
+    for (moved_document& m : moves) {
+        // One file read at a time: pictures may be large.
+        if (m.read && !plat::read_whole_file(m.from, &m.bytes, error)) return false;
+        const bool written = plat::write_file_atomically(m.to, m.bytes, error);
+        if (m.read) m.bytes = QByteArray();
+        if (!written) return false;
+    }
 
     QList<std::pair<file_struct*, QByteArray>> before;
-    for_each_file(screen, [&](file_struct& f) {
+    for_each_region_file(screen, [&](file_struct& f) {
         for (const moved_document& m : moves)
             if (f.path.str() == m.from) {
                 before.append({&f, f.path.raw()});
@@ -129,9 +155,44 @@ bool save_project_elsewhere(screen_struct& screen, const QString& project, QStri
         return false;
     }
     screen.play_list->card.Prj_File = project;
-    for (const moved_document& m : moves) unsaved_region_documents().settle(m.from, m.to);
+    for (const moved_document& m : moves)
+        if (!m.read) unsaved_region_documents().settle(m.from, m.to);
     return true;
 }
+
+namespace {
+
+// Where a save of the project at `path` stands once it found the file
+// changed on disk: false when it is still to be decided.
+bool settle_changed_file(screen_struct& screen, const QString& path, keeping_for why, SaveResult& saved,
+                         QString& kept) {
+    if (!project_has_edits(screen, path)) {
+        // Nothing of this copy's is lost by leaving the newer file.
+        const QString left = text(kLeftAsItIs).arg(path);
+        if (why == keeping_for::stopping)
+            message_box(left);
+        else
+            log_message(LOG_BLUE, left);
+        saved = SaveResult{};
+        kept = path;
+        return true;
+    }
+    if (why != keeping_for::stopping) return false;
+    // Nobody can be asked: the edits go beside the other copy's file.
+    QString error;
+    const QString beside = save_project_beside(path, project_file_bytes(screen), &error);
+    if (beside.isEmpty()) {
+        saved = SaveResult{false, error};
+        return true;
+    }
+    message_box(text(kSavedBeside).arg(path, beside));
+    screen.play_list->card.Prj_File = beside;
+    saved = SaveResult{};
+    kept = beside;
+    return true;
+}
+
+}  // namespace
 
 kept_project keep_project(screen_struct& screen, keeping_for why, const std::function<QString()>& choose_project) {
     if (!screen.play_list) return {};
@@ -139,14 +200,24 @@ kept_project keep_project(screen_struct& screen, keeping_for why, const std::fun
     const QString path_before = card.Prj_File;
     QString folder_error;
     const QString path = shutdown_project_path(screen, QString(), &folder_error);
-    const SaveResult saved = folder_error.isEmpty() ? write_project_file(screen, path) : SaveResult{false, folder_error};
+    // An import replaces the work folder: a project there with changes of its
+    // own is kept only by saving it elsewhere.
+    const bool replaced =
+        why == keeping_for::importing && in_package_work_folder(path) && project_has_edits(screen, path);
+    SaveResult saved = !folder_error.isEmpty() ? SaveResult{false, folder_error}
+                       : replaced              ? SaveResult{false, QString()}
+                                               : write_project_file(screen, path, project_overwrite::unless_changed);
+    QString kept = saved.ok ? path : QString();
+    const bool changed = saved.changed_on_disk && !settle_changed_file(screen, path, why, saved, kept);
     const QList<unsaved_document> documents = unsaved_documents_of(screen);
-    if (saved.ok && documents.isEmpty()) return {path, true};
+    if (saved.ok && documents.isEmpty()) return {kept, true};
 
-    QString failure = saved.ok ? QString() : project_save_failed_text(saved.error);
+    QString failure = saved.ok   ? QString()
+                      : changed  ? text(kChangedOnDisk).arg(path)
+                      : replaced ? text(kImportReplaces).arg(path)
+                                 : project_save_failed_text(saved.error);
     QStringList lost = paths_of(documents);
     if (!saved.ok) lost.prepend(path);
-    const QString kept = saved.ok ? path : QString();
 
     if (why == keeping_for::stopping) {
         tell_failure(lines({failure, text(kNotSaved) + QLatin1Char('\n') + lost.join(QLatin1Char('\n'))}));
@@ -162,9 +233,25 @@ kept_project keep_project(screen_struct& screen, keeping_for why, const std::fun
         const QString chosen = choose_project ? choose_project() : QString();
         if (chosen.isEmpty()) break;
         QString error;
-        if (save_project_elsewhere(screen, chosen, &error)) return {chosen, true};
+        if (save_project_elsewhere(screen, chosen, &error, replaced)) return {chosen, true};
         failure = project_save_failed_text(error);
         log_message(LOG_RED, failure);
+    }
+
+    if (changed) {
+        // The third answer: this copy's project over the other's file.
+        if (!ask(lines({text(kChangedOnDisk).arg(path), text(kOverwrite)}))) {
+            card.Prj_File = path_before;
+            return {QString(), false};
+        }
+        saved = write_project_file(screen, path);
+        if (saved.ok) {
+            lost.removeFirst();
+            kept = path;
+            if (documents.isEmpty()) return {kept, true};
+        } else {
+            log_message(LOG_RED, project_save_failed_text(saved.error));
+        }
     }
 
     const QString go_on = text(why == keeping_for::closing ? kCloseWithoutSaving : kGoOnWithoutSaving);
@@ -175,4 +262,31 @@ kept_project keep_project(screen_struct& screen, keeping_for why, const std::fun
     }
     for (const unsaved_document& d : documents) unsaved_region_documents().settle(d.path, QString());
     return {kept, true};
+}
+
+bool save_project_command(const QString& chosen, const std::function<QString()>& choose_again) {
+    screen_struct* screen = current_screen();
+    for (QString target = chosen; screen && !target.isEmpty();) {
+        SaveResult r = write_project_file(*screen, target, project_overwrite::unless_changed);
+        if (r.changed_on_disk) {
+            if (!project_has_edits(*screen, target)) {
+                log_message(LOG_BLUE, text(kLeftAsItIs).arg(target));
+                return false;
+            }
+            const QString changed = text(kChangedOnDisk).arg(target);
+            log_message(LOG_RED, changed);
+            if (ask(lines({changed, text(kSaveElsewhere)}))) {
+                const QString other = choose_again ? choose_again() : QString();
+                if (!other.isEmpty()) {
+                    target = other;
+                    continue;
+                }
+            }
+            if (!ask(lines({changed, text(kOverwrite)}))) return false;
+            r = write_project_file(*screen, target);
+        }
+        if (!r.ok) tell_failure(project_save_failed_text(r.error));
+        return r.ok;
+    }
+    return false;
 }

@@ -14,8 +14,22 @@
 // be saved: close (or go on with the command) without them, or cancel and
 // keep working, the project's path as it was.
 //
+// The project file is not written over when it changed on disk since this
+// copy read or wrote it (another copy saved it: project_disk.h). Without
+// edits of its own the copy leaves it as it is and says so in the log; with
+// edits the operator is asked to save elsewhere as above, else whether to save
+// over it (naming what is lost), else the close or the command is cancelled.
+//
+// An import replaces the work folder ("prj_tmp"): a project that lives there
+// with edits of its own (since the import brought it) cannot be kept by a
+// save there, and is offered as a failed save is; saved elsewhere, its files
+// of the work folder go into the folder beside it too.
+//
 // When the program is being stopped nobody can answer: nothing is asked, and
-// the failure and every file not saved are told once (tell_failure).
+// the failure and every file not saved are told once (tell_failure). A project
+// with edits whose file changed on disk is written beside it under a new name
+// ("<name>_<n>.led"), which becomes its path, and that is told; one without
+// leaves the file and tells so.
 //
 // The questions and failures are in the language of the windows (section
 // "Message" of a language file).
@@ -24,7 +38,7 @@
 
 struct screen_struct;
 
-enum class keeping_for { closing, replacing, stopping };
+enum class keeping_for { closing, replacing, importing, stopping };
 
 struct kept_project {
     QString path;       // where the project now is; empty when it was not saved
@@ -34,8 +48,10 @@ struct kept_project {
 // `choose_project` runs the project save dialog; empty when cancelled.
 kept_project keep_project(screen_struct& screen, keeping_for why, const std::function<QString()>& choose_project);
 
-// Writes the unsaved documents of the screen's regions beside `project`,
-// points the regions' files there and writes the project to `project`.
-// False with *error (file and reason) when any of it failed; the regions'
-// files then still name the documents they named before.
-bool save_project_elsewhere(screen_struct& screen, const QString& project, QString* error);
+// Writes the unsaved documents of the screen's regions beside `project` (and
+// with `carry_work_files` every content file of the work folder), points the
+// regions' files there and writes the project to `project`. False with
+// *error (file and reason) when any of it failed; the regions' files then
+// still name the documents they named before.
+bool save_project_elsewhere(screen_struct& screen, const QString& project, QString* error,
+                            bool carry_work_files = false);

@@ -1,6 +1,7 @@
 // Opening and saving projects: the routines behind the Open and Save commands,
 // the start-up reopen, the shutdown save and the package import.
 #include "element_attributes.h"
+#include "project_disk.h"
 #include "project_file.h"
 #include "xml_values.h"
 
@@ -8,6 +9,7 @@
 #include "model/services.h"
 #include "platform/apppaths.h"
 #include "platform/file_failure.h"
+#include "platform/file_identity.h"
 #include "platform/file_names.h"
 
 #include <QDir>
@@ -63,20 +65,29 @@ OpenOutcome check_project_root(const pugi::xml_document& doc) {
 
 namespace {
 
-// `bytes` is parsed in place, so it outlives the document.
-OpenResult open_project(screen_struct& screen, QByteArray& bytes, bool readable, const QString& path) {
+// The file that cannot be loaded, named: a project reopened at start is one
+// the operator did not choose. `why` is the reading's failure, when it failed.
+QString damaged_text(const QString& path, const QString& why) {
+    return language_text_or(QStringLiteral("Message"), QStringLiteral("ProjectDamaged"),
+                            QStringLiteral("The file is damaged or its format is not recognised"),
+                            QStringLiteral(u"文件已损坏无法识别的格式")) +
+           QLatin1Char('\n') + (why.isEmpty() ? path : why);
+}
+
+// `bytes` is parsed in place, so it outlives the document. `unreadable` is
+// why the file could not be read, empty when it was.
+OpenResult open_project(screen_struct& screen, QByteArray& bytes, const QString& unreadable, const QString& path) {
     OpenResult result;
     LoadingFlag loading;
     PinnedClock clock;
     new_project(screen);
 
     pugi::xml_document doc;
-    const bool loaded =
-        readable &&
-        doc.load_buffer_inplace(bytes.data(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration)
-                .status == pugi::status_ok;
+    const bool loaded = unreadable.isEmpty() && doc.load_buffer_inplace(bytes.data(), size_t(bytes.size()),
+                                                                        pugi::parse_default | pugi::parse_declaration)
+                                                        .status == pugi::status_ok;
     if (!loaded) {
-        message_box(QStringLiteral(u"文件已损坏无法识别的格式"));
+        message_box(damaged_text(path, unreadable));
         result.outcome = OpenOutcome::LoadFailed;
         return result;
     }
@@ -116,13 +127,19 @@ OpenResult open_project(screen_struct& screen, QByteArray& bytes, bool readable,
 
 OpenResult open_project_file(screen_struct& screen, const QString& path) {
     QByteArray bytes;
+    const QString identity = plat::fileIdentity(path);
     // Also a name that is no UTF-8 (plat::file_name_text), as "last_prj" may hold.
-    const bool readable = plat::read_whole_file(path, &bytes);
-    return open_project(screen, bytes, readable, path);
+    QString unreadable;
+    if (plat::read_whole_file(path, &bytes, &unreadable))
+        // The reading works on the bytes in place.
+        remember_project_read(path, identity, QByteArray(bytes.constData(), bytes.size()));
+    else if (unreadable.isEmpty())
+        unreadable = path;
+    return open_project(screen, bytes, unreadable, path);
 }
 
 OpenResult open_project_bytes(screen_struct& screen, QByteArray bytes, const QString& path) {
-    return open_project(screen, bytes, true, path);
+    return open_project(screen, bytes, QString(), path);
 }
 
 QString shutdown_project_path(screen_struct& screen, const QString& folder, QString* error) {
@@ -147,14 +164,6 @@ QString project_save_failed_text(const QString& error) {
     return language_text_or(QStringLiteral("Message"), QStringLiteral("SaveProjectFailed"),
                             QStringLiteral("Cannot save the project: %1"), QStringLiteral(u"保存工程失败: %1"))
         .arg(error);
-}
-
-bool save_project_command(const QString& chosen) {
-    screen_struct* screen = current_screen();
-    if (chosen.isEmpty() || !screen) return false;
-    const SaveResult r = write_project_file(*screen, chosen);
-    if (!r.ok) tell_failure(project_save_failed_text(r.error));
-    return r.ok;
 }
 
 void open_project_command(const QString& chosen) {

@@ -1,11 +1,11 @@
 // Writing the project file: a screen with its programs, regions and content
 // files.
+#include "project_disk.h"
 #include "project_file.h"
 #include "xml_values.h"
 
 #include "model/Struct.h"
 #include "model/services.h"
-#include "platform/atomic_file.h"
 #include "platform/winver.h"
 
 #include <algorithm>
@@ -359,8 +359,6 @@ QByteArray project_file_bytes(const screen_struct& screen, content_export* expor
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-SaveResult write_project_file(const screen_struct& screen, const QString& path) {
-    SaveResult r;
-    r.ok = plat::write_file_atomically(path, project_file_bytes(screen), &r.error);
-    return r;
+SaveResult write_project_file(const screen_struct& screen, const QString& path, project_overwrite how) {
+    return save_project_bytes(path, project_file_bytes(screen), how);
 }

@@ -3,6 +3,7 @@
 #include "element_attributes.h"
 
 #include "model/effects_colours.h"
+#include "model/message_text.h"
 #include "model/services.h"
 
 #include <QByteArray>
@@ -12,6 +13,20 @@
 namespace pf {
 
 ReadError::ReadError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+namespace {
+constexpr message_text kNotWhole{"ValueNotWhole", "'%1' is not a valid value for %2 (a whole number from %3 to %4)",
+                                 u"'%1' 不是 %2 的有效值 (应为 %3 到 %4 的整数)"};
+constexpr message_text kNotBool{"ValueNotBool", "'%1' is not a valid value for %2 (true or false)",
+                                u"'%1' 不是 %2 的有效值 (应为 true 或 false)"};
+constexpr message_text kNoAttribute{"ElementWithoutAttribute", "The %1 element has no attribute %2",
+                                    u"%1 元素没有属性 %2"};
+constexpr message_text kNoChild{"ElementWithoutChild", "The %1 element \"%2\" has no child element",
+                                u"%1 元素 \"%2\" 没有子元素"};
+constexpr message_text kNameIgnored{"NameIgnored",
+                                    "A name in the project file is not valid and was left out: %1=\"%2\"",
+                                    u"工程文件中的名称无效,已忽略: %1=\"%2\""};
+}  // namespace
 
 namespace {
 
@@ -48,10 +63,8 @@ namespace {
 
 [[noreturn, gnu::cold, gnu::noinline]] void throw_not_in_range(const attribute_text& a, std::int64_t lo,
                                                                std::int64_t hi) {
-    throw ReadError(QStringLiteral("'%1' is not a valid value for %2 (a whole number from %3 to %4)")
-                        .arg(QString::fromUtf8(a.value()), QString::fromUtf8(a.name))
-                        .arg(lo)
-                        .arg(hi));
+    throw ReadError(language_text_or(kNotWhole).arg(QString::fromUtf8(a.value()), QString::fromUtf8(a.name),
+                                                    QString::number(lo), QString::number(hi)));
 }
 
 }  // namespace
@@ -66,8 +79,7 @@ bool to_bool(const attribute_text& a) {
     const QString t = QString::fromUtf8(a.value()).trimmed();
     if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")) return true;
     if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0")) return false;
-    throw ReadError(QStringLiteral("'%1' is not a valid value for %2 (true or false)")
-                        .arg(QString::fromUtf8(a.value()), QString::fromUtf8(a.name)));
+    throw ReadError(language_text_or(kNotBool).arg(QString::fromUtf8(a.value()), QString::fromUtf8(a.name)));
 }
 
 QString to_text(const attribute_text& a) { return QString::fromUtf8(a.value()); }
@@ -124,20 +136,18 @@ void put_u16(pugi::xml_node n, const char* name, std::uint16_t v) {
 void put_bool(pugi::xml_node n, const char* name, bool v) { n.append_attribute(name).set_value(v ? "true" : "false"); }
 
 void throw_missing(const pugi::xml_node& n, const char* name) {
-    throw ReadError(
-        QStringLiteral("The %1 element has no attribute %2").arg(QString::fromUtf8(n.name()), QString::fromUtf8(name)));
+    throw ReadError(language_text_or(kNoAttribute).arg(QString::fromUtf8(n.name()), QString::fromUtf8(name)));
 }
 
 void log_refused_name(const char* attribute, const QString& value) {
-    log_message(LOG_RED,
-                QStringLiteral(u"工程文件中的名称无效,已忽略: %1=\"%2\"").arg(QString::fromLatin1(attribute), value));
+    log_message(LOG_RED, language_text_or(kNameIgnored).arg(QString::fromLatin1(attribute), value));
 }
 
 pugi::xml_node first_element(const pugi::xml_node& n) {
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element) return c;
-    throw ReadError(QStringLiteral("The %1 element \"%2\" has no child element")
-                        .arg(QString::fromUtf8(n.name()), QString::fromUtf8(n.attribute("Panel_Name").value())));
+    throw ReadError(language_text_or(kNoChild).arg(QString::fromUtf8(n.name()),
+                                                   QString::fromUtf8(n.attribute("Panel_Name").value())));
 }
 
 std::uint32_t pack4(const std::uint8_t b[4]) {

@@ -4,6 +4,7 @@
 #include "render/border_tiles.h"
 #include "render/field_values.h"
 #include "render/glyph_template.h"
+#include "render/content_files.h"
 #include "render/preview_content.h"
 #include "render/program_file.h"
 
@@ -82,7 +83,8 @@ const gfx::Bitmap& region_preview::draw_window_preview(window_struct& r) {
         content_.fill(0);
     }
 
-    preview_context c{r, target, *panel_, work_, shared_field_values(), cache_, screen_color_of(r), local_now()};
+    preview_context c{r,      target, *panel_, work_, shared_field_values(), cache_, screen_color_of(r), local_now(),
+                      &reads_};
     fill_field_values(c.values, r, c.now, panel_->loading_flag() == 85);
     const preview_outcome outcome = content_of(r.type)(c);
 
@@ -98,6 +100,18 @@ const gfx::Bitmap& region_preview::draw_window_preview(window_struct& r) {
         panel->repaintPicture();
     }
     return picture_;
+}
+
+void region_preview::picture_in(const picture_reads::outcome& read) {
+    cache_.put(read.key, picture_page_entry(read.path, read.shown, read.result, read.frame));
+    // Only regions the model still holds, still showing that file.
+    std::vector<window_struct*> showing;
+    for (screen_struct* s = media_edt ? media_edt->first_screen : nullptr; s; s = s->next)
+        for (program_struct* p = s->play_list ? s->play_list->first_program : nullptr; p; p = p->next)
+            for (window_struct* w = p->first_region; w; w = w->next)
+                if (w->type == 0 && w->region_panel && w->current_file && content_path(*w->current_file) == read.path)
+                    showing.push_back(w);
+    for (window_struct* w : showing) draw_window_preview(*w);
 }
 
 void install_region_preview(region_preview& preview) {

@@ -1,7 +1,8 @@
 // Every test executable runs inside a QApplication on the offscreen platform,
 // so widget code and fonts behave as in the program without a display; the
 // mouse wheel is kept from boxes without the focus and a click into a time box
-// selects its section, as in the program.
+// selects its section, as in the program. Picture reads get a generous wall
+// limit.
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,10 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A loaded machine may take seconds to start the picture reader: the
+    // wall limit is for the program's operator, the CPU limit bounds the
+    // hostile pictures the tests read.
+    if (qEnvironmentVariableIsEmpty("LED_PICTURE_WALL_MS")) qputenv("LED_PICTURE_WALL_MS", "60000");
     QApplication app(argc, argv);
     guard_wheel(app);  // as the program does
     select_time_sections_on_click(app);

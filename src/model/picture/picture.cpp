@@ -301,7 +301,8 @@ int checkFile(const QString& path, PictureKind* kind) {
 // Why a read through the child gave nothing: the child's own reason when it
 // refused the picture (it names the file), else what stopped it.
 QString readFailure(const QString& path, const plat::picture_result& r) {
-    if (r.status == plat::picture_status::refused && !r.detail.isEmpty()) return r.detail;
+    if (r.status == plat::picture_status::refused && !r.detail.isEmpty())
+        return r.detail.contains(path) ? r.detail : QStringLiteral("%1: %2").arg(path, r.detail);
     const QString text = plat::picture_failure_text(path, r);
     return r.detail.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, r.detail);
 }

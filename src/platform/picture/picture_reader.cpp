@@ -200,7 +200,8 @@ bool picture_read::next(QImage* frame, int* index, const std::function<bool()>& 
             c.over(picture_status::out_of_time, QStringLiteral("wall clock limit"));
             return false;
         }
-        if (goes_on && !goes_on()) {
+        // A picture that comes at once asks nothing; a slow one asks every slice.
+        if (goes_on && c.clock_.elapsed() >= kPictureFirstAskMs && !goes_on()) {
             c.over(picture_status::stopped, QString());
             return false;
         }

@@ -12,7 +12,7 @@
 // a little above the CPU limit; settable for slow test machines), then ends
 // it and refuses the picture. A synchronous read (picture_read) waits without
 // an event loop, in slices of at most kPictureSliceMs, asking its caller
-// between slices whether to go on; an asynchronous one (PictureJob) reports
+// between slices (from kPictureFirstAskMs on) whether to go on; an asynchronous one (PictureJob) reports
 // through finished(). Either way, whatever the outcome, the child is gone
 // when the read is over or its object is destroyed.
 #include <QImage>
@@ -29,6 +29,8 @@ constexpr qint64 kPictureMemoryBudget = qint64(500) << 20;  // bytes
 constexpr int kPictureCpuSeconds = 2;
 constexpr int kPictureWallMs = 3000;
 constexpr int kPictureSliceMs = 100;
+// A synchronous read asks its caller whether to go on from this long on.
+constexpr int kPictureFirstAskMs = 250;
 
 // The wall limit of reads that set none: kPictureWallMs, or the
 // milliseconds in $LED_PICTURE_WALL_MS, or what was set here last (0 puts

@@ -51,6 +51,7 @@ bool reply_reader::fits(QSize s) const {
 }
 
 reply_reader::step reply_reader::read(const QByteArray& more) {
+    if (ended_ && more.isEmpty()) return step::end;  // asked again: nothing new
     if (bad_ || ended_) return step::bad;
     if (at_ > 0 && !more.isEmpty()) {
         buffer_.remove(0, at_);

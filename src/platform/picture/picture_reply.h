@@ -38,7 +38,8 @@ public:
     // Takes the bytes given (appended to what is left over) and reads the
     // next record: `frame` with frame() set, `end` with the fields below,
     // `more` when its bytes are not all there yet, `bad` for bytes that are
-    // not a consistent reply (nothing more is read then).
+    // not a consistent reply (nothing more is read then). Once the end is
+    // read, asking again gives `end`; bytes after it are `bad`.
     step read(const QByteArray& more = QByteArray());
 
     int frameIndex() const { return frameIndex_; }

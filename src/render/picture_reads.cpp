@@ -4,8 +4,16 @@ namespace render {
 
 picture_reads::~picture_reads() { clear(); }
 
+bool picture_reads::taken(const void* region, const QString& key) {
+    const auto it = wanted_.find(region);
+    if (it == wanted_.end() || it->second != key) return false;
+    wanted_.erase(it);
+    return true;
+}
+
 void picture_reads::clear() {
     waiting_.clear();  // each job ends its child
+    wanted_.clear();
     queue_.clear();
     running_ = 0;
 }

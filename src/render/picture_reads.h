@@ -33,6 +33,10 @@ public:
     ~picture_reads() override;
 
     void start(const QString& key, const QString& path, int frame, QSize shown);
+    // Notes that `region` waits for the read under `key` (its last wish
+    // counts); taken() tells, once, whether it still does.
+    void want(const void* region, const QString& key) { wanted_[region] = key; }
+    bool taken(const void* region, const QString& key);
     bool under_way(const QString& key) const { return waiting_.count(key) != 0; }
     void clear();
 
@@ -47,6 +51,7 @@ private:
     std::function<void(const outcome&)> done_;
     std::map<QString, waiting> waiting_;
     std::deque<QString> queue_;
+    std::map<const void*, QString> wanted_;
     int running_ = 0;
 };
 

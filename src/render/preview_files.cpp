@@ -116,6 +116,7 @@ preview_outcome picture_page(preview_context& c, const QString& path) {
     }
     // Read while the window goes on; the region is drawn again when it is in.
     c.reads->start(key, path, frame, QSize(c.target.width(), c.target.height()));
+    c.reads->want(&c.region, key);
     picture_note(c.target, picture_words("Reading", "Reading the picture...", "正在读取图片..."), 0xFFFFFF);
     return preview_outcome::drawn;
 }

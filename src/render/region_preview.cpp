@@ -4,7 +4,6 @@
 #include "render/border_tiles.h"
 #include "render/field_values.h"
 #include "render/glyph_template.h"
-#include "render/content_files.h"
 #include "render/preview_content.h"
 #include "render/program_file.h"
 
@@ -103,14 +102,18 @@ const gfx::Bitmap& region_preview::draw_window_preview(window_struct& r) {
 }
 
 void region_preview::picture_in(const picture_reads::outcome& read) {
-    cache_.put(read.key, picture_page_entry(read.path, read.shown, read.result, read.frame));
-    // Only regions the model still holds, still showing that file.
+    preview_cache::entry entry = picture_page_entry(read.path, read.shown, read.result, read.frame);
+    picture_unreadable(read.path, entry.refusal);
+    cache_.put(read.key, std::move(entry));
+    // Only regions the model still holds that still wait for this very
+    // drawing: one deleted, or given another file, page or size since, is
+    // left alone (and nothing but the model's own regions is touched).
     std::vector<window_struct*> showing;
-    for (screen_struct* s = media_edt ? media_edt->first_screen : nullptr; s; s = s->next)
-        for (program_struct* p = s->play_list ? s->play_list->first_program : nullptr; p; p = p->next)
-            for (window_struct* w = p->first_region; w; w = w->next)
-                if (w->type == 0 && w->region_panel && w->current_file && content_path(*w->current_file) == read.path)
-                    showing.push_back(w);
+    screen_struct* s = media_edt ? media_edt->first_screen : nullptr;
+    for (i32 i = 0; s && i < media_edt->screen_count; ++i, s = s->next)
+        for (program_struct* p : s->play_list ? programs_of(*s->play_list) : std::vector<program_struct*>())
+            for (window_struct* w : regions_of(*p))
+                if (reads_.taken(w, read.key)) showing.push_back(w);
     for (window_struct* w : showing) draw_window_preview(*w);
 }
 

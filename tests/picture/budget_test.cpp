@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
-#include <QTest>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -92,13 +91,6 @@ struct reader_named {
     explicit reader_named(const QString& program) { qputenv("LED_PICTURE_READER", program.toLocal8Bit()); }
     ~reader_named() { qunsetenv("LED_PICTURE_READER"); }
 };
-
-QString script(const QTemporaryDir& dir, const char* name, const char* body) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    testsupport::writeFile(path, QByteArray("#!/bin/sh\n") + body + "\n");
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
 
 }  // namespace
 
@@ -233,7 +225,7 @@ TEST(PictureBudget, TheReaderIsBoundedFromOutside) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reader_named named(script(dir, c.name, c.body));
+        reader_named named(testsupport::writeScript(dir.filePath(QString::fromLatin1(c.name)), c.body));
         plat::picture_request request;
         request.path = png;
         request.shown = QSize(2, 2);
@@ -254,7 +246,7 @@ TEST(PictureBudget, TheReaderIsBoundedFromOutside) {
     QObject::connect(&job, &plat::PictureJob::finished, [&] { finished = true; });
     job.start();
     EXPECT_FALSE(finished);  // never inside start()
-    QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished; }));
     ASSERT_TRUE(job.result().ok()) << job.result().detail.toStdString();
     ASSERT_EQ(job.frames().size(), 1u);
     EXPECT_EQ(job.frames()[0].pixel(1, 1), qRgb(255, 0, 0));

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextCursor>
-#include <QTest>
 #include <QTimer>
 
 #include "picture_documents.h"
@@ -198,13 +197,13 @@ TEST_F(PreviewTest, PicturePageShowsTheFrameThePlayFileHoldsAsThatPage) {
         SCOPED_TRACE(c.page);
         f->current_page = c.page;
         // Read while the window goes on, then drawn from the cache.
-        QTRY_COMPARE_WITH_TIMEOUT(draw(r).pixel(0, 0), c.left, 60000);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return draw(r).pixel(0, 0) == c.left; }));
         EXPECT_EQ(f->page_count, 3);
     }
     // A picture file that is gone counts -1; one that does not decode, 1.
     ASSERT_TRUE(testsupport::writeFile(path("broken.png"), "not a picture"));
     file_struct* broken = s.file(r, path("broken.png"));
-    QTRY_COMPARE_WITH_TIMEOUT((draw(r), broken->page_count), 1, 60000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return draw(r), broken->page_count == 1; }));
     ASSERT_TRUE(QFile::remove(path("broken.png")));
     draw(r);
     EXPECT_EQ(broken->page_count, -1);
@@ -338,17 +337,17 @@ TEST(SubtitlePreview, EachRotationPutsTheGlyphsInsideTheTarget) {
 // region says so (not black), and the operator hears of it once when 打开
 // asked: one red line and one box naming the file.
 TEST_F(PreviewTest, APictureThatCannotBeReadIsMarkedAndToldOnceWhenAsked) {
-    ASSERT_TRUE(QFile::copy(testsupport::fixture("bad-inputs/png-zlib-14000-square-in-24kb.png"), path("bomb.png")));
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("bad-inputs/tiff-deflate-14000-square-in-260-bytes.tif"), path("bomb.tif")));
     window_struct* r = region(REGION_IMAGE_TEXT, 96, 32);
-    s.file(r, path("bomb.png"));
-    render::tell_if_picture_unreadable(path("bomb.png"));
+    s.file(r, path("bomb.tif"));
+    render::tell_if_picture_unreadable(path("bomb.tif"));
     const QRect all(0, 0, 96, 32);
     const std::set<plat::WinColor> reading = colours_in(draw(r), all);
     EXPECT_NE(reading, (std::set<plat::WinColor>{0}));  // says it is being read
     EXPECT_TRUE(notifier.messages.empty());
-    QTRY_VERIFY_WITH_TIMEOUT(!notifier.messages.empty(), 60000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !notifier.messages.empty(); }));
     ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_TRUE(notifier.messages.front().contains(path("bomb.png"))) << notifier.messages.front().toStdString();
+    EXPECT_TRUE(notifier.messages.front().contains(path("bomb.tif"))) << notifier.messages.front().toStdString();
     const std::set<plat::WinColor> marked = colours_in(draw(r), all);
     EXPECT_TRUE(marked.count(0x0000FF)) << "the mark is red";
     // Drawn again from the cache: nothing more is said.

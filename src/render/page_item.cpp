@@ -66,7 +66,7 @@ private:
         bool refused = false;
         // While the picture reader works, the progress window stays live and
         // 停止 ends the reader with the run.
-        const auto goes_on = [&refused] { return (refused = refused || !generation_goes_on()) == false; };
+        const auto goes_on = [&refused] { return (refused = refused || !generation_waits_on()) == false; };
         const int frames = for_each_picture_frame(
             path, shape_.width, shape_.height,
             [&](int f, int count, const QImage& ready) {

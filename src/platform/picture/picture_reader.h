@@ -30,7 +30,7 @@ constexpr int kPictureCpuSeconds = 2;
 constexpr int kPictureWallMs = 3000;
 constexpr int kPictureSliceMs = 100;
 // A synchronous read asks its caller whether to go on from this long on.
-constexpr int kPictureFirstAskMs = 250;
+constexpr int kPictureFirstAskMs = 100;
 
 // The wall limit of reads that set none: kPictureWallMs, or the
 // milliseconds in $LED_PICTURE_WALL_MS, or what was set here last (0 puts

@@ -51,7 +51,8 @@ preview_cache::entry picture_page_entry(const QString& path, QSize target, const
 // turns out unreadable at its next preview, or at once when it already has:
 // 打开 asks this of the file it adds.
 void tell_if_picture_unreadable(const QString& path);
-// Tells it, once, when it was asked for this path.
+// Tells it (from the event loop, never inside a drawing), once, when it was
+// asked for this path; an empty text only forgets the wish.
 void picture_unreadable(const QString& path, const QString& text);
 
 // Type 2: the subtitle's text.

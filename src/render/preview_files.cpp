@@ -1,8 +1,10 @@
 // The file-based content of the preview: a page of an image/text region's
 // current file, and the first line of a subtitle.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSet>
+#include <QTimer>
 #include <optional>
 
 #include "model/picture/picture.h"
@@ -152,7 +154,9 @@ QSet<QString>& to_tell() {
 void tell_if_picture_unreadable(const QString& path) { to_tell().insert(path); }
 
 void picture_unreadable(const QString& path, const QString& text) {
-    if (to_tell().remove(path) && !text.isEmpty()) tell_failure(text);
+    if (!to_tell().remove(path) || text.isEmpty()) return;
+    // From the event loop: a box never waits inside a drawing.
+    QTimer::singleShot(0, QCoreApplication::instance(), [text] { tell_failure(text); });
 }
 
 preview_outcome preview_page_file(preview_context& c) {

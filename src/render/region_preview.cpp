@@ -103,7 +103,7 @@ const gfx::Bitmap& region_preview::draw_window_preview(window_struct& r) {
 
 void region_preview::picture_in(const picture_reads::outcome& read) {
     preview_cache::entry entry = picture_page_entry(read.path, read.shown, read.result, read.frame);
-    picture_unreadable(read.path, entry.refusal);
+    const QString refusal = entry.refusal;
     cache_.put(read.key, std::move(entry));
     // Only regions the model still holds that still wait for this very
     // drawing: one deleted, or given another file, page or size since, is
@@ -115,6 +115,7 @@ void region_preview::picture_in(const picture_reads::outcome& read) {
             for (window_struct* w : regions_of(*p))
                 if (reads_.taken(w, read.key)) showing.push_back(w);
     for (window_struct* w : showing) draw_window_preview(*w);
+    picture_unreadable(read.path, refusal);
 }
 
 void install_region_preview(region_preview& preview) {

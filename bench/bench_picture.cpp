@@ -64,6 +64,41 @@ void BM_ResampleAndLight(benchmark::State& state) {
 }
 BENCHMARK(BM_ResampleAndLight)->Args({256, 128})->Args({1024, 512})->Unit(benchmark::kMicrosecond);
 
+// What the picture reader child costs an ordinary picture: the page writer's
+// read of a picture (every frame) through the child, and the same decoding
+// in the program itself as it was done before the child.
+void BM_PageFramesThroughTheChild(benchmark::State& state, const char* which) {
+    const QString file = QLatin1String(which) == QLatin1String("gif")
+                             ? QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/picture/three_frames.gif")
+                             : photoFile("photo.png", "png", 1920, 1080);
+    int frames = 0;
+    for (auto _ : state)
+        frames = for_each_picture_frame(file, 256, 128, [](int, int, const QImage& ready) {
+            benchmark::DoNotOptimize(ready.constBits());
+            return true;
+        });
+    state.counters["frames"] = frames;
+}
+void BM_PageFramesInTheProgram(benchmark::State& state, const char* which) {
+    const QString file = QLatin1String(which) == QLatin1String("gif")
+                             ? QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/picture/three_frames.gif")
+                             : photoFile("photo.png", "png", 1920, 1080);
+    for (auto _ : state) {
+        for (int f = 0, count = 1; f < count; ++f) {
+            DecodedPicture d;
+            if (!decode_picture_file(file, picture_kind_for_path(file), f, &d, nullptr, QSize(256, 128))) break;
+            count = d.frameCount;
+            QImage img = resample_nearest(d.image, 256, 128);
+            picture_light(&img, picture_brightness_for_mean(picture_mean_grey(img)), picture_contrast());
+            benchmark::DoNotOptimize(img.constBits());
+        }
+    }
+}
+BENCHMARK_CAPTURE(BM_PageFramesThroughTheChild, png_1920x1080, "png")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageFramesInTheProgram, png_1920x1080, "png")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageFramesThroughTheChild, gif_3_frames, "gif")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageFramesInTheProgram, gif_3_frames, "gif")->Unit(benchmark::kMillisecond);
+
 // ---- hostile pictures -------------------------------------------------------
 
 struct probe_run {

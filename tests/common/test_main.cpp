@@ -11,10 +11,12 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A loaded machine may take seconds to start the picture reader: the
-    // wall limit is for the program's operator, the CPU limit bounds the
-    // hostile pictures the tests read.
+    // A loaded machine may take seconds to start the picture reader, and on
+    // a shared host a child's CPU time swells several times over (stolen
+    // time is counted to it): the tests give the reader a generous wall
+    // limit and more CPU time, which still bounds the hostile pictures.
     if (qEnvironmentVariableIsEmpty("LED_PICTURE_WALL_MS")) qputenv("LED_PICTURE_WALL_MS", "60000");
+    if (qEnvironmentVariableIsEmpty("LED_PICTURE_CPU_SECONDS")) qputenv("LED_PICTURE_CPU_SECONDS", "8");
     QApplication app(argc, argv);
     guard_wheel(app);  // as the program does
     select_time_sections_on_click(app);

@@ -49,6 +49,12 @@ int picture_wall_limit() {
 
 void set_picture_wall_limit(int ms) { g_wall_ms = ms > 0 ? ms : 0; }
 
+int picture_cpu_limit() {
+    bool ok = false;
+    const int named = qEnvironmentVariableIntValue("LED_PICTURE_CPU_SECONDS", &ok);
+    return ok && named >= 1 && named <= 60 ? named : kPictureCpuSeconds;
+}
+
 void set_picture_wording(PictureWording wording) { g_wording = wording; }
 
 QString picture_text(const char* key, const char* english, const char* chinese) {

@@ -37,6 +37,10 @@ constexpr int kPictureFirstAskMs = 100;
 // back the default).
 int picture_wall_limit();
 void set_picture_wall_limit(int ms);
+// The CPU seconds the child allows itself: kPictureCpuSeconds, or, for test
+// machines whose CPU time swells under a shared host, 1 to 60 seconds from
+// $LED_PICTURE_CPU_SECONDS.
+int picture_cpu_limit();
 
 struct picture_request {
     QString path;      // the picture file; empty: `bytes` are the picture

@@ -67,8 +67,8 @@ bool limit_self() {
     const long used = vm_size_kb();
     if (used < 0) return false;
     const rlim_t budget = rlim_t(used) * 1024 + rlim_t(plat::kPictureMemoryBudget);
-    return limit(RLIMIT_CORE, 0, 0) && limit(RLIMIT_AS, budget, budget) &&
-           limit(RLIMIT_CPU, rlim_t(plat::kPictureCpuSeconds), rlim_t(plat::kPictureCpuSeconds) + 1);
+    const rlim_t cpu = rlim_t(plat::picture_cpu_limit());
+    return limit(RLIMIT_CORE, 0, 0) && limit(RLIMIT_AS, budget, budget) && limit(RLIMIT_CPU, cpu, cpu + 1);
 }
 
 QByteArray read_input() {

@@ -2,7 +2,9 @@
 // Picture loading as the region preview and the page writer use it: a photo
 // decoded, scaled to a region and evened out, and the two pixel steps alone;
 // and each hostile picture (a few hundred bytes announcing gigabytes, a GIF
-// of 3000 large frames) as a region shows it, with its peak memory.
+// of 3000 large frames, honest streams of 14000 x 14000 pixels) as a region
+// shows it, with the peak memory of the program and of the picture reader
+// child that decodes it.
 #include "model/picture/picture.h"
 
 #include <QFile>
@@ -62,12 +64,49 @@ void BM_ResampleAndLight(benchmark::State& state) {
 }
 BENCHMARK(BM_ResampleAndLight)->Args({256, 128})->Args({1024, 512})->Unit(benchmark::kMicrosecond);
 
+// What the picture reader child costs an ordinary picture: the page writer's
+// read of a picture (every frame) through the child, and the same decoding
+// in the program itself as it was done before the child.
+void BM_PageFramesThroughTheChild(benchmark::State& state, const char* which) {
+    const QString file = QLatin1String(which) == QLatin1String("gif")
+                             ? QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/picture/three_frames.gif")
+                             : photoFile("photo.png", "png", 1920, 1080);
+    int frames = 0;
+    for (auto _ : state)
+        frames = for_each_picture_frame(file, 256, 128, [](int, int, const QImage& ready) {
+            benchmark::DoNotOptimize(ready.constBits());
+            return true;
+        });
+    state.counters["frames"] = frames;
+}
+void BM_PageFramesInTheProgram(benchmark::State& state, const char* which) {
+    const QString file = QLatin1String(which) == QLatin1String("gif")
+                             ? QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/picture/three_frames.gif")
+                             : photoFile("photo.png", "png", 1920, 1080);
+    for (auto _ : state) {
+        for (int f = 0, count = 1; f < count; ++f) {
+            DecodedPicture d;
+            if (!decode_picture_file(file, picture_kind_for_path(file), f, &d, nullptr, QSize(256, 128))) break;
+            count = d.frameCount;
+            QImage img = resample_nearest(d.image, 256, 128);
+            picture_light(&img, picture_brightness_for_mean(picture_mean_grey(img)), picture_contrast());
+            benchmark::DoNotOptimize(img.constBits());
+        }
+    }
+}
+BENCHMARK_CAPTURE(BM_PageFramesThroughTheChild, png_1920x1080, "png")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageFramesInTheProgram, png_1920x1080, "png")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageFramesThroughTheChild, gif_3_frames, "gif")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageFramesInTheProgram, gif_3_frames, "gif")->Unit(benchmark::kMillisecond);
+
 // ---- hostile pictures -------------------------------------------------------
 
 struct probe_run {
     double seconds = -1;
     long start_kb = -1, peak_kb = -1;  // VmHWM when it started and when it had loaded
     int result = -2;
+    long child_kb = -1;     // the reader child's ru_maxrss
+    double child_cpu = -1;  // and its CPU seconds
 };
 
 // Loads the picture as a region of 256 x 128 shows it, in a process of its
@@ -78,11 +117,13 @@ probe_run load_in_probe(const QString& file, int frame) {
     probe.start(QStringLiteral(LED_PICTURE_PROBE), {file, QString::number(frame)});
     if (!probe.waitForFinished(120000) || probe.exitCode() != 0) return run;
     const QStringList fields = QString::fromLatin1(probe.readAllStandardOutput()).split(' ');
-    if (fields.size() != 4) return run;
+    if (fields.size() != 6) return run;
     run.seconds = fields[0].toDouble();
     run.start_kb = fields[1].toLong();
     run.peak_kb = fields[2].toLong();
-    run.result = fields[3].trimmed().toInt();
+    run.result = fields[3].toInt();
+    run.child_kb = fields[4].toLong();
+    run.child_cpu = fields[5].trimmed().toDouble();
     return run;
 }
 
@@ -90,7 +131,8 @@ probe_run load_in_probe(const QString& file, int frame) {
 // what load_image_file gave (0 for a refused or a still picture).
 void BM_HostilePicture(benchmark::State& state, const char* name, int frame) {
     const QString file = QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/bad-inputs/") + QString::fromLatin1(name);
-    long peak = 0, growth = 0;
+    long peak = 0, growth = 0, child = 0;
+    double child_cpu = 0;
     int result = -2;
     for (auto _ : state) {
         const probe_run run = load_in_probe(file, frame);
@@ -102,10 +144,14 @@ void BM_HostilePicture(benchmark::State& state, const char* name, int frame) {
         peak = std::max(peak, run.peak_kb);
         growth = std::max(growth, run.peak_kb - run.start_kb);
         result = run.result;
+        child = std::max(child, run.child_kb);
+        child_cpu = std::max(child_cpu, run.child_cpu);
     }
     state.counters["peak_MB"] = double(peak) / 1024;
     state.counters["growth_MB"] = double(growth) / 1024;
     state.counters["result"] = result;
+    state.counters["child_peak_MB"] = double(child) / 1024;
+    state.counters["child_cpu_s"] = child_cpu;
 }
 // The hostile inputs, a GIF at its last frame.
 const struct {
@@ -121,6 +167,11 @@ const struct {
     {"gif_3000_frames_last", "gif-3000-frames-of-4000-square-in-69kb.gif", 2999},
     {"gif_no_size", "gif-announces-no-size.gif", 0},
     {"png_text_2gb", "png-text-chunk-claims-2gb.png", 0},
+    {"bmp_rle8_14000", "bmp-rle8-announces-14000-square-in-1080-bytes.bmp", 0},
+    {"jpeg_multiscan_14142", "jpeg-sequential-multiscan-14142-square-in-137-bytes.jpg", 0},
+    {"jpeg2000_named_png_14000", "jpeg2000-named-png-14000-square-in-104-bytes.png", 0},
+    {"png_zlib_14000", "png-zlib-14000-square-in-24kb.png", 0},
+    {"tiff_deflate_14000", "tiff-deflate-14000-square-in-260-bytes.tif", 0},
 };
 
 [[maybe_unused]] const bool kHostileRegistered = [] {

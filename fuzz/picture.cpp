@@ -1,7 +1,8 @@
 // Picture files: the first byte picks the extension (and so the decoder
 // tried first); the rest is the file. Our own Sun raster and JPEG-2000
-// readers also get the bytes directly. Each file is loaded as one frame and
-// walked frame by frame.
+// readers also get the bytes directly. Each file is decoded as the picture
+// reader child decodes it, in this process: as one frame, frame by frame,
+// and as a document's picture.
 #include "fuzz_support.h"
 
 #include "model/picture/jpeg2000.h"
@@ -19,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pick == 6) decode_sun_raster(bytes, &out, &error, 4096, 4096 * 4096);
     if (pick == 7) decode_jpeg2000(bytes, &out, &error, 4096, 4096 * 4096);
     const QString path = fuzz::writeScratch(QStringLiteral("input") + QLatin1String(extensions[pick]), bytes);
-    QImage target(32, 16, QImage::Format_ARGB32);
-    target.fill(0);
-    load_image_file(path, data[0] / 8, &target, 32, 16);
-    for_each_picture_frame(path, 32, 16, [](int, int, const QImage&) { return true; });
+    int count = 0;
+    decode_shown_frame(path, data[0] / 8, QSize(32, 16), &out, &count, &error);
+    decode_shown_frames(path, QSize(32, 16), [](int, int, const QImage&) { return true; }, &error);
+    decode_document_picture(bytes, &out, &error);
     return 0;
 }

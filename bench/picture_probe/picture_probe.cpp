@@ -1,7 +1,8 @@
 // One picture loaded as a region of 256 x 128 shows it, in a process of its
 // own so that its peak memory is its own: bench_picture starts it for each
 // hostile file. Prints "<seconds> <VmHWM at start, kB> <VmHWM at end, kB>
-// <load_image_file's result>".
+// <load_image_file's result> <the picture reader child's peak, kB>
+// <the child's CPU seconds>".
 #include <QGuiApplication>
 #include <QImage>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 
 #include "model/picture/picture.h"
 
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
     const auto t0 = std::chrono::steady_clock::now();
     const int result = load_image_file(QString::fromLocal8Bit(argv[1]), std::atoi(argv[2]), &target, 256, 128);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%.6f %ld %ld %d\n", seconds, start, peak_kb(), result);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const double child_cpu = double(children.ru_utime.tv_sec + children.ru_stime.tv_sec) +
+                             double(children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1e6;
+    std::printf("%.6f %ld %ld %d %ld %.3f\n", seconds, start, peak_kb(), result, children.ru_maxrss, child_cpu);
     return 0;
 }

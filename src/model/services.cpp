@@ -4,6 +4,7 @@
 #include "effects_colours.h"
 #include "message_text.h"
 #include "platform/file_failure.h"
+#include "platform/picture/picture_reader.h"
 #include "platform/profile.h"
 
 #include <QFileInfo>
@@ -40,6 +41,15 @@ QString reason_in_window_language(int code) {
 
 // Wherever the model is, every failure the platform words follows the windows.
 [[maybe_unused]] const bool reasons_follow_the_windows = (plat::set_reason_wording(&reason_in_window_language), true);
+
+QString picture_text_in_window_language(const char* key, const char* english, const char* chinese) {
+    return language_text_or(QStringLiteral("Picture"), QString::fromLatin1(key), QString::fromUtf8(english),
+                            QString::fromUtf8(chinese));
+}
+
+// So are the reasons a picture could not be read for.
+[[maybe_unused]] const bool pictures_follow_the_windows =
+    (plat::set_picture_wording(&picture_text_in_window_language), true);
 
 }  // namespace
 

@@ -14,3 +14,9 @@ bool generation_goes_on() {
     progress.pump();
     return !progress.stop_requested();
 }
+
+bool generation_waits_on() {
+    GenerationProgress& progress = generation_progress();
+    progress.keep_live();
+    return !progress.stop_requested();
+}

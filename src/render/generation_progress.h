@@ -15,6 +15,10 @@ public:
     virtual void set_item_gauge(int maximum, int position) {}
     // Lets pending window messages run so the gauges repaint.
     virtual void pump() {}
+    // The same while a writer waits for something outside it (a picture
+    // being read), every few hundred milliseconds: the window stays live and
+    // 停止 is seen, without it counting as a boundary of the run.
+    virtual void keep_live() {}
     // Whether the run is to end. The writers ask after each pump, that is
     // between programs, regions and pages, and end there: the item and
     // program they were writing are left out whole (no file of them stays),
@@ -29,3 +33,5 @@ void set_generation_progress(GenerationProgress* progress);
 
 // Pumps the sink; true when the run goes on, false when it is to end there.
 bool generation_goes_on();
+// Keeps the sink live while waiting; true when the run goes on.
+bool generation_waits_on();

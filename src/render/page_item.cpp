@@ -73,8 +73,12 @@ private:
         const int total_before = total_;
         gfx::Bitmap& page = work_.img1;
         bool refused = false;
-        const int frames =
-            for_each_picture_frame(path, shape_.width, shape_.height, [&](int f, int count, const QImage& ready) {
+        // While the picture reader works, the progress window stays live and
+        // 停止 ends the reader with the run.
+        const auto goes_on = [&refused] { return (refused = refused || !generation_waits_on()) == false; };
+        const int frames = for_each_picture_frame(
+            path, shape_.width, shape_.height,
+            [&](int f, int count, const QImage& ready) {
                 if ((f == 0 && !room_for(count)) || !step(count, f)) {
                     refused = true;
                     return false;
@@ -84,7 +88,8 @@ private:
                 QPainter(&page.image()).drawImage(QPoint(0, 0), ready);
                 append_page_planes(page, mode_, pixel_rule::picture, out_);
                 return true;
-            });
+            },
+            goes_on);
         if (refused) return -1;
         if (frames > 0) return frames;
         // A missing file has no pages; one that does not decode (or is too

@@ -17,6 +17,7 @@ public:
     struct entry {
         int count = 0;   // the file's page (or character) count
         QImage picture;  // what was drawn (null for a count alone)
+        QString refusal;  // why a picture could not be read, for the operator
     };
 
     // The key of a drawing of the file at `path` with the parameters; empty

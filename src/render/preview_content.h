@@ -8,6 +8,7 @@
 
 #include "model/Struct.h"
 #include "platform/gfx/canvas.h"
+#include "platform/picture/picture_reader.h"
 #include "platform/richtext/document.h"
 #include "render/preview_cache.h"
 #include "render/preview_panel.h"
@@ -16,6 +17,7 @@
 namespace render {
 
 struct field_value_table;
+class picture_reads;
 
 struct preview_context {
     window_struct& region;
@@ -26,6 +28,8 @@ struct preview_context {
     preview_cache& cache;
     u8 screen_color = 0;
     QDateTime now;  // local time
+    // Where pictures are read while the window goes on; null: read at once.
+    picture_reads* reads = nullptr;
 };
 
 enum class preview_outcome {
@@ -34,8 +38,23 @@ enum class preview_outcome {
     failed,   // a document did not load: the border alone shows
 };
 
-// Type 0: the current page of the current file.
+// Type 0: the current page of the current file. A picture not yet in the
+// cache is read by c.reads (when given) while the window goes on: the region
+// says it is being read until then; one that cannot be read says so.
 preview_outcome preview_page_file(preview_context& c);
+
+// What a picture read of a preview leaves in the cache: the target drawn as
+// load_image_file draws it, or, for a refusal, the mark and the reason.
+preview_cache::entry picture_page_entry(const QString& path, QSize target, const plat::picture_result& result,
+                                        const QImage& frame);
+// The operator is told (red log line and one box) when the picture at path
+// turns out unreadable at its next preview, or at once when it already has:
+// 打开 asks this of the file it adds.
+void tell_if_picture_unreadable(const QString& path);
+// Tells it (from the event loop, never inside a drawing), once, when it was
+// asked for this path; an empty text only forgets the wish.
+void picture_unreadable(const QString& path, const QString& text);
+
 // Type 2: the subtitle's text.
 preview_outcome preview_subtitle(preview_context& c);
 // Types 1, 4, 5, 7, 10: the template lines with the table's values.

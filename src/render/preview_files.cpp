@@ -1,10 +1,17 @@
 // The file-based content of the preview: a page of an image/text region's
 // current file, and the first line of a subtitle.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSet>
+#include <QTimer>
 #include <optional>
 
 #include "model/picture/picture.h"
 #include "render/content_files.h"
 #include "render/page_render.h"
+#include "model/services.h"
+#include "render/picture_reads.h"
 #include "render/preview_content.h"
 #include "render/subtitle_item.h"
 
@@ -73,24 +80,84 @@ preview_outcome text_page(preview_context& c, const QString& path) {
     return preview_outcome::drawn;
 }
 
+// A short text in the middle of the target: that the picture is being
+// read, or that it cannot be.
+void picture_note(gfx::Bitmap& target, const QString& text, plat::WinColor colour) {
+    gfx::Canvas c(target);
+    c.font = gfx::LogFont{QStringLiteral("Tahoma"), 8};
+    c.font.color = colour;
+    c.brush.style = gfx::BrushStyle::Clear;
+    const QSize e = c.textExtent(text);
+    c.textOut((target.width() - e.width()) / 2, (target.height() - e.height()) / 2, text);
+}
+
+QString picture_words(const char* key, const char* english, const char* chinese) {
+    return plat::picture_text(key, english, chinese);
+}
+
+void show_entry(preview_context& c, const QString& path, const preview_cache::entry& e) {
+    c.target.image() = e.picture;
+    picture_unreadable(path, e.refusal);
+    show_count(c, e.count == 0 ? 1 : e.count);
+}
+
 preview_outcome picture_page(preview_context& c, const QString& path) {
     // The stored page counts from 1, the loader's frames from 0: the frame
     // shown is the one the play file holds as that page.
     const int frame = std::max(0, c.region.current_file->current_page - 1);
     const QString key = preview_cache::key_of(path, {c.target.width(), c.target.height(), frame});
-    int count = 0;
     if (const preview_cache::entry* drawn = key.isEmpty() ? nullptr : c.cache.find(key)) {
-        count = drawn->count;
-        c.target.image() = drawn->picture;
-    } else {
-        count = load_image_file(path, frame, &c.target.image(), c.target.width(), c.target.height());
-        if (!key.isEmpty() && count >= 0) c.cache.put(key, {count, c.target.image().copy()});
+        show_entry(c, path, *drawn);
+        return preview_outcome::drawn;
     }
-    show_count(c, count == 0 ? 1 : count);
+    if (key.isEmpty() || !c.reads) {
+        const int count = load_image_file(path, frame, &c.target.image(), c.target.width(), c.target.height());
+        if (!key.isEmpty() && count >= 0) c.cache.put(key, {count, c.target.image().copy(), QString()});
+        show_count(c, count == 0 ? 1 : count);
+        return preview_outcome::drawn;
+    }
+    // Read while the window goes on; the region is drawn again when it is in.
+    c.reads->start(key, path, frame, QSize(c.target.width(), c.target.height()));
+    c.reads->want(&c.region, key);
+    picture_note(c.target, picture_words("Reading", "Reading the picture...", "正在读取图片..."), 0xFFFFFF);
     return preview_outcome::drawn;
 }
 
 }  // namespace
+
+preview_cache::entry picture_page_entry(const QString& path, QSize target, const plat::picture_result& result,
+                                        const QImage& frame) {
+    gfx::Bitmap page;
+    page.setSize(target.width(), target.height());
+    page.fill(0);
+    preview_cache::entry e;
+    if (result.ok()) {
+        QImage ready = frame;
+        picture_light(&ready, picture_brightness_for_mean(picture_mean_grey(ready)), picture_contrast());
+        QPainter(&page.image()).drawImage(QPoint(0, 0), ready);
+        e.count = picture_kind_for_path(path) == PictureKind::Gif ? result.count : 0;
+    } else {
+        picture_note(page, picture_words("Unreadable", "Picture cannot be read", "图片无法读取"), 0x0000FF);
+        e.refusal = plat::picture_failure_text(path, result);
+    }
+    e.picture = page.image().copy();
+    return e;
+}
+
+namespace {
+QSet<QString>& to_tell() {
+    static QSet<QString> paths;
+    return paths;
+}
+}  // namespace
+
+void tell_if_picture_unreadable(const QString& path) { to_tell().insert(path); }
+
+void picture_unreadable(const QString& path, const QString& text) {
+    if (!to_tell().remove(path) || text.isEmpty()) return;
+    // From the event loop: a box never waits inside a drawing.
+    QTimer::singleShot(0, QCoreApplication::instance(), [text] { tell_failure(text); });
+}
 
 preview_outcome preview_page_file(preview_context& c) {
     if (c.region.file_count <= 0 || !c.region.current_file) return preview_outcome::nothing;

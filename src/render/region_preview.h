@@ -13,7 +13,11 @@
 // with a picture, and is dropped otherwise.
 //
 // Drawing is synchronous and processes no window messages, so no handler can
-// run (and delete the region) while it is drawn. It has its own work
+// run (and delete the region) while it is drawn. A picture is the exception
+// to drawing everything at once: it is read by the picture reader while the
+// window goes on (the region says so meanwhile), and when it is in, every
+// region of the project that still shows that file is drawn again; a region
+// deleted or given another file since is not touched. It has its own work
 // pictures and documents: a generation run's are never touched. Documents,
 // pictures and subtitles it has drawn are kept (preview_cache) until their
 // file changes, so a redraw of the screen does not lay them out again. A text file
@@ -21,6 +25,7 @@
 // count as it was.
 #include "model/Struct.h"
 #include "platform/gfx/canvas.h"
+#include "render/picture_reads.h"
 #include "render/preview_cache.h"
 #include "render/preview_panel.h"
 #include "render/work_pictures.h"
@@ -39,9 +44,12 @@ public:
     const gfx::Bitmap& draw_window_preview(window_struct& region);
 
 private:
+    void picture_in(const picture_reads::outcome& read);
+
     preview_panel* panel_;
     work_pictures work_;
     preview_cache cache_;
+    picture_reads reads_{[this](const picture_reads::outcome& read) { picture_in(read); }};
     gfx::Bitmap picture_;  // the panel picture
     gfx::Bitmap content_;  // the content area when a border is drawn
 };

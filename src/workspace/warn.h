@@ -68,6 +68,7 @@ public:
     void set_item_label(const QString& text) override;
     void set_item_gauge(int maximum, int position) override;
     void pump() override;
+    void keep_live() override { pump(); }
     bool stop_requested() const override { return stop_; }
 
     bool was_shown() const { return shown_; }

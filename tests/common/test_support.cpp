@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QTest>
 #include <QImage>
 #include <QDir>
 #include <QFile>
@@ -191,5 +192,7 @@ void within_deadline(const char* what, const std::function<void()>& call, std::c
     returned.notify_one();
     watch.join();
 }
+
+bool waitUntil(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
 
 }  // namespace testsupport

@@ -61,6 +61,9 @@ QByteArray growing_gif(int width, int frames, int shift = 0);
 // The repository's folder of committed test fixtures.
 QString fixture(const QString& relative);
 
+// Runs the event loop until `done` holds or `ms` have passed; whether it holds.
+bool waitUntil(const std::function<bool()>& done, int ms = 60000);
+
 // A turn of the mouse wheel over `at` (a point of `window`), sent to the
 // window, which hands it to the widget under the point as it does the window
 // system's. Sent by the program it goes no further by itself: what a widget

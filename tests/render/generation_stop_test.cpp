@@ -112,3 +112,29 @@ TEST_F(GenerationStopTest, APreviewStoppedWritesNoPlayFile) {
         EXPECT_FALSE(QFileInfo::exists(path("tmp/prg2")));
     }
 }
+
+// A picture whose reader does not answer: the run pumps while it waits, and
+// 停止 ends it there, the reader with it.
+TEST_F(GenerationStopTest, StopEndsARunInsideAPictureThatIsStillBeingRead) {
+    HandScreen s(64, 32, 0);
+    ASSERT_TRUE(testsupport::writeFile(path("slow.png"), "whatever"));
+    s.file(s.region(s.program("P1"), "pic", REGION_IMAGE_TEXT, 0, 0, 32, 16), path("slow.png"));
+    const QString reader = testsupport::writeScript(path("slow_reader"), "exec sleep 60");
+    qputenv("LED_PICTURE_READER", reader.toLocal8Bit());
+    // 停止 is pressed while the reader works.
+    struct WaitingProgress : StoppingProgress {
+        WaitingProgress() : StoppingProgress(0) {}
+        void keep_live() override { ++waits; }
+        bool stop_requested() const override { return waits > 0; }
+        int waits = 0;
+    } progress;
+    set_generation_progress(&progress);
+    QList<render::bundle_row> rows;
+    EXPECT_FALSE(render::write_screen_bundles(s.screen, &rows));
+    qunsetenv("LED_PICTURE_READER");
+    EXPECT_EQ(progress.waits, 1);
+    EXPECT_EQ(progress.pumps, 2);  // the program and the region
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_TRUE(filesIn(path("tmp/prg1")).isEmpty());
+}

@@ -196,14 +196,14 @@ TEST_F(PreviewTest, PicturePageShowsTheFrameThePlayFileHoldsAsThatPage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         f->current_page = c.page;
-        EXPECT_EQ(draw(r).pixel(0, 0), c.left);
+        // Read while the window goes on, then drawn from the cache.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return draw(r).pixel(0, 0) == c.left; }));
         EXPECT_EQ(f->page_count, 3);
     }
     // A picture file that is gone counts -1; one that does not decode, 1.
     ASSERT_TRUE(testsupport::writeFile(path("broken.png"), "not a picture"));
     file_struct* broken = s.file(r, path("broken.png"));
-    draw(r);
-    EXPECT_EQ(broken->page_count, 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return draw(r), broken->page_count == 1; }));
     ASSERT_TRUE(QFile::remove(path("broken.png")));
     draw(r);
     EXPECT_EQ(broken->page_count, -1);
@@ -331,4 +331,26 @@ TEST(SubtitlePreview, EachRotationPutsTheGlyphsInsideTheTarget) {
         EXPECT_TRUE(QRect(0, 0, 40, 40).contains(lit));
         EXPECT_GE(lit.bottom(), 30);
     }
+}
+
+// A picture that cannot be read is read while the window goes on, then its
+// region says so (not black), and the operator hears of it once when 打开
+// asked: one red line and one box naming the file.
+TEST_F(PreviewTest, APictureThatCannotBeReadIsMarkedAndToldOnceWhenAsked) {
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("bad-inputs/tiff-deflate-14000-square-in-260-bytes.tif"), path("bomb.tif")));
+    window_struct* r = region(REGION_IMAGE_TEXT, 96, 32);
+    s.file(r, path("bomb.tif"));
+    render::tell_if_picture_unreadable(path("bomb.tif"));
+    const QRect all(0, 0, 96, 32);
+    const std::set<plat::WinColor> reading = colours_in(draw(r), all);
+    EXPECT_NE(reading, (std::set<plat::WinColor>{0}));  // says it is being read
+    EXPECT_TRUE(notifier.messages.empty());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !notifier.messages.empty(); }));
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_TRUE(notifier.messages.front().contains(path("bomb.tif"))) << notifier.messages.front().toStdString();
+    const std::set<plat::WinColor> marked = colours_in(draw(r), all);
+    EXPECT_TRUE(marked.count(0x0000FF)) << "the mark is red";
+    // Drawn again from the cache: nothing more is said.
+    draw(r);
+    EXPECT_EQ(notifier.messages.size(), 1u);
 }

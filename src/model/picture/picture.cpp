@@ -8,6 +8,9 @@
 #include "sun_raster.h"
 
 #include "platform/image_size.h"
+#include "platform/picture/picture_reader.h"
+
+#include <QBuffer>
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,18 +20,6 @@
 namespace {
 
 QString g_lastError;
-
-// Qt refuses pictures above 256 MB by default; large photos need more, and
-// the side and pixel limits keep a damaged header from asking for absurd sizes.
-constexpr int kAllocationLimitMb = 1024;
-
-void ensureAllocationLimit() {
-    static const bool done = [] {
-        if (QImageReader::allocationLimit() < kAllocationLimitMb) QImageReader::setAllocationLimit(kAllocationLimitMb);
-        return true;
-    }();
-    (void)done;
-}
 
 void fail(QString* error, const QString& text) {
     if (error) *error = text;
@@ -108,7 +99,7 @@ qint64 pixelsOf(const QSize& s) { return qint64(qMax(0, s.width())) * qMax(0, s.
 // some orders, so the frames are counted by a reader of their own and the
 // reading one jumps to its frame before anything else.
 QtResult readWithQt(const QString& path, const QByteArray& format, int frame, const QSize& shown, DecodedPicture* out,
-                    QString* error) {
+                    QString* error, bool keepFormat) {
     int count;
     {
         QImageReader counter;
@@ -143,8 +134,10 @@ QtResult readWithQt(const QString& path, const QByteArray& format, int frame, co
         fail(error, tooLarge(path, img.size()));
         return QtResult::Refused;
     }
-    // In place where the picture is not shared: a large picture is not held twice.
-    out->image = std::move(img).convertToFormat(QImage::Format_ARGB32);
+    // In place where the picture is not shared: a large picture is not held
+    // twice. Kept as decoded, a 1-bit picture costs 1 bit a pixel until it
+    // is resampled.
+    out->image = keepFormat ? std::move(img) : std::move(img).convertToFormat(QImage::Format_ARGB32);
     out->frameCount = count;
     return out->image.isNull() ? QtResult::NotReadable : QtResult::Decoded;
 }
@@ -167,9 +160,10 @@ PictureKind picture_kind_for_path(const QString& path) {
     return PictureKind::None;
 }
 
-bool decode_picture_file(const QString& path, PictureKind kind, int frame, DecodedPicture* out, QString* error,
-                         const QSize& shown) {
-    ensureAllocationLimit();
+namespace {
+
+bool decodeFile(const QString& path, PictureKind kind, int frame, DecodedPicture* out, QString* error,
+                const QSize& shown, bool keepFormat) {
     *out = DecodedPicture{};
     // Before any decoder sees the file.
     if (!headersAllowed(path, error)) return false;
@@ -177,7 +171,7 @@ bool decode_picture_file(const QString& path, PictureKind kind, int frame, Decod
     // Qt's reader of a format (empty: by content): whether it decoded the
     // picture, or nothing when the file is not of that format.
     auto try_qt = [&](const QByteArray& format) -> std::optional<bool> {
-        switch (readWithQt(path, format, frame, shown, out, &refusal)) {
+        switch (readWithQt(path, format, frame, shown, out, &refusal, keepFormat)) {
         case QtResult::Decoded:
             return true;
         case QtResult::Refused:
@@ -226,20 +220,66 @@ bool decode_picture_file(const QString& path, PictureKind kind, int frame, Decod
     return false;
 }
 
+}  // namespace
+
+bool decode_picture_file(const QString& path, PictureKind kind, int frame, DecodedPicture* out, QString* error,
+                         const QSize& shown) {
+    return decodeFile(path, kind, frame, out, error, shown, false);
+}
+
 QString picture_last_error() { return g_lastError; }
 
 namespace {
 
-// Resamples a decoded picture to the target's size and evens out its
-// brightness; a null picture (with *error) when the size is refused.
-QImage prepare(const QImage& decoded, int width, int height, QString* error) {
-    if (width > max_picture_side() || height > max_picture_side() || qint64(width) * height > max_picture_pixels()) {
-        fail(error, QStringLiteral("target size %1 x %2 is too large").arg(width).arg(height));
-        return {};
-    }
-    QImage img = resample_nearest(decoded, width, height);
-    picture_light(&img, picture_brightness_for_mean(picture_mean_grey(img)), picture_contrast());
+bool targetAllowed(int width, int height) {
+    return width <= max_picture_side() && height <= max_picture_side() &&
+           qint64(width) * height <= max_picture_pixels();
+}
+
+QString targetTooLarge(int width, int height) {
+    return QStringLiteral("target size %1 x %2 is too large").arg(width).arg(height);
+}
+
+// The picture as the child hands it over: resampled to the size shown.
+QImage shownFrom(const QImage& decoded, const QSize& shown, QString* error) {
+    QImage img = resample_nearest(decoded, shown.width(), shown.height());
+    if (img.isNull())
+        fail(error, QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(shown.width()).arg(shown.height()));
     return img;
+}
+
+// A GIF read once from its first frame to its last; false when the content
+// is no GIF (nothing was handed over then).
+bool gifFramesInOrder(const QString& path, const QSize& shown, const picture_frame_sink& each, int* handed,
+                      QString* error) {
+    if (!hasGifSignature(path)) return false;
+    // Checked first: Qt's GIF reader fills the whole screen when it reads the
+    // first frame, and every frame costs the whole screen again.
+    if (!headersAllowed(path, error)) {
+        *handed = 0;
+        return true;
+    }
+    gif_frames frames;
+    if (!frames.open(path)) return false;
+    const int count = frames.count();
+    for (int f = 0; f < count; ++f) {
+        const QImage img = frames.next();
+        if (img.isNull() && f == 0) return false;
+        if (img.isNull() || !sizeAllowed(img.size())) {
+            fail(error, img.isNull() ? QStringLiteral("frame %1 of %2 does not decode").arg(f).arg(path)
+                                     : tooLarge(path, img.size()));
+            *handed = 0;
+            return true;
+        }
+        const QImage ready = shownFrom(img, shown, error);
+        if (ready.isNull()) {
+            *handed = 0;
+            return true;
+        }
+        *handed = f + 1;
+        if (!each(f, count, ready)) return true;
+    }
+    return true;
 }
 
 // The file's kind, or -1 / 0 (with g_lastError) as load_image_file returns
@@ -258,53 +298,104 @@ int checkFile(const QString& path, PictureKind* kind) {
     return 1;
 }
 
+// Why a read through the child gave nothing: the child's own reason when it
+// refused the picture (it names the file), else what stopped it.
+QString readFailure(const QString& path, const plat::picture_result& r) {
+    if (r.status == plat::picture_status::refused && !r.detail.isEmpty())
+        return r.detail.contains(path) ? r.detail : QStringLiteral("%1: %2").arg(path, r.detail);
+    const QString text = plat::picture_failure_text(path, r);
+    return r.detail.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, r.detail);
+}
+
+void evenOut(QImage* img) {
+    picture_light(img, picture_brightness_for_mean(picture_mean_grey(*img)), picture_contrast());
+}
+
 // The steps shared by both targets; returns the result and the picture to draw.
 int loadAndPrepare(const QString& path, int frame, int width, int height, QImage* ready) {
     PictureKind kind;
     if (const int checked = checkFile(path, &kind); checked <= 0) return checked;
-    DecodedPicture decoded;
-    const QSize shown = width > 0 && height > 0 ? QSize(width, height) : QSize();
-    if (!decode_picture_file(path, kind, frame, &decoded, &g_lastError, shown)) return 0;
-    const int result = kind == PictureKind::Gif ? decoded.frameCount : 0;
-    if (width <= 0 || height <= 0) return result;
-    *ready = prepare(decoded.image, width, height, &g_lastError);
+    const bool draw = width > 0 && height > 0;
+    const bool allowed = !draw || targetAllowed(width, height);
+    // A size that draws nothing still asks for a pixel: the count comes with it.
+    plat::picture_request request;
+    request.path = path;
+    request.frame = frame;
+    request.shown = draw && allowed ? QSize(width, height) : QSize(1, 1);
+    QImage img;
+    const plat::picture_result r = plat::read_picture(request, &img);
+    if (!r.ok()) {
+        g_lastError = readFailure(path, r);
+        return 0;
+    }
+    const int result = kind == PictureKind::Gif ? r.count : 0;
+    if (!draw) return result;
+    if (!allowed) {
+        g_lastError = targetTooLarge(width, height);
+        return result;
+    }
+    evenOut(&img);
+    *ready = std::move(img);
     return result;
 }
 
-// A GIF read once from its first frame to its last; false when the content
-// is no GIF (nothing was handed over then).
-bool gifFramesInOrder(const QString& path, int width, int height, const picture_frame_sink& each, int* handed) {
-    if (!hasGifSignature(path)) return false;
-    // Checked first: Qt's GIF reader fills the whole screen when it reads the
-    // first frame, and every frame costs the whole screen again.
-    if (!headersAllowed(path, &g_lastError)) {
-        *handed = 0;
-        return true;
-    }
-    gif_frames frames;
-    if (!frames.open(path)) return false;
-    const int count = frames.count();
-    for (int f = 0; f < count; ++f) {
-        const QImage img = frames.next();
-        if (img.isNull() && f == 0) return false;
-        if (img.isNull() || !sizeAllowed(img.size())) {
-            g_lastError = img.isNull() ? QStringLiteral("frame %1 of %2 does not decode").arg(f).arg(path)
-                                       : tooLarge(path, img.size());
-            *handed = 0;
-            return true;
-        }
-        const QImage ready = prepare(img.convertToFormat(QImage::Format_ARGB32), width, height, &g_lastError);
-        if (ready.isNull()) {
-            *handed = 0;
-            return true;
-        }
-        *handed = f + 1;
-        if (!each(f, count, ready)) return true;
-    }
-    return true;
+}  // namespace
+
+bool decode_shown_frame(const QString& path, int frame, const QSize& shown, QImage* out, int* count,
+                        QString* error) {
+    *out = QImage();
+    *count = 0;
+    if (shown.isEmpty() || !targetAllowed(shown.width(), shown.height()))
+        return fail(error, targetTooLarge(shown.width(), shown.height())), false;
+    DecodedPicture decoded;
+    if (!decodeFile(path, picture_kind_for_path(path), frame, &decoded, error, shown, true)) return false;
+    *count = decoded.frameCount;
+    *out = shownFrom(decoded.image, shown, error);
+    return !out->isNull();
 }
 
-}  // namespace
+int decode_shown_frames(const QString& path, const QSize& shown, const picture_frame_sink& each, QString* error) {
+    if (shown.isEmpty() || !targetAllowed(shown.width(), shown.height()))
+        return fail(error, targetTooLarge(shown.width(), shown.height())), 0;
+    const PictureKind kind = picture_kind_for_path(path);
+    int handed = 0;
+    if (kind == PictureKind::Gif && gifFramesInOrder(path, shown, each, &handed, error)) return handed;
+    // Other kinds, and a ".GIF" name over other content: frame by frame.
+    int count = 1;
+    for (int f = 0; f < count; ++f) {
+        DecodedPicture decoded;
+        if (!decodeFile(path, kind, f, &decoded, error, shown, true)) return 0;
+        if (f == 0 && kind == PictureKind::Gif) count = qMax(1, decoded.frameCount);
+        const QImage ready = shownFrom(decoded.image, shown, error);
+        if (ready.isNull()) return 0;
+        if (!each(f, count, ready)) return f + 1;
+    }
+    return count;
+}
+
+bool decode_document_picture(const QByteArray& bytes, QImage* out, QString* error) {
+    *out = QImage();
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    const plat::picture_headers headers = plat::checkPictureHeaders(buf);
+    const auto within = [](const QSize& s) {
+        return plat::pictureSizeWithin(s, max_document_picture_side(), max_document_picture_pixels());
+    };
+    if (!headers.fault.isEmpty()) return fail(error, QStringLiteral("the picture %1").arg(headers.fault)), false;
+    if (!within(headers.extent)) return fail(error, QStringLiteral("the picture is too large")), false;
+    buf.seek(0);
+    QImageReader reader(&buf);
+    reader.setAutoTransform(false);
+    if (!plat::pictureReaderUsed(reader.format()))
+        return fail(error, QStringLiteral("not a picture that can be read")), false;
+    if (!within(reader.size())) return fail(error, QStringLiteral("the picture is too large")), false;
+    QImage img = reader.read();
+    if (img.isNull()) return fail(error, QStringLiteral("the picture does not decode")), false;
+    if (!within(img.size())) return fail(error, QStringLiteral("the picture is too large")), false;
+    *out = std::move(img).convertToFormat(QImage::Format_ARGB32);
+    return !out->isNull();
+}
 
 int load_image_file(const QString& path, int frame, QPainter* target, int width, int height) {
     QImage ready;
@@ -313,26 +404,38 @@ int load_image_file(const QString& path, int frame, QPainter* target, int width,
     return result;
 }
 
-int for_each_picture_frame(const QString& path, int width, int height, const picture_frame_sink& each) {
+int for_each_picture_frame(const QString& path, int width, int height, const picture_frame_sink& each,
+                           const std::function<bool()>& goes_on) {
     PictureKind kind;
     if (const int checked = checkFile(path, &kind); checked <= 0) return checked;
     if (width < 1 || height < 1) {
         g_lastError = QStringLiteral("target size %1 x %2 is too small").arg(width).arg(height);
         return 0;
     }
-    int handed = 0;
-    if (kind == PictureKind::Gif && gifFramesInOrder(path, width, height, each, &handed)) return handed;
-    // Other kinds, and a ".GIF" name over other content: frame by frame.
-    int count = 1;
-    for (int f = 0; f < count; ++f) {
-        DecodedPicture decoded;
-        if (!decode_picture_file(path, kind, f, &decoded, &g_lastError, QSize(width, height))) return 0;
-        if (f == 0 && kind == PictureKind::Gif) count = qMax(1, decoded.frameCount);
-        const QImage ready = prepare(decoded.image, width, height, &g_lastError);
-        if (ready.isNull()) return 0;
-        if (!each(f, count, ready)) return f + 1;
+    if (!targetAllowed(width, height)) {
+        g_lastError = targetTooLarge(width, height);
+        return 0;
     }
-    return count;
+    plat::picture_request request;
+    request.path = path;
+    request.all_frames = true;
+    request.shown = QSize(width, height);
+    plat::picture_read read(request);
+    QImage img;
+    int index = -1, handed = 0;
+    while (read.next(&img, &index, goes_on)) {
+        evenOut(&img);
+        handed = index + 1;
+        if (!each(index, read.count(), img)) {
+            read.stop();
+            return handed;
+        }
+    }
+    if (!read.result().ok()) {
+        g_lastError = readFailure(path, read.result());
+        return 0;
+    }
+    return handed;
 }
 
 int load_image_file(const QString& path, int frame, QImage* target, int width, int height) {

@@ -2,6 +2,12 @@
 // Picture loading for image/text regions: decodes a picture file (one frame of
 // a multi-frame picture), scales it to the region's size with the nearest
 // source pixel, evens out its brightness and draws it at the target's origin.
+//
+// load_image_file and for_each_picture_frame decode in the picture reader
+// child (platform/picture/picture_reader.h), within its memory and time
+// budget; the program receives only the pixels at the size asked for. The
+// decoding steps below ("the steps") are what that child runs; the program
+// itself never calls them on a picture from outside.
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -39,8 +45,11 @@ QString picture_last_error();
 // frames handed over (1 for a still picture); -1 when the file does not
 // exist; 0 when the extension names no decoder, the target is below 1 x 1 or
 // a frame does not decode (frames handed before it are then to be dropped).
+// `goes_on`, when given, is asked at least every few hundred milliseconds
+// while the child works; false ends it there (0 is returned).
 using picture_frame_sink = std::function<bool(int frame, int count, const QImage& ready)>;
-int for_each_picture_frame(const QString& path, int width, int height, const picture_frame_sink& each);
+int for_each_picture_frame(const QString& path, int width, int height, const picture_frame_sink& each,
+                           const std::function<bool()>& goes_on = {});
 
 // ---- the steps, usable on their own ----------------------------------------
 
@@ -74,9 +83,28 @@ constexpr qint64 full_decode_pixels() { return qint64(40) * 1000 * 1000; }
 constexpr int max_picture_side() { return 32768; }
 constexpr qint64 max_picture_pixels() { return qint64(200) * 1000 * 1000; }
 
-// Exactly width x height pixels, each taken from the source pixel under the
-// centre of the destination pixel.
+// Exactly width x height pixels (ARGB32), each taken from the source pixel
+// under the centre of the destination pixel. The source may be of any
+// format: only the rows taken are converted, so a large 1-bit picture is
+// never held at 4 bytes a pixel.
 QImage resample_nearest(const QImage& src, int width, int height);
+
+// ---- what the picture reader child runs --------------------------------------
+
+// Frame `frame` of the picture file resampled to `shown` (ARGB32, before the
+// brightness step), with the file's frame count in *count; false with the
+// reason (naming the file) when it cannot be read.
+bool decode_shown_frame(const QString& path, int frame, const QSize& shown, QImage* out, int* count,
+                        QString* error);
+// Every frame of the file in order, resampled to `shown`, as
+// for_each_picture_frame hands them before the brightness step.
+int decode_shown_frames(const QString& path, const QSize& shown, const picture_frame_sink& each, QString* error);
+// A picture held in a document: decoded by content with the readers of the
+// picture kinds, at its own size (ARGB32), refused beyond the document limits
+// or when its headers claim more bytes than there are.
+bool decode_document_picture(const QByteArray& bytes, QImage* out, QString* error);
+constexpr int max_document_picture_side() { return 16384; }
+constexpr qint64 max_document_picture_pixels() { return qint64(64) * 1024 * 1024; }
 
 // Average grey level (0..255) of the picture's colour values.
 double picture_mean_grey(const QImage& image);

@@ -7,15 +7,24 @@
 
 QImage resample_nearest(const QImage& src, int width, int height) {
     if (src.isNull() || width <= 0 || height <= 0) return {};
-    const QImage s = src.format() == QImage::Format_ARGB32 ? src : src.convertToFormat(QImage::Format_ARGB32);
     QImage dst(width, height, QImage::Format_ARGB32);
     if (dst.isNull()) return {};
-    const qint64 sw = s.width(), sh = s.height();
+    const qint64 sw = src.width(), sh = src.height();
+    const bool argb = src.format() == QImage::Format_ARGB32;
     QList<int> columns(width);
     for (int x = 0; x < width; ++x) columns[x] = int(((2 * qint64(x) + 1) * sw) / (2 * qint64(width)));
+    // Another format is converted a source row at a time, as converting the
+    // whole picture would convert that row: pixel for pixel the same.
+    QImage row;
+    int rowAt = -1;
     for (int y = 0; y < height; ++y) {
         const int sy = int(((2 * qint64(y) + 1) * sh) / (2 * qint64(height)));
-        const QRgb* in = reinterpret_cast<const QRgb*>(s.constScanLine(sy));
+        if (!argb && sy != rowAt) {
+            row = src.copy(0, sy, int(sw), 1).convertToFormat(QImage::Format_ARGB32);
+            if (row.isNull()) return {};
+            rowAt = sy;
+        }
+        const QRgb* in = reinterpret_cast<const QRgb*>(argb ? src.constScanLine(sy) : row.constScanLine(0));
         QRgb* o = reinterpret_cast<QRgb*>(dst.scanLine(y));
         for (int x = 0; x < width; ++x) o[x] = in[columns[x]];
     }

@@ -1,15 +1,13 @@
 #include "platform/richtext/document.h"
 
 #include "platform/gfx/fonts.h"
-#include "platform/image_size.h"
+#include "platform/picture/picture_reader.h"
 #include "platform/richtext/hr_object.h"
 #include "platform/richtext/pictures.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextFrame>
@@ -27,28 +25,22 @@ HorizontalLineHandler* lineHandler() {
     return handler;
 }
 
-// Pictures in documents stay within what a page can show; a header that
-// announces more is refused before anything is decoded.
+// Pictures in documents stay within what a page can show.
 constexpr int kMaxPictureSide = 16384;
 constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
 
 }  // namespace
 
-QImage decodePicture(const QByteArray& bytes) {
-    QBuffer buf;
-    buf.setData(bytes);
-    buf.open(QIODevice::ReadOnly);
-    const plat::picture_headers headers = plat::checkPictureHeaders(buf);
-    if (!headers.fault.isEmpty() || !plat::pictureSizeWithin(headers.extent, kMaxPictureSide, kMaxPicturePixels))
-        return {};
-    buf.seek(0);
-    QImageReader reader(&buf);
-    reader.setAutoTransform(false);
-    if (!plat::pictureReaderUsed(reader.format()) ||
-        !plat::pictureSizeWithin(reader.size(), kMaxPictureSide, kMaxPicturePixels))
-        return {};
-    const QImage img = reader.read();
-    return plat::pictureSizeWithin(img.size(), kMaxPictureSide, kMaxPicturePixels) ? img : QImage();
+QImage decodePicture(const QByteArray& bytes, QString* why) {
+    if (bytes.isEmpty()) return {};
+    plat::picture_request request;
+    request.bytes = bytes;
+    request.maxSide = kMaxPictureSide;
+    request.maxPixels = kMaxPicturePixels;
+    QImage img;
+    const plat::picture_result r = plat::read_picture(request, &img);
+    if (!r.ok() && why) *why = plat::picture_reason(r);
+    return img;
 }
 
 QSizeF HorizontalLineHandler::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) {
@@ -185,10 +177,16 @@ bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, int width, in
 bool insertPictureFile(QTextCursor& cursor, const QString& path, QString* error) {
     QByteArray bytes;
     if (!readPictureFile(path, &bytes, error)) return false;
-    if (!insertPicture(cursor, bytes)) {
-        if (error) *error = QStringLiteral("not a picture");
+    QString why;
+    const QImage img = decodePicture(bytes, &why);
+    if (img.isNull()) {
+        if (error) *error = QStringLiteral("%1: %2").arg(path, why);
         return false;
     }
+    QTextImageFormat f;
+    f.setName(addPicture(cursor.document(), bytes, img));
+    f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    cursor.insertImage(f);
     return true;
 }
 

@@ -64,11 +64,13 @@ QString addPicture(QTextDocument* doc, const QByteArray& encoded);
 // The same for bytes that decodePicture has already turned into `decoded`.
 QString addPicture(QTextDocument* doc, const QByteArray& encoded, const QImage& decoded);
 QString pictureName(const QByteArray& encoded);
-// Decodes picture bytes of the kinds picture files have; a picture above
-// 16384 pixels a side or 64 Mi pixels in all, or whose headers claim more
-// bytes than there are (plat::checkPictureHeaders), gives a null image
-// before anything is decoded.
-QImage decodePicture(const QByteArray& encoded);  // the name addPicture gives these bytes
+// Decodes picture bytes of the kinds picture files have, in the picture
+// reader child within its budget (platform/picture/picture_reader.h), at
+// their own size; a picture above 16384 pixels a side or 64 Mi pixels in
+// all, or whose headers claim more bytes than there are
+// (plat::checkPictureHeaders), gives a null image, with the reason in the
+// windows' language in *why.
+QImage decodePicture(const QByteArray& encoded, QString* why = nullptr);
 QByteArray pictureData(const QTextDocument* doc, const QString& name);
 // A picture of the document as decoded when it was added; null for a name
 // that is not one of its pictures.

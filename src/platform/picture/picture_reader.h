@@ -1,0 +1,139 @@
+#pragma once
+// Every picture the program shows is decoded by the child program
+// "picture_reader" beside it (or the one $LED_PICTURE_READER names), never in
+// the program itself. Before the child touches the picture it limits itself:
+// its address space to what it uses then plus kPictureMemoryBudget, its CPU
+// time to kPictureCpuSeconds (the kernel ends it past that), no core file.
+// It hands back only the frames at the size asked for, so the program never
+// holds a picture larger than it shows; whatever a file's headers or data
+// claim, a read costs the program no more than that.
+//
+// The program waits for the child at most the wall limit (picture_wall_limit,
+// a little above the CPU limit; settable for slow test machines), then ends
+// it and refuses the picture. A synchronous read (picture_read) waits without
+// an event loop, in slices of at most kPictureSliceMs, asking its caller
+// between slices (from kPictureFirstAskMs on) whether to go on; an asynchronous one (PictureJob) reports
+// through finished(). Either way, whatever the outcome, the child is gone
+// when the read is over or its object is destroyed.
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace plat {
+
+constexpr qint64 kPictureMemoryBudget = qint64(500) << 20;  // bytes
+constexpr int kPictureCpuSeconds = 2;
+constexpr int kPictureWallMs = 3000;
+constexpr int kPictureSliceMs = 100;
+// A synchronous read asks its caller whether to go on from this long on.
+constexpr int kPictureFirstAskMs = 100;
+
+// The wall limit of reads that set none: kPictureWallMs, or the
+// milliseconds in $LED_PICTURE_WALL_MS, or what was set here last (0 puts
+// back the default).
+int picture_wall_limit();
+void set_picture_wall_limit(int ms);
+// The CPU seconds the child allows itself: kPictureCpuSeconds, or, for test
+// machines whose CPU time swells under a shared host, 1 to 60 seconds from
+// $LED_PICTURE_CPU_SECONDS.
+int picture_cpu_limit();
+
+struct picture_request {
+    QString path;      // the picture file; empty: `bytes` are the picture
+    QByteArray bytes;  // the picture of a document, handed over on standard input
+    int frame = 0;     // brought into the picture's frames
+    bool all_frames = false;
+    // Frames come resampled to this size (nearest pixel); empty: at their
+    // own size, which must then stay within maxSide and maxPixels.
+    QSize shown;
+    int maxSide = 16384;
+    qint64 maxPixels = qint64(64) << 20;
+    int wall_ms = 0;  // 0: picture_wall_limit()
+};
+
+enum class picture_status {
+    ok,
+    refused,        // not a picture that can be read (detail says why)
+    out_of_memory,  // past kPictureMemoryBudget
+    out_of_time,    // past the CPU or the wall limit
+    stopped,        // the caller asked to stop
+    failed,         // the child ended without a consistent answer, or did not start
+};
+
+struct picture_result {
+    picture_status status = picture_status::failed;
+    QString detail;  // the child's reason (English), or what was seen of it
+    int count = 0;   // the picture's frames
+    QSize natural;   // its own size, when the child got that far
+    bool ok() const { return status == picture_status::ok; }
+};
+
+// "<file>: <reason>" for the operator, the reason in the windows' language
+// (set_picture_wording); `name` is the file, or what stands for a picture
+// without one.
+QString picture_failure_text(const QString& name, const picture_result& result);
+// The reason alone.
+QString picture_reason(const picture_result& result);
+using PictureWording = QString (*)(const char* key, const char* english, const char* chinese);
+// Null puts back the English texts.
+void set_picture_wording(PictureWording wording);
+QString picture_text(const char* key, const char* english, const char* chinese);
+
+class picture_child;
+
+// A synchronous read. The child starts with the object.
+class picture_read {
+public:
+    explicit picture_read(const picture_request& request);
+    ~picture_read();
+    picture_read(const picture_read&) = delete;
+    picture_read& operator=(const picture_read&) = delete;
+
+    // Waits for the next frame: true with *frame (ARGB32) and *index set;
+    // false once the read is over (result() then says how). `goes_on` is
+    // asked between slices; false ends the child (picture_status::stopped).
+    bool next(QImage* frame, int* index, const std::function<bool()>& goes_on = {});
+    // Ends the read early (the frames had are kept; status stays as it was).
+    void stop();
+    const picture_result& result() const;
+    // The picture's frames, once the first frame has come.
+    int count() const;
+
+private:
+    std::unique_ptr<picture_child> child_;
+};
+
+// One frame, synchronously: the frame `request.frame`, or null with the
+// result saying why.
+picture_result read_picture(const picture_request& request, QImage* frame,
+                            const std::function<bool()>& goes_on = {});
+
+// An asynchronous read: start() starts it, finished() follows from the event
+// loop (never inside start()), with result() and frames() set. Destroying it
+// ends the child and sends nothing.
+class PictureJob : public QObject {
+    Q_OBJECT
+public:
+    explicit PictureJob(const picture_request& request, QObject* parent = nullptr);
+    ~PictureJob() override;
+    void start();
+    bool running() const;
+    const picture_result& result() const;
+    const std::vector<QImage>& frames() const { return frames_; }
+
+signals:
+    void finished();
+
+private:
+    void take();
+    void finish();
+    std::unique_ptr<picture_child> child_;
+    std::vector<QImage> frames_;
+    bool done_ = false;
+};
+
+}  // namespace plat

@@ -1,0 +1,271 @@
+// Every picture is read by the picture reader child within its budget: the
+// hostile files of every format are refused (naming the file) or read at the
+// size shown, ordinary pictures come out pixel for pixel as the in-process
+// decoding gives them, and the child is bounded from outside too (wall
+// limit, stop, a reader that crashes or talks nonsense).
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include "model/picture/picture.h"
+#include "picture_canvas.h"
+#include "platform/picture/picture_reader.h"
+#include "platform/richtext/document.h"
+#include "test_support.h"
+
+using namespace ptest;
+
+namespace {
+
+void be32(QByteArray& b, quint32 v) {
+    char c[4];
+    qToBigEndian(v, c);
+    b.append(c, 4);
+}
+void be16(QByteArray& b, quint16 v) {
+    char c[2];
+    qToBigEndian(v, c);
+    b.append(c, 2);
+}
+
+// A genuine 1-bit picture of 10000 x 20000 (25 MB): 800 MB at 4 bytes a pixel.
+QByteArray hugePbm() {
+    QByteArray b("P4\n10000 20000\n");
+    QByteArray row(1250, '\0');
+    for (int x = 0; x < row.size(); x += 2) row[x] = char(0xF0);
+    b.reserve(b.size() + row.size() * 20000);
+    for (int y = 0; y < 20000; ++y) b += row;
+    return b;
+}
+
+// A Sun raster of 14000 x 14000 in 8 bits, every pixel there as runs of 256.
+QByteArray sunRasterRle() {
+    const qint64 pixels = qint64(14000) * 14000;
+    const qint64 runs = pixels / 256;
+    QByteArray b;
+    for (quint32 v : {0x59A66A95u, 14000u, 14000u, 8u, quint32(runs * 3), 2u, 0u, 0u}) be32(b, v);
+    b.reserve(b.size() + runs * 3);
+    for (qint64 i = 0; i < runs; ++i) b.append("\x80\xFF\x07", 3);
+    return b;
+}
+
+// A JPEG-2000 code stream of 255 x 257 pixels in tiles of one pixel (65,535
+// of them), each of 64 components, with no tile data.
+QByteArray jpeg2000Tiles() {
+    QByteArray b("\xFF\x4F\xFF\x51", 4);
+    be16(b, 38 + 3 * 64);
+    be16(b, 0);
+    for (quint32 v : {255u, 257u, 0u, 0u, 1u, 1u, 0u, 0u}) be32(b, v);
+    be16(b, 64);
+    for (int c = 0; c < 64; ++c) b.append("\x07\x01\x01", 3);
+    b.append("\xFF\x52", 2);  // COD: no decomposition
+    be16(b, 12);
+    b.append("\x00\x00\x00\x01\x00\x00\x04\x04\x00\x01", 10);
+    b.append("\xFF\x5C", 2);  // QCD: no quantisation
+    be16(b, 4);
+    b.append("\x40\x40", 2);
+    b.append("\xFF\xD9", 2);
+    return b;
+}
+
+// An icon whose one picture is the PNG zlib bomb.
+QByteArray pngInIcon() {
+    QFile f(testsupport::fixture("bad-inputs/png-zlib-14000-square-in-24kb.png"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray png = f.readAll();
+    QByteArray b("\x00\x00\x01\x00\x01\x00", 6);
+    b.append("\x00\x00\x00\x00\x01\x00\x20\x00", 8);
+    char le[4];
+    qToLittleEndian<quint32>(quint32(png.size()), le);
+    b.append(le, 4);
+    qToLittleEndian<quint32>(22, le);
+    b.append(le, 4);
+    return b + png;
+}
+
+struct reader_named {
+    explicit reader_named(const QString& program) { qputenv("LED_PICTURE_READER", program.toLocal8Bit()); }
+    ~reader_named() { qunsetenv("LED_PICTURE_READER"); }
+};
+
+}  // namespace
+
+// As a region of 256 x 128 shows each one and as the page writer walks its
+// frames: refused with the file named, or read at the size shown.
+TEST(PictureBudget, HostilePicturesOfEveryFormatAreRefusedOrReadAtTheSizeShown) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;  // the file as the region has it
+        QByteArray bytes;  // empty: the fixture of that name
+        bool read;         // shown (true) or refused
+        // Kept in the format they decode to (8 or 1 bits a pixel), some
+        // honest 14000 x 14000 pictures fit the budget and are shown.
+    } cases[] = {
+        {"bmp-rle8-announces-14000-square-in-1080-bytes.bmp", {}, true},
+        {"jpeg-sequential-multiscan-14142-square-in-137-bytes.jpg", {}, false},
+        {"jpeg2000-named-png-14000-square-in-104-bytes.png", {}, false},
+        {"png-zlib-14000-square-in-24kb.png", {}, true},
+        {"tiff-deflate-14000-square-in-260-bytes.tif", {}, false},
+        {"png-bomb-inside.ico", pngInIcon(), true},
+        {"jpeg2000-65535-tiles-64-components.png", jpeg2000Tiles(), false},
+        {"sun-raster-rle-14000-square.bmp", sunRasterRle(), false},
+        {"genuine-pbm-10000x20000.png", hugePbm(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        if (c.bytes.isEmpty())
+            ASSERT_TRUE(QFile::copy(testsupport::fixture(QStringLiteral("bad-inputs/") + c.name), file));
+        else
+            ASSERT_TRUE(testsupport::writeFile(file, c.bytes));
+        QImage target = canvas(256, 128);
+        EXPECT_EQ(load_image_file(file, 0, &target, 256, 128), 0);
+        const QString why = picture_last_error();
+        int walked = 0;
+        const int handed = for_each_picture_frame(file, 256, 128, [&](int, int, const QImage& ready) {
+            EXPECT_EQ(ready.size(), QSize(256, 128));
+            ++walked;
+            return true;
+        });
+        if (c.read) {
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+            EXPECT_FALSE(untouched(target));
+            EXPECT_EQ(handed, 1);
+        } else {
+            EXPECT_TRUE(untouched(target)) << "read: " << why.toStdString();
+            EXPECT_TRUE(why.contains(file)) << why.toStdString();
+            EXPECT_EQ(handed, 0);
+            EXPECT_EQ(walked, 0);
+        }
+    }
+}
+
+// What the child hands back is what decoding in the program gave before,
+// frames included: the page writer's pages stay byte for byte the same.
+TEST(PictureBudget, OrdinaryPicturesOfEveryFormatComeOutAsTheInProcessDecodingGivesThem) {
+    QTemporaryDir dir;
+    QImage photo(61, 37, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb((x * 7) & 255, (y * 11) & 255, (x * y) & 255));
+    QImage alpha = photo.convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < alpha.width(); ++x) alpha.setPixel(x, 0, qRgba(255, 0, 0, x * 4));
+    QStringList files;
+    for (const char* format : {"bmp", "png", "jpg", "tif", "ico"}) {
+        const QString path = dir.filePath(QStringLiteral("photo.") + QLatin1String(format));
+        ASSERT_TRUE(QImageWriter(path, format).write(QLatin1String(format) == QLatin1String("png") ? alpha : photo));
+        files << path;
+    }
+    // The PBM family and our own decoders are reached by content.
+    const QString mono = dir.filePath("mono.png"), grey = dir.filePath("grey.bmp"), colour = dir.filePath("colour.tif");
+    ASSERT_TRUE(QImageWriter(mono, "pbm").write(photo.convertToFormat(QImage::Format_Mono)));
+    ASSERT_TRUE(QImageWriter(grey, "pgm").write(photo.convertToFormat(QImage::Format_Grayscale8)));
+    ASSERT_TRUE(QImageWriter(colour, "ppm").write(photo));
+    files << mono << grey << colour;
+    for (const char* fixture : {"three_frames.gif", "two_pages.tif", "picture.jp2", "picture_map8.ras"}) {
+        const QString name = QLatin1String(fixture).endsWith(QLatin1String(".jp2")) ||
+                                     QLatin1String(fixture).endsWith(QLatin1String(".ras"))
+                                 ? QStringLiteral("%1.png").arg(QLatin1String(fixture))
+                                 : QString::fromLatin1(fixture);
+        ASSERT_TRUE(QFile::copy(testsupport::fixture(QStringLiteral("picture/") + fixture), dir.filePath(name)));
+        files << dir.filePath(name);
+    }
+    for (const QString& file : files) {
+        for (const QSize shown : {QSize(23, 17), QSize(130, 70)}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2 x %3").arg(file).arg(shown.width()).arg(shown.height()).toStdString());
+            std::vector<QImage> walked;
+            const int n = for_each_picture_frame(file, shown.width(), shown.height(), [&](int, int, const QImage& ready) {
+                walked.push_back(ready);
+                return true;
+            });
+            ASSERT_GE(n, 1) << picture_last_error().toStdString();
+            ASSERT_EQ(int(walked.size()), n);
+            for (int f = 0; f < n; ++f) {
+                DecodedPicture d;
+                QString error;
+                ASSERT_TRUE(decode_picture_file(file, picture_kind_for_path(file), f, &d, &error, shown))
+                    << error.toStdString();
+                QImage expected = resample_nearest(d.image, shown.width(), shown.height());
+                picture_light(&expected, picture_brightness_for_mean(picture_mean_grey(expected)), picture_contrast());
+                EXPECT_EQ(walked[size_t(f)], expected) << "frame " << f;
+                QImage alone = canvas(shown.width(), shown.height());
+                load_image_file(file, f, &alone, shown.width(), shown.height());
+                QImage drawn = canvas(shown.width(), shown.height());
+                QPainter(&drawn).drawImage(QPoint(0, 0), expected);
+                EXPECT_EQ(alone, drawn) << "frame " << f;
+            }
+        }
+    }
+}
+
+// The program ends a reader that runs past the wall limit, that it is asked
+// to stop, that crashes or that answers with what is no reply; each read
+// says why and leaves no child behind.
+TEST(PictureBudget, TheReaderIsBoundedFromOutside) {
+    QTemporaryDir dir;
+    QImage still(4, 4, QImage::Format_RGB32);
+    still.fill(Qt::red);
+    const QString png = dir.filePath("still.png");
+    ASSERT_TRUE(still.save(png));
+    const struct {
+        const char* name;
+        const char* body;
+        bool stop;  // the caller asks to stop
+        plat::picture_status status;
+    } cases[] = {
+        {"sleeps", "exec sleep 60", false, plat::picture_status::out_of_time},
+        {"stopped", "exec sleep 60", true, plat::picture_status::stopped},
+        {"crashes", "kill -SEGV $$", false, plat::picture_status::failed},
+        {"nonsense", "echo nonsense", false, plat::picture_status::failed},
+        {"silent", "exit 0", false, plat::picture_status::failed},
+        {"cpu", "kill -XCPU $$", false, plat::picture_status::out_of_time},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reader_named named(testsupport::writeScript(dir.filePath(QString::fromLatin1(c.name)), c.body));
+        plat::picture_request request;
+        request.path = png;
+        request.shown = QSize(2, 2);
+        request.wall_ms = c.stop ? 60000 : 300;
+        QImage frame;
+        const plat::picture_result r = plat::read_picture(request, &frame, [&] { return !c.stop; });
+        EXPECT_EQ(r.status, c.status) << r.detail.toStdString();
+        EXPECT_TRUE(frame.isNull());
+        EXPECT_FALSE(plat::picture_failure_text(png, r).isEmpty());
+    }
+    // The real reader, waited for asynchronously.
+    plat::picture_request request;
+    request.path = png;
+    request.shown = QSize(2, 2);
+    request.wall_ms = 60000;
+    plat::PictureJob job(request);
+    bool finished = false;
+    QObject::connect(&job, &plat::PictureJob::finished, [&] { finished = true; });
+    job.start();
+    EXPECT_FALSE(finished);  // never inside start()
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished; }));
+    ASSERT_TRUE(job.result().ok()) << job.result().detail.toStdString();
+    ASSERT_EQ(job.frames().size(), 1u);
+    EXPECT_EQ(job.frames()[0].pixel(1, 1), qRgb(255, 0, 0));
+}
+
+// Pictures inside documents go through the child too, at their own size.
+TEST(PictureBudget, DocumentPicturesAreReadByTheChild) {
+    QFile bomb(testsupport::fixture("bad-inputs/png-zlib-14000-square-in-24kb.png"));
+    ASSERT_TRUE(bomb.open(QIODevice::ReadOnly));
+    QString why;
+    EXPECT_TRUE(richtext::decodePicture(bomb.readAll(), &why).isNull());
+    EXPECT_FALSE(why.isEmpty());
+    QImage small(3, 2, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(small.save(&buf, "PNG"));
+    const QImage back = richtext::decodePicture(png);
+    ASSERT_EQ(back.size(), QSize(3, 2));
+    EXPECT_EQ(back.pixel(2, 1), qRgb(0, 0, 255));
+}

@@ -95,8 +95,18 @@ QString picture_words(const char* key, const char* english, const char* chinese)
     return plat::picture_text(key, english, chinese);
 }
 
+// A picture that cannot be read: black with a red note, in the windows'
+// language of the moment (a cached mark would keep the language it was read in).
+void mark_unreadable(gfx::Bitmap& page) {
+    page.fill(0);
+    picture_note(page, picture_words("Unreadable", "Picture cannot be read", "图片无法读取"), 0x0000FF);
+}
+
 void show_entry(preview_context& c, const QString& path, const preview_cache::entry& e) {
-    c.target.image() = e.picture;
+    if (e.refusal.isEmpty())
+        c.target.image() = e.picture;
+    else
+        mark_unreadable(c.target);
     picture_unreadable(path, e.refusal);
     show_count(c, e.count == 0 ? 1 : e.count);
 }
@@ -137,7 +147,7 @@ preview_cache::entry picture_page_entry(const QString& path, QSize target, const
         QPainter(&page.image()).drawImage(QPoint(0, 0), ready);
         e.count = picture_kind_for_path(path) == PictureKind::Gif ? result.count : 0;
     } else {
-        picture_note(page, picture_words("Unreadable", "Picture cannot be read", "图片无法读取"), 0x0000FF);
+        mark_unreadable(page);
         e.refusal = plat::picture_failure_text(path, result);
     }
     e.picture = page.image().copy();

@@ -353,4 +353,12 @@ TEST_F(PreviewTest, APictureThatCannotBeReadIsMarkedAndToldOnceWhenAsked) {
     // Drawn again from the cache: nothing more is said.
     draw(r);
     EXPECT_EQ(notifier.messages.size(), 1u);
+    // The mark follows the windows' language, also from the cache.
+    const QImage chinese = draw(r).image().copy();
+    IniLanguageFile english(QStringLiteral(LED_SOURCE_DIR "/data/lang/English.ini"));
+    services().language_ini = &english;
+    const QImage in_english = draw(r).image().copy();
+    services().language_ini = nullptr;
+    EXPECT_NE(in_english, chinese);
+    EXPECT_EQ(draw(r).image(), chinese);
 }

@@ -26,6 +26,7 @@
 #include "model/projectfile/project_file.h"
 #include "platform/apppaths.h"
 #include "platform/file_names.h"
+#include "render/program_file.h"
 #include "program.h"
 #include "program_start.h"
 #include "stop_signals.h"
@@ -402,6 +403,10 @@ void TForm1::apply_language(QAction* sender) {
     // Docked windows may have new captions now.
     for (QDockWidget* site : {ui->pnl_left, ui->pnl_bottom, ui->pnl_right})
         if (site->widget()) site->setWindowTitle(site->widget()->windowTitle());
+    // So may what the region previews write of their own (a picture being read, or unreadable).
+    if (const screen_struct* s = current_screen(); s && s->play_list && s->play_list->current_program)
+        for (window_struct* w : render::regions_of(*s->play_list->current_program))
+            if (w->region_panel) draw_window_preview(w);
     ws::cfg_write_string(ws::kLanguage, sender->text());
 }
 

@@ -11,7 +11,11 @@
 #include <QTreeWidget>
 
 #include "fixture.h"
+#include "model/list_ops.h"
 #include "platform/apppaths.h"
+#include "model/root.h"
+#include "render/preview_panel.h"
+#include "render/region_preview.h"
 #include "shown_texts.h"
 #include "test_support.h"
 #include "workspace/about.h"
@@ -266,4 +270,40 @@ TEST_F(WorkspaceTest, AWrongAccessCodeIsSaidInTheLanguageOfTheFileAtTheChosenPat
         EXPECT_EQ(said(c), QStringList{QStringLiteral(u"密码错误!")}) << c;
     }
     stop();
+}
+
+// What a region's preview writes of its own (here: a picture that cannot be
+// read) speaks the language chosen from the menu at once.
+TEST_F(WorkspaceTest, ARegionsOwnMarkFollowsTheLanguageChosen) {
+    install_led_ctl();
+    install_weather();
+    install_english();
+    render::preview_panel_standin panel;
+    render::region_preview preview(panel);
+    render::install_region_preview(preview);
+    start();
+    Form1->sbtn_programClick();
+    Form1->sbtn_imageClick();
+    const QString bomb = folder() + "bomb.tif";
+    ASSERT_TRUE(QFile::copy(testsupport::fixture("bad-inputs/tiff-deflate-14000-square-in-260-bytes.tif"), bomb));
+    ASSERT_TRUE(add_file(current_screen(), bomb));
+    window_struct* region = current_screen()->play_list->current_program->current_region;
+    ASSERT_TRUE(region && region->region_panel && region->region_panel->picture());
+    const QImage* shown = region->region_panel->picture();
+    const auto red = [&] {  // the outline aside
+        for (int y = 1; y + 1 < shown->height(); ++y)
+            for (int x = 1; x + 1 < shown->width(); ++x)
+                if (shown->pixel(x, y) == qRgb(255, 0, 0)) return true;
+        return false;
+    };
+    draw_window_preview(region);
+    // The refusal comes from the reader; the region is then marked in red.
+    ASSERT_TRUE(testsupport::waitUntil(red));
+    const QImage chinese = *shown;
+
+    choose_language_from_menu("English");
+    EXPECT_TRUE(red());
+    EXPECT_NE(*shown, chinese);
+    stop();
+    services().draw_window_preview = nullptr;
 }

@@ -284,12 +284,7 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
          "The font file is empty and was not sent!"},
         {"a font download stopped",
          [&] {
-             const quint16 port = host_.start_tcp(0);
-             EXPECT_NE(port, 0);
-             link_->tcp_port = port;
-             card_.Screen_Mode = 1;
-             card_.Screen_Net_Mode = 1;
-             card_.Screen_IP = QStringLiteral("127.0.0.1");
+             EXPECT_TRUE(linktest::link_to_fake_tcp(host_, *link_, card_));
              // The controller answers nothing: the download waits a second
              // after each block, and the stop comes in one of those waits.
              link_->timing.tcp_reply_wait_ms = 1000;

@@ -38,6 +38,7 @@
 #include "platform/zip/zip_archive.h"
 #include "render/content_files.h"
 #include "render/generation.h"
+#include "render/program_file.h"
 #include "render/render_messages.h"
 #include "test_support.h"
 #include "workspace/appconfig.h"
@@ -147,6 +148,26 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
          "[ P ] [ R ]: cannot open the file %Fbad.png: it is no picture that can be read\n"
          "[ P ] [ R ]: cannot open the file %Fgone.png: No such file or directory",
          {"[ P ]", "[ R ]"}},
+        {"a region outside the screen",
+         [&] {
+             program_struct& program = *current_screen()->play_list->current_program;
+             control_card_struct card = *current_control_card();
+             program.current_region->Panel_Left = card.Screen_Width;
+             EXPECT_FALSE(render::program_can_be_written(program, card));
+             program.current_region->Panel_Left = 0;
+             return last_box();
+         },
+         "[ P ] [ R ] lies outside the screen; please change it!",
+         {"[ P ]", "[ R ]"}},
+        {"a screen too large for a play file",
+         [&] {
+             control_card_struct card = *current_control_card();
+             card.Screen_Width = 70000;
+             card.Screen_Height = 32;
+             EXPECT_FALSE(render::program_can_be_written(*current_screen()->play_list->current_program, card));
+             return last_box();
+         },
+         "The screen of 70000 x 32 pixels does not fit a play file (1 to 65535 pixels a side)"},
         {"a package entry outside the work folder",
          [&] {
              const QString package = folder() + "evil.lez";

@@ -42,6 +42,7 @@
 #include "render/render_messages.h"
 #include "test_support.h"
 #include "workspace/appconfig.h"
+#include "workspace/program_start.h"
 #include "workspace/stop_signals.h"
 #include "workspace_doubles.h"
 
@@ -402,6 +403,12 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
              return last_box();
          },
          ""},
+        {"an error nobody expected",
+         [&] {
+             EXPECT_EQ(run_reporting_escapes([]() -> int { throw std::bad_alloc(); }), 1);
+             return last_line();
+         },
+         "The program stops after an error it did not expect: Cannot allocate memory"},
     };
     for (const provoked_message& m : messages) {
         SCOPED_TRACE(m.name);

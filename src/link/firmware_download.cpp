@@ -8,6 +8,7 @@
 #include "link/link_context.h"
 #include "link/single_frame.h"
 #include "model/effects_colours.h"
+#include "model/message_text.h"
 #include "model/services.h"
 #include "platform/file_names.h"
 
@@ -79,6 +80,23 @@ int blocks_of(qint64 bytes, int block) { return int((bytes + block - 1) / block)
 
 QString done_text() { return QStringLiteral("升级完成!"); }
 
+// A language file's line holds no line break: the question's first and last
+// lines are a text each.
+constexpr message_text kAboutToUpdate{"AboutToUpdateController",
+                                      "The controller's program is about to be replaced by:", u"即将升级控制卡程序:"};
+constexpr message_text kDoNotDisconnect{"DoNotDisconnectDuringUpdate",
+                                        "Do not switch off or disconnect during the update. Go on?",
+                                        u"升级过程中请勿断电或断开连接,是否继续?"};
+constexpr message_text kProgramChanged{
+    "ProgramFileChanged",
+    "The program file was changed or could not be read during the update; the update is not complete!",
+    u"程序文件在升级过程中被改动或无法读取,升级未完成!"};
+constexpr message_text kFontEmpty{"FontFileEmpty", "The font file is empty and was not sent!", u"字库文件为空,未发送!"};
+constexpr message_text kFontTooLarge{"FontFileTooLarge", "The font file is too large and was not sent!",
+                                     u"字库文件过大,未发送!"};
+constexpr message_text kFontCut{"FontFileCut", "The font file could not be read; the send is not complete!",
+                                u"字库文件读取失败,发送未完成!"};
+
 // The file, checked in blocks; refused (after its message) unless the
 // update of that kind sends it.
 bool read_checked(const QString& path, update_kind kind, int expected_type, program_summary* summary,
@@ -97,14 +115,15 @@ bool read_checked(const QString& path, update_kind kind, int expected_type, prog
 // the same) is asked about with the warning, Cancel the default.
 bool operator_agrees(const program_description& d) {
     Notifier* n = services().notifier;
-    const QString question = QStringLiteral("即将升级控制卡程序:\n%1\n升级过程中请勿断电或断开连接,是否继续?")
-                                 .arg(description_lines(d).join(QLatin1Char('\n')));
+    const QString question = QStringList{language_text_or(kAboutToUpdate), description_lines(d).join(QLatin1Char('\n')),
+                                         language_text_or(kDoNotDisconnect)}
+                                 .join(QLatin1Char('\n'));
     if (!n) return false;
     return d.result == program_check::ok ? n->confirm(question, QStringLiteral("提示"))
                                          : n->confirm_warning(question, QStringLiteral("提示"));
 }
 
-QString changed_text() { return QStringLiteral("程序文件在升级过程中被改动或无法读取,升级未完成!"); }
+QString changed_text() { return language_text_or(kProgramChanged); }
 
 // Sends the body block by block as it is read (send_block with its number);
 // the file must give back what was checked before the closing frames may
@@ -164,8 +183,8 @@ download_result flash(exchange& x, const download_options& o, const QString& pat
 
 }  // namespace
 
-void program_update(link_context& link, update_kind kind, const QString& path, int expected_type,
-                    download_view& view, const download_options& options, update_done done) {
+void program_update(link_context& link, update_kind kind, const QString& path, int expected_type, download_view& view,
+                    const download_options& options, update_done done) {
     auto tell = [&done](download_result r, const program_description& d) {
         if (done) done(r, d);
     };
@@ -221,11 +240,11 @@ void font_download(link_context& link, font_kind kind, const QString& path, down
     }
     const int blocks = font_block_count(size);
     if (size == 0) {
-        message_box(QStringLiteral("字库文件为空,未发送!"));
+        message_box(language_text_or(kFontEmpty));
         return tell(download_result::refused);
     }
     if (blocks > max_block_number + 1) {
-        message_box(QStringLiteral("字库文件过大,未发送!"));
+        message_box(language_text_or(kFontTooLarge));
         return tell(download_result::refused);
     }
     auto result = std::make_shared<download_result>(download_result::send_failed);
@@ -237,7 +256,7 @@ void font_download(link_context& link, font_kind kind, const QString& path, down
             *result = x.failed();
             return;
         }
-        const QString cut = QStringLiteral("字库文件读取失败,发送未完成!");
+        const QString cut = language_text_or(kFontCut);
         // Unbuffered: a file cut short while it is sent is seen at the next
         // read. Opened again by name: it must still be a regular file.
         QFile f;

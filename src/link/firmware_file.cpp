@@ -6,13 +6,12 @@
 #include <memory>
 
 #include "link/discovery.h"
+#include "model/message_text.h"
 #include "platform/file_names.h"
 
 namespace firmware {
 
-bool read_whole_file(const QString& path, QByteArray* bytes) {
-    return plat::read_whole_file(path, bytes);
-}
+bool read_whole_file(const QString& path, QByteArray* bytes) { return plat::read_whole_file(path, bytes); }
 
 namespace {
 std::uint8_t at(const QByteArray& b, int i) { return std::uint8_t(b[i]); }
@@ -124,13 +123,18 @@ bool update_takes(const program_description& d, update_kind kind) {
     }
 }
 
+QString file_size_error_text() {
+    static constexpr message_text size_error{"FileSizeError", "File size error!", u"文件大小错误!"};
+    return language_text_or(size_error);
+}
+
 QStringList description_lines(const program_description& d) {
     switch (d.result) {
     case program_check::unreadable:
         return {};
     case program_check::too_short:
     case program_check::too_large:
-        return {QStringLiteral("File size error!")};
+        return {file_size_error_text()};
     case program_check::bad_check:
         return {QStringLiteral("File Type Error!")};
     case program_check::type_mismatch:

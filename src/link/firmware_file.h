@@ -111,6 +111,8 @@ bool update_takes(const program_description& d, update_kind kind);
 // byte) or "File size error!" (no whole header, or too many blocks); an
 // unreadable file none.
 QStringList description_lines(const program_description& d);
+// "File size error!" in the windows' language.
+QString file_size_error_text();
 
 // A fresh mask table: 1024 values from 0 to 254 drawn from random (any
 // number; taken modulo 255).

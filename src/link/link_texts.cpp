@@ -3,6 +3,7 @@
 #include <QSerialPortInfo>
 
 #include "link/link_transport.h"
+#include "model/message_text.h"
 #include "model/services.h"
 
 namespace ledlink {
@@ -14,6 +15,8 @@ QString text(const char* key, const char* english, const char* chinese, bool ban
     if (bang) t += QLatin1Char('!');
     return t;
 }
+
+constexpr message_text kTransferStopped{"TransferStopped", "Transfer stopped", u"传输已停止"};
 }  // namespace
 
 QString text_unable_to_open() { return text("UnableToOpenSerialPort", "Unable To Open Serial Port :  ", "无法打开: "); }
@@ -27,7 +30,7 @@ QString text_setup_successfully() { return text("SetupSuccessfully", "Setup succ
 QString text_send_failure() { return text("SendFailure", "Send failure!", "通信错误,请检查串口连接!"); }
 QString text_busy() { return QStringLiteral("正在通信中,请稍候..."); }
 QString text_busy_closing() { return QStringLiteral("正在通信中,请稍后再退出"); }
-QString text_transfer_stopped() { return text("TransferStopped", "Transfer stopped", "传输已停止"); }
+QString text_transfer_stopped() { return language_text_or(kTransferStopped); }
 
 link_texts current_texts() {
     return {text_unable_to_open(), text_establish(),          text_connected(),     text_successfully(),

@@ -7,6 +7,7 @@
 #include "link/frames.h"
 #include "link/single_frame.h"
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "model/services.h"
 #include "platform/codepage.h"
 
@@ -107,6 +108,13 @@ int port_from_text(const QString& text, int def) {
     return t.toInt(nullptr, 10);
 }
 
+namespace {
+constexpr message_text kDomainTooLong{"DomainTooLong", "The domain name is too long: at most 63 bytes!",
+                                      u"域名过长,最多63个字节!"};
+constexpr message_text kPortOutOfRange{"PortOutOfRange", "The port number is out of range (0-65535)!",
+                                       u"端口号超出范围(0-65535)!"};
+}  // namespace
+
 QString net_config_fault::message() const {
     switch (kind) {
     case invalid_address:
@@ -114,9 +122,9 @@ QString net_config_fault::message() const {
     case invalid_mac:
         return QStringLiteral("MAC地址格式错误!");
     case domain_too_long:
-        return QStringLiteral("域名过长,最多63个字节!");
+        return language_text_or(kDomainTooLong);
     case port_out_of_range:
-        return QStringLiteral("端口号超出范围(0-65535)!");
+        return language_text_or(kPortOutOfRange);
     case none:
         break;
     }

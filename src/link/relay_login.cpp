@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "link/terminal_db.h"
+#include "model/message_text.h"
 
 namespace {
 
@@ -28,6 +29,13 @@ QByteArray login_header() {
 }
 
 bool login_text_fits(const QString& text) { return text.size() <= max_login_text; }
+
+QString login_too_long_text() {
+    static constexpr message_text too_long{"LoginTooLong",
+                                           "The user name and the password may hold at most %1 characters!",
+                                           u"用户名和密码不能超过%1个字符!"};
+    return language_text_or(too_long).arg(max_login_text);
+}
 
 std::optional<QByteArray> login_record(const QString& name, const QString& password) {
     if (!login_text_fits(name) || !login_text_fits(password)) return std::nullopt;
@@ -174,7 +182,7 @@ bool relay_connection::server_login(relay_log& log, terminal_database* db, std::
     };
     const std::optional<QByteArray> record = login_record(user_name, password);
     if (!record) {
-        log.add_manage_log(QStringLiteral("用户名或密码超过31个字符"), plat::clRed);
+        log.add_manage_log(login_too_long_text(), plat::clRed);
         tell(false);
         return true;
     }

@@ -31,6 +31,8 @@ constexpr int default_relay_port = 50616;
 
 QByteArray login_header();
 bool login_text_fits(const QString& text);
+// The refusal of a name or password longer than that, in the windows' language.
+QString login_too_long_text();
 // Empty when the name or the password is longer than 31 characters.
 std::optional<QByteArray> login_record(const QString& name, const QString& password);
 

@@ -9,6 +9,7 @@
 #include "link/link_context.h"
 #include "link/play_control.h"
 #include "link/single_frame.h"
+#include "model/message_text.h"
 #include "model/projectfile/project_file.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
@@ -103,6 +104,11 @@ QString scan_file_for_type(const QString& screen_type) {
 }
 
 namespace {
+constexpr message_text kScanFileChanged{
+    "ScanFileChanged",
+    "The scan parameter file %1 was changed (it is too short or its check is wrong) and was not sent!",
+    u"扫描参数配置文件 %1 已被修改(长度不足或校验错误),未发送!"};
+
 scan_send_result outcome(const single_frame_result& r) {
     if (r.stopped()) return scan_send_result::stopped;
     if (r.step == single_frame_result::opening)
@@ -126,7 +132,7 @@ void send_scan_file(link_context& link, const QString& path, std::function<void(
     case scan_check::bad_check:
         // The file changed since it was listed; a block of stale or made-up
         // bytes would set the module up wrongly.
-        message_box(QStringLiteral("扫描参数配置文件 %1 已被修改(长度不足或校验错误),未发送!").arg(path));
+        message_box(language_text_or(kScanFileChanged).arg(path));
         return tell(scan_send_result::refused);
     }
 

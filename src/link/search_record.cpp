@@ -3,6 +3,7 @@
 #include "link/link_transport.h"
 #include "link/screen_setup.h"
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "model/projectfile/project_file.h"
 
 namespace discovery {
@@ -18,12 +19,17 @@ void point_link_at(control_card_struct& card, const search_row& row) {
     }
 }
 
+namespace {
+constexpr message_text kScanTypeInvalid{"ScanTypeInvalid", "The scan type name is not valid; nothing was set!",
+                                        u"扫描类型名称无效,设置失败!"};
+}  // namespace
+
 QString adopt_result::message() const {
     switch (kind) {
     case bad_size:
         return QStringLiteral("显示屏尺寸错误[ %1 * %2 ],设置失败!").arg(width).arg(height);
     case bad_scan_type:
-        return QStringLiteral("扫描类型名称无效,设置失败!");
+        return language_text_or(kScanTypeInvalid);
     case adopted:
         break;
     }

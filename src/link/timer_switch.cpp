@@ -3,14 +3,21 @@
 #include "link/frames.h"
 #include "link/single_frame.h"
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "model/services.h"
+
+namespace {
+constexpr message_text kTimeOutOfRange{"SwitchTimeOutOfRange",
+                                       "The time is out of range (00:00-23:59); please set it again",
+                                       u"定时时间超出范围(00:00-23:59),请重新设置"};
+}  // namespace
 
 QString timer_slot_fault::message() const {
     switch (kind) {
     case inverted:
         return QStringLiteral("关屏时间必须大于开屏时间,请重新设置");
     case minute_out_of_range:
-        return QStringLiteral("定时时间超出范围(00:00-23:59),请重新设置");
+        return language_text_or(kTimeOutOfRange);
     case none:
         break;
     }

@@ -6,6 +6,8 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 #include "link/firmware_file.h"
 #include "link/frames.h"
@@ -14,8 +16,11 @@
 #include "link/screen_params.h"
 #include "link/timer_switch.h"
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "model/services.h"
 #include "platform/atomic_file.h"
+#include "platform/file_failure.h"
+#include "platform/file_names.h"
 #include "render/play_bytes.h"
 #include "render/render_messages.h"
 
@@ -24,6 +29,16 @@ namespace usbset {
 namespace {
 
 const QString update_name = QStringLiteral("update.txt");
+
+constexpr message_text kScanNameInvalid{"ScanNameInvalid", "The scan parameters [ %1 ] are no valid file name!",
+                                        u"扫描参数 [ %1 ] 不是有效的文件名!"};
+constexpr message_text kScanFileDamaged{"ScanFileDamaged",
+                                        "The scan parameter file %1 is too short or its check is wrong!",
+                                        u"扫描参数配置文件 %1 长度不足或校验错误!"};
+constexpr message_text kNoUsbDevice{"NoUsbDevice",
+                                    "No USB device was found: please plug one in, refresh and choose it!",
+                                    u"未找到USB设备,请插入后刷新并选择!"};
+constexpr message_text kCopyDiffers{"CopyDiffers", "The copy differs from what was written: %1", u"校验失败: %1"};
 
 bool refuse(const QString& message) {
     message_box(message);
@@ -49,7 +64,7 @@ bool timer_lines(const control_card_struct& card, QStringList* lines) {
 
 bool scan_copy(const control_card_struct& card, QByteArray* bytes) {
     const QString path = scanfile::scan_file_for_type(card.Screen_Type);
-    if (path.isEmpty()) return refuse(QStringLiteral("扫描参数 [ %1 ] 不是有效的文件名!").arg(card.Screen_Type));
+    if (path.isEmpty()) return refuse(language_text_or(kScanNameInvalid).arg(card.Screen_Type));
     switch (scanfile::read_scan_head(path, nullptr)) {
     case scanfile::scan_check::ok:
         break;
@@ -57,7 +72,7 @@ bool scan_copy(const control_card_struct& card, QByteArray* bytes) {
         return refuse(QStringLiteral("无法打开扫描参数配置文件 %1 !").arg(path));
     case scanfile::scan_check::too_short:
     case scanfile::scan_check::bad_check:
-        return refuse(QStringLiteral("扫描参数配置文件 %1 长度不足或校验错误!").arg(path));
+        return refuse(language_text_or(kScanFileDamaged).arg(path));
     }
     if (!firmware::read_whole_file(path, bytes))
         return refuse(QStringLiteral("无法打开扫描参数配置文件 %1 !").arg(path));
@@ -86,7 +101,7 @@ bool firmware_copy(const QString& path, QByteArray* bytes) {
     case firmware::program_check::ok:
         break;
     case firmware::program_check::too_large:
-        return refuse(QStringLiteral("File size error!"));
+        return refuse(firmware::file_size_error_text());
     default:
         return refuse(QStringLiteral("Error!"));
     }
@@ -152,8 +167,7 @@ QByteArray update_text(const QStringList& lines) {
 
 bool plan_update_set(const update_request& r, const control_card_struct& card, update_plan* plan) {
     *plan = update_plan();
-    if (r.drive_root.isEmpty() || !QFileInfo(r.drive_root).isDir())
-        return refuse(QStringLiteral("未找到USB设备,请插入后刷新并选择!"));
+    if (r.drive_root.isEmpty() || !QFileInfo(r.drive_root).isDir()) return refuse(language_text_or(kNoUsbDevice));
     plan->folder = update_folder(r.drive_root);
     QStringList& lines = plan->lines;
     lines << QStringLiteral("ver=1.0");
@@ -210,11 +224,12 @@ qint64 space_needed(const update_plan& plan, qint64 block) {
 
 bool write_update_set(const update_plan& plan, const space_query& space) {
     if (!fits_on_drive(plan, space)) return false;
-    if (!QDir().mkpath(plan.folder)) return refuse(QStringLiteral("无法创建文件夹 ") + plan.folder);
+    QString why;
+    if (!plat::make_folders(plan.folder, &why)) return refuse(file_failure(plan.folder, why));
     const QString update_path = plan.folder + update_name;
     // A set is taken by its line file: none may stand while the others change.
-    if (QFileInfo::exists(update_path) && !QFile::remove(update_path))
-        return refuse(QStringLiteral("无法删除 ") + update_path);
+    if (::unlink(plat::file_name_bytes(update_path).constData()) != 0 && errno != ENOENT)
+        return refuse(file_failure(update_path, plat::failure_text(update_path, errno)));
 
     QList<set_file> files = plan.files;
     files.append({update_name, update_text(plan.lines)});
@@ -231,7 +246,7 @@ bool write_update_set(const update_plan& plan, const space_query& space) {
         QByteArray back;
         if (!firmware::read_whole_file(path, &back) || back != f.bytes) {
             QFile::remove(update_path);
-            return refuse(QStringLiteral("校验失败: ") + path);
+            return refuse(language_text_or(kCopyDiffers).arg(path));
         }
     }
     return true;

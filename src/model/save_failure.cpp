@@ -10,9 +10,6 @@
 namespace {
 constexpr message_text kSaveSettingsFailed{"SaveSettingsFailed", "Cannot save the settings: %1",
                                            u"配置文件保存失败: %1"};
-constexpr message_text kSettingsTooLarge{"SettingsTooLarge",
-                                         "larger than %1 bytes, it was not read and is left as it is",
-                                         u"超过 %1 字节, 未读取, 保持不变"};
 }  // namespace
 
 void save_failure_notice::failed(const QString& path, const QString& text) {
@@ -37,14 +34,9 @@ bool write_setting(const QString& key, const QString& value) {
     static save_failure_notice notice;
     plat::IniFile file(plat::programFile(QStringLiteral("config.cfg")));
     if (!file.writeString(QStringLiteral("setting"), key, value)) {
-        const bool too_large = file.tooLarge();
-        const QString why = too_large
-                                ? plat::failure_text(file.fileName(),
-                                                     language_text_or(kSettingsTooLarge).arg(plat::IniFile::kSizeLimit))
-                                : file.error();
-        const QString text = language_text_or(kSaveSettingsFailed).arg(why);
+        const QString text = language_text_or(kSaveSettingsFailed).arg(file.error());
         // A file refused for its size was announced at start, with the news that it is left alone.
-        if (too_large)
+        if (file.tooLarge())
             log_message(LOG_RED, text);
         else
             notice.failed(file.fileName(), text);

@@ -31,10 +31,15 @@ namespace {
 
 // The system's reasons in the language of the windows: the language file's
 // text (its English default when the key is missing), else the program's own
-// Chinese.
+// Chinese. A reason the table does not hold is the C library's English text
+// (%1) where the windows are English, else its number (%2).
 QString reason_in_window_language(int code) {
     const plat::SystemReason* r = plat::find_system_reason(code);
-    if (!r) return plat::english_reason(code);
+    if (!r)
+        return language_text_or(QStringLiteral("Reason"), QStringLiteral("SystemError"), QStringLiteral("%1"),
+                                QStringLiteral(u"系统错误 %2"))
+            .replace(QLatin1String("%2"), QString::number(code))
+            .replace(QLatin1String("%1"), plat::english_reason(code));
     return language_text_or(QStringLiteral("Reason"), QString::fromLatin1(r->key), QString::fromLatin1(r->english),
                             QString::fromUtf8(r->chinese));
 }

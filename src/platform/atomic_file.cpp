@@ -316,7 +316,7 @@ QIODevice* AtomicFile::device() { return stream_.get(); }
 
 bool AtomicFile::commit() {
     if (!stream_) {
-        if (error_.isEmpty()) error_ = failure_text(path_, QStringLiteral("the file is not open"));
+        if (error_.isEmpty()) error_ = failure_text(path_, kFileNotOpen);
         return false;
     }
     QString reason;

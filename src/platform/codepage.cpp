@@ -1,5 +1,7 @@
 #include "codepage.h"
 
+#include "file_failure.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -85,7 +87,7 @@ private:
     iconv_t cd_;
 };
 
-QString unknownPage(const QString& codePage) { return QStringLiteral("Unknown code page \"%1\"").arg(codePage); }
+QString unknownPage(const QString& codePage) { return system_reason(kUnknownCodePage).arg(codePage); }
 
 bool isAscii(const char* p, qsizetype n) {
     for (qsizetype i = 0; i < n; ++i)
@@ -189,16 +191,16 @@ bool encodeText(const QString& text, const QString& codePage, QByteArray* out, Q
         auto stop = conv.run(reinterpret_cast<const char*>(text.utf16()), size_t(text.size()) * 2, &result, &used);
         if (stop != Converter::Stop::Done) {
             if (error && qsizetype(used / 2) >= text.size()) {
-                *error = QStringLiteral("Conversion to code page %1 failed").arg(codePage);
+                *error = system_reason(kEncodeFailed).arg(codePage);
             } else if (error) {
                 const qsizetype at = qsizetype(used / 2);
                 const QChar c = text.at(at);
                 const bool pair = c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
                 const char32_t ch = pair ? QChar::surrogateToUcs4(c, text.at(at + 1)) : c.unicode();
                 if (c.isSurrogate() && !pair)
-                    *error = QStringLiteral("Text holds a broken surrogate at position %1").arg(at + 1);
+                    *error = system_reason(kBrokenSurrogate).arg(at + 1);
                 else
-                    *error = QStringLiteral("Character U+%1 at position %2 cannot be written in code page %3")
+                    *error = system_reason(kNotInCodePage)
                                  .arg(QString::number(uint(ch), 16).toUpper().rightJustified(4, QChar('0')))
                                  .arg(at + 1)
                                  .arg(codePage);
@@ -231,19 +233,13 @@ bool decodeText(const QByteArray& bytes, const QString& codePage, QString* out, 
     auto stop = conv.run(bytes.constData(), size_t(bytes.size()), &result, &used);
     if (stop != Converter::Stop::Done) {
         if (error && qsizetype(used) >= bytes.size()) {
-            *error = QStringLiteral("Conversion from code page %1 failed").arg(codePage);
+            *error = system_reason(kDecodeFailed).arg(codePage);
         } else if (error) {
             const auto b = static_cast<unsigned char>(bytes.at(qsizetype(used)));
             if (stop == Converter::Stop::Incomplete)
-                *error = QStringLiteral("Text in code page %1 ends inside a character (byte 0x%2 at offset %3)")
-                             .arg(codePage)
-                             .arg(uint(b), 2, 16, QChar('0'))
-                             .arg(used);
+                *error = system_reason(kEndsInsideCharacter).arg(codePage).arg(uint(b), 2, 16, QChar('0')).arg(used);
             else
-                *error = QStringLiteral("Invalid byte 0x%2 at offset %3 in text of code page %1")
-                             .arg(codePage)
-                             .arg(uint(b), 2, 16, QChar('0'))
-                             .arg(used);
+                *error = system_reason(kInvalidByte).arg(codePage).arg(uint(b), 2, 16, QChar('0')).arg(used);
         }
         return false;
     }

@@ -44,11 +44,58 @@ constexpr SystemReason kReasons[] = {
      "不是普通文件(管道、设备或套接字)"},
     {kTooMuchText, "TooMuchText", "More text than a region can send: at most %1 characters",
      "文字超出窗口所能发送的上限: 最多 %1 个字符"},
+    {kFileNotOpen, "FileNotOpen", "the file is not open", "文件没有打开"},
+    {kTooLargeToRead, "TooLargeToRead", "larger than %1 bytes, it was not read and is left as it is",
+     "超过 %1 字节, 未读取, 保持不变"},
+    {kCannotBeRead, "CannotBeRead", "it cannot be read", "无法读取"},
+    {kNotEncodable, "NotEncodable", "the text cannot be encoded in the file's encoding", "文字无法用该文件的编码写出"},
+    {kWouldForgeLines, "WouldForgeLines", "a name or value that would forge lines", "名称或值中有换行, 会伪造出新的行"},
+    {kNotTextDocument, "NotTextDocument", "not a text document", "不是文本文档"},
+    {kNotRvtOrRtf, "NotRvtOrRtf", "not a .rvt or .rtf document", "不是 .rvt 或 .rtf 文档"},
+    {kSavedAsRvtOrRtf, "SavedAsRvtOrRtf", "documents are saved as .rvt or .rtf", "文档只能保存为 .rvt 或 .rtf"},
+    {kNotRtf, "NotRtf", "not an RTF document", "不是 RTF 文档"},
+    {kRtfTooDeep, "RtfTooDeep", "RTF groups are nested too deeply", "RTF 分组嵌套过深"},
+    {kRtfTableTooLarge, "RtfTableTooLarge", "RTF table is too large", "RTF 表格过大"},
+    {kNotRvt, "NotRvt", "not a document of this program", "不是本程序的文档"},
+    {kRvtVersion, "RvtVersion", "document version %1 is not supported", "不支持文档版本 %1"},
+    {kDamagedDocument, "DamagedDocument", "damaged document", "文档已损坏"},
+    {kSheetPassword, "SheetPassword", "the workbook is protected by a password and cannot be read",
+     "文件有密码保护，无法读取"},
+    {kSheetTooMuchText, "SheetTooMuchText", "the sheet holds too much text: at most %1 characters",
+     "工作表的文字太多：最多 %1 个字符"},
+    {kSheetEmpty, "SheetEmpty", "the sheet is empty: there is nothing to insert", "工作表是空的，没有可插入的内容"},
+    {kSheetTooLarge, "SheetTooLarge", "the sheet is too large (%1 rows, %2 columns): at most %3 columns and %4 cells",
+     "工作表太大（%1 行 %2 列）：最多 %3 列、%4 个单元格"},
+    {kTableTooLarge, "TableTooLarge", "the table is too large: a document holds at most %1 table cells in all",
+     "表格太大：文档中的单元格总数不能超过 %1"},
+    {kSplitOutOfRange, "SplitOutOfRange", "a cell splits into 1 to %1 columns and 1 to %2 rows",
+     "拆分的列数须在 1 到 %1 之间，行数须在 1 到 %2 之间"},
+    {kArchiveDamaged, "ArchiveDamaged", "the archive made is damaged", "生成的压缩文件已损坏"},
+    {kArchiveFailed, "ArchiveFailed", "the archive cannot be made or read", "压缩文件无法生成或读取"},
+    {kArchiveEmpty, "ArchiveEmpty", "an archive without entries is not written", "不写出没有条目的压缩文件"},
+    {kEntryEncryption, "EntryEncryption", "the encryption method is not supported", "不支持该加密方式"},
+    {kEntryLonger, "EntryLonger", "more data than the archive announces", "数据多于压缩文件所记录的大小"},
+    {kEntryShorter, "EntryShorter", "less data than the archive announces", "数据少于压缩文件所记录的大小"},
+    {kEntryTooLarge, "EntryTooLarge", "too large", "过大"},
+    {kEncodeFailed, "EncodeFailed", "Conversion to code page %1 failed", "转换为代码页 %1 失败"},
+    {kDecodeFailed, "DecodeFailed", "Conversion from code page %1 failed", "从代码页 %1 转换失败"},
+    {kBrokenSurrogate, "BrokenSurrogate", "Text holds a broken surrogate at position %1",
+     "文字在第 %1 个位置有残缺的代理字符"},
+    {kNotInCodePage, "NotInCodePage", "Character U+%1 at position %2 cannot be written in code page %3",
+     "第 %2 个位置的字符 U+%1 无法用代码页 %3 写出"},
+    {kEndsInsideCharacter, "EndsInsideCharacter",
+     "Text in code page %1 ends inside a character (byte 0x%2 at offset %3)",
+     "代码页 %1 的文字在一个字符中间结束 (偏移 %3 处的字节 0x%2)"},
+    {kInvalidByte, "InvalidByte", "Invalid byte 0x%2 at offset %3 in text of code page %1",
+     "代码页 %1 的文字在偏移 %3 处有无效字节 0x%2"},
+    {kUnknownCodePage, "UnknownCodePage", "Unknown code page %1", "未知的代码页 %1"},
 };
 
 std::atomic<ReasonWording> wording{nullptr};
 
 }  // namespace
+
+std::span<const SystemReason> system_reasons() { return kReasons; }
 
 const SystemReason* find_system_reason(int code) {
     for (const SystemReason& r : kReasons)

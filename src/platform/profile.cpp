@@ -3,6 +3,7 @@
 #include "atomic_file.h"
 
 #include "codepage.h"
+#include "file_failure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -417,7 +418,7 @@ private:
 bool commit(const QString& absPath, Editor& editor, QString* error) {
     QByteArray bytes;
     if (!editor.finish(&bytes)) {
-        *error = QStringLiteral("cannot write %1: the text cannot be encoded in the file's encoding").arg(absPath);
+        *error = failure_text(absPath, kNotEncodable);
         return false;
     }
     if (!write_file_atomically(absPath, bytes, error)) return false;
@@ -441,14 +442,12 @@ template <typename F> void forSectionLines(const Document& d, const QString& fol
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
-QString IniFile::refused() const {
-    return QStringLiteral("cannot write %1: a name or value that would forge lines").arg(path_);
-}
+QString IniFile::refused() const { return failure_text(absolute(path_), kWouldForgeLines); }
 
 // Why the file at `abs` is not rewritten when its current text cannot be had.
 QString IniFile::unreadable(const QString& abs) const {
-    if (tooLarge()) return QStringLiteral("cannot write %1: larger than %2 bytes").arg(abs).arg(kSizeLimit);
-    return QStringLiteral("cannot write %1: it cannot be read").arg(abs);
+    if (tooLarge()) return failure_text(abs, system_reason(kTooLargeToRead).arg(kSizeLimit));
+    return failure_text(abs, kCannotBeRead);
 }
 
 bool IniFile::tooLarge() const { return stampOf(absolute(path_)).size > kSizeLimit; }

@@ -1,10 +1,10 @@
 #include "render/content_files.h"
 
 #include <QFile>
-#include <cerrno>
-#include <memory>
 #include <QFileInfo>
 #include <QTextCursor>
+#include <cerrno>
+#include <memory>
 
 #include "model/message_text.h"
 #include "platform/file_failure.h"
@@ -41,6 +41,8 @@ QString content_path(const file_struct& file) { return file.path.str(); }
 
 namespace {
 
+constexpr message_text kNotSubtitle{"NotSubtitleDocument", "not a subtitle document", u"不是字幕文档"};
+
 // Plain text as the text editor takes it in: each line a paragraph in its
 // normal text ("宋体" 12 pt, red).
 bool load_plain_text(QTextDocument* doc, const QString& path, QString* error, qsizetype max_characters) {
@@ -69,7 +71,7 @@ QTextDocument* load_page_document(work_pictures& work, const QString& path, QStr
         if (!load_plain_text(doc, path, error, richtext::kMaxDocumentCharacters)) return nullptr;
         break;
     default:
-        if (error) *error = QStringLiteral("not a text document");
+        if (error) *error = plat::system_reason(plat::kNotTextDocument);
         return nullptr;
     }
     // Pages are drawn on black, whatever background the document brings.
@@ -87,7 +89,7 @@ bool looks_like_rtf(const QByteArray& head) {
 bool load_subtitle_file(QTextDocument* doc, const QString& path, QString* error) {
     const content_kind kind = content_kind_of(path);
     if (kind != content_kind::rtf && kind != content_kind::txt) {
-        if (error) *error = QStringLiteral("not a subtitle document");
+        if (error) *error = language_text_or(kNotSubtitle);
         return false;
     }
     bool rtf = kind == content_kind::rtf;
@@ -147,7 +149,7 @@ QString free_subtitle_path(const QString& folder, int program_index) {
 
 bool create_subtitle_file(const QString& path, QString* error) {
     if (QFileInfo::exists(path)) {
-        if (error) *error = QStringLiteral("the file exists");
+        if (error) *error = plat::system_reason(EEXIST);
         return false;
     }
     QTextDocument doc;

@@ -4,15 +4,19 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QGuiApplication>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
 
 #include "appconfig.h"
 #include "gui_notifier.h"
 #include "language.h"
+#include "model/message_text.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
+#include "platform/file_failure.h"
 #include "qt_translation.h"
 #include "stop_signals.h"
 
@@ -46,13 +50,24 @@ void tell_second_copy(const QString& folder) {
     gui_notifier().message_box(text);
 }
 
+namespace {
+constexpr message_text kUnexpected{"UnexpectedError", "The program stops after an error it did not expect",
+                                   u"程序因意外错误而停止"};
+}  // namespace
+
 int run_reporting_escapes(const std::function<int()>& windows) {
+    // The library's own words go to the error output alone, for whoever
+    // looks into the fault; the log says it in the windows' language.
     try {
         return windows();
+    } catch (const std::bad_alloc&) {
+        report_unattended(language_text_or(kUnexpected) + QStringLiteral(": ") + plat::system_reason(ENOMEM));
     } catch (const std::exception& e) {
-        report_unattended(QString::fromLocal8Bit(e.what()));
+        report_unattended(language_text_or(kUnexpected));
+        std::fprintf(stderr, "%s\n", e.what());
+        std::fflush(stderr);
     } catch (...) {
-        report_unattended(QStringLiteral("unknown exception"));
+        report_unattended(language_text_or(kUnexpected));
     }
     return 1;
 }

@@ -77,7 +77,7 @@ TEST_F(FirmwareDialog, OnlyAProgramOfTheExpectedTypeEnablesTheUpdate) {
     // A file no update can carry is refused by its size, unread.
     next_choice = firmwaretest::sparse_file(dir.filePath("huge.app"));
     form.btn_openClick();
-    EXPECT_EQ(lines_of(&form, "redt_info"), QStringList{"File size error!"});
+    EXPECT_EQ(lines_of(&form, "redt_info"), QStringList{"文件大小错误!"});
     EXPECT_FALSE(update->isEnabled());
 
     next_choice = good;
@@ -290,6 +290,6 @@ TEST_F(UsbDialog, TheBoxesShowTheirControlsAndTheProgramChoiceIsChecked) {
     EXPECT_TRUE(path->text().isEmpty());
     next_choice = firmwaretest::sparse_file(program.filePath("huge.app"));
     control<QPushButton>(&form, "btn_firmware")->click();
-    EXPECT_EQ(notifier.boxes, QStringList({"File Type Error!", "File size error!"}));
+    EXPECT_EQ(notifier.boxes, QStringList({"File Type Error!", "文件大小错误!"}));
     EXPECT_TRUE(path->text().isEmpty());
 }

@@ -48,7 +48,7 @@ TEST(FirmwareFile, ChecksTellWhatIsWrong) {
          {"Controller type : KT-R5", "Ver : V1.02", "Date/Time : 2024-05-06 10:00"}},
         {"type unmatch", good, 0x22, update_kind::flash, {"Controller type : KT-R5", "Controller type unmatch !!!"}},
         {"bad check", bad_check, 0x21, update_kind::scrambled, {"File Type Error!"}},
-        {"no whole header", good.left(2047), 0x21, update_kind::scrambled, {"File size error!"}},
+        {"no whole header", good.left(2047), 0x21, update_kind::scrambled, {"文件大小错误!"}},
     };
     for (const row& r : rows)
         EXPECT_EQ(description_lines(check_program(r.file, r.expected, r.kind)), r.lines) << r.what;
@@ -75,7 +75,7 @@ TEST(FirmwareFile, AFileTooLargeForAnyUpdateIsRefusedUnread) {
         EXPECT_EQ(summarize_file(path, &summary), program_check::too_large);
         EXPECT_TRUE(summary.header.isEmpty());
         for (update_kind kind : {update_kind::scrambled, update_kind::flash})
-            EXPECT_EQ(description_lines(check_program_file(path, 0, kind)), QStringList{"File size error!"});
+            EXPECT_EQ(description_lines(check_program_file(path, 0, kind)), QStringList{"文件大小错误!"});
         QByteArray bytes;
         EXPECT_EQ(read_program_file(path, &bytes), program_check::too_large);
         EXPECT_TRUE(bytes.isEmpty());
@@ -199,13 +199,13 @@ TEST_F(FirmwareTest, NothingIsSentForAFileThatFailsOrAnOperatorWhoSaysNo) {
         QList<update_kind> kinds;
     } rows[] = {
         {"unreadable", dir.filePath("none.app"), 0x21, true, download_result::refused, {"Error!"}, both},
-        {"short", file("short.app", good.left(2000)), 0x21, true, download_result::refused, {"File size error!"}, both},
+        {"short", file("short.app", good.left(2000)), 0x21, true, download_result::refused, {"文件大小错误!"}, both},
         {"huge",
          sparse_file(dir.filePath("huge.app")),
          0x21,
          true,
          download_result::refused,
-         {"File size error!"},
+         {"文件大小错误!"},
          both},
         {"check byte",
          file("broken.app", broken),

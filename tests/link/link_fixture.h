@@ -117,6 +117,17 @@ inline QStringList serial_timing_faults(const QList<fake::timed_line>& log, cons
     return faults;
 }
 
+// Links the card to the fake over TCP on 127.0.0.1, fixed-address mode;
+// false when the fake could not listen.
+inline bool link_to_fake_tcp(fake::FakeControllerHost& host, link_context& link, control_card_struct& card) {
+    const quint16 port = host.start_tcp(0);
+    link.tcp_port = port;
+    card.Screen_Mode = 1;
+    card.Screen_Net_Mode = 1;
+    card.Screen_IP = QStringLiteral("127.0.0.1");
+    return port != 0;
+}
+
 // Does what starts a transfer on the link (a click, a command) and waits,
 // bounded, for the transfer's end to be delivered.
 inline bool transfer_ends(link_context& link, const std::function<void()>& start, int ms = 30000) {
@@ -168,14 +179,7 @@ protected:
         card.Screen_Com = QStringLiteral("COM7");
     }
     // Network link in fixed-address mode to the fake on 127.0.0.1.
-    void use_tcp() {
-        const quint16 port = host.start_tcp(0);
-        ASSERT_NE(port, 0);
-        link->tcp_port = port;
-        card.Screen_Mode = 1;
-        card.Screen_Net_Mode = 1;
-        card.Screen_IP = QStringLiteral("127.0.0.1");
-    }
+    void use_tcp() { ASSERT_TRUE(link_to_fake_tcp(host, *link, card)); }
     // Nothing holds the pseudo-terminal: no port of ours, no lock file.
     bool port_opens_again() {
         QSerialPort again;

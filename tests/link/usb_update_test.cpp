@@ -134,7 +134,7 @@ TEST_F(UsbSet, EveryCheckRunsBeforeAnythingIsWritten) {
              request.firmware = true;
              request.firmware_path = firmwaretest::sparse_file(program.filePath("huge.app"));
          },
-         "File size error!"},
+         "文件大小错误!"},
         {"program file check byte",
          [&] {
              request.firmware = true;

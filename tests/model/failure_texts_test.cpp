@@ -45,7 +45,8 @@ protected:
 }  // namespace
 
 TEST_F(FailureTexts, ReasonsFollowTheLanguageOfTheWindows) {
-    for (const reason_case& c : kReasons) EXPECT_EQ(plat::system_reason(c.code), QString::fromUtf16(c.chinese)) << c.english;
+    for (const reason_case& c : kReasons)
+        EXPECT_EQ(plat::system_reason(c.code), QString::fromUtf16(c.chinese)) << c.english;
 
     IniLanguageFile english(QStringLiteral(LED_SOURCE_DIR "/data/lang/English.ini"));
     services().language_ini = &english;
@@ -53,7 +54,17 @@ TEST_F(FailureTexts, ReasonsFollowTheLanguageOfTheWindows) {
 
     IniLanguageFile chinese(QStringLiteral(LED_SOURCE_DIR "/data/lang/Chinese.ini"));
     services().language_ini = &chinese;
-    for (const reason_case& c : kReasons) EXPECT_EQ(plat::system_reason(c.code), QString::fromUtf16(c.chinese)) << c.english;
+    for (const reason_case& c : kReasons)
+        EXPECT_EQ(plat::system_reason(c.code), QString::fromUtf16(c.chinese)) << c.english;
+
+    // Outside the table, its number with the Chinese windows, the C library's
+    // text with the English ones.
+    const QString pipe = QString::fromLocal8Bit(std::strerror(EPIPE));
+    EXPECT_EQ(plat::system_reason(EPIPE), QStringLiteral(u"系统错误 %1").arg(EPIPE));
+    services().language_ini = nullptr;
+    EXPECT_EQ(plat::system_reason(EPIPE), QStringLiteral(u"系统错误 %1").arg(EPIPE));
+    services().language_ini = &english;
+    EXPECT_EQ(plat::system_reason(EPIPE), pipe);
 
     // A language file of its own that knows one reason; the others in English.
     QTemporaryDir dir;
@@ -62,11 +73,6 @@ TEST_F(FailureTexts, ReasonsFollowTheLanguageOfTheWindows) {
     services().language_ini = &french;
     EXPECT_EQ(plat::system_reason(ENOSPC), "Plus de place sur le disque");
     EXPECT_EQ(plat::system_reason(EROFS), "Read-only file system");
-
-    // Outside the table, the C library's text in either language.
-    const QString pipe = QString::fromLocal8Bit(std::strerror(EPIPE));
-    EXPECT_EQ(plat::system_reason(EPIPE), pipe);
-    services().language_ini = nullptr;
     EXPECT_EQ(plat::system_reason(EPIPE), pipe);
 }
 

@@ -1,3 +1,4 @@
+#include "platform/file_failure.h"
 #include "platform/zip/zip_archive.h"
 #include "test_support.h"
 #include "tool_run.h"
@@ -226,7 +227,7 @@ TEST_F(ZipTest, ForeignEncryptionIsRefusedUnopened) {
     EXPECT_TRUE(media.foreignEncryption);
     QByteArray data;
     EXPECT_FALSE(r.read(media.index, &data, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("encryption method is not supported"))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(plat::system_reason(plat::kEntryEncryption))) << error.toStdString();
 }
 
 TEST_F(ZipTest, FailedWriteLeavesNoArchive) {

@@ -59,9 +59,9 @@ TEST(CodePage, StrictConversionsExplainWhatFailed) {
     EXPECT_EQ(error, "Text in code page GBK ends inside a character (byte 0xd6 at offset 1)");
 
     EXPECT_FALSE(plat::encodeText("abc", "NO-SUCH-PAGE", &bytes, &error));
-    EXPECT_EQ(error, "Unknown code page \"NO-SUCH-PAGE\"");
+    EXPECT_EQ(error, "Unknown code page NO-SUCH-PAGE");
     EXPECT_FALSE(plat::decodeText("abc", "NO-SUCH-PAGE", &text, &error));
-    EXPECT_EQ(error, "Unknown code page \"NO-SUCH-PAGE\"");
+    EXPECT_EQ(error, "Unknown code page NO-SUCH-PAGE");
 }
 
 TEST(CodePage, LossyFormsReplaceWhatCannotBeConverted) {

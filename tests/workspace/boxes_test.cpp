@@ -189,7 +189,8 @@ TEST(EscapedExceptions, AreToldWithoutABox) {
     EXPECT_EQ(fine, 0);
     QCoreApplication::processEvents();  // a box opened on the way would be read here
     EXPECT_TRUE(reader.boxes.isEmpty());
-    EXPECT_EQ(log.texts(LOG_RED), QStringList({"the save broke", "unknown exception"}));
-    EXPECT_EQ(said, "the save broke\nunknown exception\n");
+    const QString stops = QStringLiteral(u"程序因意外错误而停止");
+    EXPECT_EQ(log.texts(LOG_RED), QStringList({stops, stops}));
+    EXPECT_EQ(QString::fromLocal8Bit(said), stops + "\nthe save broke\n" + stops + '\n');
     reset_services();
 }

@@ -1,28 +1,48 @@
-// With English chosen, every message the program puts together of its own
-// is English, the system's reasons included: the boxes and log lines are
-// provoked and read back. And every key the code reads is in both language
-// files.
+// Every message the program puts together of its own is in the language of
+// the windows, the system's reasons included: each box, log line or status
+// text is provoked with English chosen and with Chinese chosen and read
+// back. And every key the code reads is in both language files.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QUdpSocket>
 #include <QWidget>
 
 #include <csignal>
 
+#include "../link/firmware_fixture.h"
 #include "fixture.h"
+#include "link/dialogs/search.h"
+#include "link/net_config.h"
+#include "link/relay_login.h"
+#include "link/scan_files.h"
 #include "link/terminal_db.h"
+#include "link/timer_switch.h"
+#include "link/usb_update.h"
 #include "model/Struct.h"
 #include "model/package/project_package.h"
 #include "model/save_failure.h"
+#include "platform/atomic_file.h"
+#include "platform/codepage.h"
 #include "platform/file_failure.h"
+#include "platform/picture/picture_reader.h"
 #include "platform/profile.h"
+#include "platform/richtext/table_ops.h"
+#include "platform/richtext/table_split.h"
+#include "platform/richtext/text_document.h"
+#include "platform/xls/spreadsheet.h"
 #include "platform/zip/zip_archive.h"
 #include "render/content_files.h"
 #include "render/generation.h"
+#include "render/program_file.h"
 #include "render/render_messages.h"
 #include "test_support.h"
 #include "workspace/appconfig.h"
+#include "workspace/program_start.h"
 #include "workspace/stop_signals.h"
 #include "workspace_doubles.h"
 
@@ -30,84 +50,370 @@ namespace {
 
 const QRegularExpression kChinese(QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
 
-class EnglishWindows : public WorkspaceTest {
+// The Latin words of a text shown with the Chinese windows, once what came
+// from outside is taken out (the given texts, then every token that holds a
+// path's, a file name's, a code point's or a byte's sign): the acronyms the
+// Chinese texts keep are no English.
+QStringList english_words(QString text, const QStringList& outside) {
+    for (const QString& o : outside) text.remove(o);
+    static const QRegularExpression named(QStringLiteral("[^\\s:,()\\[\\]\"]*[./+][^\\s:,()\\[\\]\"]*|0x[0-9a-f]+"));
+    text.remove(named);
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    static const QStringList kept = {"UDP", "RTF", "OEM", "KB", "MB", "GBK", "USB", "IP"};
+    QStringList words;
+    for (auto m = word.globalMatch(text); m.hasNext();)
+        if (const QString w = m.next().captured(); !kept.contains(w)) words << w;
+    return words;
+}
+
+class relay_lines : public relay_log {
+public:
+    QStringList lines;
+    void add_manage_log(const QString& text, plat::WinColor) override { lines << text; }
+};
+
+// One message: how it is provoked (the text shown is given back) and its
+// English, "%F" standing for the program folder (empty: the test checks the
+// language alone). `outside` holds what in it came from outside.
+struct provoked_message {
+    const char* name;
+    std::function<QString()> provoke;
+    QString english;
+    QStringList outside = {};
+};
+
+class WindowLanguage : public WorkspaceTest {
 protected:
     void SetUp() override {
         WorkspaceTest::SetUp();
-        english_ = std::make_unique<IniLanguageFile>(QStringLiteral(LED_SOURCE_DIR "/data/lang/English.ini"));
-        services().language_ini = english_.get();
         services().log = &log_;
         services().prj_tmp_path = folder() + "prj_tmp/";
+        link_ = std::make_unique<link_context>();
+        link_->card = [this] { return &card_; };
+        link_->status = &status_;
+        link_->timing = linktest::test_timing();
+        link_->adapters = [] { return std::optional<QList<ledlink::adapter_entry>>(QList<ledlink::adapter_entry>()); };
+        link_->serial_ports = [] { return QList<serial_port_entry>(); };
     }
     void TearDown() override {
+        link_.reset();
         render::clear_files_not_written();
         destroy_media_edt();
         WorkspaceTest::TearDown();
     }
+    void choose(const char* language_file) {
+        language_ = std::make_unique<IniLanguageFile>(QStringLiteral(LED_SOURCE_DIR "/data/lang/") + language_file);
+        services().language_ini = language_.get();
+    }
     // The last box shown, or the last line logged.
     QString last_box() const { return notifier_.messages.value(notifier_.messages.size() - 1); }
     QString last_line() const { return log_.lines.isEmpty() ? QString() : log_.lines.last().text; }
+    QString file(const QString& name, const QByteArray& bytes) {
+        EXPECT_TRUE(testsupport::writeFile(folder() + name, bytes));
+        return folder() + name;
+    }
 
-    std::unique_ptr<IniLanguageFile> english_;
+    // Provokes each message, in the order given (the stop signal's last: from
+    // then on nobody answers), and hands each text to check.
+    void provoke_each(const std::function<void(const provoked_message&, const QString&)>& check);
+
+    std::unique_ptr<IniLanguageFile> language_;
     RecordingLog log_;
+    control_card_struct card_;
+    linktest::RecordingStatus status_;
+    std::unique_ptr<link_context> link_;
+    fake::FakeControllerHost host_;
 };
 
-}  // namespace
+class EnglishWindows : public WindowLanguage {};
+class ChineseWindows : public WindowLanguage {};
 
-TEST_F(EnglishWindows, TheProgramsOwnMessagesAreEnglish) {
-    // After Preview: a picture that is no picture, and one that is gone.
-    ensure_media_edt();
-    screen_struct* screen = current_screen();
-    ASSERT_TRUE(add_program(screen));
-    screen->play_list->current_program->Program_Name = QStringLiteral("P");
-    ASSERT_TRUE(add_window(screen, REGION_IMAGE_TEXT));
-    window_struct& region = *screen->play_list->current_program->current_region;
-    region.Panel_Name = QStringLiteral("R");
-    ASSERT_TRUE(testsupport::writeFile(folder() + "bad.png", "no picture"));
-    render::note_content_not_written(region, folder() + "bad.png");
-    render::note_content_not_written(region, folder() + "gone.png");
-    render::tell_files_not_written();
-    EXPECT_EQ(last_box(),
-              QStringLiteral("These files cannot be read; the programs will not show their content:\n"
-                             "[ P ] [ R ]: cannot open the file %1bad.png: it is no picture that can be read\n"
-                             "[ P ] [ R ]: cannot open the file %1gone.png: No such file or directory")
-                  .arg(folder()));
-
-    // A package refused for an entry that would leave the work folder.
-    const QString package = folder() + "evil.lez";
-    {
-        plat::ZipWriter zip;
-        ASSERT_TRUE(zip.create(package));
-        zip.setPassword(package_password());
-        ASSERT_TRUE(zip.addData("../evil.txt", "x"));
-        ASSERT_TRUE(zip.addData("media.led", "<Media Version=\"1.0.0\"/>"));
-        ASSERT_TRUE(zip.close());
+void WindowLanguage::provoke_each(const std::function<void(const provoked_message&, const QString&)>& check) {
+    const QString fixtures = QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/");
+    const QList<provoked_message> messages = {
+        {"files unread after Preview",
+         [&] {
+             ensure_media_edt();
+             screen_struct* screen = current_screen();
+             EXPECT_TRUE(add_program(screen));
+             screen->play_list->current_program->Program_Name = QStringLiteral("P");
+             EXPECT_TRUE(add_window(screen, REGION_IMAGE_TEXT));
+             window_struct& region = *screen->play_list->current_program->current_region;
+             region.Panel_Name = QStringLiteral("R");
+             render::note_content_not_written(region, file("bad.png", "no picture"));
+             render::note_content_not_written(region, folder() + "gone.png");
+             render::tell_files_not_written();
+             return last_box();
+         },
+         "These files cannot be read; the programs will not show their content:\n"
+         "[ P ] [ R ]: cannot open the file %Fbad.png: it is no picture that can be read\n"
+         "[ P ] [ R ]: cannot open the file %Fgone.png: No such file or directory",
+         {"[ P ]", "[ R ]"}},
+        {"a region outside the screen",
+         [&] {
+             program_struct& program = *current_screen()->play_list->current_program;
+             control_card_struct card = *current_control_card();
+             program.current_region->Panel_Left = card.Screen_Width;
+             EXPECT_FALSE(render::program_can_be_written(program, card));
+             program.current_region->Panel_Left = 0;
+             return last_box();
+         },
+         "[ P ] [ R ] lies outside the screen; please change it!",
+         {"[ P ]", "[ R ]"}},
+        {"a screen too large for a play file",
+         [&] {
+             control_card_struct card = *current_control_card();
+             card.Screen_Width = 70000;
+             card.Screen_Height = 32;
+             EXPECT_FALSE(render::program_can_be_written(*current_screen()->play_list->current_program, card));
+             return last_box();
+         },
+         "The screen of 70000 x 32 pixels does not fit a play file (1 to 65535 pixels a side)"},
+        {"a package entry outside the work folder",
+         [&] {
+             const QString package = folder() + "evil.lez";
+             plat::ZipWriter zip;
+             EXPECT_TRUE(zip.create(package));
+             zip.setPassword(package_password());
+             EXPECT_TRUE(zip.addData("../evil.txt", "x"));
+             EXPECT_TRUE(zip.addData("media.led", "<Media Version=\"1.0.0\"/>"));
+             EXPECT_TRUE(zip.close());
+             import_package_command(package);
+             EXPECT_EQ(last_line(), last_box());
+             return last_box();
+         },
+         "Wrong format or damaged file!\n%Fevil.lez: the entry ../evil.txt would be written outside the work folder"},
+        {"a setting that would forge lines",
+         [&] {
+             EXPECT_FALSE(write_setting(QStringLiteral("language"), QStringLiteral("a\nb")));
+             return last_line();
+         },
+         "Cannot save the settings: %Fconfig.cfg: a name or value that would forge lines"},
+        {"config.cfg too large to be read",
+         [&] {
+             file("config.cfg", QByteArray(plat::IniFile::kSizeLimit + 1, ';'));
+             return ws::config_refusal_text();
+         },
+         "The configuration file %Fconfig.cfg is larger than 4194304 bytes and was not read: the program runs with "
+         "the default settings and leaves the file as it is"},
+        {"a setting not written to it",
+         [&] {
+             EXPECT_FALSE(write_setting(QStringLiteral("language"), QStringLiteral("English")));
+             QFile::remove(folder() + "config.cfg");
+             return last_line();
+         },
+         "Cannot save the settings: %Fconfig.cfg: larger than 4194304 bytes, it was not read and is left as it is"},
+        {"a terminal database that is no database",
+         [&] {
+             terminal_database db;
+             EXPECT_FALSE(db.open(file("dtu.db", "no database")));
+             return last_line();
+         },
+         "",
+         {"terminal", "local_info"}},
+        {"a save never opened",
+         [&] {
+             plat::AtomicFile never(folder() + "never.txt");
+             EXPECT_FALSE(never.commit());
+             return never.error();
+         },
+         "%Fnever.txt: the file is not open"},
+        {"an archive without entries",
+         [&] {
+             plat::ZipWriter zip;
+             QString error;
+             EXPECT_TRUE(zip.create(folder() + "empty.zip", &error));
+             EXPECT_FALSE(zip.close(&error));
+             return error;
+         },
+         "%Fempty.zip: an archive without entries is not written"},
+        {"a subtitle that is no subtitle document",
+         [&] {
+             QTextDocument doc;
+             QString error;
+             const QString path = file("words.doc", "words");
+             EXPECT_FALSE(render::load_subtitle_file(&doc, path, &error));
+             return render::named_failure(path, error);
+         },
+         "%Fwords.doc: not a subtitle document"},
+        {"an RTF document that is none", [&] { return render::content_file_refusal(file("bad.rtf", "no rtf"), false); },
+         "%Fbad.rtf: not an RTF document"},
+        {"a document of another program",
+         [&] { return render::content_file_refusal(file("bad.rvt", "no rvt"), false); },
+         "%Fbad.rvt: not a document of this program"},
+        {"a byte of no character",
+         [&] {
+             QString text, error;
+             EXPECT_FALSE(plat::decodeText(QByteArray("a\xff"), QStringLiteral("GBK"), &text, &error));
+             return error;
+         },
+         "Invalid byte 0xff at offset 1 in text of code page GBK"},
+        {"a workbook with a password",
+         [&] {
+             xls::Workbook book;
+             QSignalSpy finished(&book, &xls::Workbook::finished);
+             book.startOpen(fixtures + "xls/password.xls");
+             EXPECT_TRUE(finished.wait(30000));
+             return finished.value(0).value(1).toString();
+         },
+         "the workbook is protected by a password and cannot be read"},
+        {"a cell split into no columns",
+         [&] {
+             richtext::TextDocument doc;
+             QTextCursor cursor(&doc);
+             QTextTable* table = cursor.insertTable(2, 2);
+             QString error;
+             EXPECT_FALSE(richtext::splitSelectedCells(cursor, table, {0, 0, 1, 1}, 0, 1, &error));
+             return error;
+         },
+         "a cell splits into 1 to 100 columns and 1 to 500 rows"},
+        {"a controller program cut short",
+         [&] {
+             const QString path = file("short.app", firmwaretest::program_file(0x21, 100).left(2000));
+             return firmware::description_lines(
+                        firmware::check_program_file(path, 0x21, firmware::update_kind::scrambled))
+                 .join('\n');
+         },
+         "File size error!"},
+        {"the question before a controller program update",
+         [&] {
+             const QString path = file("good.app", firmwaretest::program_file(0x21, 3 * 512 + 100));
+             firmwaretest::recording_progress view;
+             notifier_.answer = false;
+             const auto r = linktest::answer_of<firmware::download_result>([&](auto done) {
+                 firmware::program_update(
+                     *link_, firmware::update_kind::scrambled, path, 0x21, view, {},
+                     [done](firmware::download_result r, const firmware::program_description&) { done(r); });
+             });
+             notifier_.answer = true;
+             EXPECT_EQ(r, firmware::download_result::cancelled);
+             // Its own lines: the file's description between them is the
+             // controller's, in its words.
+             const QStringList lines = last_box().split('\n');
+             return lines.value(0) + '\n' + lines.value(lines.size() - 1);
+         },
+         "The controller's program is about to be replaced by:\n"
+         "Do not switch off or disconnect during the update. Go on?"},
+        {"an empty font file",
+         [&] {
+             firmwaretest::recording_progress view;
+             const auto r = linktest::answer_of<firmware::download_result>([&](auto done) {
+                 firmware::font_download(*link_, firmware::font_kind::ascii, file("empty.bin", {}), view, done);
+             });
+             EXPECT_EQ(r, firmware::download_result::refused);
+             return last_box();
+         },
+         "The font file is empty and was not sent!"},
+        {"a font download stopped",
+         [&] {
+             EXPECT_TRUE(linktest::link_to_fake_tcp(host_, *link_, card_));
+             // The controller answers nothing: the download waits a second
+             // after each block, and the stop comes in one of those waits.
+             link_->timing.tcp_reply_wait_ms = 1000;
+             firmwaretest::recording_progress view;
+             QSignalSpy ended(link_.get(), &link_context::transfer_finished);
+             firmware::font_download(*link_, firmware::font_kind::ascii, file("font.bin", QByteArray(1500, 'f')), view,
+                                     {});
+             EXPECT_TRUE(QTest::qWaitFor([&] { return host_.fake().frame_log().size() >= 1; }, 30000));
+             EXPECT_TRUE(link_->stop_transfer_and_wait());
+             EXPECT_TRUE(ended.count() > 0 || ended.wait(30000));
+             EXPECT_EQ(status_.texts.value(status_.texts.size() - 1), last_line());
+             return last_line();
+         },
+         "Transfer stopped"},
+        {"a scan file changed since it was listed",
+         [&] {
+             const QString path = file("zx/P10.zx", QByteArray(100, 'z'));
+             const auto r = linktest::answer_of<scanfile::scan_send_result>(
+                 [&](auto done) { scanfile::send_scan_file(*link_, path, done); });
+             EXPECT_EQ(r, scanfile::scan_send_result::refused);
+             return last_box();
+         },
+         "The scan parameter file %Fzx/P10.zx was changed (it is too short or its check is wrong) and was not sent!"},
+        {"a USB set without a drive",
+         [&] {
+             usbset::update_plan plan;
+             EXPECT_FALSE(usbset::plan_update_set({}, card_, &plan));
+             return last_box();
+         },
+         "No USB device was found: please plug one in, refresh and choose it!"},
+        {"a USB set whose scan parameters name no file",
+         [&] {
+             usbset::update_request request;
+             request.drive_root = folder();
+             request.scan = true;
+             card_.Screen_Type = QStringLiteral("../P10");
+             usbset::update_plan plan;
+             EXPECT_FALSE(usbset::plan_update_set(request, card_, &plan));
+             return last_box();
+         },
+         "The scan parameters [ ../P10 ] are no valid file name!"},
+        {"a USB set whose folder is a file",
+         [&] {
+             usbset::update_request request;
+             request.drive_root = folder() + "drive";
+             EXPECT_TRUE(QDir().mkpath(request.drive_root));
+             file("drive/led", "a file");
+             usbset::update_plan plan;
+             EXPECT_TRUE(usbset::plan_update_set(request, card_, &plan));
+             EXPECT_FALSE(usbset::write_update_set(plan, {}));
+             return last_box();
+         },
+         "Cannot create the file: %Fdrive/led: Not a directory"},
+        {"a timer switch out of the day",
+         [&] {
+             card_.timer_slots[1] = {0, 5000, 500, 0, {}};
+             return check_timer_slots(card_).message();
+         },
+         "The time is out of range (00:00-23:59); please set it again"},
+        {"a controller port out of range",
+         [&] {
+             net_settings s;
+             s.dhcp = true;
+             s.port = QStringLiteral("70000");
+             QByteArray block;
+             return build_net_config_block(s, &block).message();
+         },
+         "The port number is out of range (0-65535)!"},
+        {"a relay login name too long",
+         [&] {
+             relay_connection relay;
+             relay.user_name = QString(40, 'u');
+             relay_lines lines;
+             relay.server_login(lines, nullptr, {});
+             return lines.lines.value(0);
+         },
+         "The user name and the password may hold at most 31 characters!"},
+        {"search replies that cannot be received",
+         [&] {
+             QUdpSocket taken;
+             EXPECT_TRUE(taken.bind(QHostAddress::LocalHost, 0));
+             TForm14 search;
+             link_->adapters = [] {
+                 return std::optional<QList<ledlink::adapter_entry>>(
+                     {{6, QStringLiteral("127.0.0.1"), QStringLiteral("255.0.0.0")}});
+             };
+             search.set_card(&card_);
+             search.set_link(link_.get());
+             search.set_listen_address(QHostAddress::LocalHost, taken.localPort());
+             search.show();
+             search.close();
+             EXPECT_TRUE(last_box().endsWith(QStringLiteral(": UDP %1").arg(taken.localPort())))
+                 << last_box().toStdString();
+             return last_box();
+         },
+         ""},
+        {"an error nobody expected",
+         [&] {
+             EXPECT_EQ(run_reporting_escapes([]() -> int { throw std::bad_alloc(); }), 1);
+             return last_line();
+         },
+         "The program stops after an error it did not expect: Cannot allocate memory"},
+    };
+    for (const provoked_message& m : messages) {
+        SCOPED_TRACE(m.name);
+        check(m, m.provoke());
     }
-    import_package_command(package);
-    EXPECT_EQ(last_box(), QStringLiteral("Wrong format or damaged file!\n%1: the entry ../evil.txt would be written "
-                                         "outside the work folder")
-                              .arg(package));
-    EXPECT_EQ(last_line(), last_box());
-
-    // A "config.cfg" too large to be read, and a setting that cannot be written to it.
-    ASSERT_TRUE(testsupport::writeFile(ws::config_path(), QByteArray(plat::IniFile::kSizeLimit + 1, ';')));
-    EXPECT_EQ(ws::config_refusal_text(),
-              QStringLiteral("The configuration file %1 is larger than 4194304 bytes and was not read: the program "
-                             "runs with the default settings and leaves the file as it is")
-                  .arg(ws::config_path()));
-    EXPECT_FALSE(write_setting(QStringLiteral("language"), QStringLiteral("English")));
-    EXPECT_EQ(last_line(), QStringLiteral("Cannot save the settings: %1: larger than 4194304 bytes, it was not read "
-                                          "and is left as it is")
-                               .arg(ws::config_path()));
-
-    // A terminal database that is no database.
-    ASSERT_TRUE(testsupport::writeFile(folder() + "dtu.db", "no database"));
-    {
-        terminal_database db;
-        EXPECT_FALSE(db.open(folder() + "dtu.db"));
-    }
-    EXPECT_TRUE(last_line().startsWith(QStringLiteral("The terminal database %1dtu.db is left unread: ").arg(folder())))
-        << last_line().toStdString();
 
     // A question asked once the system stops the program: nobody answers.
     QWidget window;
@@ -115,11 +421,30 @@ TEST_F(EnglishWindows, TheProgramsOwnMessagesAreEnglish) {
     ::raise(SIGTERM);
     ASSERT_TRUE(close_window_on_stop_signals(&window));
     ASSERT_TRUE(QTest::qWaitFor([] { return stop_signal_received(); }, 10000));
-    EXPECT_FALSE(services().notifier->confirm(QStringLiteral("Go on?")));
-    EXPECT_EQ(last_line(), QStringLiteral("Go on?\n(the program is stopping and nobody answers: \"No\")"));
+    EXPECT_FALSE(services().notifier->confirm(QStringLiteral("?")));
+    check({"nobody answers", nullptr, "?\n(the program is stopping and nobody answers: \"No\")"}, last_line());
+}
 
-    for (const QString& text : notifier_.messages) EXPECT_FALSE(text.contains(kChinese)) << text.toStdString();
+}  // namespace
+
+TEST_F(EnglishWindows, TheProgramsOwnMessagesAreEnglish) {
+    choose("English.ini");
+    provoke_each([this](const provoked_message& m, const QString& shown) {
+        if (!m.english.isEmpty())
+            EXPECT_EQ(shown.toStdString(), QString(m.english).replace("%F", folder()).toStdString());
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_FALSE(shown.contains(kChinese)) << shown.toStdString();
+    });
     for (const LogLine& line : log_.lines) EXPECT_FALSE(line.text.contains(kChinese)) << line.text.toStdString();
+}
+
+TEST_F(ChineseWindows, TheProgramsOwnMessagesAreChinese) {
+    choose("Chinese.ini");
+    provoke_each([this](const provoked_message& m, const QString& shown) {
+        EXPECT_TRUE(shown.contains(kChinese)) << shown.toStdString();
+        EXPECT_EQ(english_words(shown, QStringList(m.outside) << folder()).join(' ').toStdString(), "")
+            << shown.toStdString();
+    });
 }
 
 // The keys the code reads with a text of its own beside them: each is in
@@ -133,22 +458,23 @@ TEST(LanguageFiles, HoldEveryKeyTheProgramReads) {
         QRegularExpression(
             QStringLiteral("language_text(?:_or)?\\((?:\\s*(?:lang|language\\.get\\(\\)),)?\\s*QStringLiteral\\(\""
                            "(?<section>\\w+)\"\\),\\s*QStringLiteral\\(\"(?<key>[^\"]+)\"\\)")),
+        // plat::picture_text("Key", ...): section "Picture"
+        QRegularExpression(QStringLiteral("picture_text\\(\\s*\"(?<key>\\w+)\"")),
     };
     QStringList used;
     for (QDirIterator it(QStringLiteral(LED_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
                          QDirIterator::Subdirectories);
          it.hasNext();) {
         const QString source = QString::fromUtf8(testsupport::readFile(it.next()));
-        for (const QRegularExpression& use : uses)
-            for (auto m = use.globalMatch(source); m.hasNext();) {
+        for (int u = 0; u < uses.size(); ++u)
+            for (auto m = uses[u].globalMatch(source); m.hasNext();) {
                 const QRegularExpressionMatch found = m.next();
-                const QString section = found.captured("section");
+                const QString section = u == 2 ? QStringLiteral("Picture") : found.captured("section");
                 used << (section.isEmpty() ? QStringLiteral("Message") : section) + '/' + found.captured("key");
             }
     }
-    for (int code = 1; code < 200; ++code)
-        if (const plat::SystemReason* r = plat::find_system_reason(code))
-            used << "Reason/" + QString::fromLatin1(r->key);
+    for (const plat::SystemReason& r : plat::system_reasons()) used << "Reason/" + QString::fromLatin1(r.key);
+    used << QStringLiteral("Reason/SystemError");
     used.removeDuplicates();
     ASSERT_GT(used.size(), 50);
 

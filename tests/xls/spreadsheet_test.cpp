@@ -74,18 +74,18 @@ TEST(Spreadsheet, RefusalsSayWhy) {
         {fixture("missing.xls"), 0, "文件格式错误"},
         {text.fileName(), 0, "文件格式错误"},
         {fixture("damaged.xls"), 0, "文件格式错误"},
-        {fixture("password.xls"), 0, "密码"},
-        {fixture("records.xls"), 1, "空"},
-        {fixture("records.xls"), 2, "太大"},
+        {fixture("password.xls"), 0, "password"},
+        {fixture("records.xls"), 1, "empty"},
+        {fixture("records.xls"), 2, "too large"},
         {fixture("records.xls"), 3, "文件格式错误"},
         // A workbook that libfreexl opens without a handle has no password.
         {fixture("cells-outside-dimensions.xls"), 0, "文件格式错误"},
         {fixture("slow-date-cells.xls"), 0, "文件格式错误"},
         // The same two faults in files of 4096-byte sectors.
-        {fixture("password-4096-byte-sectors.xls"), 0, "密码"},
+        {fixture("password-4096-byte-sectors.xls"), 0, "password"},
         {fixture("slow-date-cells-4096-byte-sectors.xls"), 0, "文件格式错误"},
         // Within the cell limit, 12.8 million characters.
-        {fixture("one-string-in-1600-cells.xls"), 0, "文字太多"},
+        {fixture("one-string-in-1600-cells.xls"), 0, "too much text"},
         // Strings that libfreexl would misread.
         {fixture("long-string.xls"), 0, "文件格式错误"},
         {fixture("long-string-after-others.xls"), 0, "文件格式错误"},

@@ -68,7 +68,8 @@ void TForm15::btn_updateClick() {
     if (!l) return;
     ui_->btn_update->setEnabled(false);
     firmware::program_update(*l, firmware::update_kind::scrambled, ui_->edt_file_name->text(), expected_type_, *this,
-                             options, [this](firmware::download_result r, const firmware::program_description& checked) {
+                             options,
+                             [this](firmware::download_result r, const firmware::program_description& checked) {
                                  // A file that no longer passes keeps the button off; any other
                                  // ending gives it back.
                                  if (checked.result != firmware::program_check::unreadable)
@@ -118,7 +119,7 @@ void TForm15::download_font(firmware::font_kind kind, const QString& path) {
 // next transfer takes the text off again.
 void TForm15::show_ending(firmware::download_result r) {
     if (r != firmware::download_result::stopped) return;
-    ui_->pb1->setFormat(QStringLiteral("传输已停止"));
+    ui_->pb1->setFormat(ledlink::text_transfer_stopped());
     ui_->pb1->setTextVisible(true);
 }
 

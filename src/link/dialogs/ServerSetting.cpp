@@ -77,7 +77,7 @@ bool TForm19::eventFilter(QObject* watched, QEvent* event) {
 void TForm19::btn_okClick() {
     const relay_login_fields f = fields();
     if (!login_text_fits(f.name) || !login_text_fits(f.password)) {
-        message_box(QStringLiteral("用户名和密码不能超过%1个字符!").arg(max_login_text));
+        message_box(login_too_long_text());
         return;
     }
     if (!terminal_list_) return;

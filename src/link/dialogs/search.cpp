@@ -14,6 +14,7 @@
 #include "link/search_record.h"
 #include "model/Struct.h"
 #include "model/controller_description.h"
+#include "model/message_text.h"
 #include "model/region_layout.h"
 #include "model/services.h"
 #include "ui_search.h"
@@ -23,6 +24,8 @@
 using namespace discovery;
 
 namespace {
+constexpr message_text kNoSearchReplies{"NoSearchReplies", "Cannot receive the search replies: UDP %1",
+                                        u"无法接收搜索应答: UDP %1"};
 constexpr int column_widths[12] = {128, 60, 80, 120, 50, 50, 50, 50, 80, 250, 150, 180};
 }  // namespace
 
@@ -132,7 +135,7 @@ void TForm14::FormShow() {
         pc_address_ = address;
         stat1_panel_[1]->setText(address);
         if (!idpsrvr1_->start(listen_address_, listen_port_))
-            message_box(QStringLiteral("无法接收搜索应答: UDP %1").arg(listen_port_));
+            message_box(language_text_or(kNoSearchReplies).arg(listen_port_));
     }
     // The last showing's close put the link back where it was, so a row still
     // selected from then would point nowhere: each showing starts with the

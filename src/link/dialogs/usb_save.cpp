@@ -184,7 +184,7 @@ void TForm13::btn_firmwareClick() {
         return;
     }
     if (read != firmware::program_check::ok || !firmware::check_byte_ok(summary)) {
-        message_box(read == firmware::program_check::too_large ? QStringLiteral("File size error!")
+        message_box(read == firmware::program_check::too_large ? firmware::file_size_error_text()
                                                                : QStringLiteral("File Type Error!"));
         firmware_path_.clear();
         ui_->edt_firmware->clear();

@@ -1,6 +1,7 @@
 #include "platform/richtext/files.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_failure.h"
 #include "platform/file_names.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/rtf.h"
@@ -49,7 +50,7 @@ bool loadDocumentFile(QTextDocument* doc, const QString& path, QString* error, q
     case DocumentKind::None:
         break;
     }
-    if (error) *error = QStringLiteral("not a text document");
+    if (error) *error = plat::system_reason(plat::kNotTextDocument);
     return false;
 }
 
@@ -74,14 +75,14 @@ bool loadDocumentBytes(QTextDocument* doc, const QByteArray& bytes, const QStrin
     default:
         break;
     }
-    if (error) *error = QStringLiteral("not a .rvt or .rtf document");
+    if (error) *error = plat::system_reason(plat::kNotRvtOrRtf);
     return false;
 }
 
 bool saveDocumentFile(const QTextDocument* doc, const QString& path, QString* error) {
     const QByteArray bytes = documentBytes(doc, path);
     if (bytes.isEmpty()) {
-        if (error) *error = QStringLiteral("documents are saved as .rvt or .rtf");
+        if (error) *error = plat::failure_text(path, plat::kSavedAsRvtOrRtf);
         return false;
     }
     return plat::write_file_atomically(path, bytes, error);

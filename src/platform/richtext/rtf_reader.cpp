@@ -1,9 +1,10 @@
 #include "platform/richtext/document.h"
-#include "platform/richtext/rtf.h"
 #include "platform/richtext/files.h"
+#include "platform/richtext/rtf.h"
 #include "platform/richtext/text_limits.h"
 
 #include "platform/codepage.h"
+#include "platform/file_failure.h"
 #include "platform/gfx/fonts.h"
 
 #include <QFile>
@@ -289,7 +290,7 @@ private:
 void Reader::beginGroup() {
     flushBytes();
     if (stack_.size() >= size_t(kMaxDepth)) {
-        refusal_ = QStringLiteral("RTF groups are nested too deeply");
+        refusal_ = plat::system_reason(plat::kRtfTooDeep);
         return;
     }
     stack_.push_back(g_);
@@ -522,7 +523,7 @@ void Reader::endRow() {
     if (!para_.empty() || !cellParas_.empty()) endCell();
     storedCells_ += qint64(std::max(row_.defs.size(), row_.cells.size()));
     if (tableCells_ + storedCells_ > kMaxTableCells) {
-        refusal_ = QStringLiteral("RTF table is too large");
+        refusal_ = plat::system_reason(plat::kRtfTableTooLarge);
         return;
     }
     tableRows_.push_back(row_);
@@ -542,7 +543,7 @@ void Reader::closeTable() {
     const qint64 cols = std::max<qint64>(1, qint64(columnGrid(it.rows, &left).size()));
     tableCells_ += qint64(it.rows.size()) * cols;
     if (tableCells_ > kMaxTableCells) {
-        refusal_ = QStringLiteral("RTF table is too large");
+        refusal_ = plat::system_reason(plat::kRtfTableTooLarge);
         return;
     }
     if (!it.rows.empty()) items_.push_back(it);
@@ -960,7 +961,7 @@ bool Reader::parse(QString* error) {
     int i = 0;
     while (i < n && d_[i] != '{') ++i;
     if (i >= n || !d_.mid(i, 6).startsWith("{\\rtf")) {
-        if (error) *error = QStringLiteral("not an RTF document");
+        if (error) *error = plat::system_reason(plat::kNotRtf);
         return false;
     }
     int depth = 0;
@@ -1250,8 +1251,7 @@ void Reader::build(QTextCursor& cursor) {
 
 }  // namespace
 
-bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error, RtfPictures pictures,
-             qsizetype maxCharacters) {
+bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error, RtfPictures pictures, qsizetype maxCharacters) {
     Reader reader(rtf, pictures, maxCharacters);
     if (!reader.parse(error)) return false;
     // Only a complete parse replaces the document.

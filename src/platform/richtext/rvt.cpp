@@ -1,6 +1,7 @@
 #include "platform/richtext/rvt.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_failure.h"
 #include "platform/gfx/fonts.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
@@ -121,7 +122,7 @@ public:
     bool parse(Parsed* out, QString* error) {
         const quint16 version = in_.u16();
         if (in_.ok() && (version < 1 || version > kRvtVersion)) {
-            *error = QStringLiteral("document version %1 is not supported").arg(version);
+            *error = plat::system_reason(plat::kRvtVersion).arg(version);
             return false;
         }
         const QString font = in_.str();
@@ -312,9 +313,10 @@ bool fail(QString* error, const QString& text) {
 }
 
 bool parse(const QByteArray& bytes, Parsed* out, QString* error, qsizetype maxCharacters) {
-    if (!bytes.startsWith(kMagic)) return fail(error, QStringLiteral("not a document of this program"));
+    if (!bytes.startsWith(kMagic)) return fail(error, plat::system_reason(plat::kNotRvt));
     QString why;
-    if (!Parser(bytes, maxCharacters).parse(out, &why)) return fail(error, why.isEmpty() ? QStringLiteral("damaged document") : why);
+    if (!Parser(bytes, maxCharacters).parse(out, &why))
+        return fail(error, why.isEmpty() ? plat::system_reason(plat::kDamagedDocument) : why);
     return true;
 }
 

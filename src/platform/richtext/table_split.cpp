@@ -2,6 +2,8 @@
 // merge again for a merged one.
 #include "platform/richtext/table_split.h"
 
+#include "platform/file_failure.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -75,15 +77,12 @@ CellRange splitAlong(QTextTable* t, const Axis& ax, CellRange r, int k) {
 
 }  // namespace
 
-QString tableTooLargeText() { return QStringLiteral("表格太大：文档中的单元格总数不能超过 %1").arg(kMaxTableCells); }
+QString tableTooLargeText() { return plat::system_reason(plat::kTableTooLarge).arg(kMaxTableCells); }
 
 bool splitSelectedCells(QTextCursor& cursor, QTextTable* t, const CellRange& range, int columns, int rows,
                         QString* error) {
     if (columns < 1 || columns > kMaxSplitColumns || rows < 1 || rows > kMaxSplitRows) {
-        if (error)
-            *error = QStringLiteral("拆分的列数须在 1 到 %1 之间，行数须在 1 到 %2 之间")
-                         .arg(kMaxSplitColumns)
-                         .arg(kMaxSplitRows);
+        if (error) *error = plat::system_reason(plat::kSplitOutOfRange).arg(kMaxSplitColumns).arg(kMaxSplitRows);
         return false;
     }
     const qint64 grown = (qint64(t->rows()) + qint64(rows - 1) * range.rows) *

@@ -1,6 +1,7 @@
 // Sheets of ".xls" workbooks, read by the "xls_reader" child.
 #include "platform/xls/spreadsheet.h"
 
+#include "platform/file_failure.h"
 #include "platform/file_names.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ namespace {
 constexpr qint64 kMaxReplyBytes = 16 + qint64(kMaxSheetCells) * 4 + kMaxSheetCharacters * 2 + (1 << 20);
 
 QString formatError() { return QStringLiteral("文件格式错误"); }
-QString passwordText() { return QStringLiteral("文件有密码保护，无法读取"); }
+QString passwordText() { return plat::system_reason(plat::kSheetPassword); }
 
 bool fail(QString* error, const QString& text) {
     if (error) *error = text;
@@ -41,7 +42,7 @@ QString statusText(reply_status status) {
     case reply_status::password:
         return passwordText();
     case reply_status::too_much_text:
-        return QStringLiteral("工作表的文字太多：最多 %1 个字符").arg(kMaxSheetCharacters);
+        return plat::system_reason(plat::kSheetTooMuchText).arg(kMaxSheetCharacters);
     default:
         return formatError();
     }
@@ -85,13 +86,11 @@ bool Workbook::startReadSheet(int index, QString* error) {
     sheet_ = Sheet{};
     int rows = 0, columns = 0;
     if (busy() || !sheetSize(index, &rows, &columns, error)) return fail(error, formatError());
-    if (rows == 0) return fail(error, QStringLiteral("工作表是空的，没有可插入的内容"));
+    if (rows == 0) return fail(error, plat::system_reason(plat::kSheetEmpty));
     if (!sheetFits({rows, columns}))
-        return fail(error, QStringLiteral("工作表太大（%1 行 %2 列）：最多 %3 列、%4 个单元格")
-                               .arg(rows)
-                               .arg(columns)
-                               .arg(kMaxSheetColumns)
-                               .arg(kMaxSheetCells));
+        return fail(
+            error,
+            plat::system_reason(plat::kSheetTooLarge).arg(rows).arg(columns).arg(kMaxSheetColumns).arg(kMaxSheetCells));
     sheet_index_ = index;
     start(step::sheet, {path_, QString::number(index)});
     return true;

@@ -13,15 +13,15 @@ namespace plat {
 
 namespace {
 
-// Opens the archive file at `file` with libzip's flags; on failure the text
-// (with %1 the archive's name, %2 libzip's reason) goes to *error.
-zip_t* openArchive(const QString& file, const QString& name, int flags, const char* text, QString* error) {
+// Opens the archive file at `file` with libzip's flags; on failure
+// "<file>: <reason>" goes to *error.
+zip_t* openArchive(const QString& file, int flags, QString* error) {
     int code = 0;
     zip_t* za = zip_open(QFile::encodeName(file).constData(), flags, &code);
     if (!za) {
         zip_error_t e;
         zip_error_init_with_code(&e, code);
-        fail(error, QString::fromLatin1(text).arg(name, QString::fromLocal8Bit(zip_error_strerror(&e))));
+        fail(error, failure_text(file, zipErrorReason(&e)));
         zip_error_fini(&e);
     }
     return za;
@@ -39,7 +39,7 @@ bool ZipReader::open(const QString& path, QString* error) {
         fail(error, why);
         return false;
     }
-    za_ = openArchive(path, path, ZIP_RDONLY | ZIP_CHECKCONS, "cannot open %1: %2", error);
+    za_ = openArchive(path, ZIP_RDONLY | ZIP_CHECKCONS, error);
     if (!za_) return false;
     const zip_int64_t n = zip_get_num_entries(za_, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
@@ -75,18 +75,18 @@ void ZipReader::setPassword(const QByteArray& password) { password_ = password; 
 
 template <typename Sink> bool ZipReader::stream(int index, Sink&& sink, QString* error) {
     if (!za_ || index < 0 || index >= entries_.size()) {
-        fail(error, QStringLiteral("no such entry"));
+        fail(error, system_reason(kArchiveFailed));
         return false;
     }
     const ZipEntry& e = entries_[index];
     if (e.foreignEncryption) {
-        fail(error, QStringLiteral("%1: the encryption method is not supported").arg(nameText(e.rawName)));
+        fail(error, failure_text(nameText(e.rawName), kEntryEncryption));
         return false;
     }
     zip_file_t* f =
         zip_fopen_index_encrypted(za_, zip_uint64_t(index), 0, password_.isEmpty() ? nullptr : password_.constData());
     if (!f) {
-        fail(error, QStringLiteral("%1: %2").arg(nameText(e.rawName), archiveError(za_)));
+        fail(error, failure_text(nameText(e.rawName), archiveError(za_)));
         return false;
     }
     char buffer[64 * 1024];
@@ -95,15 +95,14 @@ template <typename Sink> bool ZipReader::stream(int index, Sink&& sink, QString*
     for (;;) {
         const zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
         if (n < 0) {
-            fail(error,
-                 QStringLiteral("%1: %2").arg(nameText(e.rawName), QString::fromLocal8Bit(zip_file_strerror(f))));
+            fail(error, failure_text(nameText(e.rawName), zipErrorReason(zip_file_get_error(f))));
             ok = false;
             break;
         }
         if (n == 0) break;
         total += n;
         if (total > e.size) {
-            fail(error, QStringLiteral("%1: more data than the archive announces").arg(nameText(e.rawName)));
+            fail(error, failure_text(nameText(e.rawName), kEntryLonger));
             ok = false;
             break;
         }
@@ -114,7 +113,7 @@ template <typename Sink> bool ZipReader::stream(int index, Sink&& sink, QString*
     }
     zip_fclose(f);
     if (ok && total != e.size) {
-        fail(error, QStringLiteral("%1: less data than the archive announces").arg(nameText(e.rawName)));
+        fail(error, failure_text(nameText(e.rawName), kEntryShorter));
         ok = false;
     }
     return ok;
@@ -123,7 +122,7 @@ template <typename Sink> bool ZipReader::stream(int index, Sink&& sink, QString*
 bool ZipReader::read(int index, QByteArray* out, QString* error, qint64 maxSize) {
     out->clear();
     if (index >= 0 && index < entries_.size() && entries_[index].size > maxSize) {
-        fail(error, QStringLiteral("%1 is too large").arg(nameText(entries_[index].rawName)));
+        fail(error, failure_text(nameText(entries_[index].rawName), kEntryTooLarge));
         return false;
     }
     return stream(

@@ -39,8 +39,7 @@ bool write_at(QIODevice& file, qint64 at, const QByteArray& bytes) {
 // headers of the archive just written, read back from its file.
 bool clear_utf8_name_flags(QIODevice& file, const QString& path, QString* error) {
     auto damaged = [&] {
-        fail(error, file.errorString().isEmpty()
-                        ? failure_text(path, QStringLiteral("the archive made is damaged"))
+        fail(error, file.errorString().isEmpty() ? failure_text(path, kArchiveDamaged)
                         : failure_text(path, file.errorString()));
         return false;
     };
@@ -157,7 +156,7 @@ private:
 
     QString write_failure() const {
         const QIODevice* out = const_cast<AtomicFile&>(file_).device();
-        return failure_text(file_.path(), out ? out->errorString() : QStringLiteral("the file is not open"));
+        return failure_text(file_.path(), out ? out->errorString() : system_reason(kFileNotOpen));
     }
     zip_int64_t failed(int code, const QString& why) {
         zip_error_set(&error_, code, 0);
@@ -182,8 +181,7 @@ bool ZipWriter::create(const QString& path, QString* error) {
         za_ = zip_open_from_source(src, ZIP_CREATE | ZIP_TRUNCATE, &e);
         if (!za_) zip_source_free(src);
     }
-    if (!za_)
-        fail(error, QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(zip_error_strerror(&e))));
+    if (!za_) fail(error, failure_text(path, zipErrorReason(&e)));
     zip_error_fini(&e);
     if (!za_) return false;
     sink_ = std::move(sink);
@@ -211,11 +209,11 @@ bool ZipWriter::setEntryOptions(qint64 index, QString* error) {
 
 bool ZipWriter::canAdd(const QByteArray& rawName, QString* error) const {
     if (!za_) {
-        fail(error, QStringLiteral("no archive is open"));
+        fail(error, system_reason(kArchiveFailed));
         return false;
     }
     if (rawName.isEmpty() || rawName.contains('\0')) {
-        fail(error, QStringLiteral("an entry needs a name"));
+        fail(error, system_reason(kArchiveFailed));
         return false;
     }
     return true;
@@ -224,7 +222,7 @@ bool ZipWriter::canAdd(const QByteArray& rawName, QString* error) const {
 bool ZipWriter::addSource(const QByteArray& rawName, zip_source_t* src, QString* error) {
     const zip_int64_t index = zip_file_add(za_, rawName.constData(), src, ZIP_FL_ENC_GUESS);
     if (index < 0) {
-        fail(error, QStringLiteral("cannot add %1: %2").arg(nameText(rawName), archiveError(za_)));
+        fail(error, failure_text(nameText(rawName), archiveError(za_)));
         zip_source_free(src);
         return false;
     }
@@ -242,7 +240,7 @@ bool ZipWriter::addFile(const QByteArray& rawName, const QString& sourcePath, QS
     }
     zip_source_t* src = zip_source_file(za_, QFile::encodeName(sourcePath).constData(), 0, -1);
     if (!src) {
-        fail(error, QStringLiteral("cannot read %1: %2").arg(sourcePath, archiveError(za_)));
+        fail(error, failure_text(sourcePath, archiveError(za_)));
         return false;
     }
     return addSource(rawName, src, error);
@@ -262,11 +260,11 @@ bool ZipWriter::addData(const QByteArray& rawName, const QByteArray& data, QStri
 
 bool ZipWriter::close(QString* error) {
     if (!za_) {
-        fail(error, QStringLiteral("no archive is open"));
+        fail(error, system_reason(kArchiveFailed));
         return false;
     }
     if (count_ == 0) {
-        fail(error, QStringLiteral("an archive without entries is not written"));
+        fail(error, failure_text(path_, kArchiveEmpty));
         discard();
         return false;
     }
@@ -275,8 +273,7 @@ bool ZipWriter::close(QString* error) {
             za_, 0.001, [](zip_t*, double done, void* self) { static_cast<ZipWriter*>(self)->progress_(done); },
             nullptr, this);
     if (zip_close(za_) < 0) {
-        fail(error, sink_->failure().isEmpty() ? failure_text(path_, archiveError(za_))
-                                               : sink_->failure());
+        fail(error, sink_->failure().isEmpty() ? failure_text(path_, archiveError(za_)) : sink_->failure());
         discard();
         return false;
     }

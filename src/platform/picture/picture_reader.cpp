@@ -80,9 +80,9 @@ QString picture_failure_text(const QString& name, const picture_result& r) {
 
 namespace {
 
-// Children kept for the next reads, and how long they wait for one.
+// Children kept for the next reads.
 constexpr int kPoolSize = 4;
-constexpr int kIdleMs = 30000;
+int g_idle_ms = 0;
 // Address space a child may have gained since its start (heap a large
 // picture left behind) and still be given another picture.
 constexpr qint64 kReuseGrowthKb = qint64(128) << 10;
@@ -125,7 +125,8 @@ public:
 };
 
 // The children between reads, owned by the thread of the application (the
-// window's); ended after kIdleMs without a read and with the application.
+// window's); ended after the idle limit without a read and with the
+// application.
 class reader_pool : public QObject {
 public:
     explicit reader_pool(QObject* parent) : QObject(parent) {
@@ -155,7 +156,7 @@ public:
     void give(std::unique_ptr<reader_process> p) {
         if (int(idle_.size()) >= kPoolSize) return;
         idle_.push_back(std::move(p));
-        idle_timer_.start(kIdleMs);
+        idle_timer_.start(g_idle_ms > 0 ? g_idle_ms : kPictureIdleMs);
     }
 
     void end_all() {
@@ -167,6 +168,8 @@ private:
     std::vector<std::unique_ptr<reader_process>> idle_;
     QTimer idle_timer_;
 };
+
+void set_picture_idle_limit(int ms) { g_idle_ms = std::max(0, ms); }
 
 void end_idle_picture_readers() {
     if (reader_pool* pool = reader_pool::here()) pool->end_all();

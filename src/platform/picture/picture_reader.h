@@ -2,7 +2,7 @@
 // Every picture the program shows is decoded by a child program
 // "picture_reader" beside it (or the one $LED_PICTURE_READER names), never in
 // the program itself. A few children serve reads in turn: started when first
-// needed, kept for the next reads (at most four), ended after 30 seconds
+// needed, kept for the next reads (at most four), ended after kPictureIdleMs
 // without one and with the application; a child also ends when its standard
 // input closes, so none outlives the program. Before each request a child
 // limits itself: its address space to what it uses then plus
@@ -52,6 +52,10 @@ void set_picture_wall_limit(int ms);
 int picture_cpu_limit();
 // Ends the idle children now (the next read starts another).
 void end_idle_picture_readers();
+// How long an idle child waits for another read: kPictureIdleMs, or what was
+// set here last (0 puts back the default).
+constexpr int kPictureIdleMs = 30000;
+void set_picture_idle_limit(int ms);
 
 struct picture_request {
     QString path;      // the picture file; empty: `bytes` are the picture

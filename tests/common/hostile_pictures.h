@@ -9,26 +9,19 @@
 
 namespace hostile {
 
-inline void be32(QByteArray& b, quint32 v) {
-    char c[4];
-    qToBigEndian(v, c);
-    b.append(c, 4);
+template <typename T>
+void put(QByteArray& b, T v, bool bigEndian) {
+    char c[sizeof(T)];
+    if (bigEndian)
+        qToBigEndian(v, c);
+    else
+        qToLittleEndian(v, c);
+    b.append(c, sizeof(T));
 }
-inline void be16(QByteArray& b, quint16 v) {
-    char c[2];
-    qToBigEndian(v, c);
-    b.append(c, 2);
-}
-inline void le32(QByteArray& b, quint32 v) {
-    char c[4];
-    qToLittleEndian(v, c);
-    b.append(c, 4);
-}
-inline void le16(QByteArray& b, quint16 v) {
-    char c[2];
-    qToLittleEndian(v, c);
-    b.append(c, 2);
-}
+inline void be32(QByteArray& b, quint32 v) { put(b, v, true); }
+inline void be16(QByteArray& b, quint16 v) { put(b, v, true); }
+inline void le32(QByteArray& b, quint32 v) { put(b, v, false); }
+inline void le16(QByteArray& b, quint16 v) { put(b, v, false); }
 
 // A genuine 1-bit picture of 10000 x 20000 (25 MB): 800 MB at 4 bytes a pixel.
 inline QByteArray hugePbm() {

@@ -151,6 +151,26 @@ TEST(PictureReaders, AnAnswerBeyondTheRequestEndsTheChild) {
     EXPECT_TRUE(children(QByteArray()).isEmpty());
 }
 
+// A reader that does not start fails the read, waited for or not.
+TEST(PictureReaders, AReaderThatDoesNotStartFailsTheRead) {
+    QTemporaryDir dir;
+    const QString png = stillPicture(dir);
+    qputenv("LED_PICTURE_READER", dir.filePath("missing").toLocal8Bit());
+    QImage frame;
+    const plat::picture_result r = plat::read_picture(requestFor(png), &frame);
+    plat::PictureJob job(requestFor(png));
+    bool finished = false;
+    QObject::connect(&job, &plat::PictureJob::finished, [&] { finished = true; });
+    job.start();
+    qunsetenv("LED_PICTURE_READER");
+    EXPECT_EQ(r.status, plat::picture_status::failed);
+    EXPECT_TRUE(r.detail.contains(QLatin1String("does not start"))) << r.detail.toStdString();
+    EXPECT_FALSE(finished);  // never inside start()
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished; }));
+    EXPECT_EQ(job.result().status, plat::picture_status::failed);
+    EXPECT_TRUE(job.frames().empty());
+}
+
 // Off the window's thread a read starts a child of its own, which ends with
 // the read; the window's idle child is not touched.
 TEST(PictureReaders, AReadOffTheWindowsThreadHasAChildOfItsOwn) {

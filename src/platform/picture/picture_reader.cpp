@@ -98,13 +98,13 @@ qint64 address_space_kb(qint64 pid) {
 }  // namespace
 
 // One reader child; serves one request at a time.
-class reader_process {
+class reader_process : public QObject {
 public:
     reader_process() : program_(reader_program()) {
         process_.setStandardErrorFile(QProcess::nullDevice());
         process_.start(program_, QStringList());
     }
-    ~reader_process() { end(); }
+    ~reader_process() override { end(); }
     void end() {
         if (process_.state() == QProcess::NotRunning) return;
         process_.kill();
@@ -123,6 +123,14 @@ public:
     qint64 idleKb_ = -1;  // from its hello; -1 until that came
     qint32 requests_ = 0;
 };
+
+// Ends a child. `later`: from within one of its own signals, so that the
+// object goes once the signal has returned.
+void dispose(std::unique_ptr<reader_process> p, bool later) {
+    if (!p) return;
+    p->end();
+    if (later) p.release()->deleteLater();
+}
 
 // The children between reads, owned by the thread of the application (the
 // window's); ended after the idle limit without a read and with the
@@ -153,8 +161,8 @@ public:
         return std::make_unique<reader_process>();
     }
 
-    void give(std::unique_ptr<reader_process> p) {
-        if (int(idle_.size()) >= kPoolSize) return;
+    void give(std::unique_ptr<reader_process> p, bool later) {
+        if (int(idle_.size()) >= kPoolSize) return dispose(std::move(p), later);
         idle_.push_back(std::move(p));
         idle_timer_.start(g_idle_ms > 0 ? g_idle_ms : kPictureIdleMs);
     }
@@ -257,15 +265,14 @@ public:
         if (!detail.isEmpty() || status != picture_status::ok) result_.detail = detail;
         if (child_ && listener_) child_->process_.disconnect(listener_);
         if (answered && pool_ && child_->reusable())
-            pool_->give(std::move(child_));
+            pool_->give(std::move(child_), listener_ != nullptr);
         else
             end();
     }
 
-    void end() {
-        if (child_) child_->end();
-        child_.reset();
-    }
+    // A child read from the event loop goes once the signal that ended it
+    // has returned.
+    void end() { dispose(std::move(child_), listener_ != nullptr); }
 
     bool past_wall() const { return clock_.elapsed() >= wall_; }
     qint64 wall_left() const { return std::max<qint64>(0, wall_ - clock_.elapsed()); }

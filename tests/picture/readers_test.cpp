@@ -1,6 +1,6 @@
 // The picture reader children: one serves reads in turn, synchronous and
-// asynchronous, files and documents' pictures; one that failed in any way
-// serves no other; idle ones end; a read off the window's thread has a child
+// asynchronous, files and documents' pictures; one that failed in any way,
+// or grew, serves no other; idle ones end; a read off the window's thread has a child
 // of its own; a child ends when its input closes and refuses a request
 // beyond its limits.
 #include <QBuffer>
@@ -130,6 +130,28 @@ TEST(PictureReaders, AChildThatFailedServesNoOtherRead) {
         ASSERT_TRUE(readsGreen(png));
         EXPECT_FALSE(children().intersects(before));
     }
+}
+
+// A child whose address space has grown well past its size at start (here a
+// GIF of 4096 x 4096 kept for the next frame, 64 MB) reads no other picture;
+// one that read a small picture does.
+TEST(PictureReaders, AChildThatGrewServesNoOtherRead) {
+    QTemporaryDir dir;
+    const QString png = stillPicture(dir);
+    const QString gif = dir.filePath("large.gif");
+    ASSERT_TRUE(testsupport::writeFile(gif, hostile::gifLzwBomb(4096)));
+    plat::end_idle_picture_readers();
+    plat::set_picture_reuse_growth(32 << 10);
+    ASSERT_TRUE(readsGreen(png));
+    const QSet<qint64> before = children();
+    ASSERT_EQ(before.size(), 1);
+    plat::picture_request r = requestFor(gif);
+    QImage frame;
+    EXPECT_TRUE(plat::read_picture(r, &frame).ok());
+    EXPECT_TRUE(children().isEmpty());
+    ASSERT_TRUE(readsGreen(png));
+    EXPECT_FALSE(children().intersects(before));
+    plat::set_picture_reuse_growth(0);
 }
 
 // A reader that writes more than the reply it was asked for can hold is

@@ -83,9 +83,7 @@ namespace {
 // Children kept for the next reads.
 constexpr int kPoolSize = 4;
 int g_idle_ms = 0;
-// Address space a child may have gained since its start (heap a large
-// picture left behind) and still be given another picture.
-constexpr qint64 kReuseGrowthKb = qint64(128) << 10;
+qint64 g_reuse_growth_kb = 0;
 
 qint64 address_space_kb(qint64 pid) {
     QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
@@ -115,7 +113,7 @@ public:
         if (process_.state() != QProcess::Running || process_.bytesAvailable() > 0 || idleKb_ < 0) return false;
         if (program_ != reader_program()) return false;
         const qint64 now = address_space_kb(process_.processId());
-        return now >= 0 && now <= idleKb_ + kReuseGrowthKb;
+        return now >= 0 && now <= idleKb_ + (g_reuse_growth_kb > 0 ? g_reuse_growth_kb : kPictureReuseGrowthKb);
     }
 
     QProcess process_;
@@ -178,6 +176,8 @@ private:
 };
 
 void set_picture_idle_limit(int ms) { g_idle_ms = std::max(0, ms); }
+
+void set_picture_reuse_growth(qint64 kb) { g_reuse_growth_kb = std::max<qint64>(0, kb); }
 
 void end_idle_picture_readers() {
     if (reader_pool* pool = reader_pool::here()) pool->end_all();

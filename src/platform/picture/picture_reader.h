@@ -56,6 +56,11 @@ void end_idle_picture_readers();
 // set here last (0 puts back the default).
 constexpr int kPictureIdleMs = 30000;
 void set_picture_idle_limit(int ms);
+// How far a child's address space may have grown since its start (heap a
+// large picture left behind) for it to read another picture:
+// kPictureReuseGrowthKb, or what was set here last (0 puts back the default).
+constexpr qint64 kPictureReuseGrowthKb = qint64(128) << 10;
+void set_picture_reuse_growth(qint64 kb);
 
 struct picture_request {
     QString path;      // the picture file; empty: `bytes` are the picture

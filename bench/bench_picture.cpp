@@ -1,10 +1,11 @@
 // deps: model_picture
 // Picture loading as the region preview and the page writer use it: a photo
 // decoded, scaled to a region and evened out, and the two pixel steps alone;
-// and each hostile picture (a few hundred bytes announcing gigabytes, a GIF
-// of 3000 large frames, honest streams of 14000 x 14000 pixels) as a region
-// shows it, with the peak memory of the program and of the picture reader
-// child that decodes it.
+// and each hostile picture (a few hundred bytes announcing gigabytes, GIFs
+// of many large frames, honest streams of 14000 x 14000 pixels, decodes that
+// run away) as a region shows it, in a program of its own, with the peak
+// memory of that program and of the picture reader child that decodes it.
+#include "hostile_pictures.h"
 #include "model/picture/picture.h"
 
 #include <QFile>
@@ -128,9 +129,18 @@ probe_run load_in_probe(const QString& file, int frame) {
 }
 
 // Time (manual, the probe's own) and memory of one hostile file; result is
-// what load_image_file gave (0 for a refused or a still picture).
-void BM_HostilePicture(benchmark::State& state, const char* name, int frame) {
-    const QString file = QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/bad-inputs/") + QString::fromLatin1(name);
+// what load_image_file gave (0 for a refused or a still picture). A file
+// that is not among the fixtures is made by `make` first.
+void BM_HostilePicture(benchmark::State& state, const char* name, int frame, QByteArray (*make)()) {
+    QString file = QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/bad-inputs/") + QString::fromLatin1(name);
+    if (make) {
+        file = folder().filePath(QString::fromLatin1(name));
+        QFile out(file);
+        if (!out.exists() && (!out.open(QIODevice::WriteOnly) || out.write(make()) < 0)) {
+            state.SkipWithError("cannot write the picture");
+            return;
+        }
+    }
     long peak = 0, growth = 0, child = 0;
     double child_cpu = 0;
     int result = -2;
@@ -153,31 +163,51 @@ void BM_HostilePicture(benchmark::State& state, const char* name, int frame) {
     state.counters["child_peak_MB"] = double(child) / 1024;
     state.counters["child_cpu_s"] = child_cpu;
 }
+
+QByteArray iconOfPngBomb() {
+    QFile f(QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/bad-inputs/png-zlib-14000-square-in-24kb.png"));
+    return f.open(QIODevice::ReadOnly) ? hostile::iconAround(f.readAll()) : QByteArray();
+}
+QByteArray gifFramesRunaway() { return hostile::gifLzwBomb(4000, 31); }
+QByteArray gifBomb() { return hostile::gifLzwBomb(); }
+
 // The hostile inputs, a GIF at its last frame.
 const struct {
     const char* label;
     const char* file;
     int frame;
+    QByteArray (*make)();  // null: a fixture
 } kHostile[] = {
-    {"jpeg_291_bytes", "jpeg-announces-14142-square-in-291-bytes.jpg", 0},
-    {"jpeg_progressive", "jpeg-progressive-announces-14142-square.jpg", 0},
-    {"jpeg_progressive_3000_scans", "jpeg-progressive-3000-scans-in-42kb.jpg", 0},
-    {"bmp_822_bytes", "bmp-announces-14142-square-in-822-bytes.bmp", 0},
-    {"gif_comment_padding", "gif-comment-padding-announces-14142-square.gif", 0},
-    {"gif_3000_frames_last", "gif-3000-frames-of-4000-square-in-69kb.gif", 2999},
-    {"gif_no_size", "gif-announces-no-size.gif", 0},
-    {"png_text_2gb", "png-text-chunk-claims-2gb.png", 0},
-    {"bmp_rle8_14000", "bmp-rle8-announces-14000-square-in-1080-bytes.bmp", 0},
-    {"jpeg_multiscan_14142", "jpeg-sequential-multiscan-14142-square-in-137-bytes.jpg", 0},
-    {"jpeg2000_named_png_14000", "jpeg2000-named-png-14000-square-in-104-bytes.png", 0},
-    {"png_zlib_14000", "png-zlib-14000-square-in-24kb.png", 0},
-    {"tiff_deflate_14000", "tiff-deflate-14000-square-in-260-bytes.tif", 0},
+    {"jpeg_291_bytes", "jpeg-announces-14142-square-in-291-bytes.jpg", 0, nullptr},
+    {"jpeg_progressive", "jpeg-progressive-announces-14142-square.jpg", 0, nullptr},
+    {"jpeg_progressive_3000_scans", "jpeg-progressive-3000-scans-in-42kb.jpg", 0, nullptr},
+    {"bmp_822_bytes", "bmp-announces-14142-square-in-822-bytes.bmp", 0, nullptr},
+    {"gif_comment_padding", "gif-comment-padding-announces-14142-square.gif", 0, nullptr},
+    {"gif_3000_frames_last", "gif-3000-frames-of-4000-square-in-69kb.gif", 2999, nullptr},
+    {"gif_no_size", "gif-announces-no-size.gif", 0, nullptr},
+    {"png_text_2gb", "png-text-chunk-claims-2gb.png", 0, nullptr},
+    {"bmp_rle8_14000", "bmp-rle8-announces-14000-square-in-1080-bytes.bmp", 0, nullptr},
+    {"jpeg_multiscan_cmyk_14142", "jpeg-sequential-multiscan-14142-square-in-137-bytes.jpg", 0, nullptr},
+    {"jpeg2000_named_png_14000", "jpeg2000-named-png-14000-square-in-104-bytes.png", 0, nullptr},
+    {"png_zlib_14000", "png-zlib-14000-square-in-24kb.png", 0, nullptr},
+    {"tiff_deflate_14000", "tiff-deflate-14000-square-in-260-bytes.tif", 0, nullptr},
+    {"jpeg_multiscan_ycbcr_14142", "jpeg-ycbcr-multiscan.jpg", 0, hostile::jpegYcbcrMultiscan},
+    {"jpeg_95_refinement_scans", "jpeg-refinement-runaway.jpg", 0, hostile::jpegRefinementRunaway},
+    {"tiff_lzw_rgb_14000", "tiff-lzw-14000.tif", 0, hostile::tiffLzwBomb},
+    {"tiff_packbits_14000", "tiff-packbits-14000.tif", 0, hostile::tiffPackBitsBomb},
+    {"tiff_strip_claims_196mb", "tiff-strip-claims.tif", 0, hostile::tiffStripClaimsHugeSize},
+    {"gif_lzw_14000", "gif-lzw-14000.gif", 0, gifBomb},
+    {"gif_31_frames_4000_last", "gif-31-frames-4000.gif", 30, gifFramesRunaway},
+    {"ico_png_bomb", "png-bomb-inside.ico", 0, iconOfPngBomb},
+    {"jpeg2000_65535_tiles", "jpeg2000-tiles.png", 0, hostile::jpeg2000Tiles},
+    {"sun_raster_rle_14000", "sun-raster-rle-14000.bmp", 0, hostile::sunRasterRle},
+    {"pbm_10000x20000", "genuine-pbm-10000x20000.png", 0, hostile::hugePbm},
 };
 
 [[maybe_unused]] const bool kHostileRegistered = [] {
     for (const auto& h : kHostile)
         benchmark::RegisterBenchmark((std::string("BM_HostilePicture/") + h.label).c_str(), BM_HostilePicture, h.file,
-                                     h.frame)
+                                     h.frame, h.make)
             ->UseManualTime()
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);

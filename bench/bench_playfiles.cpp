@@ -1,8 +1,15 @@
-// deps: render model model_borders platform
+// deps: render model model_borders platform platform_richtext
 // Writes every program file, item and bundle of a 12-program screen: each
 // program with a program border, spoken text and three regions (dynamic text
-// with its own border, dynamic drawing, festival).
+// with its own border, dynamic drawing, festival). And what Send writes for
+// a project of 100 ordinary pictures: 10 programs, each an image/text region
+// of 8 picture files and a document holding 2 pictures.
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <benchmark/benchmark.h>
 
 #include "screen_bundles.h"
@@ -10,7 +17,10 @@
 #include "model/Struct.h"
 #include "model/borders/borders.h"
 #include "model/services.h"
+#include "model/list_ops.h"
 #include "platform/apppaths.h"
+#include "platform/richtext/document.h"
+#include "platform/richtext/rvt.h"
 #include "render/generation.h"
 
 namespace {
@@ -46,5 +56,49 @@ void build_screen() {
 
 void BM_WriteScreenBundles(benchmark::State& state) { bench::run_screen_bundles(state, build_screen, 12); }
 BENCHMARK(BM_WriteScreenBundles)->Unit(benchmark::kMillisecond);
+
+QImage photo(int w, int h, int seed) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb((x * 7 + seed) & 255, (y * 3 + seed) & 255, (x + y) & 255));
+    return img;
+}
+
+void build_picture_screen() {
+    screen_struct* screen = bench::fresh_screen(256, 64, 2, 10, 1);
+    const QString folder = plat::programFolder();
+    static const char* const formats[] = {"png", "jpg", "bmp", "tif"};
+    for (int k = 0; k < 10; ++k) {
+        add_program(screen);
+        add_window(screen, REGION_IMAGE_TEXT);
+        window_struct* r = screen->play_list->current_program->current_region;
+        r->Panel_Left = 0;
+        r->Panel_Top = 0;
+        r->Panel_Width = 128;
+        r->Panel_Height = 64;
+        for (int i = 0; i < 8; ++i) {
+            const char* format = formats[i % 4];
+            const QString file = folder + QStringLiteral("p%1_%2.%3").arg(k).arg(i).arg(QLatin1String(format));
+            QImageWriter(file, format).write(photo(320, 200, k * 8 + i));
+            add_file(screen, file);
+        }
+        QTextDocument doc;
+        richtext::setupDocument(&doc);
+        QTextCursor c(&doc);
+        for (int i = 0; i < 2; ++i) {
+            QByteArray png;
+            QBuffer buf(&png);
+            buf.open(QIODevice::WriteOnly);
+            photo(60, 20, k * 2 + i).save(&buf, "PNG");
+            richtext::insertPicture(c, png);
+        }
+        const QString document = folder + QStringLiteral("d%1.rvt").arg(k);
+        richtext::saveRvtFile(&doc, document);
+        add_file(screen, document);
+    }
+}
+
+void BM_WritePictureBundles(benchmark::State& state) { bench::run_screen_bundles(state, build_picture_screen, 10); }
+BENCHMARK(BM_WritePictureBundles)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,14 @@
 // deps: platform_richtext platform_gfx platform
 // Lays out and draws 100 pages of mixed Chinese and Latin text in several
-// fonts, sizes and colours, as the page renderer does for a text item.
+// fonts, sizes and colours, as the page renderer does for a text item; and
+// reads a document of 20 pictures, each decoded by the picture reader.
 #include "platform/gfx/canvas.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/paginator.h"
 #include "platform/richtext/rtf.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -63,6 +66,28 @@ void BM_RtfRoundTrip(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RtfRoundTrip)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRtfOf20Pictures(benchmark::State& state) {
+    QTextDocument doc;
+    richtext::setupDocument(&doc);
+    QTextCursor c(&doc);
+    for (int i = 0; i < 20; ++i) {
+        QImage img(120, 40, QImage::Format_RGB32);
+        img.fill(qRgb(i * 12, 255 - i * 12, 90));
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        richtext::insertPicture(c, png);
+    }
+    const QByteArray rtf = richtext::writeRtf(&doc);
+    for (auto _ : state) {
+        QTextDocument back;
+        richtext::readRtf(&back, rtf);
+        benchmark::DoNotOptimize(back.characterCount());
+    }
+}
+BENCHMARK(BM_ReadRtfOf20Pictures)->Unit(benchmark::kMillisecond);
 
 // The editor's table of 100 rows and 10 columns with text in every cell,
 // written as RTF, read back and laid out: each step once per document, not

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include "model/picture/picture.h"
+#include "platform/picture/picture_reader.h"
 
 namespace {
 long peak_kb() {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     const auto t0 = std::chrono::steady_clock::now();
     const int result = load_image_file(QString::fromLocal8Bit(argv[1]), std::atoi(argv[2]), &target, 256, 128);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    plat::end_idle_picture_readers();  // reaped, so that they count below
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
     const double child_cpu = double(children.ru_utime.tv_sec + children.ru_stime.tv_sec) +

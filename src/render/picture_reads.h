@@ -1,7 +1,7 @@
 #pragma once
-// The pictures region previews are waiting for: each read by the picture
+// The pictures region previews are waiting for: each read by a picture
 // reader child (plat::PictureJob) while the window goes on, at most
-// kMaxRunning children at once, the others queued. One read per key (the
+// kMaxRunning reads at once, the others queued. One read per key (the
 // file's identity and the size and frame shown): asking again while it is
 // under way starts nothing. `done` is called from the event loop once a
 // read is over, whatever its outcome; clear() and the destructor drop what

@@ -11,10 +11,12 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A loaded machine may take seconds to start the picture reader, and on
-    // a shared host a child's CPU time swells several times over (stolen
-    // time is counted to it): the tests give the reader a generous wall
-    // limit and more CPU time, which still bounds the hostile pictures.
+    // On a loaded host a picture reader's CPU time for one request swells
+    // several times over (the page faults of a large decode count to it):
+    // under ctest -j8 a picture that takes 0.6 s alone was ended at 2 s.
+    // The tests give the reader more CPU time and a wall limit above it,
+    // which still bound the hostile pictures; one test holds a runaway
+    // decode to the product's 2 seconds.
     if (qEnvironmentVariableIsEmpty("LED_PICTURE_WALL_MS")) qputenv("LED_PICTURE_WALL_MS", "60000");
     if (qEnvironmentVariableIsEmpty("LED_PICTURE_CPU_SECONDS")) qputenv("LED_PICTURE_CPU_SECONDS", "8");
     QApplication app(argc, argv);

@@ -8,9 +8,9 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
+#include "hostile_pictures.h"
 #include "model/picture/picture.h"
 #include "picture_canvas.h"
 #include "platform/picture/picture_reader.h"
@@ -21,70 +21,10 @@ using namespace ptest;
 
 namespace {
 
-void be32(QByteArray& b, quint32 v) {
-    char c[4];
-    qToBigEndian(v, c);
-    b.append(c, 4);
-}
-void be16(QByteArray& b, quint16 v) {
-    char c[2];
-    qToBigEndian(v, c);
-    b.append(c, 2);
-}
-
-// A genuine 1-bit picture of 10000 x 20000 (25 MB): 800 MB at 4 bytes a pixel.
-QByteArray hugePbm() {
-    QByteArray b("P4\n10000 20000\n");
-    QByteArray row(1250, '\0');
-    for (int x = 0; x < row.size(); x += 2) row[x] = char(0xF0);
-    b.reserve(b.size() + row.size() * 20000);
-    for (int y = 0; y < 20000; ++y) b += row;
-    return b;
-}
-
-// A Sun raster of 14000 x 14000 in 8 bits, every pixel there as runs of 256.
-QByteArray sunRasterRle() {
-    const qint64 pixels = qint64(14000) * 14000;
-    const qint64 runs = pixels / 256;
-    QByteArray b;
-    for (quint32 v : {0x59A66A95u, 14000u, 14000u, 8u, quint32(runs * 3), 2u, 0u, 0u}) be32(b, v);
-    b.reserve(b.size() + runs * 3);
-    for (qint64 i = 0; i < runs; ++i) b.append("\x80\xFF\x07", 3);
-    return b;
-}
-
-// A JPEG-2000 code stream of 255 x 257 pixels in tiles of one pixel (65,535
-// of them), each of 64 components, with no tile data.
-QByteArray jpeg2000Tiles() {
-    QByteArray b("\xFF\x4F\xFF\x51", 4);
-    be16(b, 38 + 3 * 64);
-    be16(b, 0);
-    for (quint32 v : {255u, 257u, 0u, 0u, 1u, 1u, 0u, 0u}) be32(b, v);
-    be16(b, 64);
-    for (int c = 0; c < 64; ++c) b.append("\x07\x01\x01", 3);
-    b.append("\xFF\x52", 2);  // COD: no decomposition
-    be16(b, 12);
-    b.append("\x00\x00\x00\x01\x00\x00\x04\x04\x00\x01", 10);
-    b.append("\xFF\x5C", 2);  // QCD: no quantisation
-    be16(b, 4);
-    b.append("\x40\x40", 2);
-    b.append("\xFF\xD9", 2);
-    return b;
-}
-
 // An icon whose one picture is the PNG zlib bomb.
 QByteArray pngInIcon() {
     QFile f(testsupport::fixture("bad-inputs/png-zlib-14000-square-in-24kb.png"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray png = f.readAll();
-    QByteArray b("\x00\x00\x01\x00\x01\x00", 6);
-    b.append("\x00\x00\x00\x00\x01\x00\x20\x00", 8);
-    char le[4];
-    qToLittleEndian<quint32>(quint32(png.size()), le);
-    b.append(le, 4);
-    qToLittleEndian<quint32>(22, le);
-    b.append(le, 4);
-    return b + png;
+    return f.open(QIODevice::ReadOnly) ? hostile::iconAround(f.readAll()) : QByteArray();
 }
 
 struct reader_named {
@@ -98,22 +38,28 @@ struct reader_named {
 // frames: refused with the file named, or read at the size shown.
 TEST(PictureBudget, HostilePicturesOfEveryFormatAreRefusedOrReadAtTheSizeShown) {
     QTemporaryDir dir;
+    enum outcome { read, refused };
     const struct {
         const char* name;  // the file as the region has it
         QByteArray bytes;  // empty: the fixture of that name
-        bool read;         // shown (true) or refused
+        outcome expected;
         // Kept in the format they decode to (8 or 1 bits a pixel), some
         // honest 14000 x 14000 pictures fit the budget and are shown.
     } cases[] = {
-        {"bmp-rle8-announces-14000-square-in-1080-bytes.bmp", {}, true},
-        {"jpeg-sequential-multiscan-14142-square-in-137-bytes.jpg", {}, false},
-        {"jpeg2000-named-png-14000-square-in-104-bytes.png", {}, false},
-        {"png-zlib-14000-square-in-24kb.png", {}, true},
-        {"tiff-deflate-14000-square-in-260-bytes.tif", {}, false},
-        {"png-bomb-inside.ico", pngInIcon(), true},
-        {"jpeg2000-65535-tiles-64-components.png", jpeg2000Tiles(), false},
-        {"sun-raster-rle-14000-square.bmp", sunRasterRle(), false},
-        {"genuine-pbm-10000x20000.png", hugePbm(), true},
+        {"bmp-rle8-announces-14000-square-in-1080-bytes.bmp", {}, read},
+        {"jpeg-sequential-multiscan-14142-square-in-137-bytes.jpg", {}, refused},  // CMYK
+        {"jpeg-ycbcr-multiscan-14142-square-in-118-bytes.jpg", hostile::jpegYcbcrMultiscan(), refused},
+        {"jpeg2000-named-png-14000-square-in-104-bytes.png", {}, refused},
+        {"png-zlib-14000-square-in-24kb.png", {}, read},
+        {"tiff-deflate-14000-square-in-260-bytes.tif", {}, refused},
+        {"tiff-lzw-rgb-14000-square.tif", hostile::tiffLzwBomb(), refused},
+        {"tiff-packbits-grey-14000-square.tif", hostile::tiffPackBitsBomb(), read},
+        {"tiff-strip-claims-196mb-in-150-bytes.tif", hostile::tiffStripClaimsHugeSize(), refused},
+        {"gif-lzw-14000-square.gif", hostile::gifLzwBomb(), refused},
+        {"png-bomb-inside.ico", pngInIcon(), read},
+        {"jpeg2000-65535-tiles-64-components.png", hostile::jpeg2000Tiles(), refused},
+        {"sun-raster-rle-14000-square.bmp", hostile::sunRasterRle(), refused},
+        {"genuine-pbm-10000x20000.png", hostile::hugePbm(), read},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,17 +77,41 @@ TEST(PictureBudget, HostilePicturesOfEveryFormatAreRefusedOrReadAtTheSizeShown) 
             ++walked;
             return true;
         });
-        if (c.read) {
+        const bool shown = c.expected == read;
+        if (shown) {
             EXPECT_TRUE(why.isEmpty()) << why.toStdString();
             EXPECT_FALSE(untouched(target));
-            EXPECT_EQ(handed, 1);
         } else {
             EXPECT_TRUE(untouched(target)) << "read: " << why.toStdString();
             EXPECT_TRUE(why.contains(file)) << why.toStdString();
-            EXPECT_EQ(handed, 0);
-            EXPECT_EQ(walked, 0);
         }
+        EXPECT_EQ(handed, shown ? 1 : 0);
+        EXPECT_EQ(walked, shown ? 1 : 0);
     }
+}
+
+// A decode that runs away is ended by the child's CPU bound of 2 seconds,
+// which counts that request alone, whatever its child has done before.
+TEST(PictureBudget, TheCpuBoundEndsARunawayDecode) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("runaway.jpg");
+    ASSERT_TRUE(testsupport::writeFile(file, hostile::jpegRefinementRunaway()));
+    const QByteArray before = qgetenv("LED_PICTURE_CPU_SECONDS");
+    qputenv("LED_PICTURE_CPU_SECONDS", QByteArray::number(plat::kPictureCpuSeconds));
+    plat::picture_request request;
+    request.path = file;
+    request.shown = QSize(64, 64);
+    request.wall_ms = 120000;  // the CPU bound comes first
+    QImage frame;
+    const plat::picture_result r = plat::read_picture(request, &frame);
+    if (before.isEmpty())
+        qunsetenv("LED_PICTURE_CPU_SECONDS");
+    else
+        qputenv("LED_PICTURE_CPU_SECONDS", before);
+    EXPECT_EQ(r.status, plat::picture_status::out_of_time) << r.detail.toStdString();
+    EXPECT_EQ(r.detail, QStringLiteral("CPU time limit"));
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(plat::picture_failure_text(file, r).contains(QLatin1String("2")));
 }
 
 // What the child hands back is what decoding in the program gave before,

@@ -1,20 +1,30 @@
 #pragma once
-// Every picture the program shows is decoded by the child program
+// Every picture the program shows is decoded by a child program
 // "picture_reader" beside it (or the one $LED_PICTURE_READER names), never in
-// the program itself. Before the child touches the picture it limits itself:
-// its address space to what it uses then plus kPictureMemoryBudget, its CPU
-// time to kPictureCpuSeconds (the kernel ends it past that), no core file.
-// It hands back only the frames at the size asked for, so the program never
-// holds a picture larger than it shows; whatever a file's headers or data
-// claim, a read costs the program no more than that.
+// the program itself. A few children serve reads in turn: started when first
+// needed, kept for the next reads (at most four), ended after kPictureIdleMs
+// without one and with the application; a child also ends when its standard
+// input closes, so none outlives the program. Before each request a child
+// limits itself: its address space to what it uses then plus
+// kPictureMemoryBudget, its CPU time for the request to picture_cpu_limit()
+// (a timer whose signal ends it), no core file. It hands back only the
+// frames at the size asked for, so the program never holds a picture larger
+// than it shows; whatever a file's headers or data claim, a read costs the
+// program no more than that.
 //
-// The program waits for the child at most the wall limit (picture_wall_limit,
-// a little above the CPU limit; settable for slow test machines), then ends
-// it and refuses the picture. A synchronous read (picture_read) waits without
-// an event loop, in slices of at most kPictureSliceMs, asking its caller
-// between slices (from kPictureFirstAskMs on) whether to go on; an asynchronous one (PictureJob) reports
-// through finished(). Either way, whatever the outcome, the child is gone
-// when the read is over or its object is destroyed.
+// A child that ran out of memory, was ended, crashed, answered what was not
+// asked, or whose address space has grown well past what it used when it
+// started, serves no other read. The program waits for a read at most the
+// wall limit (picture_wall_limit, a little above the CPU limit; settable for
+// slow test machines), then ends its child and refuses the picture. A
+// synchronous read (picture_read) waits without an event loop, in slices of
+// at most kPictureSliceMs, asking its caller between slices (from
+// kPictureFirstAskMs on) whether to go on; an asynchronous one (PictureJob)
+// reports through finished(). Either way, whatever the outcome, the child is
+// back among the idle ones or gone when the read is over or its object is
+// destroyed. Reads on a thread other than the application's each start a
+// child of their own (that thread needs Qt's event dispatcher, as any
+// QThread has) and end it after the read.
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -37,10 +47,20 @@ constexpr int kPictureFirstAskMs = 100;
 // back the default).
 int picture_wall_limit();
 void set_picture_wall_limit(int ms);
-// The CPU seconds the child allows itself: kPictureCpuSeconds, or, for test
-// machines whose CPU time swells under a shared host, 1 to 60 seconds from
-// $LED_PICTURE_CPU_SECONDS.
+// The CPU seconds a child allows itself for one request: kPictureCpuSeconds,
+// or 1 to 60 seconds from $LED_PICTURE_CPU_SECONDS (read at each request).
 int picture_cpu_limit();
+// Ends the idle children now (the next read starts another).
+void end_idle_picture_readers();
+// How long an idle child waits for another read: kPictureIdleMs, or what was
+// set here last (0 puts back the default).
+constexpr int kPictureIdleMs = 30000;
+void set_picture_idle_limit(int ms);
+// How far a child's address space may have grown since its start (heap a
+// large picture left behind) for it to read another picture:
+// kPictureReuseGrowthKb, or what was set here last (0 puts back the default).
+constexpr qint64 kPictureReuseGrowthKb = qint64(128) << 10;
+void set_picture_reuse_growth(qint64 kb);
 
 struct picture_request {
     QString path;      // the picture file; empty: `bytes` are the picture

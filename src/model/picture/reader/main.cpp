@@ -1,22 +1,25 @@
-// picture_reader --shown W H (--frame N | --all) (-- PATH | --document):
-// decodes one picture within the budget it sets itself (address space: what
-// it uses once started plus 500 MB; CPU time: 2 s, after which the kernel
-// ends it; no core file) and writes the frames, resampled to W x H, and the
-// outcome to standard output in the reply format (platform/picture/
-// picture_reply.h). --document reads the picture of a document from standard
-// input and hands it back at its own size (W and H are 0 then).
+// picture_reader: serves picture requests read from standard input, one at a
+// time, in the format of platform/picture/picture_reply.h, until standard
+// input closes. Before each request it bounds itself: its address space to
+// what it uses then plus 500 MB (a soft limit, raised again after the
+// answer), and a timer on its own CPU time (the request's milliseconds, 2 s
+// in the program) whose signal ends it; no core file. It writes the frames,
+// resampled to the size asked for, and the outcome to standard output. A
+// document's picture comes with the request and goes back at its own size.
+// Past the memory limit it answers so and ends.
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QImageReader>
-#include <QStringList>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <new>
 #include <string>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "model/picture/picture.h"
@@ -27,15 +30,33 @@ namespace {
 
 bool g_out_of_memory = false;
 int g_count = 0;
+qint32 g_id = 0;
 
 bool put(const QByteArray& bytes) {
-    const bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size());
-    std::fflush(stdout);
-    return ok;
+    const char* p = bytes.constData();
+    for (qsizetype left = bytes.size(); left > 0;) {
+        const ssize_t n = ::write(STDOUT_FILENO, p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool get(char* into, qint64 bytes) {
+    while (bytes > 0) {
+        const ssize_t n = ::read(STDIN_FILENO, into, size_t(std::min<qint64>(bytes, qint64(1) << 30)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        into += n;
+        bytes -= n;
+    }
+    return true;
 }
 
 void end(plat::reply_status status, QSize natural, const QString& reason) {
-    put(plat::encodeEndRecord(status, g_count, natural, reason));
+    put(plat::encodeEndRecord(g_id, status, g_count, natural, reason));
 }
 
 // Past the budget an allocation fails: said as such, and nothing more is tried.
@@ -58,23 +79,34 @@ long vm_size_kb() {
     return -1;
 }
 
-bool limit(int resource, rlim_t soft, rlim_t hard) {
-    const rlimit r{soft, hard};
-    return setrlimit(resource, &r) == 0;
-}
+rlim_t g_as_hard = RLIM_INFINITY;
 
-bool limit_self() {
+// The address space soft limit: what is used now plus the budget (the hard
+// limit stays, so that it can be raised again after the answer).
+bool limit_memory() {
     const long used = vm_size_kb();
     if (used < 0) return false;
-    const rlim_t budget = rlim_t(used) * 1024 + rlim_t(plat::kPictureMemoryBudget);
-    const rlim_t cpu = rlim_t(plat::picture_cpu_limit());
-    return limit(RLIMIT_CORE, 0, 0) && limit(RLIMIT_AS, budget, budget) && limit(RLIMIT_CPU, cpu, cpu + 1);
+    const rlim_t budget = std::min(g_as_hard, rlim_t(used) * 1024 + rlim_t(plat::kPictureMemoryBudget));
+    const rlimit r{budget, g_as_hard};
+    return setrlimit(RLIMIT_AS, &r) == 0;
 }
 
-QByteArray read_input() {
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) return {};
-    return in.readAll();
+void free_memory() {
+    const rlimit r{g_as_hard, g_as_hard};
+    setrlimit(RLIMIT_AS, &r);
+}
+
+// SIGPROF's default action ends the process.
+bool arm_cpu_timer(int ms) {
+    itimerval t{};
+    t.it_value.tv_sec = ms / 1000;
+    t.it_value.tv_usec = (ms % 1000) * 1000;
+    return setitimer(ITIMER_PROF, &t, nullptr) == 0;
+}
+
+void disarm_cpu_timer() {
+    const itimerval t{};
+    setitimer(ITIMER_PROF, &t, nullptr);
 }
 
 bool memory_reason(const QString& reason) {
@@ -82,77 +114,96 @@ bool memory_reason(const QString& reason) {
 }
 
 void refuse(const QString& reason) {
-    end(memory_reason(reason) ? plat::reply_status::out_of_memory : plat::reply_status::refused, QSize(), reason);
+    g_out_of_memory = memory_reason(reason);
+    end(g_out_of_memory ? plat::reply_status::out_of_memory : plat::reply_status::refused, QSize(), reason);
+}
+
+// One request, answered; false when the answer could not be written.
+bool answer(const plat::request_record& q) {
+    const QSize shown = q.shown.isEmpty() ? QSize() : q.shown;
+    QString reason;
+    if (q.document) {
+        QImage img;
+        if (!decode_document_picture(q.data, &img, &reason)) return refuse(reason), true;
+        g_count = 1;
+        if (!shown.isEmpty()) img = resample_nearest(img, shown.width(), shown.height());
+        if (img.isNull()) return refuse(QStringLiteral("out of memory")), true;
+        if (!put(plat::encodeFrameRecord(0, 1, img))) return false;
+        end(plat::reply_status::ok, img.size(), QString());
+        return true;
+    }
+    if (q.all_frames) {
+        bool written = true;
+        const int handed = decode_shown_frames(q.path, shown, [&](int f, int count, const QImage& ready) {
+            g_count = count;
+            written = put(plat::encodeFrameRecord(f, count, ready));
+            return written;
+        }, &reason);
+        if (!written) return false;
+        if (handed == 0) return refuse(reason), true;
+        end(plat::reply_status::ok, QSize(), QString());
+        return true;
+    }
+    QImage img;
+    int count = 0;
+    if (!decode_shown_frame(q.path, q.frame, shown, &img, &count, &reason)) return refuse(reason), true;
+    g_count = count = std::max(1, count);
+    if (!put(plat::encodeFrameRecord(std::clamp(q.frame, 0, count - 1), count, img))) return false;
+    end(plat::reply_status::ok, QSize(), QString());
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList all_args = app.arguments();
-    // Options stand before "--"; what follows is the file's name, whatever it looks like.
-    const qsizetype pathAt = all_args.indexOf(QStringLiteral("--"));
-    const QStringList args = pathAt > 0 ? all_args.mid(0, pathAt) : all_args;
-    bool sizeOk = false, heightOk = false, frameOk = true;
-    const bool document = args.contains(QStringLiteral("--document"));
-    const bool all = args.contains(QStringLiteral("--all"));
-    const qsizetype shownAt = args.indexOf(QStringLiteral("--shown"));
-    const qsizetype frameAt = args.indexOf(QStringLiteral("--frame"));
-    const QSize shown(shownAt > 0 && shownAt + 2 < args.size() ? args[shownAt + 1].toInt(&sizeOk) : 0,
-                      shownAt > 0 && shownAt + 2 < args.size() ? args[shownAt + 2].toInt(&heightOk) : 0);
-    const int frame = frameAt > 0 && frameAt + 1 < args.size() ? args[frameAt + 1].toInt(&frameOk) : 0;
-    const QString path = pathAt > 0 && pathAt + 2 == all_args.size() ? all_args[pathAt + 1] : QString();
-    if (!sizeOk || !heightOk || !frameOk || (document == !path.isEmpty())) {
-        std::fputs("usage: picture_reader --shown W H (--frame N | --all) (-- PATH | --document)\n", stderr);
+    if (app.arguments().size() != 1) {
+        std::fputs("picture_reader takes its requests on standard input\n", stderr);
         return 2;
     }
-
-    // The readers' plugins are found and loaded before the limits: they are
-    // the program's own, not the picture's.
+    // The readers' plugins are found and loaded before any picture: they
+    // are the program's own, not the picture's.
     for (const char* format : {"gif", "ico", "tiff", "jpeg", "png", "bmp", "pbm"}) {
         QBuffer none;
         none.setData(QByteArray(16, '\0'));
         none.open(QIODevice::ReadOnly);
         QImageReader(&none, format).canRead();
     }
-    if (!limit_self()) {
-        end(plat::reply_status::refused, QSize(), QStringLiteral("the reader cannot limit itself"));
-        return 1;
-    }
+    rlimit as{};
+    const rlimit no_core{0, 0};
+    if (getrlimit(RLIMIT_AS, &as) != 0 || setrlimit(RLIMIT_CORE, &no_core) != 0) return 1;
+    g_as_hard = as.rlim_max;
     std::set_new_handler(out_of_memory);
     qInstallMessageHandler(on_qt_message);
     // The kernel bounds what the readers take; Qt's own limit would only
     // refuse some of the same pictures with another reason.
     QImageReader::setAllocationLimit(0);
+    if (!put(plat::encodeHello(vm_size_kb()))) return 1;
 
-    QString reason;
-    if (document) {
-        QImage img;
-        if (!decode_document_picture(read_input(), &img, &reason)) return refuse(reason), 0;
-        g_count = 1;
-        if (!shown.isEmpty()) img = resample_nearest(img, shown.width(), shown.height());
-        if (img.isNull()) return refuse(QStringLiteral("out of memory")), 0;
-        put(plat::encodeFrameRecord(0, 1, img));
-        end(plat::reply_status::ok, img.size(), QString());
-        return 0;
+    for (;;) {
+        char head[plat::kRequestHeadBytes];
+        if (!get(head, sizeof head)) return 0;  // the program is done with us
+        plat::request_record q;
+        qint32 pathBytes = 0, dataBytes = 0;
+        if (!plat::decodeRequestHead(head, &q, &pathBytes, &dataBytes)) return 2;
+        g_id = q.id;
+        g_count = 0;
+        g_out_of_memory = false;
+        if (!limit_memory() || !arm_cpu_timer(q.cpuMs)) {
+            end(plat::reply_status::refused, QSize(), QStringLiteral("the reader cannot limit itself"));
+            return 1;
+        }
+        QByteArray path(pathBytes, Qt::Uninitialized);
+        if (!get(path.data(), pathBytes)) return 2;
+        q.path = QString::fromUtf8(path);
+        if (dataBytes > 0) {
+            q.data = QByteArray(dataBytes, Qt::Uninitialized);
+            if (!get(q.data.data(), dataBytes)) return 2;
+        }
+        if (!answer(q)) return 1;
+        disarm_cpu_timer();
+        free_memory();
+        // What ran out of memory may have left anything half made.
+        if (g_out_of_memory) return 3;
     }
-    if (all) {
-        bool written = true;
-        const int handed = decode_shown_frames(path, shown, [&](int f, int count, const QImage& ready) {
-            g_count = count;
-            written = put(plat::encodeFrameRecord(f, count, ready));
-            return written;
-        }, &reason);
-        if (!written) return 1;
-        if (handed == 0) return refuse(reason), 0;
-        end(plat::reply_status::ok, QSize(), QString());
-        return 0;
-    }
-    QImage img;
-    int count = 0;
-    if (!decode_shown_frame(path, frame, shown, &img, &count, &reason)) return refuse(reason), 0;
-    g_count = count = std::max(1, count);
-    put(plat::encodeFrameRecord(std::clamp(frame, 0, count - 1), count, img));
-    end(plat::reply_status::ok, QSize(), QString());
-    return 0;
 }

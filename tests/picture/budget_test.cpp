@@ -90,14 +90,16 @@ TEST(PictureBudget, HostilePicturesOfEveryFormatAreRefusedOrReadAtTheSizeShown) 
     }
 }
 
-// A decode that runs away is ended by the child's CPU bound of 2 seconds,
-// which counts that request alone, whatever its child has done before.
+// A decode that runs away is ended by the child's CPU bound, which counts
+// that request alone, whatever its child has done before. The bound is set
+// to one second here: the runaway costs some 3.5 s of CPU on a machine of
+// today, so a faster one still runs past it.
 TEST(PictureBudget, TheCpuBoundEndsARunawayDecode) {
     QTemporaryDir dir;
     const QString file = dir.filePath("runaway.jpg");
     ASSERT_TRUE(testsupport::writeFile(file, hostile::jpegRefinementRunaway()));
     const QByteArray before = qgetenv("LED_PICTURE_CPU_SECONDS");
-    qputenv("LED_PICTURE_CPU_SECONDS", QByteArray::number(plat::kPictureCpuSeconds));
+    qputenv("LED_PICTURE_CPU_SECONDS", "1");
     plat::picture_request request;
     request.path = file;
     request.shown = QSize(64, 64);

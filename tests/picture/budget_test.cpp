@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "hostile_pictures.h"
 #include "model/picture/picture.h"
 #include "picture_canvas.h"
@@ -34,61 +37,74 @@ struct reader_named {
 
 }  // namespace
 
+enum class outcome { read, refused };
+struct hostile_case {
+    const char* name;          // the file as the region has it
+    QByteArray (*make)();      // null: the fixture of that name
+    outcome expected;
+};
+// Kept in the format they decode to (8 or 1 bits a pixel), some honest
+// 14000 x 14000 pictures fit the budget and are shown.
+const hostile_case kHostile[] = {
+    {"bmp-rle8-announces-14000-square-in-1080-bytes.bmp", nullptr, outcome::read},
+    {"jpeg-sequential-multiscan-14142-square-in-137-bytes.jpg", nullptr, outcome::refused},  // CMYK
+    {"jpeg-ycbcr-multiscan-14142-square-in-118-bytes.jpg", hostile::jpegYcbcrMultiscan, outcome::refused},
+    {"jpeg2000-named-png-14000-square-in-104-bytes.png", nullptr, outcome::refused},
+    {"png-zlib-14000-square-in-24kb.png", nullptr, outcome::read},
+    {"tiff-deflate-14000-square-in-260-bytes.tif", nullptr, outcome::refused},
+    {"tiff-lzw-rgb-14000-square.tif", hostile::tiffLzwBomb, outcome::refused},
+    {"tiff-packbits-grey-14000-square.tif", hostile::tiffPackBitsBomb, outcome::read},
+    {"tiff-strip-claims-196mb-in-150-bytes.tif", hostile::tiffStripClaimsHugeSize, outcome::refused},
+    {"gif-lzw-14000-square.gif", [] { return hostile::gifLzwBomb(); }, outcome::refused},
+    {"png-bomb-inside.ico", pngInIcon, outcome::read},
+    {"jpeg2000-65535-tiles-64-components.png", hostile::jpeg2000Tiles, outcome::refused},
+    {"sun-raster-rle-14000-square.bmp", hostile::sunRasterRle, outcome::refused},
+    {"genuine-pbm-10000x20000.png", hostile::hugePbm, outcome::read},
+};
+
+void PrintTo(const hostile_case& c, std::ostream* os) { *os << c.name; }
+
+class HostilePicture : public ::testing::TestWithParam<hostile_case> {};
+
 // As a region of 256 x 128 shows each one and as the page writer walks its
 // frames: refused with the file named, or read at the size shown.
-TEST(PictureBudget, HostilePicturesOfEveryFormatAreRefusedOrReadAtTheSizeShown) {
+TEST_P(HostilePicture, IsRefusedOrReadAtTheSizeShown) {
+    const hostile_case& c = GetParam();
     QTemporaryDir dir;
-    enum outcome { read, refused };
-    const struct {
-        const char* name;  // the file as the region has it
-        QByteArray bytes;  // empty: the fixture of that name
-        outcome expected;
-        // Kept in the format they decode to (8 or 1 bits a pixel), some
-        // honest 14000 x 14000 pictures fit the budget and are shown.
-    } cases[] = {
-        {"bmp-rle8-announces-14000-square-in-1080-bytes.bmp", {}, read},
-        {"jpeg-sequential-multiscan-14142-square-in-137-bytes.jpg", {}, refused},  // CMYK
-        {"jpeg-ycbcr-multiscan-14142-square-in-118-bytes.jpg", hostile::jpegYcbcrMultiscan(), refused},
-        {"jpeg2000-named-png-14000-square-in-104-bytes.png", {}, refused},
-        {"png-zlib-14000-square-in-24kb.png", {}, read},
-        {"tiff-deflate-14000-square-in-260-bytes.tif", {}, refused},
-        {"tiff-lzw-rgb-14000-square.tif", hostile::tiffLzwBomb(), refused},
-        {"tiff-packbits-grey-14000-square.tif", hostile::tiffPackBitsBomb(), read},
-        {"tiff-strip-claims-196mb-in-150-bytes.tif", hostile::tiffStripClaimsHugeSize(), refused},
-        {"gif-lzw-14000-square.gif", hostile::gifLzwBomb(), refused},
-        {"png-bomb-inside.ico", pngInIcon(), read},
-        {"jpeg2000-65535-tiles-64-components.png", hostile::jpeg2000Tiles(), refused},
-        {"sun-raster-rle-14000-square.bmp", hostile::sunRasterRle(), refused},
-        {"genuine-pbm-10000x20000.png", hostile::hugePbm(), read},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString file = dir.filePath(QString::fromLatin1(c.name));
-        if (c.bytes.isEmpty())
-            ASSERT_TRUE(QFile::copy(testsupport::fixture(QStringLiteral("bad-inputs/") + c.name), file));
-        else
-            ASSERT_TRUE(testsupport::writeFile(file, c.bytes));
-        QImage target = canvas(256, 128);
-        EXPECT_EQ(load_image_file(file, 0, &target, 256, 128), 0);
-        const QString why = picture_last_error();
-        int walked = 0;
-        const int handed = for_each_picture_frame(file, 256, 128, [&](int, int, const QImage& ready) {
-            EXPECT_EQ(ready.size(), QSize(256, 128));
-            ++walked;
-            return true;
-        });
-        const bool shown = c.expected == read;
-        if (shown) {
-            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
-            EXPECT_FALSE(untouched(target));
-        } else {
-            EXPECT_TRUE(untouched(target)) << "read: " << why.toStdString();
-            EXPECT_TRUE(why.contains(file)) << why.toStdString();
-        }
-        EXPECT_EQ(handed, shown ? 1 : 0);
-        EXPECT_EQ(walked, shown ? 1 : 0);
+    const QString file = dir.filePath(QString::fromLatin1(c.name));
+    if (!c.make)
+        ASSERT_TRUE(QFile::copy(testsupport::fixture(QStringLiteral("bad-inputs/") + c.name), file));
+    else
+        ASSERT_TRUE(testsupport::writeFile(file, c.make()));
+    QImage target = canvas(256, 128);
+    EXPECT_EQ(load_image_file(file, 0, &target, 256, 128), 0);
+    const QString why = picture_last_error();
+    int walked = 0;
+    const int handed = for_each_picture_frame(file, 256, 128, [&](int, int, const QImage& ready) {
+        EXPECT_EQ(ready.size(), QSize(256, 128));
+        ++walked;
+        return true;
+    });
+    const bool shown = c.expected == outcome::read;
+    if (shown) {
+        EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        EXPECT_FALSE(untouched(target));
+    } else {
+        EXPECT_TRUE(untouched(target)) << "read: " << why.toStdString();
+        EXPECT_TRUE(why.contains(file)) << why.toStdString();
     }
+    EXPECT_EQ(handed, shown ? 1 : 0);
+    EXPECT_EQ(walked, shown ? 1 : 0);
 }
+
+// One test a file, so that the slow ones run side by side.
+INSTANTIATE_TEST_SUITE_P(EveryFormat, HostilePicture, ::testing::ValuesIn(kHostile),
+                         [](const ::testing::TestParamInfo<hostile_case>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 // A decode that runs away is ended by the child's CPU bound, which counts
 // that request alone, whatever its child has done before. The bound is set

@@ -21,6 +21,7 @@
 #include "render/text_documents.h"
 #include "ui_DocEdit.h"
 #include "widgets/deferred_work.h"
+#include "widgets/plain_text.h"
 #include "widgets/typed_spin_box.h"
 
 TForm7* Form7 = nullptr;
@@ -206,7 +207,7 @@ bool TForm7::edit_document(const QString& path, int text_width) {
 }
 
 void TForm7::FormShow() {
-    setWindowTitle(ui->edt1->text());
+    setWindowTitle(plain_window_title(ui->edt1->text()));
     doc_changed_ = false;
     loading_flag_ = 85;
     if (file_struct* f = editing_file()) {
@@ -299,7 +300,7 @@ void TForm7::btn_saveClick() {
     // What a failed save of the old name kept is in the new file now.
     if (unsaved_region_documents().find(ui->edt1->text())) unsaved_region_documents().settle(ui->edt1->text(), name);
     ui->edt1->setText(name);
-    setWindowTitle(name);
+    setWindowTitle(plain_window_title(name));
     ui->rve1->document()->setModified(false);
     if (file_struct* f = editing_file()) f->path.set_bytes(narrow);
     emit file_node_changed();

@@ -14,3 +14,8 @@ QString plain_tool_tip(const QString& text) {
     // Spaces kept as they are, as a plain tool tip keeps them.
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
 }
+
+QString plain_window_title(const QString& text) {
+    QString title = text;
+    return title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}

@@ -16,3 +16,7 @@ QLabel* plain_label(QWidget* parent, const QString& text = QString());
 // A tool tip that shows `text` as written: the text itself where Qt takes it
 // for plain text, else HTML that says it with every character escaped.
 QString plain_tool_tip(const QString& text);
+
+// A window title that shows `text` as written: Qt takes "[*]" in a title for
+// the place of its modified mark and drops it.
+QString plain_window_title(const QString& text);

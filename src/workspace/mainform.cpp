@@ -165,7 +165,7 @@ void TForm1::FormCreate() {
 
     const QString title = ws::config_title();
     QGuiApplication::setApplicationDisplayName(title);
-    setWindowTitle(title);
+    setWindowTitle(plain_window_title(title));
 
     tmp_path = plat::programFile(QStringLiteral("tmp/"));
     QDir().mkpath(tmp_path);

@@ -8,6 +8,7 @@
 // that names them shows the name itself, and no label or box takes it for
 // HTML.
 #include <QApplication>
+#include <QWindow>
 #include <QCheckBox>
 #include <QDir>
 #include <QHelpEvent>
@@ -62,6 +63,7 @@ const hostile_name kNames[] = {
     {"entities Qt would turn into characters", QStringLiteral("&lt;Hall&gt; &amp; co"),
      QStringLiteral("&lt;i&gt;.bmp")},
     {"Qt's own document tag", QStringLiteral("<qt>Platform 2"), QStringLiteral("<qt>.bmp")},
+    {"the mark a title has for a modified window", QStringLiteral("Hall [*] 3"), QStringLiteral("[*].bmp")},
 };
 
 // What a box showed, read while it waited for a person.
@@ -277,6 +279,8 @@ TEST_P(OutsideText, IsShownAsWrittenWhereverItIsNamed) {
         // only as written or escaped.
         {"the USB dialog's parameter hint", {usb_tip, true}, QStringLiteral(u"控制器型号: ") + name, false},
         {"the about box", label_text(Form11 ? Form11->findChild<QLabel*>(QStringLiteral("lbl_about")) : nullptr), name,
+         true},
+        {"the main window's title", {Form1->windowHandle() ? Form1->windowHandle()->title() : QString(), true}, name,
          true},
     };
     for (const auto& p : places) {

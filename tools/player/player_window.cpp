@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "widgets/plain_text.h"
 #include "window_place.h"
 
 player_window::player_window(const player::play_program* program, const QString& error, int rotation,
                              const QRect& available, QWidget* parent)
     : QWidget(parent), valid_(program != nullptr), error_(error), rotation_(rotation & 3), available_(available) {
     if (program) program_ = *program;
-    setWindowTitle(valid_ ? program_.name : QStringLiteral("player"));
+    setWindowTitle(valid_ ? plain_window_title(program_.name) : QStringLiteral("player"));
     const bool turned = rotation_ % 2 == 1;
     const int w = valid_ ? qMax(1, program_.width) : 320;
     const int h = valid_ ? qMax(1, program_.height) : 80;

@@ -115,3 +115,27 @@ TEST(FolderMomentLock, IsHeldByOneAtATime) {
     EXPECT_FALSE(elsewhere.held());
     EXPECT_FALSE(elsewhere.busy());
 }
+
+// A file opened again after it changed is compared with what the second
+// opening read: with no edits since, a newer save of another copy is left.
+TEST_F(ProjectFileTest, AProjectOpenedAgainIsComparedWithItsLastReading) {
+    const QString project = path("again.led");
+    ASSERT_TRUE(add_program(screen()));
+    program(0)->Program_Name = QStringLiteral("one");
+    ASSERT_TRUE(write_project_file(*screen(), project).ok);
+    // Changed by others, in files of one size, between openings.
+    for (const char* name : {"one", "two"}) {
+        ASSERT_EQ(open_project_file(*screen(), project).outcome, OpenOutcome::Opened);
+        program(0)->Program_Name = QString::fromLatin1(name);
+        ASSERT_TRUE(plat::write_file_atomically(project, project_file_bytes(*screen())));
+    }
+    ASSERT_EQ(open_project_file(*screen(), project).outcome, OpenOutcome::Opened);
+    ASSERT_EQ(program(0)->Program_Name.str(), QStringLiteral("two"));
+    const QByteArray theirs = save_of_the_other_copy(project);
+
+    notifier.answer = false;
+    const kept_project kept = keep_project(*screen(), keeping_for::closing, [] { return QString(); });
+    EXPECT_TRUE(kept.go_on);
+    EXPECT_TRUE(notifier.questions.isEmpty()) << notifier.questions.join("|").toStdString();
+    EXPECT_EQ(testsupport::readFile(project), theirs);
+}

@@ -280,11 +280,14 @@ TEST_F(ProjectFileTest, FirstOfTwoSameNamedAttributesCounts) {
 // the reader expects there (read from a file, and from a document built in
 // memory, whose names lie outside the bytes being read).
 TEST_F(ProjectFileTest, AnAttributeNameCountsOnlyWhole) {
-    const QByteArray good = "<Media Version=\"1.0.0\"><Screen><Program Program_Name=\"p\"><Panel Panel_Name=\"good\" "
-                            "Panel_Left=\"0\" Panel_Top=\"0\" Panel_Width=\"1\" Panel_Height=\"1\" Panel_Type=\"67\">"
-                            "<Attribute/></Panel></Program></Screen></Media>";
+    const QByteArray good =
+        "<Media Version=\"1.0.0\"><Screen><Program Program_Name=\"p\" Frame=\"0\"><Panel Panel_Name=\"good\" "
+        "Panel_Left=\"0\" Panel_Top=\"0\" Panel_Width=\"1\" Panel_Height=\"1\" Panel_Type=\"67\">"
+        "<Attribute/></Panel></Program></Screen></Media>";
     QByteArray bad = good;
     bad.replace("Panel_Name=\"good\"", "Panel_Nam=\"a\" Panel_Name_=\"b\" Panel_Namf=\"c\" Panel_Name=\"right\"");
+    // A short name too.
+    bad.replace("Frame=\"0\"", "Fram=\"1\" Frame_=\"1\" Framf=\"1\" Frame=\"0\"");
     const QString file = path("names.led");
     for (const bool in_memory : {false, true}) {
         SCOPED_TRACE(in_memory ? "in memory" : "from a file");
@@ -304,6 +307,7 @@ TEST_F(ProjectFileTest, AnAttributeNameCountsOnlyWhole) {
         ASSERT_EQ(screen()->play_list->program_count, 1);
         ASSERT_EQ(program(0)->region_count, 1);
         EXPECT_EQ(region(0, 0)->Panel_Name.str(), QStringLiteral("right"));
+        EXPECT_EQ(program(0)->Frame, 0);
     }
 }
 

@@ -101,7 +101,7 @@ public:
     // compared: cheaper than a compare that looks for the end as it goes.
     bool is(int i, const char* name) const {
         const std::size_t n = lengths_[i] + 1;
-        if (parsed_bytes::hold(name, n)) return std::memcmp(names_[i], name, n) == 0;
+        if (parsed_bytes::hold(name, n)) return same_bytes(names_[i], name, n);
         return std::strcmp(names_[i], name) == 0;
     }
 
@@ -117,6 +117,25 @@ public:
     const char* name(int i) const { return names_[i]; }
 
 private:
+    // Names are short: eight bytes at a time, the last eight overlapping,
+    // compares them without a call; no read passes the n bytes both hold.
+    static bool same_bytes(const char* a, const char* b, std::size_t n) {
+        if (n < 8) {
+            for (std::size_t k = 0; k < n; ++k)
+                if (a[k] != b[k]) return false;
+            return true;
+        }
+        std::uint64_t x, y;
+        for (std::size_t k = 0; k + 8 < n; k += 8) {
+            std::memcpy(&x, a + k, 8);
+            std::memcpy(&y, b + k, 8);
+            if (x != y) return false;
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+
     static constexpr std::size_t buckets = std::bit_ceil(2 * N);
     static constexpr std::size_t mask = buckets - 1;
     static_assert(N > 0 && N <= 32767);
@@ -145,8 +164,11 @@ public:
         // first, and the table searched only when it is another.
         std::atomic<std::int16_t>* successor = successor_[kind < kKinds ? kind : 0];
         int last = -1;
-        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        // A parsed attribute always has a name; the empty name that follows
+        // the last one ends the walk without a further call per attribute.
+        for (pugi::xml_attribute a = node.first_attribute();; a = a.next_attribute()) {
             const char* name = a.name();
+            if (!*name) break;
             std::atomic<std::int16_t>& guess = successor[last + 1];
             int i = guess.load(std::memory_order_relaxed);
             if (!Table.is(i, name)) {

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <cerrno>
+#include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -84,7 +85,15 @@ SaveResult save_project_bytes(const QString& path, const QByteArray& bytes, proj
 void remember_project_read(const QString& path, const QString& identity, const QByteArray& bytes) {
     seen_file& f = seen()[key_of(path)];
     f.identity = identity;
-    if (!in_package_work_folder(path)) f.document = bytes;
+    if (in_package_work_folder(path)) return;
+    // A deep copy: the caller parses its bytes in place. Reopening a file
+    // copies into the memory its last reading left, which is already mapped.
+    if (f.document.isDetached() && f.document.capacity() >= bytes.size() && f.document.capacity() / 2 <= bytes.size()) {
+        f.document.resize(bytes.size());
+        std::memcpy(f.document.data(), bytes.constData(), size_t(bytes.size()));
+    } else {
+        f.document = QByteArray(bytes.constData(), bytes.size());
+    }
 }
 
 void remember_imported(const QString& path, const QByteArray& bytes, const QStringList& files) {

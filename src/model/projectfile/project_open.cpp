@@ -131,8 +131,7 @@ OpenResult open_project_file(screen_struct& screen, const QString& path) {
     // Also a name that is no UTF-8 (plat::file_name_text), as "last_prj" may hold.
     QString unreadable;
     if (plat::read_whole_file(path, &bytes, &unreadable))
-        // The reading works on the bytes in place.
-        remember_project_read(path, identity, QByteArray(bytes.constData(), bytes.size()));
+        remember_project_read(path, identity, bytes);
     else if (unreadable.isEmpty())
         unreadable = path;
     return open_project(screen, bytes, unreadable, path);

@@ -203,10 +203,25 @@ TEST_F(ZipTest, WrongOrMissingPasswordAndDamageAreRefused) {
         EXPECT_TRUE(r.read(1, &data, &error)) << "the other entries stay readable";
     }
     {
+        // Refused, and neither a refusal nor an archive read leaves its file open.
+        ASSERT_TRUE(QDir().mkpath(path("special")));
+        const std::vector<testsupport::special_file> special = testsupport::special_files(path("special"));
+        const auto open_files = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+        const uint before = open_files();
         ASSERT_TRUE(writeFile(path("plain.lez"), "not a zip archive at all"));
         ZipReader r;
         EXPECT_FALSE(r.open(path("plain.lez"), &error));
         EXPECT_FALSE(r.open(path("missing.lez"), &error));
+        for (const testsupport::special_file& f : special) {
+            SCOPED_TRACE(f.what);
+            testsupport::within_deadline(f.what, [&] {
+                EXPECT_FALSE(r.open(f.path, &error));
+                EXPECT_EQ(error, plat::read_failure(f.path));
+            });
+        }
+        EXPECT_TRUE(r.open(archive, &error)) << error.toStdString();
+        r.close();
+        EXPECT_EQ(open_files(), before);
     }
 }
 
@@ -231,20 +246,38 @@ TEST_F(ZipTest, ForeignEncryptionIsRefusedUnopened) {
 }
 
 TEST_F(ZipTest, FailedWriteLeavesNoArchive) {
-    // A source that vanishes before the archive is written.
-    ASSERT_TRUE(writeFile(path("gone.bin"), "data"));
+    // A source that vanishes before the archive is written, or that is
+    // swapped for what is no regular file: the close ends at once, naming it.
     ASSERT_TRUE(writeFile(path("old.lez"), "previous archive"));
-    {
+    ASSERT_TRUE(QDir().mkpath(path("special")));
+    struct Case {
+        const char* what;
+        QString swapped_in;  // empty: the file is removed
+        QString reason;
+    };
+    std::vector<Case> cases{{"removed", QString(), plat::system_reason(ENOENT)}};
+    for (const testsupport::special_file& f : testsupport::special_files(path("special")))
+        if (!f.path.startsWith(QLatin1String("/dev/")))
+            cases.push_back(
+                {f.what, f.path, plat::system_reason(QFileInfo(f.path).isDir() ? EISDIR : plat::kNotRegularFile)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(path("gone.bin"), "data"));
         ZipWriter w;
         ASSERT_TRUE(w.create(path("new.lez")));
         w.setPassword(kPassword);
         ASSERT_TRUE(w.addFile("gone.bin", path("gone.bin")));
         ASSERT_TRUE(QFile::remove(path("gone.bin")));
+        if (!c.swapped_in.isEmpty())
+            ASSERT_EQ(::rename(QFile::encodeName(c.swapped_in), QFile::encodeName(path("gone.bin"))), 0);
         QString error;
-        EXPECT_FALSE(w.close(&error));
-        EXPECT_FALSE(error.isEmpty());
+        testsupport::within_deadline(c.what, [&] { EXPECT_FALSE(w.close(&error)); });
+        EXPECT_EQ(error, plat::failure_text(path("gone.bin"), c.reason));
+        if (!c.swapped_in.isEmpty())
+            ASSERT_EQ(::rename(QFile::encodeName(path("gone.bin")), QFile::encodeName(c.swapped_in)), 0);
+        EXPECT_FALSE(QFile::exists(path("new.lez")));
     }
-    EXPECT_FALSE(QFile::exists(path("new.lez")));
+    QDir(path("special")).removeRecursively();
     {
         ZipWriter w;
         ASSERT_TRUE(w.create(path("old.lez")));

@@ -430,8 +430,9 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
 TEST_F(EnglishWindows, TheProgramsOwnMessagesAreEnglish) {
     choose("English.ini");
     provoke_each([this](const provoked_message& m, const QString& shown) {
-        if (!m.english.isEmpty())
+        if (!m.english.isEmpty()) {
             EXPECT_EQ(shown.toStdString(), QString(m.english).replace("%F", folder()).toStdString());
+        }
         EXPECT_FALSE(shown.isEmpty());
         EXPECT_FALSE(shown.contains(kChinese)) << shown.toStdString();
     });

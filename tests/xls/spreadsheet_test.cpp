@@ -1,14 +1,17 @@
 #include "platform/xls/spreadsheet.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/xls/reader/workbook_scan.h"
 #include "test_support.h"
@@ -137,6 +140,30 @@ TEST(Spreadsheet, AReaderThatFailsRefusesTheFile) {
     QString error;
     if (!readSheetFile(fixture("crashes-libfreexl.xls"), 0, &s, &error)) {
         EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+// The reader itself reads only a regular file, through the one descriptor it
+// opened: a name that became a FIFO or a folder after the window's check
+// is refused at once (a FIFO without a writer would hold an open for ever).
+TEST(Spreadsheet, TheReaderReadsOnlyTheRegularFileItOpened) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("book.xls"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString reader = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("xls_reader"));
+    struct Case {
+        QString path;
+        reply_status status;
+    };
+    for (const Case& c : {Case{fifo, reply_status::format_error}, Case{dir.path(), reply_status::format_error},
+                          Case{fixture("records.xls"), reply_status::ok}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        QProcess child;
+        child.start(reader, {c.path});
+        ASSERT_TRUE(child.waitForFinished(30'000)) << "the reader waits";
+        workbook_listing listing;
+        ASSERT_TRUE(decodeListing(child.readAllStandardOutput(), &listing));
+        EXPECT_EQ(listing.status, c.status);
     }
 }
 

@@ -4,21 +4,31 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_failure.h"
+#include "platform/file_names.h"
 
 #include <QFile>
 
+#include <unistd.h>
 #include <zip.h>
 
 namespace plat {
 
 namespace {
 
-// Opens the archive file at `file` with libzip's flags; on failure
-// "<file>: <reason>" goes to *error.
-zip_t* openArchive(const QString& file, int flags, QString* error) {
+// Opens the archive at `file` for reading through a descriptor on the regular
+// file found there (never by name again, so nothing swapped in after the
+// check is read); on failure "<file>: <reason>" goes to *error.
+zip_t* openArchive(const QString& file, QString* error) {
+    QString why;
+    const int fd = open_regular_file(file, &why);
+    if (fd < 0) {
+        fail(error, why);
+        return nullptr;
+    }
     int code = 0;
-    zip_t* za = zip_open(QFile::encodeName(file).constData(), flags, &code);
+    zip_t* za = zip_fdopen(fd, ZIP_CHECKCONS, &code);
     if (!za) {
+        ::close(fd);  // left to us when the open fails
         zip_error_t e;
         zip_error_init_with_code(&e, code);
         fail(error, failure_text(file, zipErrorReason(&e)));
@@ -34,12 +44,7 @@ ZipReader::~ZipReader() { close(); }
 
 bool ZipReader::open(const QString& path, QString* error) {
     close();
-    // libzip opens by name: a FIFO, a device or a folder is refused first.
-    if (const QString why = read_failure(path); !why.isEmpty()) {
-        fail(error, why);
-        return false;
-    }
-    za_ = openArchive(path, ZIP_RDONLY | ZIP_CHECKCONS, error);
+    za_ = openArchive(path, error);
     if (!za_) return false;
     const zip_int64_t n = zip_get_num_entries(za_, 0);
     for (zip_int64_t i = 0; i < n; ++i) {

@@ -71,6 +71,7 @@ private:
     int level_ = 1;
     int count_ = 0;
     std::list<QByteArray> buffers_;  // data of addData entries, alive until close
+    QString source_failure_;         // the first content file that could not be read
 };
 
 class ZipReader {

@@ -5,12 +5,16 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_failure.h"
+#include "platform/file_names.h"
 
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -40,7 +44,7 @@ bool write_at(QIODevice& file, qint64 at, const QByteArray& bytes) {
 bool clear_utf8_name_flags(QIODevice& file, const QString& path, QString* error) {
     auto damaged = [&] {
         fail(error, file.errorString().isEmpty() ? failure_text(path, kArchiveDamaged)
-                        : failure_text(path, file.errorString()));
+                                                 : failure_text(path, file.errorString()));
         return false;
     };
     const qint64 size = file.size();
@@ -169,6 +173,109 @@ private:
     QString failure_;
 };
 
+namespace {
+
+// An entry's content file, read when the archive is written: opened then
+// through open_regular_file like every name from outside (libzip's own file
+// source opens it by name, whatever stands there by then). A failure names
+// the file in *failure.
+class RegularFileSource {
+public:
+    RegularFileSource(const QString& path, QString* failure) : path_(path), failure_(failure) {
+        zip_error_init(&error_);
+    }
+    ~RegularFileSource() {
+        if (fd_ >= 0) ::close(fd_);
+        zip_error_fini(&error_);
+    }
+    static zip_int64_t call(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        return static_cast<RegularFileSource*>(self)->handle(data, len, cmd);
+    }
+
+private:
+    zip_int64_t handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        switch (cmd) {
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS,
+                                                  ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+        case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+            // The file's mode, with the old read-only bit for a file its
+            // owner cannot write.
+            struct stat st;
+            if (len < sizeof(zip_file_attributes_t)) return failed(ZIP_ER_INVAL, 0);
+            const int err = fd_ >= 0 ? (::fstat(fd_, &st) == 0 ? 0 : errno) : stat_regular(&st);
+            if (err != 0) return failed(ZIP_ER_READ, err);
+            auto* out = static_cast<zip_file_attributes_t*>(data);
+            zip_file_attributes_init(out);
+            out->host_system = ZIP_OPSYS_UNIX;
+            out->external_file_attributes = (zip_uint32_t(st.st_mode) << 16) | ((st.st_mode & S_IWUSR) ? 0 : 1);
+            out->valid |= ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+            return sizeof(zip_file_attributes_t);
+        }
+        case ZIP_SOURCE_STAT: {
+            // As libzip's file source tells it: the size and the time of the
+            // file, looked at without opening it until it is read.
+            struct stat st;
+            const int err = fd_ >= 0 ? (::fstat(fd_, &st) == 0 ? 0 : errno) : stat_regular(&st);
+            if (err != 0) return failed(ZIP_ER_READ, err);
+            auto* out = static_cast<zip_stat_t*>(data);
+            zip_stat_init(out);
+            out->size = zip_uint64_t(st.st_size);
+            out->mtime = st.st_mtime;
+            out->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_OPEN: {
+            QString why;
+            fd_ = open_regular_file(path_, &why);
+            if (fd_ < 0) {
+                if (failure_->isEmpty()) *failure_ = why;
+                zip_error_set(&error_, ZIP_ER_OPEN, 0);
+                return -1;
+            }
+            return 0;
+        }
+        case ZIP_SOURCE_READ: {
+            ssize_t n;
+            do n = ::read(fd_, data, std::min<zip_uint64_t>(len, 1 << 20));
+            while (n < 0 && errno == EINTR);
+            return n >= 0 ? zip_int64_t(n) : failed(ZIP_ER_READ, errno);
+        }
+        case ZIP_SOURCE_CLOSE:
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = -1;
+            return 0;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error_, data, len);
+        case ZIP_SOURCE_FREE:
+            delete this;
+            return 0;
+        default:
+            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    int stat_regular(struct stat* st) const {
+        if (::stat(file_name_bytes(path_).constData(), st) != 0) return errno;
+        if (S_ISREG(st->st_mode)) return 0;
+        return S_ISDIR(st->st_mode) ? EISDIR : kNotRegularFile;
+    }
+    zip_int64_t failed(int code, int err) {
+        zip_error_set(&error_, code, err > 0 ? err : 0);
+        if (failure_->isEmpty()) *failure_ = failure_text(path_, err);
+        return -1;
+    }
+
+    QString path_;
+    QString* failure_;
+    int fd_ = -1;
+    zip_error_t error_;
+};
+
+}  // namespace
+
 ZipWriter::ZipWriter() = default;
 ZipWriter::~ZipWriter() { discard(); }
 
@@ -238,7 +345,9 @@ bool ZipWriter::addFile(const QByteArray& rawName, const QString& sourcePath, QS
         fail(error, why);
         return false;
     }
-    zip_source_t* src = zip_source_file(za_, QFile::encodeName(sourcePath).constData(), 0, -1);
+    auto* state = new RegularFileSource(sourcePath, &source_failure_);
+    zip_source_t* src = zip_source_function(za_, &RegularFileSource::call, state);
+    if (!src) delete state;
     if (!src) {
         fail(error, failure_text(sourcePath, archiveError(za_)));
         return false;
@@ -273,7 +382,9 @@ bool ZipWriter::close(QString* error) {
             za_, 0.001, [](zip_t*, double done, void* self) { static_cast<ZipWriter*>(self)->progress_(done); },
             nullptr, this);
     if (zip_close(za_) < 0) {
-        fail(error, sink_->failure().isEmpty() ? failure_text(path_, archiveError(za_)) : sink_->failure());
+        fail(error, !sink_->failure().isEmpty()  ? sink_->failure()
+                    : !source_failure_.isEmpty() ? source_failure_
+                                                 : failure_text(path_, archiveError(za_)));
         discard();
         return false;
     }
@@ -287,6 +398,7 @@ void ZipWriter::discard() {
     za_ = nullptr;
     sink_.reset();
     buffers_.clear();
+    source_failure_.clear();
     count_ = 0;
 }
 

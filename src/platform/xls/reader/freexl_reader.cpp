@@ -5,7 +5,10 @@
 #include "platform/xls/reader/workbook_scan.h"
 
 #include <QFile>
+#include <fcntl.h>
 #include <freexl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace xls {
 
@@ -28,22 +31,31 @@ QString cellText(const FreeXL_CellValue& v) {
     }
 }
 
-// Closes the handle whichever way a read ends.
+// Closes the handle and the descriptor whichever way a read ends.
 struct open_book {
     const void* h = nullptr;
+    int fd = -1;
     ~open_book() {
         if (h) freexl_close(h);
+        if (fd >= 0) ::close(fd);
     }
 };
 
 reply_status openBook(const QString& path, open_book& book) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return reply_status::format_error;
+    // The name is opened once, without waiting, and only a regular file is
+    // read; the library is given that very file through its descriptor, so a
+    // name swapped after the window's check reaches nothing else.
+    book.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (book.fd < 0 || ::fstat(book.fd, &st) != 0 || !S_ISREG(st.st_mode)) return reply_status::format_error;
+    QFile file;
+    if (!file.open(book.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return reply_status::format_error;
     const workbook_scan scan = scanWorkbook(file);
     file.close();
     if (scan.password) return reply_status::password;
     if (scan.impossible_date || scan.long_shared_string) return reply_status::format_error;
-    const int rc = freexl_open(QFile::encodeName(path).constData(), &book.h);
+    const QByteArray same_file = "/proc/self/fd/" + QByteArray::number(book.fd);
+    const int rc = freexl_open(same_file.constData(), &book.h);
     // Without a handle the library has stopped early: at a password record,
     // which the scan has already ruled out, or at something it cannot read.
     if (rc != FREEXL_OK || !book.h) return reply_status::format_error;

@@ -131,7 +131,7 @@ void TForm1::N50Click() {
 
 void TForm1::N51Click() {
     const QString chosen = chosen_file(file_dialog::open_package);
-    if (!chosen.isEmpty() && keep_current_project(keeping_for::importing)) import_package_command(chosen);
+    import_package_command(chosen, [this] { return keep_current_project(keeping_for::importing); });
 }
 
 // ---------------------------------------------------------------------------

@@ -3,8 +3,11 @@
 // without a word.
 #include "model/projectfile/project_keeping.h"
 #include "package_fixture.h"
+#include "platform/file_failure.h"
+#include "test_support.h"
 
 #include <QFile>
+#include <sys/stat.h>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -38,7 +41,8 @@ TEST_F(PackageTest, ASecondImportAsksBeforeItReplacesAnEditedImport) {
         edit made;
         QList<bool> answers;
         bool imported;
-        const char* kept;  // where the edited project was saved, "" nowhere
+        const char* kept;         // where the edited project was saved, "" nowhere
+        bool unreadable = false;  // the second package is a FIFO: told before any question
     };
     const Case cases[] = {
         {"no edits", edit::none, {}, true, ""},
@@ -46,7 +50,10 @@ TEST_F(PackageTest, ASecondImportAsksBeforeItReplacesAnEditedImport) {
         {"renamed, dropped", edit::renamed, {false, true}, true, ""},
         {"renamed, import cancelled", edit::renamed, {false, false}, false, ""},
         {"its picture rewritten, import cancelled", edit::picture_rewritten, {false, false}, false, ""},
+        {"renamed, the second package unreadable", edit::renamed, {}, false, "", true},
     };
+    const QString fifo = path("fifo.lez");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh_model();
@@ -57,12 +64,18 @@ TEST_F(PackageTest, ASecondImportAsksBeforeItReplacesAnEditedImport) {
         if (c.made == edit::renamed) screen()->play_list->first_program->Program_Name = QStringLiteral("A2");
         if (c.made == edit::picture_rewritten) ASSERT_TRUE(writeFile(picture, "A picture, edited"));
 
-        // As the import command does; a question more than the case expects is answered no.
+        // As the import command runs it; a question more than the case expects is answered no.
         notifier.questions.clear();
+        notifier.boxes.clear();
         notifier.answers = c.answers;
         notifier.answer = false;
         const auto choose = [&] { return path(c.kept); };
-        if (keep_project(*screen(), keeping_for::importing, choose).go_on) import_package_command(second);
+        testsupport::within_deadline(c.what, [&] {
+            import_package_command(c.unreadable ? fifo : second,
+                                   [&] { return keep_project(*screen(), keeping_for::importing, choose).go_on; });
+        });
+        if (c.unreadable)
+            EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"播放文件导入失败!\n") + plat::read_failure(fifo)});
 
         EXPECT_EQ(screen()->play_list->first_program->Program_Name.str(), c.imported                ? "B"
                                                                           : c.made == edit::renamed ? "A2"

@@ -2,7 +2,9 @@
 #include "disk_faults.h"
 #include "package_fixture.h"
 #include "platform/codepage.h"
+#include "platform/file_failure.h"
 #include "platform/zip/zip_archive.h"
+#include "test_support.h"
 #include "tool_run.h"
 
 #include <QDirIterator>
@@ -310,28 +312,61 @@ TEST_F(PackageTest, HostileOrBrokenPackagesAreRefusedWholeAndChangeNothing) {
         const char* what;
         QList<QPair<QByteArray, QByteArray>> entries;
         QByteArray password = "KarMWT";
-        QByteArray rawFile;  // instead of entries: the file's bytes
+        QByteArray rawFile;    // instead of entries: the file's bytes
         const char* why = "";  // the reason the box gives
     } cases[] = {
-        {"parent with slash", {{"doc/ok.bmp", "x"}, {"../evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {},
+        {"parent with slash",
+         {{"doc/ok.bmp", "x"}, {"../evil.txt", "x"}, {"media.led", kMedia}},
+         "KarMWT",
+         {},
          "条目 ../evil.txt 会写到工作文件夹之外"},
-        {"parent with backslash", {{"doc/ok.bmp", "x"}, {"..\\evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {},
+        {"parent with backslash",
+         {{"doc/ok.bmp", "x"}, {"..\\evil.txt", "x"}, {"media.led", kMedia}},
+         "KarMWT",
+         {},
          "条目 ..\\evil.txt 会写到工作文件夹之外"},
-        {"parent deeper", {{"doc/../../evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {},
+        {"parent deeper",
+         {{"doc/../../evil.txt", "x"}, {"media.led", kMedia}},
+         "KarMWT",
+         {},
          "条目 doc/../../evil.txt 会写到工作文件夹之外"},
-        {"parent mixed", {{"doc\\..\\..\\evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {},
+        {"parent mixed",
+         {{"doc\\..\\..\\evil.txt", "x"}, {"media.led", kMedia}},
+         "KarMWT",
+         {},
          "条目 doc\\..\\..\\evil.txt 会写到工作文件夹之外"},
-        {"absolute", {{"/tmp/evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}, "条目 /tmp/evil.txt 会写到工作文件夹之外"},
-        {"absolute backslash", {{"\\evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {},
+        {"absolute",
+         {{"/tmp/evil.txt", "x"}, {"media.led", kMedia}},
+         "KarMWT",
+         {},
+         "条目 /tmp/evil.txt 会写到工作文件夹之外"},
+        {"absolute backslash",
+         {{"\\evil.txt", "x"}, {"media.led", kMedia}},
+         "KarMWT",
+         {},
          "条目 \\evil.txt 会写到工作文件夹之外"},
-        {"drive letter", {{"C:/evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}, "条目 C:/evil.txt 会写到工作文件夹之外"},
-        {"drive relative", {{"C:evil.txt", "x"}, {"media.led", kMedia}}, "KarMWT", {}, "条目 C:evil.txt 会写到工作文件夹之外"},
+        {"drive letter",
+         {{"C:/evil.txt", "x"}, {"media.led", kMedia}},
+         "KarMWT",
+         {},
+         "条目 C:/evil.txt 会写到工作文件夹之外"},
+        {"drive relative",
+         {{"C:evil.txt", "x"}, {"media.led", kMedia}},
+         "KarMWT",
+         {},
+         "条目 C:evil.txt 会写到工作文件夹之外"},
         {"no media.led", {{"doc/ok.bmp", "x"}}, "KarMWT", {}, "文件包中没有 media.led"},
         {"not encrypted", {{"doc/ok.bmp", "x"}, {"media.led", kMedia}}, "", {}, "条目 doc/ok.bmp 没有加密"},
         {"wrong password", {{"doc/ok.bmp", "x"}, {"media.led", kMedia}}, "karmwt", {}, "文件包已损坏, 或密码不同"},
-        {"media.led not a document", {{"doc/ok.bmp", "x"}, {"media.led", "<Media"}}, "KarMWT", {},
+        {"media.led not a document",
+         {{"doc/ok.bmp", "x"}, {"media.led", "<Media"}},
+         "KarMWT",
+         {},
          "media.led 中没有可以读取的工程"},
-        {"media.led another version", {{"doc/ok.bmp", "x"}, {"media.led", "<Media Version=\"1.0\"/>"}}, "KarMWT", {},
+        {"media.led another version",
+         {{"doc/ok.bmp", "x"}, {"media.led", "<Media Version=\"1.0\"/>"}},
+         "KarMWT",
+         {},
          "media.led 中没有可以读取的工程"},
         {"two media.led", {{"media.led", kMedia}, {"MEDIA.LED", kMedia}}, "KarMWT", {}, "文件包中有多个 media.led"},
         {"file where a folder goes",
@@ -357,7 +392,8 @@ TEST_F(PackageTest, HostileOrBrokenPackagesAreRefusedWholeAndChangeNothing) {
         notifier.boxes.clear();
         log.lines.clear();
         import_package_command(file);
-        EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"格式错误或文件已损坏!\n%1: %2").arg(file, QString::fromUtf8(c.why))});
+        EXPECT_EQ(notifier.boxes,
+                  QStringList{QStringLiteral(u"格式错误或文件已损坏!\n%1: %2").arg(file, QString::fromUtf8(c.why))});
         EXPECT_EQ(log.texts(LOG_RED), notifier.boxes);
         // Nothing was written, inside the work folder or out of it.
         EXPECT_FALSE(QFileInfo::exists(work() + "doc/ok.bmp"));
@@ -369,6 +405,24 @@ TEST_F(PackageTest, HostileOrBrokenPackagesAreRefusedWholeAndChangeNothing) {
         // The project and its path are as they were; the stale file was not opened.
         EXPECT_EQ(screen()->play_list->program_count, 2);
         EXPECT_EQ(card().Prj_File, path("mine.led"));
+    }
+}
+
+// A package that cannot be read at all is named once, with the system's
+// reason, at once (a FIFO would hold a reader for ever).
+TEST_F(PackageTest, APackageThatCannotBeReadIsNamedOnceWithTheReason) {
+    ASSERT_TRUE(QDir().mkpath(path("special")));
+    std::vector<testsupport::special_file> files = testsupport::special_files(path("special"));
+    files.push_back({"a missing file", path("missing.lez")});
+    for (const testsupport::special_file& f : files) {
+        SCOPED_TRACE(f.what);
+        notifier.boxes.clear();
+        log.lines.clear();
+        testsupport::within_deadline(f.what, [&] { import_package_command(f.path); });
+        const QString why = plat::read_failure(f.path);
+        ASSERT_TRUE(why.startsWith(QDir::toNativeSeparators(f.path) + ": ")) << why.toStdString();
+        EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"播放文件导入失败!\n") + why});
+        EXPECT_EQ(log.texts(LOG_RED), notifier.boxes);
     }
 }
 
@@ -390,9 +444,11 @@ TEST_F(PackageTest, ProjectThatFailsWhileReadingIsRolledBack) {
 
     import_package_command(file);
     // The reader's reason, in the windows' language.
-    EXPECT_EQ(notifier.boxes,
-              QStringList{QStringLiteral(u"格式错误或文件已损坏!\n%1: media.led: 'often' 不是 Play_Mode 的有效值 (应为 0 到 255 的整数)")
-                              .arg(file)});
+    EXPECT_EQ(
+        notifier.boxes,
+        QStringList{QStringLiteral(
+                        u"格式错误或文件已损坏!\n%1: media.led: 'often' 不是 Play_Mode 的有效值 (应为 0 到 255 的整数)")
+                        .arg(file)});
     EXPECT_EQ(card().Prj_File, path("mine.led"));
     ASSERT_EQ(screen()->play_list->program_count, 1);
     EXPECT_EQ(screen()->play_list->first_program->Program_Name.str(), QStringLiteral(u"原来的"));
@@ -434,9 +490,11 @@ TEST_F(PackageTest, FailedImportPutsTheProjectBackWithoutWritingAnything) {
         import_package_command(file);
     }
     // The reader's reason, in the windows' language.
-    EXPECT_EQ(notifier.boxes,
-              QStringList{QStringLiteral(u"格式错误或文件已损坏!\n%1: media.led: 'often' 不是 Play_Mode 的有效值 (应为 0 到 255 的整数)")
-                              .arg(file)});
+    EXPECT_EQ(
+        notifier.boxes,
+        QStringList{QStringLiteral(
+                        u"格式错误或文件已损坏!\n%1: media.led: 'often' 不是 Play_Mode 的有效值 (应为 0 到 255 的整数)")
+                        .arg(file)});
     EXPECT_EQ(card().Prj_File, path("mine.led"));
     EXPECT_EQ(screen()->play_list->program_count, 2);
     EXPECT_TRUE(document() == before);
@@ -461,7 +519,8 @@ TEST_F(PackageTest, AFullDiskFailsExportAndImportWithTheReason) {
     const QStringList before = QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     export_package_command(disk.path() + "out.lez");
-    EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"播放文件导出失败!\n%1out.lez: 磁盘空间不足").arg(disk.path())});
+    EXPECT_EQ(notifier.boxes,
+              QStringList{QStringLiteral(u"播放文件导出失败!\n%1out.lez: 磁盘空间不足").arg(disk.path())});
     EXPECT_EQ(log.texts(LOG_RED), notifier.boxes);
     EXPECT_EQ(readFile(disk.path() + "out.lez"), QByteArray("earlier package"));
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);

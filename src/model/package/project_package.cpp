@@ -237,7 +237,11 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
     // The archive library's own reasons are in English: a package it cannot
     // read is said to be damaged, a file that cannot be read at all gets the
     // system's reason.
-    if (const QString why = plat::read_failure(archivePath); !why.isEmpty()) return failure(why);
+    if (const QString why = plat::read_failure(archivePath); !why.isEmpty()) {
+        PackageResult r = failure(why);
+        r.unreadable = true;
+        return r;
+    }
     plat::ZipReader zip;
     QString error;
     if (!zip.open(archivePath, &error)) return failure(said(kUnreadable));
@@ -344,12 +348,21 @@ void export_package_command(const QString& chosen) {
     if (!r.ok) tell_failure(said(kExportFailed) + QLatin1Char('\n') + r.error);
 }
 
+void import_package_command(const QString& chosen, const std::function<bool()>& keep) {
+    if (chosen.isEmpty()) return;
+    if (const QString why = plat::read_failure(chosen); !why.isEmpty()) {
+        tell_failure(said(kImportFailed) + QLatin1Char('\n') + why);
+        return;
+    }
+    if (keep()) import_package_command(chosen);
+}
+
 void import_package_command(const QString& chosen) {
     screen_struct* screen = current_screen();
     if (chosen.isEmpty() || !screen) return;
     const PackageResult r = import_project_package(*screen, chosen);
     if (r.ok) return;
-    if (r.not_written) {
+    if (r.not_written || r.unreadable) {
         tell_failure(said(kImportFailed) + QLatin1Char('\n') + r.error);
         return;
     }

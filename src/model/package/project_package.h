@@ -27,6 +27,9 @@ struct PackageResult {
     // The package is sound, but a file or folder of the work folder could not
     // be written: `error` names it and gives the system's reason.
     bool not_written = false;
+    // The package itself could not be read (missing, not allowed, no regular
+    // file): `error` names it and gives the system's reason.
+    bool unreadable = false;
     QStringList entries;  // export: the entry names written, in order
 };
 
@@ -54,11 +57,15 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
 // dialogs, on the current screen: `chosen` is the dialog's file, empty when it
 // was cancelled.
 // A failure is told once, in a message box and one red line of the log: an
-// export's names the file and the reason; an import that could not write
-// into the work folder likewise; a package that is refused gives
-// "格式错误或文件已损坏!" with the package's name (its reason in the log).
+// export's names the file and the reason; an import of a package that cannot
+// be read at all, or that could not write into the work folder, likewise; a
+// package that is refused gives "格式错误或文件已损坏!" with the package's
+// name and the reason.
 void export_package_command(const QString& chosen);
 void import_package_command(const QString& chosen);
+// The same, asking `keep` first whether the project the import replaces may
+// go; a package that cannot be read at all is told without that question.
+void import_package_command(const QString& chosen, const std::function<bool()>& keep);
 
 // The archive-relative path an entry name stands for, with '/' between its
 // parts; false when the name is empty, absolute, carries a drive or a

@@ -61,7 +61,7 @@ preview_outcome text_page(preview_context& c, const QString& path) {
     } else {
         if (!doc.pages()) return preview_outcome::failed;
         count = doc.pages()->count();
-        if (!key.isEmpty()) c.cache.put(key, {count, QImage()});
+        if (!key.isEmpty()) c.cache.put(key, {count, QImage(), QString()});
     }
     show_count(c, count);
     if (f.current_page > count) f.current_page = 1;
@@ -76,7 +76,7 @@ preview_outcome text_page(preview_context& c, const QString& path) {
     if (!doc.pages()) return preview_outcome::failed;
     const gfx::Bitmap& drawn = doc.pages()->draw(page - 1, c.work);
     c.target.copyFrom(drawn, drawn.image().rect(), {0, 0});
-    if (!page_key.isEmpty()) c.cache.put(page_key, {count, c.target.image().copy()});
+    if (!page_key.isEmpty()) c.cache.put(page_key, {count, c.target.image().copy(), QString()});
     return preview_outcome::drawn;
 }
 
@@ -206,7 +206,7 @@ preview_outcome preview_subtitle(preview_context& c) {
     const std::vector<richtext::CharInfo> chars = richtext::characterWalk(doc);
     draw_subtitle_preview(chars, c.target, f.Rotate, f.Algin, f.V_Align);
     const int count = int(std::min<std::size_t>(chars.size(), INT32_MAX));
-    if (!key.isEmpty()) c.cache.put(key, {count, c.target.image().copy()});
+    if (!key.isEmpty()) c.cache.put(key, {count, c.target.image().copy(), QString()});
     f.page_count = count;  // the subtitle page shows no page count
     return preview_outcome::drawn;
 }

@@ -37,7 +37,9 @@ TEST_F(NetworkLink, PauseAfterEachFrameOutlastsAnOldAnswer) {
     link_session& s = session();
     ASSERT_EQ(link_open(s), 1);
     ASSERT_EQ(link_send(s, play_control_frame(1)), 1);
-    if (s.idtcpclnt1().bytesAvailable() == 0) ASSERT_TRUE(s.idtcpclnt1().waitForReadyRead(30000));
+    if (s.idtcpclnt1().bytesAvailable() == 0) {
+        ASSERT_TRUE(s.idtcpclnt1().waitForReadyRead(30000));
+    }
     ASSERT_EQ(s.idtcpclnt1().bytesAvailable(), 1);
     host.fake().set_tcp_reply(QByteArray());
     // The answer stays unread; each later frame still gets its whole pause,
@@ -66,17 +68,16 @@ TEST_F(NetworkLink, ConnectionIsReusedWithinATransferOnly) {
     }
     // The transfer ended without its close (a failed send, say): the
     // controller sees the connection go, and the next transfer makes its own.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return host.fake().frame_log().contains(QStringLiteral("tcp 1 closed")); }, 30000));
     link_session& s = session();
     ASSERT_EQ(link_open(s), 1);
     EXPECT_EQ(link_send(s, play_control_frame(7)), 1);
     link_close(s);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return host.fake().frame_log().contains(QStringLiteral("tcp 2 closed")); }, 30000));
-    EXPECT_EQ(host.fake().frame_log(),
-              QStringList({"tcp 1 connected", "tcp 1 cmd a2000000 01", "tcp 1 closed", "tcp 2 connected",
-                           "tcp 2 cmd a2000000 07", "tcp 2 closed"}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return host.fake().frame_log().contains(QStringLiteral("tcp 2 closed")); }, 30000));
+    EXPECT_EQ(host.fake().frame_log(), QStringList({"tcp 1 connected", "tcp 1 cmd a2000000 01", "tcp 1 closed",
+                                                    "tcp 2 connected", "tcp 2 cmd a2000000 07", "tcp 2 closed"}));
 }
 
 TEST_F(NetworkLink, UnreachableHostFailsQuietly) {
@@ -96,8 +97,9 @@ TEST_F(NetworkLink, DroppedConnectionFailsAndTheCloseSaysSo) {
     link_session& s = session();
     ASSERT_EQ(link_open(s), 1);
     delete other;  // the controller goes away
-    if (s.idtcpclnt1().state() != QAbstractSocket::UnconnectedState)
+    if (s.idtcpclnt1().state() != QAbstractSocket::UnconnectedState) {
         ASSERT_TRUE(s.idtcpclnt1().waitForDisconnected(30000));
+    }
     EXPECT_EQ(link_send(s, play_control_frame(1)), 0);
     EXPECT_EQ(link_close(s), 1);
     EXPECT_EQ(status.texts.last(), QStringLiteral("失败!"));

@@ -62,7 +62,9 @@ TEST_F(PackageTest, ASecondImportAsksBeforeItReplacesAnEditedImport) {
         const QString picture = work() + "doc/show.bmp";
         ASSERT_EQ(readFile(picture), "A picture");
         if (c.made == edit::renamed) screen()->play_list->first_program->Program_Name = QStringLiteral("A2");
-        if (c.made == edit::picture_rewritten) ASSERT_TRUE(writeFile(picture, "A picture, edited"));
+        if (c.made == edit::picture_rewritten) {
+            ASSERT_TRUE(writeFile(picture, "A picture, edited"));
+        }
 
         // As the import command runs it; a question more than the case expects is answered no.
         notifier.questions.clear();
@@ -74,22 +76,25 @@ TEST_F(PackageTest, ASecondImportAsksBeforeItReplacesAnEditedImport) {
             import_package_command(c.unreadable ? fifo : second,
                                    [&] { return keep_project(*screen(), keeping_for::importing, choose).go_on; });
         });
-        if (c.unreadable)
+        if (c.unreadable) {
             EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"播放文件导入失败!\n") + plat::read_failure(fifo)});
+        }
 
         EXPECT_EQ(screen()->play_list->first_program->Program_Name.str(), c.imported                ? "B"
                                                                           : c.made == edit::renamed ? "A2"
                                                                                                     : "A");
         EXPECT_EQ(readFile(media).contains("Program_Name=\"B\""), c.imported);
         EXPECT_EQ(notifier.questions.size(), c.answers.size());
-        if (!c.answers.isEmpty())
+        if (!c.answers.isEmpty()) {
             EXPECT_EQ(notifier.questions[0],
                       QStringLiteral(u"工程 %1 位于导入将要替换的工作文件夹中, 其修改没有保存在其他文件里。另存工程时, "
                                      u"它在工作文件夹中的文件一并写入其旁边的同名文件夹。\n是否将工程另存为其他文件?")
                           .arg(media));
-        if (c.answers.size() > 1)
+        }
+        if (c.answers.size() > 1) {
             EXPECT_EQ(notifier.questions[1],
                       QStringLiteral(u"以下文件将不会被保存:\n%1\n是否不保存而继续?").arg(media));
+        }
         if (*c.kept) {
             // The project and its picture of the work folder, beside it.
             const QByteArray kept = readFile(path(c.kept));
@@ -97,7 +102,8 @@ TEST_F(PackageTest, ASecondImportAsksBeforeItReplacesAnEditedImport) {
             EXPECT_TRUE(kept.contains(QFile::encodeName(path("kept/mine/show.bmp"))));
             EXPECT_EQ(readFile(path("kept/mine/show.bmp")), "A picture");
         }
-        if (!c.imported)
+        if (!c.imported) {
             EXPECT_EQ(readFile(picture), c.made == edit::picture_rewritten ? "A picture, edited" : "A picture");
+        }
     }
 }

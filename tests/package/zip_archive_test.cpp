@@ -268,13 +268,15 @@ TEST_F(ZipTest, FailedWriteLeavesNoArchive) {
         w.setPassword(kPassword);
         ASSERT_TRUE(w.addFile("gone.bin", path("gone.bin")));
         ASSERT_TRUE(QFile::remove(path("gone.bin")));
-        if (!c.swapped_in.isEmpty())
+        if (!c.swapped_in.isEmpty()) {
             ASSERT_EQ(::rename(QFile::encodeName(c.swapped_in), QFile::encodeName(path("gone.bin"))), 0);
+        }
         QString error;
         testsupport::within_deadline(c.what, [&] { EXPECT_FALSE(w.close(&error)); });
         EXPECT_EQ(error, plat::failure_text(path("gone.bin"), c.reason));
-        if (!c.swapped_in.isEmpty())
+        if (!c.swapped_in.isEmpty()) {
             ASSERT_EQ(::rename(QFile::encodeName(path("gone.bin")), QFile::encodeName(c.swapped_in)), 0);
+        }
         EXPECT_FALSE(QFile::exists(path("new.lez")));
     }
     QDir(path("special")).removeRecursively();

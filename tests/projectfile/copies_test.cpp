@@ -80,8 +80,12 @@ TEST_F(ProjectFileTest, ASaveNeverWritesOverWhatAnotherCopySavedSince) {
         EXPECT_EQ(go_on, c.go_on);
         EXPECT_EQ(notifier.questions.size(), c.questions) << notifier.questions.join("|").toStdString();
         const bool over_theirs = std::strcmp(c.mine, "p.led") == 0;
-        if (!over_theirs) EXPECT_EQ(testsupport::readFile(project), theirs);
-        if (*c.mine) EXPECT_TRUE(testsupport::readFile(folder + c.mine).contains("Program_Name=\"mine\""));
+        if (!over_theirs) {
+            EXPECT_EQ(testsupport::readFile(project), theirs);
+        }
+        if (*c.mine) {
+            EXPECT_TRUE(testsupport::readFile(folder + c.mine).contains("Program_Name=\"mine\""));
+        }
         const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         EXPECT_EQ(files.size(), *c.mine && !over_theirs ? 2 : 1) << files.join(' ').toStdString();
 
@@ -95,9 +99,10 @@ TEST_F(ProjectFileTest, ASaveNeverWritesOverWhatAnotherCopySavedSince) {
                       QStringList{changed + QStringLiteral(u"; 本程序的工程已保存为 %1。").arg(folder + "p_1.led")});
         } else {
             EXPECT_EQ(notifier.questions.value(0), changed + QStringLiteral(u"。\n是否将工程另存为其他文件?"));
-            if (c.questions > 1)
+            if (c.questions > 1) {
                 EXPECT_EQ(notifier.questions.value(1),
                           changed + QStringLiteral(u"。\n是否覆盖该文件? 其他程序保存在其中的内容将会丢失。"));
+            }
         }
     }
 }

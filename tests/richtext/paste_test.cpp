@@ -2,13 +2,13 @@
 // on the clipboard: pictures pass the checks before any decoder sees them or
 // stay out, and text arrives in listed faces, the box's sizes and the
 // palette's colours; the subtitle takes text only.
+#include "platform/file_names.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/paste.h"
 #include "platform/richtext/pictures.h"
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/text_document.h"
 #include "platform/richtext/text_limits.h"
-#include "platform/file_names.h"
 
 #include "char_runs.h"
 #include "test_support.h"
@@ -88,14 +88,15 @@ struct Road {
 
 std::vector<Road> roads() {
     auto html = [](const QString& body) {
-        return mime({{"text/html", (QStringLiteral("<meta charset=\"utf-8\"><p>before") + body +
-                                    QStringLiteral("after</p>"))
-                                       .toUtf8()}});
+        return mime(
+            {{"text/html",
+              (QStringLiteral("<meta charset=\"utf-8\"><p>before") + body + QStringLiteral("after</p>")).toUtf8()}});
     };
     return {
         {"html data: reference",
          [=](const QByteArray& p, const QString&) {
-             return html(QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(QString::fromLatin1(p.toBase64())));
+             return html(
+                 QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(QString::fromLatin1(p.toBase64())));
          },
          u"beforeafter"},
         {"html file: reference",
@@ -121,8 +122,7 @@ std::vector<Road> roads() {
          u"beforeafter"},
         {"dropped file",
          [](const QByteArray&, const QString& f) {
-             return mime({{"text/uri-list", QUrl::fromLocalFile(f).toEncoded() + "\r\n"},
-                          {"text/plain", f.toUtf8()}});
+             return mime({{"text/uri-list", QUrl::fromLocalFile(f).toEncoded() + "\r\n"}, {"text/plain", f.toUtf8()}});
          },
          nullptr},
     };
@@ -152,7 +152,8 @@ TEST(Paste, HostilePicturesReachNoDecoderOnAnyRoad) {
                      nullptr});
     for (const Road& road : cases)
         for (PasteTarget target : {PasteTarget::Subtitle, PasteTarget::Editor}) {
-            SCOPED_TRACE(std::string(road.name) + (target == PasteTarget::Editor ? " into the editor" : " into a subtitle"));
+            SCOPED_TRACE(std::string(road.name) +
+                         (target == PasteTarget::Editor ? " into the editor" : " into a subtitle"));
             const auto data = road.data(badPng(), file);
             std::unique_ptr<TextDocument> doc;
             const QStringList decoders =
@@ -166,8 +167,9 @@ TEST(Paste, HostilePicturesReachNoDecoderOnAnyRoad) {
             }
         }
     // The bad RTF's text, its picture left out.
-    const auto rtf = mime({{"text/rtf", testsupport::readFile(testsupport::fixture(
-                                            "bad-inputs/rtf-picture-text-chunk-claims-1gb.rtf"))}});
+    const auto rtf =
+        mime({{"text/rtf",
+               testsupport::readFile(testsupport::fixture("bad-inputs/rtf-picture-text-chunk-claims-1gb.rtf"))}});
     const QString text = plain(pastedDocument(*rtf, rules(PasteTarget::Editor)));
     EXPECT_TRUE(text.startsWith(QStringLiteral("before")) && text.endsWith(QStringLiteral("after")))
         << text.toStdString();
@@ -213,31 +215,49 @@ TEST(Paste, TextTakesListedFacesBoxSizesAndPaletteColours) {
         std::vector<plat::WinColor> palette;
         Runs expected;
     } cases[] = {
-        {"browser styles", "text/html",
+        {"browser styles",
+         "text/html",
          "<p style=\"font-family: Arial, sans-serif; font-size: 16px; color: rgb(51, 51, 51)\">Hi <b>you</b></p>",
-         kThreeColours, {"Hi |Arial|12||0000ff", "you|Arial|12|B|0000ff"}},
-        {"unlisted faces and a listed one later", "text/html",
+         kThreeColours,
+         {"Hi |Arial|12||0000ff", "you|Arial|12|B|0000ff"}},
+        {"unlisted faces and a listed one later",
+         "text/html",
          "<span style=\"font-family: 'No Such Face', 'courier new'; font-size: 32px\">a</span>"
          "<span style=\"font-family: system-ui\">b</span>",
-         kThreeColours, {"a|Courier New|24||0000ff", "b|宋体|12||0000ff"}},
-        {"relative and absurd sizes", "text/html",
+         kThreeColours,
+         {"a|Courier New|24||0000ff", "b|宋体|12||0000ff"}},
+        {"relative and absurd sizes",
+         "text/html",
          "<font size=\"7\">a</font><span style=\"font-size: 900pt\">b</span><span style=\"font-size: 0.2pt\">c</span>",
-         kThreeColours, {"a|宋体|29||0000ff", "b|宋体|256||0000ff", "c|宋体|1||0000ff"}},
-        {"colours on three colours", "text/html",
+         kThreeColours,
+         {"a|宋体|29||0000ff", "b|宋体|256||0000ff", "c|宋体|1||0000ff"}},
+        {"colours on three colours",
+         "text/html",
          "<span style=\"color:#00aa00\">g</span><span style=\"color:#ffee22\">y</span><span "
          "style=\"color:#000000\">k</span>",
-         kThreeColours, {"g|宋体|12||00ff00", "y|宋体|12||00ffff", "k|宋体|12||0000ff"}},
-        {"colours on one colour", "text/html", "<span style=\"color:#00aa00\">g</span><span style=\"color:white\">w</span>",
-         kOneColour, {"gw|宋体|12||0000ff"}},
-        {"colours on full colour", "text/html",
-         "<span style=\"color:#000080\">b</span><span style=\"color:#888888\">w</span><i>i</i><u>u</u>", kSevenColours,
+         kThreeColours,
+         {"g|宋体|12||00ff00", "y|宋体|12||00ffff", "k|宋体|12||0000ff"}},
+        {"colours on one colour",
+         "text/html",
+         "<span style=\"color:#00aa00\">g</span><span style=\"color:white\">w</span>",
+         kOneColour,
+         {"gw|宋体|12||0000ff"}},
+        {"colours on full colour",
+         "text/html",
+         "<span style=\"color:#000080\">b</span><span style=\"color:#888888\">w</span><i>i</i><u>u</u>",
+         kSevenColours,
          {"b|宋体|12||ff0000", "w|宋体|12||ffffff", "i|宋体|12|I|0000ff", "u|宋体|12|U|0000ff"}},
         {"a link", "text/html", "<a href=\"http://example.com/\">link</a>", kSevenColours, {"link|宋体|12||ff0000"}},
-        {"word processor rtf", "text/rtf",
+        {"word processor rtf",
+         "text/rtf",
          "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1 Calibri;}}"
          "{\\colortbl;\\red0\\green128\\blue0;}\\f0\\fs48\\cf1 \\'d6\\'d0\\f1\\fs1000 x\\par}",
-         kThreeColours, {"中|宋体|24||00ff00", "x|宋体|256||00ff00"}},
-        {"terminal text", "text/plain", "ls -l\r\ntotal 0\x1b[0m\x07", kThreeColours,
+         kThreeColours,
+         {"中|宋体|24||00ff00", "x|宋体|256||00ff00"}},
+        {"terminal text",
+         "text/plain",
+         "ls -l\r\ntotal 0\x1b[0m\x07",
+         kThreeColours,
          {"ls -l|宋体|12||0000ff", "\\r", "total 0[0m|宋体|12||0000ff"}},
     };
     for (const auto& c : cases) {
@@ -270,11 +290,10 @@ TEST(Paste, PlainTextTakesTheTypingFormat) {
 // gets each table row as one line and no picture, line or link; the editor
 // keeps the table in its own style and the rule as a line.
 TEST(Paste, SubtitleGetsTextOnlyAndTheEditorKeepsTablesAndLines) {
-    const QByteArray html =
-        "<p>Top <a href=\"x.html\">link</a></p>"
-        "<table border=\"1\" width=\"50%\"><tr><td>Name</td><td>Age</td></tr>"
-        "<tr><td colspan=\"2\">Ann <img src=\"http://example.com/a.png\"></td></tr></table>"
-        "<ul><li>one</li><li>two</li></ul><hr><p>end</p>";
+    const QByteArray html = "<p>Top <a href=\"x.html\">link</a></p>"
+                            "<table border=\"1\" width=\"50%\"><tr><td>Name</td><td>Age</td></tr>"
+                            "<tr><td colspan=\"2\">Ann <img src=\"http://example.com/a.png\"></td></tr></table>"
+                            "<ul><li>one</li><li>two</li></ul><hr><p>end</p>";
     const auto data = mime({{"text/html", html}});
     const std::unique_ptr<TextDocument> subtitle = pastedDocument(*data, rules(PasteTarget::Subtitle));
     ASSERT_TRUE(subtitle);
@@ -314,8 +333,9 @@ TEST(Paste, TablesBeyondTheCellsLeftOrInsideCellsBecomeLines) {
         // A table stands between paragraphs, empty ones at the start and end.
         {"room for it", table3x3, 9, 1, "\ra\rb\rc\rd\re\rf\rg\rh\ri\r"},
         {"no room", table3x3, 8, 0, "a b c\rd e f\rg h i"},
-        {"a table in a cell", "<table><tr><td>x<table><tr><td>p</td><td>q</td></tr><tr><td>r</td></tr></table></td>"
-                              "<td>y</td></tr></table>",
+        {"a table in a cell",
+         "<table><tr><td>x<table><tr><td>p</td><td>q</td></tr><tr><td>r</td></tr></table></td>"
+         "<td>y</td></tr></table>",
          kMaxTableCells, 1, "\rx\rp q\rr\ry\r"},
     };
     for (const auto& c : cases) {
@@ -372,8 +392,8 @@ TEST(Paste, SourcesAreTriedInOrderAndEmptyOnesPassOn) {
         {"rtf before html", mime({{"text/html", "<p>html</p>"}, {"text/rtf", "{\\rtf1 rtf\\par}"}}), true, true, "rtf",
          "rtf", 0},
         {"broken rtf", mime({{"text/html", "<p>html</p>"}, {"text/rtf", "not rtf"}}), true, true, "html", "html", 0},
-        {"html of a web picture", mime({{"text/html", "<img src=\"https://example.com/a.png\">"}, {"image/png", png},
-                                        {"text/plain", "alt"}}),
+        {"html of a web picture",
+         mime({{"text/html", "<img src=\"https://example.com/a.png\">"}, {"image/png", png}, {"text/plain", "alt"}}),
          true, true, "alt", "\xef\xbf\xbc", 1},
         {"pictures only", mime({{"image/jpeg", encoded("JPEG")}, {"image/bmp", encoded("BMP")}}), false, true,
          "<nothing>", "\xef\xbf\xbc", 1},
@@ -407,7 +427,8 @@ TEST(Paste, CopiesAndSavesWriteTheCheckedBytes) {
     c.insertText(QStringLiteral("a"));
     ASSERT_TRUE(insertPicture(c, jpeg));
     c.insertText(QStringLiteral("b"));
-    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("unchecked")), QImage(2, 2, QImage::Format_RGB32));
+    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("unchecked")),
+                    QImage(2, 2, QImage::Format_RGB32));
     QTextImageFormat unchecked;
     unchecked.setName(QStringLiteral("unchecked"));
     c.insertImage(unchecked);
@@ -431,7 +452,8 @@ TEST(Paste, CopiesAndSavesWriteTheCheckedBytes) {
     QTextCursor at(&other);
     insertDocument(at, *pasted);
     EXPECT_EQ(pictureData(&other, shown[0]), jpeg);
-    EXPECT_EQ(other.toPlainText(), QStringLiteral("a\xfffc" "b"));
+    EXPECT_EQ(other.toPlainText(), QStringLiteral("a\xfffc"
+                                                  "b"));
 }
 
 // The documents here fetch nothing by themselves: neither a local file, nor
@@ -445,7 +467,8 @@ TEST(TextDocumentResources, NothingIsLoadedByName) {
     setupDocument(&doc);
     const QUrl names[] = {QUrl::fromLocalFile(file), QUrl(QStringLiteral("data:image/png;base64,") + png.toBase64()),
                           QUrl(file)};
-    for (const QUrl& name : names) EXPECT_FALSE(doc.resource(QTextDocument::ImageResource, name).isValid()) << name.toString().toStdString();
+    for (const QUrl& name : names)
+        EXPECT_FALSE(doc.resource(QTextDocument::ImageResource, name).isValid()) << name.toString().toStdString();
     // A picture of its own comes back from its bytes once its decoded form is gone.
     const QString own = addPicture(&doc, png);
     doc.addResource(QTextDocument::ImageResource, QUrl(own), QVariant());
@@ -488,10 +511,13 @@ TEST(PasteNames, NamesThatAreNoRegularFileAreRefusedUnopened) {
             EXPECT_EQ(refusal, plat::regular_file_refusal(f.path));
             EXPECT_TRUE(refusal.startsWith(f.path)) << refusal.toStdString();
             EXPECT_EQ(doc != nullptr, editor);
-            if (doc) EXPECT_EQ(shownPictures(*doc).size(), 1);
+            if (doc) {
+                EXPECT_EQ(shownPictures(*doc).size(), 1);
+            }
         }
     // A regular file offers the subtitle nothing: it is no drop there.
-    EXPECT_FALSE(canPaste(*mime({{"text/uri-list", QUrl::fromLocalFile(sound).toEncoded()}}), rules(PasteTarget::Subtitle)));
+    EXPECT_FALSE(
+        canPaste(*mime({{"text/uri-list", QUrl::fromLocalFile(sound).toEncoded()}}), rules(PasteTarget::Subtitle)));
 }
 
 // Text is taken up to what may still go in and refused past it, from plain
@@ -512,22 +538,53 @@ TEST(PasteNames, TextBeyondTheLimitIsRefusedWithTheLimit) {
         std::function<std::unique_ptr<QMimeData>()> data;
         bool taken;
     } cases[] = {
-        {"text at the limit", [&] { return mime({{"text/plain", fits}}); }, true},
-        {"text past it", [&] { return mime({{"text/plain", over}}); }, false},
-        {"rtf at the limit", [&] { return mime({{"text/rtf", "{\\rtf1\\ansi " + QByteArray(39, 'a') + "}"}}); }, true},
-        {"rtf past it", [&] { return mime({{"text/rtf", "{\\rtf1\\ansi " + QByteArray(41, 'a') + "}"}}); }, false},
-        {"html past it", [&] { return mime({{"text/html", "<p>" + QByteArray(41, 'a') + "</p>"}}); }, false},
-        {"long html beside short text", [&] { return mime({{"text/html", longHtml}, {"text/plain", "short"}}); }, true},
-        {"long html alone", [&] { return mime({{"text/html", longHtml}}); }, false},
+        {"text at the limit",
+         [&] {
+             return mime({{"text/plain", fits}});
+         },
+         true},
+        {"text past it",
+         [&] {
+             return mime({{"text/plain", over}});
+         },
+         false},
+        {"rtf at the limit",
+         [&] {
+             return mime({{"text/rtf", "{\\rtf1\\ansi " + QByteArray(39, 'a') + "}"}});
+         },
+         true},
+        {"rtf past it",
+         [&] {
+             return mime({{"text/rtf", "{\\rtf1\\ansi " + QByteArray(41, 'a') + "}"}});
+         },
+         false},
+        {"html past it",
+         [&] {
+             return mime({{"text/html", "<p>" + QByteArray(41, 'a') + "</p>"}});
+         },
+         false},
+        {"long html beside short text",
+         [&] {
+             return mime({{"text/html", longHtml}, {"text/plain", "short"}});
+         },
+         true},
+        {"long html alone",
+         [&] {
+             return mime({{"text/html", longHtml}});
+         },
+         false},
     };
     for (const auto& c : cases)
         for (PasteTarget target : {PasteTarget::Subtitle, PasteTarget::Editor}) {
-            SCOPED_TRACE(std::string(c.name) + (target == PasteTarget::Editor ? " into the editor" : " into the subtitle"));
+            SCOPED_TRACE(std::string(c.name) +
+                         (target == PasteTarget::Editor ? " into the editor" : " into the subtitle"));
             QString refusal;
             const std::unique_ptr<TextDocument> doc = pastedDocument(*c.data(), limited(target), &refusal);
             EXPECT_EQ(doc != nullptr, c.taken);
             EXPECT_EQ(refusal, c.taken ? QString() : tooMuchText(kMax));
-            if (doc) EXPECT_LE(documentCharacters(doc.get()), kMax);
+            if (doc) {
+                EXPECT_LE(documentCharacters(doc.get()), kMax);
+            }
         }
     EXPECT_TRUE(tooMuchText(kMax).contains(QStringLiteral("40"))) << tooMuchText(kMax).toStdString();
 }

@@ -60,7 +60,8 @@ int fill(const std::vector<std::u16string>& lines, char16_t* buffer, int capacit
     return 0;
 }
 
-std::string utf8(const std::u16string& s) {
+// These three serve only W_GetCityWeather, which one build leaves out.
+[[maybe_unused]] std::string utf8(const std::u16string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         std::uint32_t c = s[i];
@@ -87,7 +88,7 @@ std::string utf8(const std::u16string& s) {
     return out;
 }
 
-bool knownCounty(const std::u16string& name) {
+[[maybe_unused]] bool knownCounty(const std::u16string& name) {
     for (const auto& p : places())
         for (const auto& c : p.cities)
             for (const auto* k : c.counties)
@@ -107,7 +108,7 @@ std::string libraryFolder() {
 
 // Writes the temperature digits of one field group: sign (12 "-" or 10
 // blank), tens (10 blank when zero) and ones.
-void putTemperature(int* v, int at, int degrees) {
+[[maybe_unused]] void putTemperature(int* v, int at, int degrees) {
     int a = degrees < 0 ? -degrees : degrees;
     v[at] = degrees < 0 ? 12 : 10;
     v[at + 1] = a >= 10 ? (a / 10) % 10 : 10;

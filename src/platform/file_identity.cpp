@@ -2,6 +2,7 @@
 
 #include "platform/file_names.h"
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace plat {
@@ -9,14 +10,16 @@ namespace plat {
 QString fileIdentity(const QString& path) {
     struct stat st;
     if (path.isEmpty() || ::stat(file_name_bytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return QString();
-    return QStringLiteral("%1:%2:%3:%4.%5:%6.%7")
-        .arg(qulonglong(st.st_dev))
-        .arg(qulonglong(st.st_ino))
-        .arg(qlonglong(st.st_size))
-        .arg(qlonglong(st.st_mtim.tv_sec))
-        .arg(qlonglong(st.st_mtim.tv_nsec))
-        .arg(qlonglong(st.st_ctim.tv_sec))
-        .arg(qlonglong(st.st_ctim.tv_nsec));
+    return fileIdentity(st);
+}
+
+QString fileIdentity(const struct stat& st) {
+    char text[192];
+    const int n =
+        std::snprintf(text, sizeof text, "%llu:%llu:%lld:%lld.%lld:%lld.%lld", qulonglong(st.st_dev),
+                      qulonglong(st.st_ino), qlonglong(st.st_size), qlonglong(st.st_mtim.tv_sec),
+                      qlonglong(st.st_mtim.tv_nsec), qlonglong(st.st_ctim.tv_sec), qlonglong(st.st_ctim.tv_nsec));
+    return QString::fromLatin1(text, n);
 }
 
 }  // namespace plat

@@ -6,9 +6,14 @@
 // Names are taken as file_names.h takes them.
 #include <QString>
 
+struct stat;
+
 namespace plat {
 
 // Empty when the path names no regular file that can be looked at.
 QString fileIdentity(const QString& path);
+// The identity of the regular file `st` was taken of (by fstat on a file
+// being read: the identity of what is read, whatever the name names later).
+QString fileIdentity(const struct stat& st);
 
 }  // namespace plat

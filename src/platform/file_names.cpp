@@ -2,13 +2,14 @@
 
 #include "codepage.h"
 #include "file_failure.h"
+#include "file_identity.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,17 +143,20 @@ int read_to_end(int fd, qint64 size, qint64 max_bytes, QByteArray* bytes) {
 
 }  // namespace
 
-bool read_whole_file(const QString& path, QByteArray* bytes, QString* error, qint64 max_bytes) {
+bool read_whole_file(const QString& path, QByteArray* bytes, QString* error, qint64 max_bytes, QString* identity) {
     bytes->clear();
+    if (identity) identity->clear();
     const int fd = open_regular_file(path, error);
     if (fd < 0) return false;
     struct stat st;
     int err = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (err == 0 && identity) *identity = fileIdentity(st);
     if (err == 0 && max_bytes >= 0 && st.st_size > max_bytes) err = EFBIG;
     if (err == 0) err = read_to_end(fd, st.st_size, max_bytes, bytes);
     ::close(fd);
     if (err == 0) return true;
     bytes->clear();
+    if (identity) identity->clear();
     if (error) *error = failure_text(path, err);
     return false;
 }

@@ -45,7 +45,9 @@ int open_regular_file(const QString& path, QString* error = nullptr);
 std::unique_ptr<QFile> open_regular_qfile(const QString& path, QString* error = nullptr);
 // The whole regular file at `path`; false with *error when it is refused or
 // cannot be read, or holds more than `max_bytes` (when given: EFBIG), also
-// when it grew past that while it was read.
-bool read_whole_file(const QString& path, QByteArray* bytes, QString* error = nullptr, qint64 max_bytes = -1);
+// when it grew past that while it was read. *identity (when given) is the
+// file_identity.h identity of the file read, taken before its first byte.
+bool read_whole_file(const QString& path, QByteArray* bytes, QString* error = nullptr, qint64 max_bytes = -1,
+                     QString* identity = nullptr);
 
 }  // namespace plat

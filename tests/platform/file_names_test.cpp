@@ -2,6 +2,7 @@
 // file saved, found and read under such a name is the one on the disk.
 #include "platform/atomic_file.h"
 #include "platform/file_failure.h"
+#include "platform/file_identity.h"
 #include "platform/file_names.h"
 
 #include "test_support.h"
@@ -68,8 +69,7 @@ TEST(FileNames, OnlyARegularFileIsOpenedAndNothingWaits) {
     QTemporaryDir dir;
     for (const testsupport::special_file& f : testsupport::special_files(dir.path())) {
         SCOPED_TRACE(f.what);
-        const QString reason =
-            plat::system_reason(QFileInfo(f.path).isDir() ? EISDIR : plat::kNotRegularFile);
+        const QString reason = plat::system_reason(QFileInfo(f.path).isDir() ? EISDIR : plat::kNotRegularFile);
         testsupport::within_deadline(f.what, [&] {
             QString why;
             EXPECT_EQ(plat::regular_file_refusal(f.path), plat::failure_text(f.path, reason));
@@ -124,4 +124,16 @@ TEST(FileNames, AWholeFileIsReadWhateverItTellsOfItsSize) {
     EXPECT_FALSE(plat::read_whole_file("/proc/self/status", &back, &why, 16));
     EXPECT_TRUE(back.isEmpty());
     EXPECT_EQ(why, plat::failure_text("/proc/self/status", EFBIG));
+
+    // The identity of what was read: the one the name gave then, not the file
+    // put in its place since; none when nothing was read.
+    QString identity;
+    ASSERT_TRUE(plat::read_whole_file(dir.filePath("big"), &back, nullptr, -1, &identity));
+    EXPECT_EQ(identity, plat::fileIdentity(dir.filePath("big")));
+    EXPECT_FALSE(identity.isEmpty());
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("other"), big));
+    ASSERT_TRUE(QFile::remove(dir.filePath("big")) && QFile::rename(dir.filePath("other"), dir.filePath("big")));
+    EXPECT_NE(identity, plat::fileIdentity(dir.filePath("big")));
+    EXPECT_FALSE(plat::read_whole_file(dir.filePath("big"), &back, nullptr, 16, &identity));
+    EXPECT_TRUE(identity.isEmpty());
 }

@@ -9,7 +9,6 @@
 #include "model/services.h"
 #include "platform/apppaths.h"
 #include "platform/file_failure.h"
-#include "platform/file_identity.h"
 #include "platform/file_names.h"
 
 #include <QDir>
@@ -127,10 +126,10 @@ OpenResult open_project(screen_struct& screen, QByteArray& bytes, const QString&
 
 OpenResult open_project_file(screen_struct& screen, const QString& path) {
     QByteArray bytes;
-    const QString identity = plat::fileIdentity(path);
+    QString identity;
     // Also a name that is no UTF-8 (plat::file_name_text), as "last_prj" may hold.
     QString unreadable;
-    if (plat::read_whole_file(path, &bytes, &unreadable))
+    if (plat::read_whole_file(path, &bytes, &unreadable, -1, &identity))
         remember_project_read(path, identity, bytes);
     else if (unreadable.isEmpty())
         unreadable = path;

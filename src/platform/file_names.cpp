@@ -77,11 +77,15 @@ int kind_refusal(const struct stat& st) {
 
 }  // namespace
 
+int regular_file_status(const QString& path, struct stat* st) {
+    if (path.isEmpty()) return ENOENT;
+    if (::stat(file_name_bytes(path).constData(), st) != 0) return errno;
+    return kind_refusal(*st);
+}
+
 QString regular_file_refusal(const QString& path) {
     struct stat st;
-    if (path.isEmpty()) return failure_text(path, ENOENT);
-    if (::stat(file_name_bytes(path).constData(), &st) != 0) return failure_text(path, errno);
-    const int refused = kind_refusal(st);
+    const int refused = regular_file_status(path, &st);
     return refused ? failure_text(path, refused) : QString();
 }
 

@@ -24,6 +24,7 @@
 #include <memory>
 
 class QFile;
+struct stat;
 
 namespace plat {
 
@@ -38,6 +39,9 @@ bool is_file(const QString& path);
 // Empty when a regular file stands at `path` now; else the refusal. Opens
 // nothing, so it suits a check made on every move of a drag.
 QString regular_file_refusal(const QString& path);
+// The same as a code: 0 with *st the file's status, else the reason of the
+// refusal (an errno, EISDIR for a folder, kNotRegularFile).
+int regular_file_status(const QString& path, struct stat* st);
 // A descriptor open for reading (close-on-exec) on the regular file at
 // `path`; -1 with *error when it is refused or cannot be opened.
 int open_regular_file(const QString& path, QString* error = nullptr);

@@ -350,11 +350,9 @@ void export_package_command(const QString& chosen) {
 
 void import_package_command(const QString& chosen, const std::function<bool()>& keep) {
     if (chosen.isEmpty()) return;
-    if (const QString why = plat::read_failure(chosen); !why.isEmpty()) {
-        tell_failure(said(kImportFailed) + QLatin1Char('\n') + why);
-        return;
-    }
-    if (keep()) import_package_command(chosen);
+    // A package that cannot be read at all is refused (and told) by the
+    // import itself, which then touches nothing: no question before it.
+    if (!plat::read_failure(chosen).isEmpty() || keep()) import_package_command(chosen);
 }
 
 void import_package_command(const QString& chosen) {

@@ -202,10 +202,12 @@ private:
         case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
             // The file's mode, with the old read-only bit for a file its
             // owner cannot write.
+            if (len < sizeof(zip_file_attributes_t)) {
+                zip_error_set(&error_, ZIP_ER_INVAL, 0);
+                return -1;
+            }
             struct stat st;
-            if (len < sizeof(zip_file_attributes_t)) return failed(ZIP_ER_INVAL, 0);
-            const int err = fd_ >= 0 ? (::fstat(fd_, &st) == 0 ? 0 : errno) : stat_regular(&st);
-            if (err != 0) return failed(ZIP_ER_READ, err);
+            if (const int err = look(&st)) return failed(ZIP_ER_READ, err);
             auto* out = static_cast<zip_file_attributes_t*>(data);
             zip_file_attributes_init(out);
             out->host_system = ZIP_OPSYS_UNIX;
@@ -217,8 +219,7 @@ private:
             // As libzip's file source tells it: the size and the time of the
             // file, looked at without opening it until it is read.
             struct stat st;
-            const int err = fd_ >= 0 ? (::fstat(fd_, &st) == 0 ? 0 : errno) : stat_regular(&st);
-            if (err != 0) return failed(ZIP_ER_READ, err);
+            if (const int err = look(&st)) return failed(ZIP_ER_READ, err);
             auto* out = static_cast<zip_stat_t*>(data);
             zip_stat_init(out);
             out->size = zip_uint64_t(st.st_size);
@@ -257,10 +258,11 @@ private:
         }
     }
 
-    int stat_regular(struct stat* st) const {
-        if (::stat(file_name_bytes(path_).constData(), st) != 0) return errno;
-        if (S_ISREG(st->st_mode)) return 0;
-        return S_ISDIR(st->st_mode) ? EISDIR : kNotRegularFile;
+    // The status of the file being read, or of the regular file the name
+    // gives before it is opened: 0, or the reason it cannot be had.
+    int look(struct stat* st) const {
+        if (fd_ >= 0) return ::fstat(fd_, st) == 0 ? 0 : errno;
+        return regular_file_status(path_, st);
     }
     zip_int64_t failed(int code, int err) {
         zip_error_set(&error_, code, err > 0 ? err : 0);
@@ -347,8 +349,8 @@ bool ZipWriter::addFile(const QByteArray& rawName, const QString& sourcePath, QS
     }
     auto* state = new RegularFileSource(sourcePath, &source_failure_);
     zip_source_t* src = zip_source_function(za_, &RegularFileSource::call, state);
-    if (!src) delete state;
     if (!src) {
+        delete state;
         fail(error, failure_text(sourcePath, archiveError(za_)));
         return false;
     }

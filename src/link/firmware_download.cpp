@@ -10,6 +10,7 @@
 #include "model/effects_colours.h"
 #include "model/message_text.h"
 #include "model/services.h"
+#include "platform/file_failure.h"
 #include "platform/file_names.h"
 
 using namespace ledlink;
@@ -92,8 +93,9 @@ constexpr message_text kProgramChanged{
     "The program file was changed or could not be read during the update; the update is not complete!",
     u"程序文件在升级过程中被改动或无法读取,升级未完成!"};
 constexpr message_text kFontEmpty{"FontFileEmpty", "The font file is empty and was not sent!", u"字库文件为空,未发送!"};
-constexpr message_text kFontTooLarge{"FontFileTooLarge", "The font file is too large and was not sent!",
-                                     u"字库文件过大,未发送!"};
+constexpr message_text kFontTooLarge{
+    "FontFileTooLarge", "The font file holds %1 bytes, more than the %2 bytes a download can carry, and was not sent!",
+    u"字库文件有 %1 字节, 超过下载所能传送的 %2 字节, 未发送!"};
 constexpr message_text kFontCut{"FontFileCut", "The font file could not be read; the send is not complete!",
                                 u"字库文件读取失败,发送未完成!"};
 
@@ -102,12 +104,8 @@ constexpr message_text kFontCut{"FontFileCut", "The font file could not be read;
 bool read_checked(const QString& path, update_kind kind, int expected_type, program_summary* summary,
                   program_description* d) {
     *d = check_program_file(path, expected_type, kind, summary);
-    if (d->result == program_check::unreadable) {
-        message_box(QStringLiteral("Error!"));
-        return false;
-    }
     if (update_takes(*d, kind)) return true;
-    message_box(description_lines(*d).join(QLatin1Char('\n')));
+    message_box(refusal_box_text(*d));
     return false;
 }
 
@@ -129,7 +127,8 @@ QString changed_text() { return language_text_or(kProgramChanged); }
 // the file must give back what was checked before the closing frames may
 // follow.
 template <class Send> download_result send_body(exchange& x, body_reader& body, Send&& send_block) {
-    if (!body.open()) return x.abandon(download_result::read_failed, changed_text());
+    if (QString why; !body.open(&why))
+        return x.abandon(download_result::read_failed, changed_text() + QLatin1Char('\n') + why);
     QByteArray block;
     for (int n = 0; !body.at_end(); ++n) {
         if (!body.next(&block)) return x.abandon(download_result::read_failed, changed_text());
@@ -232,19 +231,20 @@ void font_download(link_context& link, font_kind kind, const QString& path, down
         QString why;
         const std::unique_ptr<QFile> f = plat::open_regular_qfile(path, &why);
         if (!f) {
-            log_message(LOG_RED, why);
-            message_box(QStringLiteral("Error!"));
+            message_box(error_box_text(why));
             return tell(download_result::refused);
         }
         size = f->size();
     }
     const int blocks = font_block_count(size);
     if (size == 0) {
-        message_box(language_text_or(kFontEmpty));
+        message_box(plat::failure_text(path, language_text_or(kFontEmpty)));
         return tell(download_result::refused);
     }
     if (blocks > max_block_number + 1) {
-        message_box(language_text_or(kFontTooLarge));
+        const qint64 limit = qint64(max_block_number + 1) * font_block_size;
+        message_box(plat::failure_text(
+            path, language_text_or(kFontTooLarge).arg(QString::number(size), QString::number(limit))));
         return tell(download_result::refused);
     }
     auto result = std::make_shared<download_result>(download_result::send_failed);
@@ -260,10 +260,11 @@ void font_download(link_context& link, font_kind kind, const QString& path, down
         // Unbuffered: a file cut short while it is sent is seen at the next
         // read. Opened again by name: it must still be a regular file.
         QFile f;
-        const int fd = plat::open_regular_file(path);
+        QString why;
+        const int fd = plat::open_regular_file(path, &why);
         if (fd < 0 || !f.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
             if (fd >= 0 && !f.isOpen()) ::close(fd);
-            *result = x.abandon(download_result::read_failed, cut);
+            *result = x.abandon(download_result::read_failed, why.isEmpty() ? cut : cut + QLatin1Char('\n') + why);
             return;
         }
         for (int n = 0; n < blocks; ++n) {

@@ -4,9 +4,11 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <memory>
+#include <unistd.h>
 
 #include "link/discovery.h"
 #include "model/message_text.h"
+#include "platform/file_failure.h"
 #include "platform/file_names.h"
 
 namespace firmware {
@@ -27,41 +29,70 @@ std::uint8_t xor_without_check_byte(const QByteArray& bytes, qint64 from) {
 }
 
 constexpr qint64 read_chunk = 1 << 16;
+
+constexpr message_text kTooShort{"ProgramFileTooShort",
+                                 "it holds %1 bytes, fewer than the %2 bytes of a controller program's header",
+                                 u"文件只有 %1 字节, 不足控制卡程序头的 %2 字节"};
+constexpr message_text kTooLarge{"ProgramFileTooLarge", "it holds %1 bytes, more than the %2 bytes an update can carry",
+                                 u"文件有 %1 字节, 超过升级所能传送的 %2 字节"};
+
+void refuse(QString* refusal, const QString& path, const message_text& why, qint64 size, qint64 limit) {
+    if (refusal)
+        *refusal = plat::failure_text(path, language_text_or(why).arg(QString::number(size), QString::number(limit)));
+}
+
+void refuse_read(QString* refusal, const QString& path) {
+    if (refusal) *refusal = plat::failure_text(path, plat::kCannotBeRead);
+}
 }  // namespace
 
 program_summary summarize(const QByteArray& file) {
     return {file.size(), file.left(header_size), xor_without_check_byte(file, 0)};
 }
 
-program_check summarize_file(const QString& path, program_summary* summary) {
+program_check summarize_file(const QString& path, program_summary* summary, QString* refusal) {
     *summary = program_summary();
-    const std::unique_ptr<QFile> opened = plat::open_regular_qfile(path);
+    const std::unique_ptr<QFile> opened = plat::open_regular_qfile(path, refusal);
     if (!opened) return program_check::unreadable;
     QFile& f = *opened;
-    if (f.size() > max_program_file_size) return program_check::too_large;
+    auto too_large = [&](qint64 size) {
+        refuse(refusal, path, kTooLarge, size, max_program_file_size);
+        return program_check::too_large;
+    };
+    if (f.size() > max_program_file_size) return too_large(f.size());
     qint64 offset = 0;
     for (;;) {
         const QByteArray chunk = f.read(read_chunk);
-        if (f.error() != QFileDevice::NoError) return program_check::unreadable;
+        if (f.error() != QFileDevice::NoError) {
+            refuse_read(refusal, path);
+            return program_check::unreadable;
+        }
         if (chunk.isEmpty()) break;
         if (offset < header_size) summary->header += chunk.left(header_size - offset);
         summary->xor_rest ^= xor_without_check_byte(chunk, offset);
         offset += chunk.size();
         // A file that grows while it is read is no more welcome than a large one.
-        if (offset > max_program_file_size) return program_check::too_large;
+        if (offset > max_program_file_size) return too_large(offset);
     }
     summary->size = offset;
     return program_check::ok;
 }
 
-program_check read_program_file(const QString& path, QByteArray* bytes) {
+program_check read_program_file(const QString& path, QByteArray* bytes, QString* refusal) {
     bytes->clear();
-    const std::unique_ptr<QFile> f = plat::open_regular_qfile(path);
+    const std::unique_ptr<QFile> f = plat::open_regular_qfile(path, refusal);
     if (!f) return program_check::unreadable;
-    if (f->size() > max_program_file_size) return program_check::too_large;
+    auto too_large = [&](qint64 size) {
+        refuse(refusal, path, kTooLarge, size, max_program_file_size);
+        return program_check::too_large;
+    };
+    if (f->size() > max_program_file_size) return too_large(f->size());
     QByteArray read = f->read(max_program_file_size + 1);
-    if (f->error() != QFileDevice::NoError) return program_check::unreadable;
-    if (read.size() > max_program_file_size) return program_check::too_large;
+    if (f->error() != QFileDevice::NoError) {
+        refuse_read(refusal, path);
+        return program_check::unreadable;
+    }
+    if (read.size() > max_program_file_size) return too_large(read.size());
     *bytes = std::move(read);
     return program_check::ok;
 }
@@ -101,14 +132,19 @@ program_description check_program(const QByteArray& file, int expected_type, upd
 program_description check_program_file(const QString& path, int expected_type, update_kind kind,
                                        program_summary* summary) {
     program_summary read;
-    const program_check r = summarize_file(path, &read);
+    program_description d;
+    const program_check r = summarize_file(path, &read, &d.refusal);
     if (summary) *summary = read;
     if (r != program_check::ok) {
-        program_description d;
         d.result = r;
         return d;
     }
-    return check_program(read, expected_type, kind);
+    d = check_program(read, expected_type, kind);
+    if (d.result == program_check::too_short)
+        refuse(&d.refusal, path, kTooShort, read.size, header_size);
+    else if (d.result == program_check::too_large)
+        refuse(&d.refusal, path, kTooLarge, read.size, header_size + max_body_size(kind));
+    return d;
 }
 
 bool update_takes(const program_description& d, update_kind kind) {
@@ -128,13 +164,21 @@ QString file_size_error_text() {
     return language_text_or(size_error);
 }
 
+QString error_box_text(const QString& refusal) { return QStringLiteral("Error!\n") + refusal; }
+
+QString refusal_box_text(const program_description& d) {
+    if (d.result == program_check::unreadable) return error_box_text(d.refusal);
+    return description_lines(d).join(QLatin1Char('\n'));
+}
+
 QStringList description_lines(const program_description& d) {
     switch (d.result) {
     case program_check::unreadable:
         return {};
     case program_check::too_short:
     case program_check::too_large:
-        return {file_size_error_text()};
+        if (d.refusal.isEmpty()) return {file_size_error_text()};
+        return {file_size_error_text(), d.refusal};
     case program_check::bad_check:
         return {QStringLiteral("File Type Error!")};
     case program_check::type_mismatch:
@@ -172,11 +216,21 @@ void scramble_block(QByteArray& block, int n, const QByteArray& header, const QB
 }
 
 body_reader::body_reader(const QString& path, const program_summary& summary, update_kind kind)
-    : file_(path), summary_(summary), block_(block_size(kind)) {
+    : path_(path), summary_(summary), block_(block_size(kind)) {
     xor_ = xor_without_check_byte(summary.header, 0);
 }
 
-bool body_reader::open() { return file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file_.seek(offset_); }
+bool body_reader::open(QString* refusal) {
+    // By name again, so it must still be a regular file: a FIFO put in its
+    // place would hold the link's thread in the open.
+    const int fd = plat::open_regular_file(path_, refusal);
+    if (fd < 0) return false;
+    if (!file_.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return file_.seek(offset_);
+}
 
 bool body_reader::next(QByteArray* block) {
     const qint64 expected = std::clamp<qint64>(summary_.size - offset_, 0, block_);

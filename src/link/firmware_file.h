@@ -72,13 +72,14 @@ struct program_summary {
     std::uint8_t xor_rest = 0;
 };
 program_summary summarize(const QByteArray& file);
-// The same read from a file in blocks: ok; unreadable when it cannot be
-// opened or read to its end; too_large, with nothing read, above
-// max_program_file_size.
-program_check summarize_file(const QString& path, program_summary* summary);
+// The same read from a file in blocks: ok; unreadable when it is no regular
+// file, cannot be opened or cannot be read to its end; too_large, with
+// nothing read, above max_program_file_size. *refusal (when given) names the
+// file and the reason of any other result: "<file>: <reason>".
+program_check summarize_file(const QString& path, program_summary* summary, QString* refusal = nullptr);
 // The whole file of a USB set: summarized first, then read whole (so never
-// above max_program_file_size).
-program_check read_program_file(const QString& path, QByteArray* bytes);
+// above max_program_file_size); *refusal as above.
+program_check read_program_file(const QString& path, QByteArray* bytes, QString* refusal = nullptr);
 
 // XOR of every byte but the one at offset 9 equals that byte; false for a
 // file too short to hold it.
@@ -91,6 +92,9 @@ struct program_description {
     QString type_name;
     QString version;
     QString date;
+    // Of a file read from its path and refused as unreadable, too short or
+    // too large: "<file>: <reason>" in the windows' language.
+    QString refusal;
 };
 
 // Checks a program file for an update of that kind and the expected
@@ -108,9 +112,15 @@ bool update_takes(const program_description& d, update_kind kind);
 // The lines of the file's description box: "Controller type : %s" and then
 // "Controller type unmatch !!!", or "Ver : %s" and "Date/Time : %s"; a file
 // refused before its type is read gives "File Type Error!" (wrong check
-// byte) or "File size error!" (no whole header, or too many blocks); an
-// unreadable file none.
+// byte) or "File size error!" (no whole header, or too many blocks) and its
+// refusal; an unreadable file none.
 QStringList description_lines(const program_description& d);
+// The box of a file the update does not take: "Error!" and the refusal for
+// an unreadable file, else the description's lines.
+QString refusal_box_text(const program_description& d);
+// "Error!" over "<file>: <reason>", as the dialogs say that a file they were
+// given cannot be read.
+QString error_box_text(const QString& refusal);
 // "File size error!" in the windows' language.
 QString file_size_error_text();
 
@@ -129,7 +139,9 @@ void scramble_block(QByteArray& block, int n, const QByteArray& header, const QB
 class body_reader {
 public:
     body_reader(const QString& path, const program_summary& summary, update_kind kind);
-    bool open();
+    // False, *refusal (when given) naming the file and the reason, when no
+    // regular file stands at the path any more.
+    bool open(QString* refusal = nullptr);
     bool at_end() const { return done_; }
     // The next block; false when the file cannot give it.
     bool next(QByteArray* block);
@@ -138,6 +150,7 @@ public:
     bool unchanged() const;
 
 private:
+    QString path_;
     QFile file_;
     const program_summary& summary_;
     int block_;

@@ -38,6 +38,8 @@ constexpr message_text kScanFileDamaged{"ScanFileDamaged",
 constexpr message_text kNoUsbDevice{"NoUsbDevice",
                                     "No USB device was found: please plug one in, refresh and choose it!",
                                     u"未找到USB设备,请插入后刷新并选择!"};
+constexpr message_text kProgramFileMissing{"ProgramFileMissing", "The program file does not exist!",
+                                           u"程序文件不存在!"};
 constexpr message_text kCopyDiffers{"CopyDiffers", "The copy differs from what was written: %1", u"校验失败: %1"};
 
 bool refuse(const QString& message) {
@@ -96,14 +98,18 @@ bool program_line(const update_request& r, QStringList* lines, QList<set_file>* 
 }
 
 bool firmware_copy(const QString& path, QByteArray* bytes) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return refuse(QStringLiteral("程序文件不存在!"));
-    switch (firmware::read_program_file(path, bytes)) {
+    const QString missing = language_text_or(kProgramFileMissing);
+    if (path.isEmpty()) return refuse(missing);
+    QString refusal;
+    switch (firmware::read_program_file(path, bytes, &refusal)) {
     case firmware::program_check::ok:
         break;
     case firmware::program_check::too_large:
-        return refuse(firmware::file_size_error_text());
+        return refuse(firmware::file_size_error_text() + QLatin1Char('\n') + refusal);
     default:
-        return refuse(QStringLiteral("Error!"));
+        // A name that leads to nothing (a broken link too) is a missing file.
+        if (!QFileInfo::exists(path)) return refuse(missing + QLatin1Char('\n') + refusal);
+        return refuse(firmware::error_box_text(refusal));
     }
     if (!firmware::check_byte_ok(*bytes)) return refuse(QStringLiteral("File Type Error!"));
     return true;

@@ -77,7 +77,10 @@ TEST_F(FirmwareDialog, OnlyAProgramOfTheExpectedTypeEnablesTheUpdate) {
     // A file no update can carry is refused by its size, unread.
     next_choice = firmwaretest::sparse_file(dir.filePath("huge.app"));
     form.btn_openClick();
-    EXPECT_EQ(lines_of(&form, "redt_info"), QStringList{"文件大小错误!"});
+    EXPECT_EQ(lines_of(&form, "redt_info"),
+              QStringList(
+                  {"文件大小错误!",
+                   QStringLiteral(u"%1: 文件有 42949672960 字节, 超过升级所能传送的 67110911 字节").arg(next_choice)}));
     EXPECT_FALSE(update->isEnabled());
 
     next_choice = good;
@@ -170,6 +173,53 @@ TEST_F(FirmwareDialog, TheFontButtonsSendTheirOwnFile) {
     EXPECT_EQ(asker.boxes, QStringList({"请先选择文件", "发送完成!"}));
     ASSERT_TRUE(wait_events(2));
     EXPECT_EQ(host.fake().font(0xC2), QByteArray(700, 'g'));
+}
+
+// A controller program or a font chosen with "..." that is no regular file
+// (a FIFO, a socket, a folder, a device, a link to a FIFO whose name holds
+// a placeholder) is named in the box with the reason, in the windows'
+// language, under the "Error!" the dialog has always shown; nothing waits
+// on it and nothing goes to the controller.
+TEST_F(FirmwareDialog, AChosenFileThatIsNoRegularFileIsNamedWithTheReason) {
+    use_tcp();
+    form.show();
+    std::vector<testsupport::special_file> chosen = testsupport::special_files(dir.path());
+    ASSERT_EQ(chosen.size(), 4u);
+    const QString fifo_link = dir.filePath("q%1.app");
+    ASSERT_TRUE(QFile::link(chosen[0].path, fifo_link));
+    chosen.push_back({"a link to a FIFO", fifo_link});
+    struct language {
+        const char* file;  // none: the program's own Chinese
+        QString not_regular, folder;
+    };
+    const language languages[] = {
+        {nullptr, QStringLiteral(u"不是普通文件(管道、设备或套接字)"), QStringLiteral(u"这是一个文件夹")},
+        {"English.ini", "Not a regular file (a pipe, a device or a socket)", "Is a directory"},
+    };
+    auto* update = control<QPushButton>(&form, "btn_update");
+    for (const language& l : languages) {
+        std::unique_ptr<IniLanguageFile> lang;
+        if (l.file) lang = std::make_unique<IniLanguageFile>(QStringLiteral(LED_SOURCE_DIR "/data/lang/") + l.file);
+        services().language_ini = lang.get();
+        for (const testsupport::special_file& f : chosen) {
+            SCOPED_TRACE(std::string(f.what) + (l.file ? " in English" : " in Chinese"));
+            const QString told = "Error!\n" + f.path + ": " + (f.path == dir.path() ? l.folder : l.not_regular);
+            asker.boxes.clear();
+            next_choice = f.path;
+            testsupport::within_deadline("choosing the program file",
+                                         [&] { control<QToolButton>(&form, "btn_open")->click(); });
+            EXPECT_EQ(asker.boxes.join('|').toStdString(), told.toStdString());
+            EXPECT_FALSE(update->isEnabled());
+
+            asker.boxes.clear();
+            control<QToolButton>(&form, "btn_zk_ascii_open")->click();
+            testsupport::within_deadline("downloading the font",
+                                         [&] { control<QPushButton>(&form, "btn_zk_download_asc")->click(); });
+            EXPECT_EQ(asker.boxes.join('|').toStdString(), told.toStdString());
+        }
+        services().language_ini = nullptr;
+    }
+    EXPECT_TRUE(host.fake().frames().isEmpty());
 }
 
 namespace {
@@ -290,6 +340,10 @@ TEST_F(UsbDialog, TheBoxesShowTheirControlsAndTheProgramChoiceIsChecked) {
     EXPECT_TRUE(path->text().isEmpty());
     next_choice = firmwaretest::sparse_file(program.filePath("huge.app"));
     control<QPushButton>(&form, "btn_firmware")->click();
-    EXPECT_EQ(notifier.boxes, QStringList({"File Type Error!", "文件大小错误!"}));
+    EXPECT_EQ(
+        notifier.boxes,
+        QStringList({"File Type Error!",
+                     QStringLiteral(u"文件大小错误!\n%1: 文件有 42949672960 字节, 超过升级所能传送的 67110911 字节")
+                         .arg(next_choice)}));
     EXPECT_TRUE(path->text().isEmpty());
 }

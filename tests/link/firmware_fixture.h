@@ -49,13 +49,16 @@ class answering_notifier : public linktest::RecordingNotifier {
 public:
     bool answer = true;
     QStringList questions;
-    QStringList warnings;  // asked with the warning icon, Cancel the default
+    QStringList warnings;               // asked with the warning icon, Cancel the default
+    std::function<void()> while_asked;  // what happens while the operator reads the question
     bool confirm(const QString& text, const QString&) override {
         questions << text;
+        if (while_asked) while_asked();
         return answer;
     }
     bool confirm_warning(const QString& text, const QString&) override {
         warnings << text;
+        if (while_asked) while_asked();
         return answer;
     }
 };
@@ -104,10 +107,9 @@ protected:
     }
     firmware::download_result update(firmware::update_kind kind, const QString& path, int expected_type) {
         return linktest::answer_of<firmware::download_result>([&](auto done) {
-            firmware::program_update(*link, kind, path, expected_type, view, options,
-                                     [done](firmware::download_result r, const firmware::program_description&) {
-                                         done(r);
-                                     });
+            firmware::program_update(
+                *link, kind, path, expected_type, view, options,
+                [done](firmware::download_result r, const firmware::program_description&) { done(r); });
         });
     }
     firmware::download_result download_font(firmware::font_kind kind, const QString& path) {

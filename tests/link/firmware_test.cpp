@@ -3,6 +3,8 @@
 // scrambling worked out here, the external-flash frames, the font blocks,
 // every refusal before the first frame, files too large to read and files
 // that change while they are sent.
+#include <sys/stat.h>
+
 #include "firmware_fixture.h"
 #include "link/firmware_file.h"
 #include "link/frames.h"
@@ -72,12 +74,19 @@ TEST(FirmwareFile, AFileTooLargeForAnyUpdateIsRefusedUnread) {
         SCOPED_TRACE(size);
         const QString path = sparse_file(dir.filePath("big.app"), size);
         program_summary summary;
-        EXPECT_EQ(summarize_file(path, &summary), program_check::too_large);
+        QString refusal;
+        EXPECT_EQ(summarize_file(path, &summary, &refusal), program_check::too_large);
         EXPECT_TRUE(summary.header.isEmpty());
+        // Named, with its size and the limit.
+        const QString told =
+            QStringLiteral(u"%1: 文件有 %2 字节, 超过升级所能传送的 67110911 字节").arg(path).arg(size);
+        EXPECT_EQ(refusal, told);
         for (update_kind kind : {update_kind::scrambled, update_kind::flash})
-            EXPECT_EQ(description_lines(check_program_file(path, 0, kind)), QStringList{"文件大小错误!"});
+            EXPECT_EQ(description_lines(check_program_file(path, 0, kind)), QStringList({"文件大小错误!", told}));
         QByteArray bytes;
-        EXPECT_EQ(read_program_file(path, &bytes), program_check::too_large);
+        refusal.clear();
+        EXPECT_EQ(read_program_file(path, &bytes, &refusal), program_check::too_large);
+        EXPECT_EQ(refusal, told);
         EXPECT_TRUE(bytes.isEmpty());
     }
     // The largest file that is read: the header, 65535 full scrambled
@@ -89,7 +98,9 @@ TEST(FirmwareFile, AFileTooLargeForAnyUpdateIsRefusedUnread) {
     EXPECT_EQ(summarize_file(largest, &summary), program_check::ok);
     EXPECT_EQ(summary.header.size(), 2048);
     EXPECT_EQ(check_program_file(largest, 0, update_kind::scrambled).result, program_check::ok);
-    EXPECT_EQ(check_program_file(largest, 0, update_kind::flash).result, program_check::too_large);
+    const program_description flash = check_program_file(largest, 0, update_kind::flash);
+    EXPECT_EQ(flash.result, program_check::too_large);
+    EXPECT_EQ(flash.refusal, largest + QStringLiteral(u": 文件有 67110911 字节, 超过升级所能传送的 33556479 字节"));
 }
 
 TEST(FirmwareFile, MaskTableValuesStayBelow255) {
@@ -107,8 +118,7 @@ TEST_F(FirmwareTest, ScrambledUpdateSendsTheBlocksAsWorkedOutHere) {
     options.mask_table = [&] { return table; };
     host.fake().set_firmware_key(program);
 
-    EXPECT_EQ(update(update_kind::scrambled, file("a.app", program), 0x21),
-              download_result::done);
+    EXPECT_EQ(update(update_kind::scrambled, file("a.app", program), 0x21), download_result::done);
     ASSERT_EQ(asker.questions.size(), 1);
     EXPECT_EQ(asker.boxes, QStringList{"升级完成!"});
     ASSERT_TRUE(wait_events(7));
@@ -155,8 +165,7 @@ TEST_F(FirmwareTest, ScrambledUpdateSendsTheBlocksAsWorkedOutHere) {
 TEST_F(FirmwareTest, FlashUpdateSendsPlainBlocksTheTextAndTheWholeHeader) {
     use_tcp();
     const QByteArray program = program_file(0x21, 1000);
-    EXPECT_EQ(update(update_kind::flash, file("a.app", program), 0x21),
-              download_result::done);
+    EXPECT_EQ(update(update_kind::flash, file("a.app", program), 0x21), download_result::done);
     ASSERT_TRUE(wait_events(8));
     const QList<fake::frame_record> blocks = frames_of(host.fake(), 0xB2);
     ASSERT_EQ(blocks.size(), 2);
@@ -198,14 +207,28 @@ TEST_F(FirmwareTest, NothingIsSentForAFileThatFailsOrAnOperatorWhoSaysNo) {
         QStringList boxes;
         QList<update_kind> kinds;
     } rows[] = {
-        {"unreadable", dir.filePath("none.app"), 0x21, true, download_result::refused, {"Error!"}, both},
-        {"short", file("short.app", good.left(2000)), 0x21, true, download_result::refused, {"文件大小错误!"}, both},
+        {"unreadable",
+         dir.filePath("none.app"),
+         0x21,
+         true,
+         download_result::refused,
+         {"Error!\n" + dir.filePath("none.app") + QStringLiteral(u": 文件或文件夹不存在")},
+         both},
+        {"short",
+         file("short.app", good.left(2000)),
+         0x21,
+         true,
+         download_result::refused,
+         {QStringLiteral(u"文件大小错误!\n%1: 文件只有 2000 字节, 不足控制卡程序头的 2048 字节")
+              .arg(dir.filePath("short.app"))},
+         both},
         {"huge",
          sparse_file(dir.filePath("huge.app")),
          0x21,
          true,
          download_result::refused,
-         {"文件大小错误!"},
+         {QStringLiteral(u"文件大小错误!\n%1: 文件有 42949672960 字节, 超过升级所能传送的 67110911 字节")
+              .arg(dir.filePath("huge.app"))},
          both},
         {"check byte",
          file("broken.app", broken),
@@ -257,8 +280,7 @@ TEST_F(FirmwareTest, FlashUpdateSendsAFileOfAnotherTypeOrWithAWrongCheckByte) {
         asker.questions.clear();
         asker.warnings.clear();
         asker.boxes.clear();
-        EXPECT_EQ(update(update_kind::flash, file("a.app", r.file), 0x21),
-                  download_result::done);
+        EXPECT_EQ(update(update_kind::flash, file("a.app", r.file), 0x21), download_result::done);
         const QStringList& asked = r.warned ? asker.warnings : asker.questions;
         EXPECT_EQ((r.warned ? asker.questions : asker.warnings).size(), 0);
         ASSERT_EQ(asked.size(), 1);
@@ -310,13 +332,37 @@ TEST_F(FirmwareTest, AFileThatChangesWhileItIsSentEndsTheUpdate) {
     }
 }
 
+// A FIFO put in the checked file's place while the operator reads the
+// question is refused when the body is opened again, named, and nothing
+// waits on it.
+TEST_F(FirmwareTest, AFileSwappedForAFifoBeforeTheBodyIsReadEndsTheUpdate) {
+    use_serial();
+    const QString path = file("a.app", program_file(0x21, 1500));
+    asker.while_asked = [path] {
+        QFile::remove(path);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    };
+    for (update_kind kind : {update_kind::scrambled, update_kind::flash}) {
+        asker.boxes.clear();
+        testsupport::within_deadline("the update",
+                                     [&] { EXPECT_EQ(update(kind, path, 0x21), download_result::read_failed); });
+        EXPECT_EQ(
+            asker.boxes.join('|').toStdString(),
+            QStringLiteral(u"程序文件在升级过程中被改动或无法读取,升级未完成!\n%1: 不是普通文件(管道、设备或套接字)")
+                .arg(path)
+                .toStdString());
+        QFile::remove(path);
+        ASSERT_TRUE(testsupport::writeFile(path, program_file(0x21, 1500)));
+    }
+    EXPECT_TRUE(port_opens_again());
+}
+
 TEST_F(FirmwareTest, AFrameWithoutAnswerEndsTheUpdateAndClosesTheLink) {
     use_serial();
     host.fake().script_acks({fake::ack_action::accept_with(), fake::ack_action::accept_with(),
                              fake::ack_action::accept_with(), fake::ack_action::none(), fake::ack_action::none()});
     const QByteArray program = program_file(0x21, 3000);
-    EXPECT_EQ(update(update_kind::scrambled, file("a.app", program), 0x21),
-              download_result::send_failed);
+    EXPECT_EQ(update(update_kind::scrambled, file("a.app", program), 0x21), download_result::send_failed);
     // The transport's own box, nothing more; no end frame went out.
     EXPECT_EQ(asker.boxes, QStringList{ledlink::text_send_failure()});
     EXPECT_EQ(frames_of(host.fake(), 0xB1).size(), 2);
@@ -348,7 +394,13 @@ TEST_F(FirmwareTest, AnEmptyOrShrunkFontIsAFailure) {
     use_serial();
     EXPECT_EQ(download_font(font_kind::ascii, file("empty.bin", {})), download_result::refused);
     EXPECT_EQ(download_font(font_kind::ascii, QString()), download_result::refused);
-    EXPECT_EQ(asker.boxes, QStringList({"字库文件为空,未发送!", "请先选择文件"}));
+    // One byte more than 65536 blocks of 512 can carry.
+    const QString large = sparse_file(dir.filePath("large.bin"), 33554433);
+    EXPECT_EQ(download_font(font_kind::ascii, large), download_result::refused);
+    EXPECT_EQ(asker.boxes,
+              QStringList(
+                  {dir.filePath("empty.bin") + QStringLiteral(u": 字库文件为空,未发送!"), "请先选择文件",
+                   large + QStringLiteral(u": 字库文件有 33554433 字节, 超过下载所能传送的 33554432 字节, 未发送!")}));
     EXPECT_TRUE(status.texts.isEmpty());
 
     asker.boxes.clear();

@@ -2,6 +2,8 @@
 // drive: "update.txt" to the byte, "para.cfg" at its offsets, the copies,
 // every refusal before anything is written, and which drives count as
 // removable.
+#include <sys/stat.h>
+
 #include "link/removable_drives.h"
 #include "usb_set_fixture.h"
 
@@ -123,6 +125,19 @@ TEST_F(UsbSet, EveryCheckRunsBeforeAnythingIsWritten) {
          },
          "当前节目已超出节目最大空间(131072字节),请重新修改后发送!"},
         {"no program file", [&] { request.firmware = true; }, "程序文件不存在!"},
+        {"program file gone",
+         [&] {
+             request.firmware = true;
+             request.firmware_path = program.filePath("gone.app");
+         },
+         QStringLiteral(u"程序文件不存在!\n%1: 文件或文件夹不存在").arg(program.filePath("gone.app"))},
+        {"program file a FIFO",
+         [&] {
+             request.firmware = true;
+             request.firmware_path = program.filePath("pipe.app");
+             ASSERT_EQ(::mkfifo(QFile::encodeName(request.firmware_path).constData(), 0600), 0);
+         },
+         QStringLiteral(u"Error!\n%1: 不是普通文件(管道、设备或套接字)").arg(program.filePath("pipe.app"))},
         {"program file of 9 bytes",
          [&] {
              request.firmware = true;
@@ -134,7 +149,8 @@ TEST_F(UsbSet, EveryCheckRunsBeforeAnythingIsWritten) {
              request.firmware = true;
              request.firmware_path = firmwaretest::sparse_file(program.filePath("huge.app"));
          },
-         "文件大小错误!"},
+         QStringLiteral(u"文件大小错误!\n%1: 文件有 42949672960 字节, 超过升级所能传送的 67110911 字节")
+             .arg(program.filePath("huge.app"))},
         {"program file check byte",
          [&] {
              request.firmware = true;

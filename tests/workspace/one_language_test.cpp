@@ -274,7 +274,8 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
                         firmware::check_program_file(path, 0x21, firmware::update_kind::scrambled))
                  .join('\n');
          },
-         "File size error!"},
+         "File size error!\n%Fshort.app: it holds 2000 bytes, fewer than the 2048 bytes of a controller program's "
+         "header"},
         {"the question before a controller program update",
          [&] {
              const QString path = file("good.app", firmwaretest::program_file(0x21, 3 * 512 + 100));
@@ -303,7 +304,7 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
              EXPECT_EQ(r, firmware::download_result::refused);
              return last_box();
          },
-         "The font file is empty and was not sent!"},
+         "%Fempty.bin: The font file is empty and was not sent!"},
         {"a font download stopped",
          [&] {
              EXPECT_TRUE(linktest::link_to_fake_tcp(host_, *link_, card_));

@@ -53,7 +53,7 @@ void TForm15::check_chosen_file(bool quiet) {
     const firmware::program_description d =
         firmware::check_program_file(ui_->edt_file_name->text(), expected_type_, firmware::update_kind::scrambled);
     show_description(d);
-    if (d.result == firmware::program_check::unreadable && !quiet) message_box(QStringLiteral("Error!"));
+    if (d.result == firmware::program_check::unreadable && !quiet) message_box(firmware::refusal_box_text(d));
 }
 
 void TForm15::btn_openClick() {

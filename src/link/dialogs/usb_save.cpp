@@ -178,14 +178,16 @@ void TForm13::btn_firmwareClick() {
                     : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.app (*.app)"));
     if (path.isEmpty()) return;
     firmware::program_summary summary;
-    const firmware::program_check read = firmware::summarize_file(path, &summary);
+    QString refusal;
+    const firmware::program_check read = firmware::summarize_file(path, &summary, &refusal);
     if (read == firmware::program_check::unreadable) {
-        message_box(QStringLiteral("Error!"));
+        message_box(firmware::error_box_text(refusal));
         return;
     }
     if (read != firmware::program_check::ok || !firmware::check_byte_ok(summary)) {
-        message_box(read == firmware::program_check::too_large ? firmware::file_size_error_text()
-                                                               : QStringLiteral("File Type Error!"));
+        message_box(read == firmware::program_check::too_large
+                        ? firmware::file_size_error_text() + QLatin1Char('\n') + refusal
+                        : QStringLiteral("File Type Error!"));
         firmware_path_.clear();
         ui_->edt_firmware->clear();
         return;

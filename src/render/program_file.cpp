@@ -303,8 +303,11 @@ qint64 write_item_file(window_struct& region, const item_write_context& given) {
     const int shown = messages_shown();
     if (region.type >= 0 && region.type < 11) {
         const item_writer& w = writer_table()[region.type].writer;
+        // Every item that shows something needs a content area the table
+        // can place: one of width or height 0 is refused, named, whatever
+        // its kind.
         if (w)
-            ok = w(region, bytes, ctx);
+            ok = content_size_fits(region) && w(region, bytes, ctx);
         else if (writer_table()[region.type].needed)
             ok = false;  // refused before anything is written; never reached then
     }

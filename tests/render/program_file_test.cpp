@@ -394,6 +394,29 @@ TEST_F(PlayFileTest, OverlappingRegionsWriteNothing) {
     EXPECT_FALSE(QFileInfo::exists(path("tmp")));
 }
 
+// A region of width or height 0 is refused, named, whatever its kind: its
+// item would have no content area.
+TEST_F(PlayFileTest, AZeroSizeRegionOfAnyKindWritesNothing) {
+    const int kinds[] = {REGION_TIME,          REGION_DIAL,    REGION_TIMER,        REGION_SENSOR,
+                         REGION_MULTIFUNCTION, REGION_WEATHER, REGION_DYNAMIC_FONT, REGION_DYNAMIC_DRAWING,
+                         REGION_IMAGE_TEXT,    REGION_SUBTITLE};
+    for (const int kind : kinds)
+        for (const QSize size : {QSize(0, 16), QSize(32, 0)}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << size.width() << " x " << size.height());
+            notifier.messages.clear();
+            HandScreen s(128, 32, 0);
+            program_struct* p = s.program("P");
+            s.region(p, "R", kind, 0, 0, size.width(), size.height());
+            QList<render::bundle_row> rows;
+            EXPECT_FALSE(render::write_screen_bundles(s.screen, &rows));
+            EXPECT_EQ(notifier.messages, std::vector<QString>{QStringLiteral(u"[ P ] 的 [ R ] 的内容区域 %1 x %2 "
+                                                                             u"无效,无法生成节目文件!")
+                                                                  .arg(size.width())
+                                                                  .arg(size.height())});
+            EXPECT_FALSE(QFileInfo::exists(path("tmp/prg1/prg1.prz")));
+        }
+}
+
 // A screen whose size the play files' two-byte fields cannot hold stops the
 // run before anything is written, whatever its regions.
 TEST_F(PlayFileTest, AScreenTooLargeForThePlayFilesWritesNothing) {
@@ -406,9 +429,10 @@ TEST_F(PlayFileTest, AScreenTooLargeForThePlayFilesWritesNothing) {
         QList<render::bundle_row> rows;
         EXPECT_FALSE(render::write_screen_bundles(s.screen, &rows));
         ASSERT_EQ(notifier.messages.size(), 1u);
-        EXPECT_EQ(notifier.messages[0], QStringLiteral(u"显示屏尺寸 %1 x %2 超出节目文件所能记录的范围(每边 1 至 65535 像素)")
-                                            .arg(size.width())
-                                            .arg(size.height()));
+        EXPECT_EQ(notifier.messages[0],
+                  QStringLiteral(u"显示屏尺寸 %1 x %2 超出节目文件所能记录的范围(每边 1 至 65535 像素)")
+                      .arg(size.width())
+                      .arg(size.height()));
         EXPECT_FALSE(QFileInfo::exists(path("tmp")));
     }
 }

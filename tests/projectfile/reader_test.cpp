@@ -176,35 +176,72 @@ TEST_F(ProjectFileTest, ReadsTheExamplesFixture) {
 
 TEST_F(ProjectFileTest, TypedConversionsRefuseWhatDoesNotFit) {
     struct Case {
-        const char* attribute;  // on a time region's Attribute element
+        const char* attribute;  // on a time region's Attribute element, or on its Program
         const char* text;
         bool ok;
+        const char* range = nullptr;  // told with the refusal
     };
+    const char* const kOverflow = "99999999999999999999999";
     const Case cases[] = {
-        {"Font_Size", "255", true},   {"Font_Size", "256", false},
-        {"Font_Size", "-1", false},   {"Font_Size", "1x", false},
-        {"Font_Size", "", false},     {"Font_Size", " 7 ", true},
-        {"Date_Show", "-128", true},  {"Date_Show", "127", true},
-        {"Date_Show", "128", false},  {"Date_Show", "200", false},
-        {"Diff", "4294967295", true}, {"Diff", "4294967296", false},
-        {"Diff", "-1", false},        {"Diff", "0x10", false},
-        {"Action", "+5", true},       {"Font_Size", "007", true},
-        {"Date_Show", "-0", true},    {"Font_Size", "-", false},
-        {"Date_Show", "-129", false}, {"Diff", "9999999999999999999", false},
+        {"Font_Size", "255", true},
+        {"Font_Size", "256", false, "0 到 255"},
+        {"Font_Size", "-1", false},
+        {"Font_Size", "1x", false},
+        {"Font_Size", "", false},
+        {"Font_Size", " 7 ", true},
+        {"Date_Show", "-128", true},
+        {"Date_Show", "127", true},
+        {"Date_Show", "128", false, "-128 到 127"},
+        {"Date_Show", "200", false},
+        {"Diff", "4294967295", true},
+        {"Diff", "4294967296", false},
+        {"Diff", "-1", false},
+        {"Diff", "0x10", false},
+        {"Action", "+5", true},
+        {"Font_Size", "007", true},
+        {"Date_Show", "-0", true},
+        {"Font_Size", "-", false},
+        {"Date_Show", "-129", false},
+        {"Diff", "9999999999999999999", false},
+        {"Diff", kOverflow, false, "0 到 4294967295"},
+        // The program's schedule: text that is no number counts as 0, a
+        // number must fit 32 unsigned bits.
+        {"Play_Start_Date", kOverflow, false, "0 到 4294967295"},
+        {"Play_End_Date", kOverflow, false, "0 到 4294967295"},
+        {"Play_Start_Time", kOverflow, false, "0 到 4294967295"},
+        {"Play_End_Time", kOverflow, false, "0 到 4294967295"},
+        {"Play_Start_Date", "4294967296", false, "0 到 4294967295"},
+        {"Play_End_Time", "-1", false, "0 到 4294967295"},
+        {"Play_Start_Date", "4294967295", true},
+        {"Play_End_Time", " 0 ", true},
+        {"Play_Start_Date", "letters", true},
+        {"Play_End_Date", "", true},
+        // The border's width comes from its table; what is written must
+        // still be a byte.
+        {"Frame_Width", kOverflow, false, "0 到 255"},
+        {"Frame_Width", "256", false, "0 到 255"},
+        {"Frame_Width", "255", true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.attribute) + "=" + c.text);
         fresh_model();
         const QString file = path("t.led");
-        const QByteArray xml = QByteArray("<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen>"
-                                          "<Program Program_Name=\"p\"><Panel Panel_Name=\"n\" Panel_Left=\"0\" "
-                                          "Panel_Top=\"0\" Panel_Width=\"1\" Panel_Height=\"1\" Panel_Type=\"67\">"
-                                          "<Attribute ") +
-                               c.attribute + "=\"" + c.text + "\"/></Panel></Program></Screen></Media>";
+        const QByteArray name(c.attribute);
+        const QByteArray assigned = name + "=\"" + c.text + "\"";
+        const bool on_program = name.startsWith("Play_") || name.startsWith("Frame");
+        const QByteArray xml = "<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen><Program Program_Name=\"p\" " +
+                               (on_program ? "Frame=\"1\" " + assigned : QByteArray()) +
+                               "><Panel Panel_Name=\"n\" Panel_Left=\"0\" Panel_Top=\"0\" Panel_Width=\"1\" "
+                               "Panel_Height=\"1\" Panel_Type=\"67\"><Attribute " +
+                               (on_program ? QByteArray() : assigned) + "/></Panel></Program></Screen></Media>";
         ASSERT_TRUE(testsupport::writeFile(file, xml));
         const OpenResult r = open_project_file(*screen(), file);
-        EXPECT_EQ(r.outcome == OpenOutcome::Opened, c.ok) << c.attribute << "=" << c.text;
+        EXPECT_EQ(r.outcome == OpenOutcome::Opened, c.ok);
         if (!c.ok) {
             EXPECT_TRUE(r.error.contains(c.attribute)) << r.error.toStdString();
+        }
+        if (c.range) {
+            EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.range))) << r.error.toStdString();
         }
     }
 }

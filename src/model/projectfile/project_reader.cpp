@@ -121,18 +121,16 @@ void read_screen_attributes(const pugi::xml_node& node, screen_struct* screen) {
 // ---- Program ---------------------------------------------------------------
 
 // Dates and times are read leniently: text that is no number counts as 0, and
-// a date of 0 becomes 2013-12-10.
-u32 lenient_number(const attribute_text& a) {
-    const auto v = parse_decimal(a.value());
-    if (!v || *v < -2147483648LL || *v > 4294967295LL) return 0;
-    return u32(*v);
-}
+// a date of 0 becomes 2013-12-10. A number, though, must fit the attribute's
+// 32 unsigned bits, as every other number must fit its kind: one that does
+// not is refused with the attribute and its range, never taken as 0.
+u32 lenient_number(const attribute_text& a) { return is_decimal_text(a.value()) ? to_u32(a) : 0; }
 
 constexpr attribute_table kProgramNames({
     "Program_Name",  "Play_Mode",       "Play_Counts",   "Play_Time_Type", "Play_Start_Date",
     "Play_End_Date", "Play_Start_Time", "Play_End_Time", "Play_Week",      "TTS_Enable",
-    "TTS_Text",      "TTS_Play_Counts", "TTS_Restart",   "Frame",          "Frame_Mode",
-    "Frame_Color",   "Frame_Style",     "Frame_Speed",   "Frame_Action",
+    "TTS_Text",      "TTS_Play_Counts", "TTS_Restart",   "Frame",          "Frame_Width",
+    "Frame_Mode",    "Frame_Color",     "Frame_Style",   "Frame_Speed",    "Frame_Action",
 });
 using program_attributes = element_attributes<kProgramNames>;
 
@@ -176,6 +174,9 @@ void read_program_attributes(const pugi::xml_node& node, program_struct* prg, sc
     const attribute_text frame = p["Frame"];
     if (!frame || to_s32(frame) != 1) return;
     prg->Frame = 1;
+    // The width comes from the border's table below; the value written
+    // still has to be one of its kind.
+    if (const attribute_text width = p["Frame_Width"]) to_u8(width);
     if (!take(p, "Frame_Mode", prg->Frame_Mode, to_u8)) prg->Frame_Mode = 1;
     if (!take(p, "Frame_Color", prg->Frame_Color, to_u8)) prg->Frame_Color = 0;
     if (!take(p, "Frame_Style", prg->Frame_Style, to_u8)) prg->Frame_Style = 1;

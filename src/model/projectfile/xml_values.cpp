@@ -59,6 +59,18 @@ std::optional<std::int64_t> parse_decimal(const char* text) {
     return v;
 }
 
+bool is_decimal_text(const char* text) {
+    if (!text) return false;
+    const char* p = text;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (blank(*p)) ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9') ++p;
+    while (blank(*p)) ++p;
+    return *p == 0;
+}
+
 namespace {
 
 [[noreturn, gnu::cold, gnu::noinline]] void throw_not_in_range(const attribute_text& a, std::int64_t lo,

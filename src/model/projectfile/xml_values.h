@@ -35,6 +35,8 @@ struct attribute_text {
 // Parsing of a whole decimal integer: optional blanks around it, an optional
 // sign, at least one digit. Nothing else is accepted.
 std::optional<std::int64_t> parse_decimal(const char* text);
+// Whether the text has that form, however many digits it holds.
+bool is_decimal_text(const char* text);
 
 namespace detail {
 // parse_decimal and the range check, or ReadError naming the attribute.

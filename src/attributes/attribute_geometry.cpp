@@ -16,7 +16,7 @@ void TForm3::geometry_changed(geometry_field field) {
     if (!w) return;
     const control_card_struct& card = current_screen()->play_list->card;
     QSpinBox* spin = geometry_spin_box(field);
-    const int limited = limit_geometry_value(field, spin->value(), w, card.Screen_Width, card.Screen_Height);
+    const int limited = limit_geometry_value(field, spin->value(), w, program_area(w->owner, card));
     if (limited != spin->value()) {
         loading_scope guard(*this);
         spin->setValue(limited);

@@ -3,6 +3,8 @@
 #include "frame_controls.h"
 #include "frame_style.h"
 #include "model/Struct.h"
+#include "model/region_layout.h"
+#include "model/services.h"
 #include "panel_controls.h"
 #include "program_page.h"
 #include "ui_program_page.h"
@@ -23,12 +25,28 @@ void program_page::place_panel_area(const program_struct* p) {
     }
 }
 
+// A border switched on or widened leaves the regions less room: they are
+// fitted into the area inside it, as after a smaller screen, so that what the
+// canvas shows is what the play files take.
+void program_page::fit_regions(program_struct* p) {
+    const screen_struct* s = current_screen();
+    if (!s || !s->play_list) return;
+    attribute_canvas* c = panel().canvas();
+    for (window_struct* w : fit_program_regions(*p, program_area(p, s->play_list->card))) {
+        if (c) c->move_region_panel(w);
+        // No region is being edited while the program's page is up.
+        if (w->region_panel) w->region_panel->setDesignMode(false);
+        draw_window_preview(w);
+    }
+}
+
 void program_page::frame_style_changed(QComboBox* combo, int kind) {
     if (loading()) return;
     program_struct* p = editing_program();
     if (!p || combo->currentIndex() < 0) return;
     apply_frame_style(current_screen(), *p, kind, combo->currentIndex());
     place_panel_area(p);
+    if (p->Frame) fit_regions(p);
 }
 
 void program_page::cbb_frame_singleChange() { frame_style_changed(ui->cbb_frame_single, 1); }

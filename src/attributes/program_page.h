@@ -74,6 +74,7 @@ private:
     void frame_kind_clicked(int kind);
     frame_controls frame() const;
     void place_panel_area(const program_struct* p);
+    void fit_regions(program_struct* p);
     bool play_mode_blocked() const;
     void play_mode_clicked(std::uint8_t mode, QRadioButton* radio, QSpinBox* source, QSpinBox* edited);
     void set_schedule_bit(int bit, bool on, QWidget* group);

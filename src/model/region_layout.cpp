@@ -158,27 +158,35 @@ bool fit_region_rect(region_rect& r, i32 area_width, i32 area_height) {
     return !(r == before);
 }
 
-bool fit_screen_regions(play_list_struct& list) {
-    bool changed = false;
-    program_struct* p = list.first_program;
-    for (i32 k = 0; p && k < list.program_count; ++k, p = p->next) {
-        const i32 b = p->Frame ? p->Frame_Width : 0;
-        const i32 area_width = list.card.Screen_Width - 2 * b, area_height = list.card.Screen_Height - 2 * b;
-        window_struct* w = p->first_region;
-        for (i32 i = 0; w && i < p->region_count; ++i, w = w->next) {
-            region_rect r = rect_of(w);
-            if (!fit_region_rect(r, area_width, area_height)) continue;
-            w->Panel_Left = r.left;
-            w->Panel_Top = r.top;
-            w->Panel_Width = r.width;
-            w->Panel_Height = r.height;
-            changed = true;
-        }
+area_size program_area(const program_struct* p, const control_card_struct& card) {
+    const i32 b = p && p->Frame ? p->Frame_Width : 0;
+    return {std::max(card.Screen_Width - 2 * b, 0), std::max(card.Screen_Height - 2 * b, 0)};
+}
+
+std::vector<window_struct*> fit_program_regions(program_struct& p, area_size area) {
+    std::vector<window_struct*> changed;
+    window_struct* w = p.first_region;
+    for (i32 i = 0; w && i < p.region_count; ++i, w = w->next) {
+        region_rect r = rect_of(w);
+        if (!fit_region_rect(r, area.width, area.height)) continue;
+        w->Panel_Left = r.left;
+        w->Panel_Top = r.top;
+        w->Panel_Width = r.width;
+        w->Panel_Height = r.height;
+        changed.push_back(w);
     }
     return changed;
 }
 
-i32 limit_geometry_value(geometry_field field, i32 value, const window_struct* w, i32 screen_width, i32 screen_height) {
+bool fit_screen_regions(play_list_struct& list) {
+    bool changed = false;
+    program_struct* p = list.first_program;
+    for (i32 k = 0; p && k < list.program_count; ++k, p = p->next)
+        if (!fit_program_regions(*p, program_area(p, list.card)).empty()) changed = true;
+    return changed;
+}
+
+i32 limit_geometry_value(geometry_field field, i32 value, const window_struct* w, area_size area) {
     // The far edge in 64 bits: the other field may hold any 32-bit number.
     auto limit = [value](i32 other, i32 extent) {
         if (std::int64_t(value) + other <= extent) return value;
@@ -186,13 +194,13 @@ i32 limit_geometry_value(geometry_field field, i32 value, const window_struct* w
     };
     switch (field) {
     case geometry_field::x:
-        return limit(w->Panel_Width, screen_width);
+        return limit(w->Panel_Width, area.width);
     case geometry_field::y:
-        return limit(w->Panel_Height, screen_height);
+        return limit(w->Panel_Height, area.height);
     case geometry_field::width:
-        return limit(w->Panel_Left, screen_width);
+        return limit(w->Panel_Left, area.width);
     case geometry_field::height:
-        return limit(w->Panel_Top, screen_height);
+        return limit(w->Panel_Top, area.height);
     }
     return value;
 }

@@ -43,17 +43,29 @@ region_rect stretch_region_rect(region_rect c, const std::vector<region_rect>& o
 // True when the rectangle changed.
 bool fit_region_rect(region_rect& r, i32 area_width, i32 area_height);
 
-// After the screen's size changed: every region of every program of the play
-// list fitted by fit_region_rect into its program's content area (the screen
-// less the program border on every side while the border is on), so that no
-// program keeps a region outside the new screen. True when a region changed;
-// the caller lays the programs out again.
+// A program's content area: the screen less the program border on every
+// side while the border is on (nothing below 0).
+struct area_size {
+    i32 width = 0, height = 0;
+    bool operator==(const area_size&) const = default;
+};
+area_size program_area(const program_struct* program, const control_card_struct& card);
+
+// Every region of the program fitted by fit_region_rect into an area of that
+// size (its content area, program_area, or the canvas's); the regions that
+// changed, in list order. After the border was switched on or widened the
+// regions lie where the play files put them.
+std::vector<window_struct*> fit_program_regions(program_struct& program, area_size area);
+
+// After the screen's size changed: fit_program_regions for every program of
+// the play list, so that no program keeps a region outside the new screen.
+// True when a region changed; the caller lays the programs out again.
 bool fit_screen_regions(play_list_struct& list);
 
-// The geometry spins' rule: a value that would put the region past the
-// screen's right or bottom edge becomes the largest that keeps it inside.
+// The geometry spins' rule: a value that would put the region past the right
+// or bottom edge of its program's content area becomes the largest that
+// keeps it inside.
 enum class geometry_field { x, y, width, height };
-i32 limit_geometry_value(geometry_field field, i32 value, const window_struct* region, i32 screen_width,
-                         i32 screen_height);
+i32 limit_geometry_value(geometry_field field, i32 value, const window_struct* region, area_size area);
 // Stores the value into the field's Panel_* member.
 void store_geometry_value(window_struct* region, geometry_field field, i32 value);

@@ -88,15 +88,9 @@ void TForm4::sbx_panelResize() {
         tmr_play->start();
     else
         tmr_play->stop();
-    window_struct* w = p->first_region;
-    for (i32 k = 0; k < p->region_count; ++k, w = w->next) {
-        region_rect r = rect_of(w);
-        if (!fit_region_rect(r, sbx_panel()->width(), sbx_panel()->height())) continue;
-        w->Panel_Left = r.left;
-        w->Panel_Top = r.top;
-        w->Panel_Width = r.width;
-        w->Panel_Height = r.height;
-        if (TScrollBoxEx* box = panel_of(w)) box->SetBounds(r.left, r.top, r.width, r.height);
+    for (window_struct* w : fit_program_regions(*p, {sbx_panel()->width(), sbx_panel()->height()})) {
+        if (TScrollBoxEx* box = panel_of(w))
+            box->SetBounds(w->Panel_Left, w->Panel_Top, w->Panel_Width, w->Panel_Height);
         draw_window_preview(w);
     }
 }

@@ -41,7 +41,7 @@ void standin_attribute_window::set_geometry_spin(geometry_field field, int value
     program_struct* p = list && list->program_count > 0 ? list->current_program : nullptr;
     window_struct* w = p && p->region_count > 0 ? p->current_region : nullptr;
     if (!w) return;
-    const int limited = limit_geometry_value(field, value, w, list->card.Screen_Width, list->card.Screen_Height);
+    const int limited = limit_geometry_value(field, value, w, program_area(p, list->card));
     spins_[int(field)] = limited;
     store_geometry_value(w, field, limited);
     if (Form4) Form4->place_region_panel(w);

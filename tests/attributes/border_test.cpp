@@ -1,6 +1,7 @@
 // Program and region borders: styles, colours, kinds, actions and speeds as
 // the operator sets them, and fills that write nothing.
 #include <QGroupBox>
+#include <array>
 
 #include "fixture.h"
 
@@ -151,6 +152,43 @@ TEST_F(ProgramBorder, StyleColourActionAndSpeed) {
         EXPECT_EQ(program()->Frame_Speed[i], 31);
     }
     EXPECT_EQ(redraws, redraws_before);
+}
+
+// Switched on or widened, the border takes room from the regions: each is
+// fitted inside it and its panel moved; a fill moves nothing.
+TEST_F(ProgramBorder, SwitchedOnOrWidenedItFitsTheRegionsInside) {
+    window_struct* w = region();
+    auto place = [w](i32 l, i32 t, i32 width, i32 height) {
+        w->Panel_Left = l;
+        w->Panel_Top = t;
+        w->Panel_Width = width;
+        w->Panel_Height = height;
+    };
+    auto rect = [w] { return std::array<i32, 4>{w->Panel_Left, w->Panel_Top, w->Panel_Width, w->Panel_Height}; };
+    place(154, 20, 358, 44);  // against the right and bottom edges of 512 x 64
+    const int redraws_before = redraws;
+    click("chk_prg_frame");
+    ASSERT_EQ(program()->Frame_Width, 1);
+    EXPECT_EQ(rect(), (std::array<i32, 4>{152, 18, 358, 44}));
+    EXPECT_EQ(canvas.moves, 1);
+    EXPECT_EQ(redraws, redraws_before + 1);
+    choose("cbb_frame_single", 27);  // eight rows
+    EXPECT_EQ(rect(), (std::array<i32, 4>{138, 4, 358, 44}));
+    EXPECT_EQ(canvas.moves, 2);
+    // Narrower again or off: nothing to fit.
+    choose("cbb_frame_single", 0);
+    click("chk_prg_frame");
+    EXPECT_EQ(rect(), (std::array<i32, 4>{138, 4, 358, 44}));
+    EXPECT_EQ(canvas.moves, 2);
+
+    // A program read with its border on and a region beyond it is shown as
+    // it is: the fill writes nothing.
+    program()->Frame = 1;
+    program()->Frame_Width = 8;
+    place(154, 20, 358, 44);
+    select_program_node(0);
+    EXPECT_EQ(rect(), (std::array<i32, 4>{154, 20, 358, 44}));
+    EXPECT_EQ(canvas.moves, 2);
 }
 
 TEST_F(ProgramBorder, FillOfUnusualKindsWritesNothing) {

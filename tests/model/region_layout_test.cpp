@@ -156,16 +156,29 @@ TEST(RegionLayout, StretchingToAnyEdgeIgnoresTheOtherAxis) {
     EXPECT_EQ(stretch_region_rect(R(100, 0, 20, 10), {}, 0x08, 300, 64), R(100, 0, 20, 64));
 }
 
-TEST(RegionLayout, GeometryValuesAreLimitedToTheScreen) {
-    window_struct w;
-    w.Panel_Left = 10;
-    w.Panel_Top = 4;
-    w.Panel_Width = 100;
-    w.Panel_Height = 20;
-    EXPECT_EQ(limit_geometry_value(geometry_field::x, 600, &w, 512, 32), 412);
-    EXPECT_EQ(limit_geometry_value(geometry_field::y, 20, &w, 512, 32), 12);
-    EXPECT_EQ(limit_geometry_value(geometry_field::width, 600, &w, 512, 32), 502);
-    EXPECT_EQ(limit_geometry_value(geometry_field::height, 10, &w, 512, 32), 10);
+TEST(RegionLayout, GeometryValuesAreLimitedToTheProgramsArea) {
+    hand_play_list h;
+    h.list.card.Screen_Width = 512;
+    h.list.card.Screen_Height = 32;
+    program_struct* p = h.program();
+    window_struct& w = *h.region(p, R(10, 4, 100, 20));
+    EXPECT_EQ(program_area(p, h.list.card), (area_size{512, 32}));
+    const area_size screen = program_area(p, h.list.card);
+    EXPECT_EQ(limit_geometry_value(geometry_field::x, 600, &w, screen), 412);
+    EXPECT_EQ(limit_geometry_value(geometry_field::y, 20, &w, screen), 12);
+    EXPECT_EQ(limit_geometry_value(geometry_field::width, 600, &w, screen), 502);
+    EXPECT_EQ(limit_geometry_value(geometry_field::height, 10, &w, screen), 10);
+    // Inside a program border of 3: 506 x 26.
+    p->Frame = 1;
+    p->Frame_Width = 3;
+    const area_size inside = program_area(p, h.list.card);
+    EXPECT_EQ(inside, (area_size{506, 26}));
+    EXPECT_EQ(limit_geometry_value(geometry_field::x, 600, &w, inside), 406);
+    EXPECT_EQ(limit_geometry_value(geometry_field::y, 20, &w, inside), 6);
+    EXPECT_EQ(limit_geometry_value(geometry_field::width, 600, &w, inside), 496);
+    // The border off again: the whole screen.
+    p->Frame = 0;
+    EXPECT_EQ(program_area(p, h.list.card), screen);
     store_geometry_value(&w, geometry_field::height, 7);
     EXPECT_EQ(w.Panel_Height, 7);
 }

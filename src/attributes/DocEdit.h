@@ -93,6 +93,9 @@ public slots:
     void N_import_xlsClick();
     void rve1RVMouseUp();
 
+    // Whether the document's pictures are being read.
+    bool reading_pictures() const { return picture_reads_ != nullptr; }
+
 signals:
     // The current file node's path changed (the file grid shows it).
     void file_node_changed();

@@ -96,17 +96,19 @@ void plan(std::vector<PictureWant>& wants, const std::map<QString, QSize>& shown
     std::vector<size_t> order(wants.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return need[a] < need[b]; });
-    qint64 left = std::max<qint64>(room, 0);
+    qint64 left = std::max<qint64>(room, 0), level = 0;
     for (size_t k = 0; k < order.size(); ++k) {
         const qint64 share = left / qint64(order.size() - k);
-        const size_t i = order[k];
-        if (need[i] <= share) {
-            left -= need[i];
-            continue;
+        if (need[order[k]] > share) {
+            level = share;
+            break;
         }
-        wants[i].held = scaledBy(wants[i].held, std::sqrt(double(share) / double(need[i])));
+        left -= need[order[k]];
+    }
+    for (size_t i = 0; i < wants.size(); ++i) {
+        if (need[i] <= level) continue;
+        wants[i].held = scaledBy(wants[i].held, std::sqrt(double(level) / double(need[i])));
         wants[i].reduced = true;
-        left -= bytesOf(wants[i].held);
     }
 }
 

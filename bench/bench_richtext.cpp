@@ -5,9 +5,13 @@
 #include "platform/gfx/canvas.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/paginator.h"
+#include "platform/richtext/picture_reading.h"
 #include "platform/richtext/rtf.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
+#include <QProcess>
+#include <QFile>
 #include <QImage>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -82,8 +86,10 @@ void BM_ReadRtfOf20Pictures(benchmark::State& state) {
     }
     const QByteArray rtf = richtext::writeRtf(&doc);
     for (auto _ : state) {
+        richtext::forgetPictureReads();
         QTextDocument back;
         richtext::readRtf(&back, rtf);
+        richtext::readPictures(&back);
         benchmark::DoNotOptimize(back.characterCount());
     }
 }
@@ -112,5 +118,47 @@ void BM_TableInsertRtfAndLayOut(benchmark::State& state) {
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_TableInsertRtfAndLayOut)->Unit(benchmark::kMillisecond);
+
+// A document of 16 pictures of 4000 x 4000 (PNG, each its own pattern), read
+// as a run writing play files reads it, in a process of its own
+// (document_probe): its pictures read, laid out in 256 x 128 pages, every
+// page drawn. Reports the program's peak over what it held at start (its
+// pictures kept within the document's budget) and the picture reader
+// children's peak.
+void BM_DocumentOf16PicturesOf4000Square(benchmark::State& state) {
+    QTemporaryDir dir;
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    qint64 pictureBytes = 0;
+    for (int i = 0; i < 16; ++i) {
+        QImage img(4000, 4000, QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) row[x] = qRgb((x / 16 + i * 13) & 255, (y / 16) & 255, (x ^ y) & 0xF0);
+        }
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        pictureBytes += png.size();
+        rtf += "{\\pict\\pngblip\\picw4000\\pich4000 " + png.toHex() + "}";
+    }
+    const QString path = dir.filePath(QStringLiteral("photos.rtf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf + "\\par}") < 0) return state.SkipWithError("no file");
+    file.close();
+    for (auto _ : state) {
+        QProcess probe;
+        probe.start(QStringLiteral(LED_DOCUMENT_PROBE), {path});
+        if (!probe.waitForFinished(600000) || probe.exitCode() != 0) return state.SkipWithError("the probe failed");
+        const QStringList f = QString::fromLatin1(probe.readAllStandardOutput()).split(' ');
+        state.SetIterationTime(f.value(0).toDouble());
+        state.counters["pictures_MB"] = double(pictureBytes) / (1 << 20);
+        state.counters["program_peak_over_start_MB"] = (f.value(2).toDouble() - f.value(1).toDouble()) / 1024;
+        state.counters["pages"] = f.value(3).toDouble();
+        state.counters["reader_peak_MB"] = f.value(4).toDouble() / 1024;
+        state.counters["reader_cpu_s"] = f.value(5).toDouble();
+    }
+}
+BENCHMARK(BM_DocumentOf16PicturesOf4000Square)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -191,6 +191,7 @@ bool TForm7::edit_document(const QString& path, int text_width) {
         richtext::mapDocumentFonts(ui->rve1->document());
     }
     ui->rve1->document()->clearUndoRedoStacks();
+    read_pictures(path);
     ui->rve1->moveCursor(QTextCursor::Start);
     // What is typed into an empty document is "Normal text", red.
     if (ui->rve1->document()->isEmpty()) ui->rve1->setCurrentCharFormat(richtext::normalTextFormat());
@@ -220,7 +221,33 @@ void TForm7::FormShow() {
     enable_table_controls();
 }
 
+void TForm7::read_pictures(const QString& document) {
+    // Reads under way start again with the rest.
+    picture_reads_.reset();
+    QTextDocument* doc = ui->rve1->document();
+    std::vector<richtext::PictureWant> wants = richtext::picturesToRead(doc);
+    const auto tell = [this, doc, document] {
+        const QStringList lines = richtext::pictureRefusals(doc, document);
+        if (!lines.isEmpty()) tell_failure(lines.join(QLatin1Char('\n')));
+    };
+    if (wants.empty()) {
+        // Told from the event loop, once the editor shows.
+        QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
+        return;
+    }
+    picture_reads_ = std::make_unique<richtext::PictureReads>(doc, std::move(wants));
+    connect(picture_reads_.get(), &richtext::PictureReads::pictureIn, ui->rve1->viewport(),
+            qOverload<>(&QWidget::update));
+    connect(picture_reads_.get(), &richtext::PictureReads::finished, this, [this, tell] {
+        // The reads go once their signal has returned.
+        picture_reads_.release()->deleteLater();
+        tell();
+    });
+    picture_reads_->start();
+}
+
 void TForm7::btn_newClick() {
+    picture_reads_.reset();
     code_edit guard(code_edit_);
     QTextDocument* doc = ui->rve1->document();
     richtext::clearDocument(doc);
@@ -277,6 +304,7 @@ void TForm7::btn_openClick() {
                                                     c.selectionEnd() - c.selectionStart());
     const bool ok = render::insert_document_file(c, chosen.path, chosen.filter, &error, left);
     QApplication::restoreOverrideCursor();
+    if (ok) read_pictures(chosen.path);
     // The refusal gives the document's limit, not what was left of it.
     if (error == richtext::tooMuchText(left)) error = richtext::tooMuchText(richtext::kMaxDocumentCharacters);
     if (!ok) error_box(reading_error(chosen.path, error), QStringLiteral("Error"));

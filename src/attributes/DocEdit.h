@@ -33,6 +33,7 @@
 #include "link/screen_ui.h"
 #include "model/save_failure.h"
 #include "platform/colour.h"
+#include "platform/richtext/picture_reading.h"
 #include "platform/richtext/table_ops.h"
 
 namespace Ui {
@@ -92,6 +93,9 @@ public slots:
     void N_import_xlsClick();
     void rve1RVMouseUp();
 
+    // Whether the document's pictures are being read.
+    bool reading_pictures() const { return picture_reads_ != nullptr; }
+
 signals:
     // The current file node's path changed (the file grid shows it).
     void file_node_changed();
@@ -124,8 +128,13 @@ private:
     QWidget* table_button(int tag) const;
     QAction* table_action(int tag) const;
     void enable_table_controls();
+    // Reads the document's pictures not read yet while the window goes on,
+    // each shown as it comes; those that cannot be read, and the budget's
+    // making pictures smaller, are told once they are all over.
+    void read_pictures(const QString& document);
 
     std::unique_ptr<Ui::TForm7> ui;
+    std::unique_ptr<richtext::PictureReads> picture_reads_;
     QMenuBar* mm = nullptr;
     deferred_work* prepare_document_ = nullptr;
     int loading_flag_ = 0;

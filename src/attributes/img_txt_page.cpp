@@ -273,11 +273,10 @@ void img_txt_page::sbtn_open_txtClick() {
             file_struct* f = w->current_file;
             f->In_Action = render::is_gif_path(chosen.path) ? 0 : 1;
             f->current_page = 1;
-            // A picture is read while the window goes on; one that cannot be
-            // read is named as soon as that is known.
-            const QString added = render::content_path(*f);
-            if (render::content_kind_of(added) == render::content_kind::picture)
-                render::tell_if_picture_unreadable(added);
+            // A picture, or a document's pictures, are read while the window
+            // goes on; one that cannot be read is named as soon as that is
+            // known.
+            render::tell_if_picture_unreadable(render::content_path(*f));
             draw_window_preview(w);
             load_file_grid();
         } else {

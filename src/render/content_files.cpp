@@ -11,6 +11,7 @@
 #include "platform/file_names.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
+#include "platform/richtext/picture_reading.h"
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/text_document.h"
 #include "platform/richtext/text_limits.h"
@@ -233,6 +234,10 @@ void report_unreadable(const window_struct& region, const QString& path) {
 
 void note_content_not_written(const window_struct& region, const QString& path) {
     note_file_not_written(region_line(region, unreadable_text(path)));
+}
+
+void note_document_pictures(const window_struct& region, const QTextDocument* doc, const QString& path) {
+    for (const QString& line : richtext::pictureRefusals(doc, path)) note_file_not_written(region_line(region, line));
 }
 
 void report_too_large(const window_struct& region, const QString& what, qint64 value, qint64 limit) {

@@ -88,6 +88,10 @@ void report_unreadable(const window_struct& region, const QString& path);
 // in red as "[ program ] 的 [ region ] 无法打开文件 <path>" and kept for the
 // run's closing message (generation.h).
 void note_content_not_written(const window_struct& region, const QString& path);
+// Each picture of the document at `path` that could not be read, and the
+// budget's making its pictures smaller: logged in red as content lines are,
+// and kept for the run's closing message.
+void note_document_pictures(const window_struct& region, const QTextDocument* doc, const QString& path);
 // Content that needs more than a field of the item can hold; `what` in the
 // windows' language.
 void report_too_large(const window_struct& region, const QString& what, qint64 value, qint64 limit);

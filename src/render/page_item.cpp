@@ -1,5 +1,7 @@
 #include "render/page_item.h"
 
+#include "platform/richtext/picture_reading.h"
+
 #include <QPainter>
 
 #include "model/message_text.h"
@@ -58,6 +60,10 @@ private:
             note_content_not_written(region_, path);
             return 0;
         }
+        // While the picture reader works, the progress window stays live and
+        // 停止 ends the reader with the run.
+        if (!richtext::readPictures(doc, [] { return generation_waits_on(); })) return -1;
+        note_document_pictures(region_, doc, path);
         text_pages pages(doc, shape_.width, shape_.height, page_layout_of(file.V_Align));
         if (!room_for(pages.count())) return -1;
         out_.reserve(out_.size() + pages.count() * shape_.page_bytes);

@@ -18,6 +18,7 @@ namespace render {
 
 struct field_value_table;
 class picture_reads;
+class document_reads;
 
 struct preview_context {
     window_struct& region;
@@ -30,6 +31,9 @@ struct preview_context {
     QDateTime now;  // local time
     // Where pictures are read while the window goes on; null: read at once.
     picture_reads* reads = nullptr;
+    // Where documents' pictures are read while the window goes on; null:
+    // read at once.
+    document_reads* documents = nullptr;
 };
 
 enum class preview_outcome {
@@ -40,7 +44,9 @@ enum class preview_outcome {
 
 // Type 0: the current page of the current file. A picture not yet in the
 // cache is read by c.reads (when given) while the window goes on: the region
-// says it is being read until then; one that cannot be read says so.
+// says it is being read until then; one that cannot be read says so. A
+// document's pictures are read by c.documents (when given) likewise: its
+// page shows without them until they are in.
 preview_outcome preview_page_file(preview_context& c);
 
 // What a picture read of a preview leaves in the cache: the target drawn as

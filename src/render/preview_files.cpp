@@ -11,6 +11,8 @@
 #include "render/content_files.h"
 #include "render/page_render.h"
 #include "model/services.h"
+#include "platform/richtext/picture_reading.h"
+#include "render/document_reads.h"
 #include "render/picture_reads.h"
 #include "render/preview_content.h"
 #include "render/subtitle_item.h"
@@ -24,42 +26,71 @@ void show_count(preview_context& c, int count) {
     c.panel.show_page_count(c.region, c.region.current_file_index + 1, count);
 }
 
-// Loads and lays the document out once it is needed.
+// Loads the document, has its pictures read and lays it out, once it is
+// needed. Where pictures are read while the window goes on, a document whose
+// pictures are not all in yet is laid out once they are (what a page holds,
+// and so how many pages there are, depends on what they show).
 class laid_out_document {
 public:
-    laid_out_document(preview_context& c, const QString& path, page_layout layout)
-        : c_(c), path_(path), layout_(layout) {}
+    laid_out_document(preview_context& c, const QString& path, const QString& key, page_layout layout)
+        : c_(c), path_(path), key_(key), layout_(layout) {}
 
-    // Null when the document does not load.
+    // Null when the document does not load, or while its pictures are read
+    // (waiting()).
     text_pages* pages() {
-        if (!pages_ && !failed_) {
+        if (!pages_ && !failed_ && !waiting_) {
             QTextDocument* doc = load_page_document(c_.work, path_, nullptr);
             failed_ = !doc;
-            if (doc) pages_.emplace(doc, c_.target.width(), c_.target.height(), layout_);
+            waiting_ = doc && !pictures_in(doc);
+            if (doc && !waiting_) pages_.emplace(doc, c_.target.width(), c_.target.height(), layout_);
         }
         return pages_ ? &*pages_ : nullptr;
     }
+    bool waiting() const { return waiting_; }
 
 private:
+    bool pictures_in(QTextDocument* doc) {
+        if (!c_.documents || key_.isEmpty()) {
+            richtext::readPictures(doc);
+            return true;
+        }
+        std::vector<richtext::PictureWant> wants = richtext::picturesToRead(doc);
+        // Reads once over leave what they could not read out.
+        if (wants.empty() || (c_.documents->asked(key_) && !c_.documents->running(key_))) return true;
+        c_.documents->start(key_, path_, std::move(wants));
+        c_.documents->want(&c_.region, key_);
+        return false;
+    }
+
     preview_context& c_;
     const QString& path_;
+    const QString key_;
     page_layout layout_;
     std::optional<text_pages> pages_;
     bool failed_ = false;
+    bool waiting_ = false;
 };
+
+void picture_note(gfx::Bitmap& target, const QString& text, plat::WinColor colour);
+QString picture_words(const char* key, const char* english, const char* chinese);
+
+preview_outcome reading_pictures(preview_context& c) {
+    picture_note(c.target, picture_words("ReadingPictures", "Reading the pictures...", "正在读取图片..."), 0xFFFFFF);
+    return preview_outcome::drawn;
+}
 
 preview_outcome text_page(preview_context& c, const QString& path) {
     file_struct& f = *c.region.current_file;
     const page_layout layout = page_layout_of(f.V_Align);
     const QString key = preview_cache::key_of(path, {c.target.width(), c.target.height(), int(layout)});
-    laid_out_document doc(c, path, layout);
+    laid_out_document doc(c, path, key, layout);
 
     const preview_cache::entry* counted = key.isEmpty() ? nullptr : c.cache.find(key);
     int count = 0;
     if (counted) {
         count = counted->count;
     } else {
-        if (!doc.pages()) return preview_outcome::failed;
+        if (!doc.pages()) return doc.waiting() ? reading_pictures(c) : preview_outcome::failed;
         count = doc.pages()->count();
         if (!key.isEmpty()) c.cache.put(key, {count, QImage(), QString()});
     }
@@ -73,7 +104,7 @@ preview_outcome text_page(preview_context& c, const QString& path) {
         c.target.image() = drawn->picture;
         return preview_outcome::drawn;
     }
-    if (!doc.pages()) return preview_outcome::failed;
+    if (!doc.pages()) return doc.waiting() ? reading_pictures(c) : preview_outcome::failed;
     const gfx::Bitmap& drawn = doc.pages()->draw(page - 1, c.work);
     c.target.copyFrom(drawn, drawn.image().rect(), {0, 0});
     if (!page_key.isEmpty()) c.cache.put(page_key, {count, c.target.image().copy(), QString()});

@@ -82,8 +82,8 @@ const gfx::Bitmap& region_preview::draw_window_preview(window_struct& r) {
         content_.fill(0);
     }
 
-    preview_context c{r,      target, *panel_, work_, shared_field_values(), cache_, screen_color_of(r), local_now(),
-                      &reads_};
+    preview_context c{r,          target,   *panel_, work_, shared_field_values(), cache_, screen_color_of(r),
+                      local_now(), &reads_, &documents_};
     fill_field_values(c.values, r, c.now, panel_->loading_flag() == 85);
     const preview_outcome outcome = content_of(r.type)(c);
 
@@ -105,6 +105,16 @@ void region_preview::picture_in(const picture_reads::outcome& read) {
     preview_cache::entry entry = picture_page_entry(read.path, read.shown, read.result, read.frame);
     const QString refusal = entry.refusal;
     cache_.put(read.key, std::move(entry));
+    draw_waiting([&](const window_struct* w) { return reads_.taken(w, read.key); });
+    picture_unreadable(read.path, refusal);
+}
+
+void region_preview::document_in(const document_reads::outcome& read) {
+    draw_waiting([&](const window_struct* w) { return documents_.taken(w, read.key); });
+    picture_unreadable(read.path, read.refusals.join(QLatin1Char('\n')));
+}
+
+void region_preview::draw_waiting(const std::function<bool(const window_struct*)>& took) {
     // Only regions the model still holds that still wait for this very
     // drawing: one deleted, or given another file, page or size since, is
     // left alone (and nothing but the model's own regions is touched).
@@ -113,9 +123,8 @@ void region_preview::picture_in(const picture_reads::outcome& read) {
     for (i32 i = 0; s && i < media_edt->screen_count; ++i, s = s->next)
         for (program_struct* p : s->play_list ? programs_of(*s->play_list) : std::vector<program_struct*>())
             for (window_struct* w : regions_of(*p))
-                if (reads_.taken(w, read.key)) showing.push_back(w);
+                if (took(w)) showing.push_back(w);
     for (window_struct* w : showing) draw_window_preview(*w);
-    picture_unreadable(read.path, refusal);
 }
 
 void install_region_preview(region_preview& preview) {

@@ -23,8 +23,11 @@
 // file changes, so a redraw of the screen does not lay them out again. A text file
 // that does not load leaves the panel showing the border alone and the page
 // count as it was.
+#include <functional>
+
 #include "model/Struct.h"
 #include "platform/gfx/canvas.h"
+#include "render/document_reads.h"
 #include "render/picture_reads.h"
 #include "render/preview_cache.h"
 #include "render/preview_panel.h"
@@ -42,14 +45,19 @@ public:
     // to its panel. Returns the picture drawn, w x h of the region (at least
     // 1 x 1).
     const gfx::Bitmap& draw_window_preview(window_struct& region);
+    // Whether documents' pictures are being read for it.
+    bool reading_documents() const { return documents_.reading(); }
 
 private:
     void picture_in(const picture_reads::outcome& read);
+    void document_in(const document_reads::outcome& read);
+    void draw_waiting(const std::function<bool(const window_struct*)>& took);
 
     preview_panel* panel_;
     work_pictures work_;
     preview_cache cache_;
     picture_reads reads_{[this](const picture_reads::outcome& read) { picture_in(read); }};
+    document_reads documents_{[this](const document_reads::outcome& read) { document_in(read); }};
     gfx::Bitmap picture_;  // the panel picture
     gfx::Bitmap content_;  // the content area when a border is drawn
 };

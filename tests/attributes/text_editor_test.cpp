@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
 #include "platform/richtext/paginator.h"
+#include "platform/richtext/picture_reading.h"
 #include "platform/richtext/rvt.h"
 #include "platform/richtext/text_limits.h"
 #include "render/region_preview.h"
@@ -112,6 +114,39 @@ TEST_F(TextEditor, TypingSavesTheFileAndRedrawsOnce) {
     ASSERT_EQ(chars.size(), 1u);
     EXPECT_EQ(chars[0].colour, 0x0000FFu);  // typed as "Normal text", red
     EXPECT_EQ(chars[0].size, 12);
+}
+
+// A document of many pictures opens at once: its pictures are read while
+// the editor answers (a timer fires, a key typed reaches the box), then each
+// shows, and nothing is said.
+TEST_F(TextEditor, ADocumentOfManyPicturesIsReadWhileTheEditorAnswers) {
+    richtext::forgetPictureReads();
+    std::vector<QByteArray> pictures;
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 24; ++i) {
+        pictures.push_back(testsupport::encodedPicture(QSize(1600, 1200), QColor(i * 10, 50, 100), "JPEG"));
+        rtf += "{\\pict\\jpegblip\\picw1600\\pich1200 " + pictures.back().toHex() + "}";
+    }
+    const QString path = dir.path() + "/many.rtf";
+    ASSERT_TRUE(testsupport::writeFile(path, rtf + "\\par}"));
+    ASSERT_TRUE(add_file(screen(), path));
+    ASSERT_TRUE(editor->edit_document(path, 400));
+    ASSERT_TRUE(editor->reading_pictures());
+    bool fired = false, reading_then = false;
+    QTimer::singleShot(0, editor.get(), [&] {
+        fired = true;
+        reading_then = editor->reading_pictures();
+        QTest::keyClick(rve1(), Qt::Key_X);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired; }, 10000));
+    EXPECT_TRUE(reading_then);
+    EXPECT_TRUE(rve1()->toPlainText().startsWith(QLatin1Char('x'))) << rve1()->toPlainText().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !editor->reading_pictures(); }));
+    for (const QByteArray& p : pictures)
+        EXPECT_EQ(richtext::pictureImage(rve1()->document(), richtext::pictureName(p)).size(), QSize(1600, 1200));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notifier.boxes.isEmpty());
+    EXPECT_TRUE(notifier.errors.isEmpty());
 }
 
 TEST_F(TextEditor, LoadingAndClearingSaveNothing) {

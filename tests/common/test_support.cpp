@@ -143,6 +143,39 @@ QByteArray encodedPicture(QSize size, const QColor& fill, const char* format) {
     return bytes;
 }
 
+namespace {
+
+quint32 crc32Of(const QByteArray& bytes) {
+    quint32 c = 0xFFFFFFFFu;
+    for (char b : bytes) {
+        c ^= quint8(b);
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray bigEndian(quint32 v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
+    return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32Of(type + data));
+}
+
+}  // namespace
+
+QByteArray blankPng(QSize size) {
+    QByteArray header = bigEndian(quint32(size.width())) + bigEndian(quint32(size.height()));
+    header += QByteArray("\x01\x00\x00\x00\x00", 5);  // 1 bit grey, deflate, no filter, no interlace
+    // Each row: filter 0, then width / 8 bytes of zeros (qCompress puts a
+    // 4-byte length before its zlib stream).
+    const QByteArray rows(qsizetype(size.height()) * (1 + (size.width() + 7) / 8), '\0');
+    const QByteArray zlib = qCompress(rows, 9).mid(4);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlib) +
+           pngChunk("IEND", QByteArray());
+}
+
 QString fixture(const QString& relative) { return QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/") + relative; }
 
 void turn_wheel(QWidget* window, const QPoint& at, int delta) {

@@ -51,6 +51,10 @@ private:
 // A picture of one colour, encoded in the format ("PNG", "JPEG", "BMP", ...).
 QByteArray encodedPicture(QSize size, const QColor& fill, const char* format = "PNG");
 
+// A genuine black PNG of any size (one bit a pixel, its rows compressed),
+// made without holding the picture.
+QByteArray blankPng(QSize size);
+
 // A GIF whose frames build on each other: a screen `width` pixels wide and
 // as many rows as the frames need, colours black, red, green and blue; frame
 // f adds one pixel (at f mod width, f / width, colour 1 + (f + shift) mod 3)

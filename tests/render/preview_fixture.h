@@ -7,9 +7,11 @@
 #include <set>
 
 #include "platform/gfx/canvas.h"
+#include "platform/richtext/picture_reading.h"
 #include "render/field_values.h"
 #include "render/region_preview.h"
 #include "render_fixture.h"
+#include "test_support.h"
 
 namespace rtest {
 
@@ -43,11 +45,19 @@ protected:
     void SetUp() override {
         PlayFileTest::SetUp();
         services().now = [this] { return clock; };
+        richtext::forgetPictureReads();
     }
     // The region's preview as its panel shows it.
     const gfx::Bitmap& draw(window_struct* r) {
         r->region_panel = &panel;
         return preview.draw_window_preview(*r);
+    }
+    // The same once the pictures of its document are in (they are read
+    // while the window goes on).
+    const gfx::Bitmap& draw_read(window_struct* r) {
+        draw(r);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !preview.reading_documents(); }));
+        return draw(r);
     }
     window_struct* region(int type, int w, int h, u8 border = 0) {
         return s.region(p, QStringLiteral("R%1").arg(++regions), type, 0, 0, w, h, border);

@@ -110,7 +110,7 @@ TEST_F(PreviewTest, OneLongPageIsCutIntoPagesAndTheCurrentPageKeptInRange) {
     window_struct* r = region(REGION_IMAGE_TEXT, 100, 100);
     file_struct* f = s.file(r, path("long.rvt"), 3);
     f->current_page = 3;
-    const gfx::Bitmap& third = draw(r);
+    const gfx::Bitmap& third = draw_read(r);
     EXPECT_EQ(f->page_count, 3);
     EXPECT_EQ(f->current_page, 3);
     EXPECT_EQ(colours_in(third, QRect(0, 0, 100, 50)), (std::set<plat::WinColor>{0xFFFFFF}));
@@ -164,12 +164,12 @@ TEST_F(PreviewTest, ADocumentChangedOnDiskIsLaidOutAgain) {
     ASSERT_TRUE(savePictureDocument(path("doc.rvt"), 20, 50));
     window_struct* r = region(REGION_IMAGE_TEXT, 20, 20);
     file_struct* f = s.file(r, path("doc.rvt"), 3);
-    draw(r);
+    draw_read(r);
     ASSERT_EQ(f->page_count, 3);
     draw(r);  // drawn again from what was kept
     EXPECT_EQ(f->page_count, 3);
     ASSERT_TRUE(savePictureDocument(path("doc.rvt"), 20, 10));
-    EXPECT_EQ(lit_box(draw(r)), QRect(0, 0, 20, 10));
+    EXPECT_EQ(lit_box(draw_read(r)), QRect(0, 0, 20, 10));
     EXPECT_EQ(f->page_count, 1);
 }
 
@@ -179,7 +179,7 @@ TEST_F(PreviewTest, BottomAlignedPageMovesExactlyItsLitRows) {
     ASSERT_TRUE(savePictureDocument(path("block.rvt"), 8, 10));
     window_struct* r = region(REGION_IMAGE_TEXT, 8, 32);
     s.file(r, path("block.rvt"), 2);
-    const gfx::Bitmap& b = draw(r);
+    const gfx::Bitmap& b = draw_read(r);
     EXPECT_EQ(colours_in(b, QRect(0, 0, 8, 22)), (std::set<plat::WinColor>{0}));
     EXPECT_EQ(colours_in(b, QRect(0, 22, 8, 10)), (std::set<plat::WinColor>{0xFFFFFF}));
 }
@@ -215,6 +215,8 @@ TEST_F(PreviewTest, ARegionWithoutPanelStillStoresItsPageCount) {
     file_struct* f = s.file(r, path("long.rvt"), 3);
     f->current_page = 7;
     r->region_panel = nullptr;
+    preview.draw_window_preview(*r);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !preview.reading_documents(); }));
     preview.draw_window_preview(*r);
     EXPECT_EQ(f->page_count, 3);
     EXPECT_EQ(f->current_page, 1);

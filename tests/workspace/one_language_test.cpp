@@ -4,6 +4,7 @@
 // back. And every key the code reads is in both language files.
 #include <QDirIterator>
 #include <QFile>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -31,6 +32,9 @@
 #include "platform/file_failure.h"
 #include "platform/picture/picture_reader.h"
 #include "platform/profile.h"
+#include "platform/richtext/paste.h"
+#include "platform/richtext/picture_reading.h"
+#include "platform/richtext/rtf.h"
 #include "platform/richtext/table_ops.h"
 #include "platform/richtext/table_split.h"
 #include "platform/richtext/text_document.h"
@@ -404,6 +408,27 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
              return last_box();
          },
          ""},
+        {"a pasted picture beyond the limits",
+         [&] {
+             QMimeData data;
+             data.setData(QStringLiteral("image/png"), testsupport::blankPng(QSize(12000, 12000)));
+             richtext::PasteRules rules;
+             rules.target = richtext::PasteTarget::Editor;
+             QString refusal;
+             EXPECT_EQ(richtext::pastedDocument(data, rules, &refusal), nullptr);
+             return refusal;
+         },
+         "the pasted picture: it has 12000 x 12000 pixels, more than a document's picture may have (16384 pixels "
+         "a side, 67108864 pixels in all)"},
+        {"a document's picture beyond the limits",
+         [&] {
+             richtext::TextDocument doc;
+             EXPECT_TRUE(richtext::readRtf(&doc, "{\\rtf1{\\pict\\pngblip " +
+                                                     testsupport::blankPng(QSize(12000, 12000)).toHex() + "}\\par}"));
+             return richtext::pictureRefusals(&doc, folder() + "a.rtf").join('\n');
+         },
+         "picture 1 of %Fa.rtf: it has 12000 x 12000 pixels, more than a document's picture may have (16384 "
+         "pixels a side, 67108864 pixels in all)"},
         {"an error nobody expected",
          [&] {
              EXPECT_EQ(run_reporting_escapes([]() -> int { throw std::bad_alloc(); }), 1);

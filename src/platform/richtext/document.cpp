@@ -3,6 +3,7 @@
 #include "platform/gfx/fonts.h"
 #include "platform/picture/picture_reader.h"
 #include "platform/richtext/hr_object.h"
+#include "platform/richtext/picture_store.h"
 #include "platform/richtext/pictures.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -17,7 +18,6 @@ namespace richtext {
 
 namespace {
 
-const char* kPictures = "richtext_pictures";
 const char* kSetUp = "richtext_setup";
 
 HorizontalLineHandler* lineHandler() {
@@ -25,23 +25,12 @@ HorizontalLineHandler* lineHandler() {
     return handler;
 }
 
-// Pictures in documents stay within what a page can show.
-constexpr int kMaxPictureSide = 16384;
-constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
+PictureObjectHandler* pictureHandler() {
+    static PictureObjectHandler* handler = new PictureObjectHandler;
+    return handler;
+}
 
 }  // namespace
-
-QImage decodePicture(const QByteArray& bytes, QString* why) {
-    if (bytes.isEmpty()) return {};
-    plat::picture_request request;
-    request.bytes = bytes;
-    request.maxSide = kMaxPictureSide;
-    request.maxPixels = kMaxPicturePixels;
-    QImage img;
-    const plat::picture_result r = plat::read_picture(request, &img);
-    if (!r.ok() && why) *why = plat::picture_reason(r);
-    return img;
-}
 
 QSizeF HorizontalLineHandler::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) {
     const int w = std::max(1, format.intProperty(LineWidth));
@@ -95,6 +84,10 @@ void setupDocument(QTextDocument* doc) {
     }
     gfx::ensureSubstitution(QStringLiteral("宋体"));
     doc->documentLayout()->registerHandler(HorizontalLineObject, lineHandler());
+    // The paginator wraps whatever handles pictures; it is ours from the start.
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    if (!qobject_cast<PictureHandler*>(dynamic_cast<QObject*>(layout->handlerForObject(QTextFormat::ImageObject))))
+        layout->registerHandler(QTextFormat::ImageObject, pictureHandler());
 }
 
 void mapDocumentFonts(const QTextDocument* doc) {
@@ -113,7 +106,7 @@ QTextCharFormat normalTextFormat() {
 
 void clearDocument(QTextDocument* doc) {
     doc->clear();
-    doc->setProperty(kPictures, QVariant());
+    if (PictureStore* store = pictureStore(doc)) delete store;
     setupDocument(doc);
     setBackgroundColour(doc, std::nullopt);
 }
@@ -131,63 +124,6 @@ std::optional<plat::WinColor> backgroundColour(const QTextDocument* doc) {
     const QTextFrameFormat f = doc->rootFrame()->frameFormat();
     if (!f.hasProperty(QTextFormat::BackgroundBrush) || f.background().style() == Qt::NoBrush) return std::nullopt;
     return plat::fromQColor(f.background().color());
-}
-
-QString pictureName(const QByteArray& encoded) {
-    return QStringLiteral("rvpic:") +
-           QString::fromLatin1(QCryptographicHash::hash(encoded, QCryptographicHash::Sha1).toHex().left(20));
-}
-
-QString addPicture(QTextDocument* doc, const QByteArray& encoded) {
-    return addPicture(doc, encoded, decodePicture(encoded));
-}
-
-QString addPicture(QTextDocument* doc, const QByteArray& encoded, const QImage& img) {
-    if (img.isNull()) return QString();
-    const QString name = pictureName(encoded);
-    QVariantMap pics = doc->property(kPictures).toMap();
-    pics.insert(name, encoded);
-    doc->setProperty(kPictures, pics);
-    doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
-    return name;
-}
-
-QByteArray pictureData(const QTextDocument* doc, const QString& name) {
-    return doc->property(kPictures).toMap().value(name).toByteArray();
-}
-
-QImage pictureImage(const QTextDocument* doc, const QString& name) {
-    if (pictureData(doc, name).isEmpty()) return {};
-    return doc->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
-}
-
-bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, int width, int height) {
-    QTextDocument* doc = cursor.document();
-    const QString name = addPicture(doc, encoded);
-    if (name.isEmpty()) return false;
-    QTextImageFormat f;
-    f.setName(name);
-    if (width > 0) f.setWidth(width);
-    if (height > 0) f.setHeight(height);
-    f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
-    cursor.insertImage(f);
-    return true;
-}
-
-bool insertPictureFile(QTextCursor& cursor, const QString& path, QString* error) {
-    QByteArray bytes;
-    if (!readPictureFile(path, &bytes, error)) return false;
-    QString why;
-    const QImage img = decodePicture(bytes, &why);
-    if (img.isNull()) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, why);
-        return false;
-    }
-    QTextImageFormat f;
-    f.setName(addPicture(cursor.document(), bytes, img));
-    f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
-    cursor.insertImage(f);
-    return true;
 }
 
 QTextCharFormat horizontalLineFormat(std::optional<plat::WinColor> colour, int width) {

@@ -5,6 +5,7 @@
 // cell properties of the editor, and the per-character walk that the
 // subtitle writer and preview use.
 #include "platform/colour.h"
+#include "platform/picture/picture_reader.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,26 +60,68 @@ void setBackgroundColour(QTextDocument* doc, std::optional<plat::WinColor> colou
 std::optional<plat::WinColor> backgroundColour(const QTextDocument* doc);
 
 // Pictures: kept in the document as their encoded bytes (PNG, JPEG, BMP, GIF,
-// ...). addPicture returns the resource name, or an empty name when the bytes
-// do not decode.
-QString addPicture(QTextDocument* doc, const QByteArray& encoded);
-// The same for bytes that decodePicture has already turned into `decoded`.
-QString addPicture(QTextDocument* doc, const QByteArray& encoded, const QImage& decoded);
+// ...), which the writers write back as they came, with their own size and
+// the picture as held for drawing (picture_store.h). Every picture is decoded
+// by the picture reader child (platform/picture/picture_reader.h), never
+// here. A document file's pictures come in unread, their size taken from
+// their headers, and are read afterwards, all of them within
+// kDocumentPictureBudget (picture_reading.h): off the window's thread
+// (PictureReads) or at once (readPictures). Meanwhile, and for a picture that
+// cannot be read, its place is laid out and stays empty. A picture above
+// kMaxPictureSide a side or kMaxPicturePixels in all is not taken.
+constexpr int kMaxPictureSide = 16384;
+constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
+
 QString pictureName(const QByteArray& encoded);
-// Decodes picture bytes of the kinds picture files have, in the picture
-// reader child within its budget (platform/picture/picture_reader.h), at
-// their own size; a picture above 16384 pixels a side or 64 Mi pixels in
-// all, or whose headers claim more bytes than there are
-// (plat::checkPictureHeaders), gives a null image, with the reason in the
-// windows' language in *why.
+// The size the picture's headers announce (PNG, GIF, JPEG, BMP); invalid
+// when they do not tell it, or claim more than their bytes hold.
+QSize pictureExtent(const QByteArray& encoded);
+// Why a picture of this size is not taken, with its size and the limits, in
+// the windows' language; empty when it is (or the size is unknown).
+QString pictureSizeRefusal(QSize natural);
+
+// One picture read by the child: at `shown` (empty: at its own size).
+struct ReadPicture {
+    QImage image;                 // ARGB32; null when it could not be read
+    QSize natural;                // its own size, as far as it is known
+    plat::picture_result result;  // how the read went
+    QString why;                  // why it could not be read, in the windows' language
+};
+ReadPicture readPicture(const QByteArray& encoded, QSize shown = QSize(),
+                        const std::function<bool()>& goes_on = {});
+// The picture at its own size; null with the reason in *why.
 QImage decodePicture(const QByteArray& encoded, QString* why = nullptr);
+
+// Adds a picture to be read later, laid out at `natural` meanwhile; returns
+// its name.
+QString addPendingPicture(QTextDocument* doc, const QByteArray& encoded, QSize natural);
+// A picture of a document file: to be read later when its headers tell its
+// size, otherwise read now; one beyond the limits or that cannot be read is
+// noted among the document's refusals (pictureRefusals) and gets no name.
+QString addDocumentPicture(QTextDocument* doc, const QByteArray& encoded);
+// Reads the picture now (what the document's budget leaves of it is kept):
+// its name, or an empty one with the reason in *why.
+QString addPicture(QTextDocument* doc, const QByteArray& encoded, QString* why = nullptr);
+// Adds a picture already read (as held by another document).
+QString addPicture(QTextDocument* doc, const QByteArray& encoded, const QImage& held, QSize natural);
+// A picture of `from` (read, or to be read) added to `to`: its name there,
+// or an empty one for a name that is no picture of `from`.
+QString copyPicture(const QTextDocument& from, const QString& name, QTextDocument* to);
+// A picture left out while a document was read, for pictureRefusals.
+void noteDroppedPicture(QTextDocument* doc, const QString& why);
 QByteArray pictureData(const QTextDocument* doc, const QString& name);
-// A picture of the document as decoded when it was added; null for a name
-// that is not one of its pictures.
+// A picture as held for drawing (at most its own size); null while it is
+// not read, when it cannot be, and for a name that is not one of its
+// pictures.
 QImage pictureImage(const QTextDocument* doc, const QString& name);
-// Inserts a picture at the cursor, at its own size or at width x height pixels.
-bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, int width = 0, int height = 0);
-// What readPictureFile refuses, or a picture beyond decodePicture's limits, is refused.
+// Its own size; invalid for a name that is not one of its pictures.
+QSize pictureNaturalSize(const QTextDocument* doc, const QString& name);
+// Inserts a picture at the cursor, at its own size or at width x height
+// pixels; false with the reason in *why when it cannot be read.
+bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, int width = 0, int height = 0,
+                   QString* why = nullptr);
+// What readPictureFile refuses, or a picture that cannot be read, is refused
+// ("<file>: <reason>").
 bool insertPictureFile(QTextCursor& cursor, const QString& path, QString* error = nullptr);
 
 // A horizontal line of the given width as a paragraph of its own. A line

@@ -1,8 +1,10 @@
 #include "platform/richtext/paste.h"
 
+#include "platform/file_failure.h"
 #include "platform/file_names.h"
 #include "platform/image_size.h"
 #include "platform/richtext/paste_clean.h"
+#include "platform/richtext/picture_reading.h"
 #include "platform/richtext/pictures.h"
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/text_limits.h"
@@ -19,6 +21,9 @@
 namespace richtext {
 
 namespace {
+
+QString pastedPictureName() { return plat::picture_text("PastedPicture", "the pasted picture", "粘贴的图片"); }
+QString pastedContentName() { return plat::picture_text("PastedContent", "what was pasted", "粘贴的内容"); }
 
 using paste_detail::Settled;
 
@@ -140,10 +145,14 @@ bool read(const QMimeData& data, Source source, const Settled& s, TextDocument& 
         doc.setHtml(html);
         return true;
     }
-    case Source::Picture:
+    case Source::Picture: {
+        // Each format is the same picture: one reason is enough.
+        QString why;
         for (const QString& f : pictureFormats(data))
-            if (insertPicture(c, data.data(f))) return true;
+            if (insertPicture(c, data.data(f), 0, 0, why.isEmpty() ? &why : nullptr)) return true;
+        if (!why.isEmpty()) refusal->append(QStringLiteral("%1: %2").arg(pastedPictureName(), why));
         return false;
+    }
     case Source::Files:
         for (const QString& path : localFiles(data)) {
             // Nothing opens a name before it is known to be a regular file;
@@ -154,7 +163,8 @@ bool read(const QMimeData& data, Source source, const Settled& s, TextDocument& 
                 // Only what a picture reader takes by its first bytes is kept.
                 QBuffer buffer(&bytes);
                 buffer.open(QIODevice::ReadOnly);
-                if (plat::pictureReaderUsed(QImageReader::imageFormat(&buffer))) insertPicture(c, bytes);
+                if (plat::pictureReaderUsed(QImageReader::imageFormat(&buffer)) && !insertPicture(c, bytes, 0, 0, &why))
+                    why = plat::failure_text(path, why);
             }
             if (!why.isEmpty()) refusal->append(why);
         }
@@ -188,6 +198,12 @@ std::unique_ptr<TextDocument> pastedDocument(const QMimeData& data, const PasteR
         auto clean = std::make_unique<TextDocument>();
         setupDocument(clean.get());
         paste_detail::cleanInto(read_in, *clean, settled);
+        // A paste is one act the operator waits for: its pictures are read
+        // now, and each that cannot be is named.
+        readPictures(clean.get());
+        for (const QTextDocument* d : {static_cast<const QTextDocument*>(&read_in),
+                                       static_cast<const QTextDocument*>(clean.get())})
+            for (const QString& line : pictureRefusals(d, pastedContentName())) refused.append(line);
         if (rules.maxCharacters >= 0 && documentCharacters(clean.get()) > rules.maxCharacters) {
             refused.append(tooMuchFor(rules));
             continue;

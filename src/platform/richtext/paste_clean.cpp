@@ -148,9 +148,13 @@ private:
             // Pictures the source read itself (RTF, the clipboard's picture)
             // passed the checks already; a reference is fetched here, and
             // goes through them now.
-            const QByteArray own = pictureData(&src_, reference);
-            const QString name = !own.isEmpty() ? addPicture(&out_, own, pictureImage(&src_, reference))
-                                                : addPicture(&out_, referencedPictureBytes(reference));
+            QString name = copyPicture(src_, reference, &out_);
+            if (name.isEmpty() && pictureData(&src_, reference).isEmpty()) {
+                const QByteArray bytes = referencedPictureBytes(reference);
+                QString why;
+                name = addPicture(&out_, bytes, &why);
+                if (!bytes.isEmpty() && name.isEmpty()) noteDroppedPicture(&out_, why);
+            }
             known = pictures_.emplace(reference, name).first;
         }
         if (known->second.isEmpty()) return;

@@ -37,7 +37,7 @@ void copyPictures(const QTextDocument& from, QTextDocument& to) {
         if (done.contains(name)) continue;
         done.insert(name);
         const QByteArray bytes = pictureData(&from, name);
-        if (!bytes.isEmpty() && pictureData(&to, name).isEmpty()) addPicture(&to, bytes, pictureImage(&from, name));
+        if (!bytes.isEmpty() && pictureData(&to, name).isEmpty()) copyPicture(from, name, &to);
     }
 }
 

@@ -168,7 +168,9 @@ struct Run {
     QString text;
     QTextCharFormat fmt;
     QByteArray picture;  // encoded bytes of a picture run
-    QImage decoded;      // and the picture they gave, after the checks
+    QSize natural;       // its own size, by its headers (else as read)
+    QImage decoded;      // the picture read while reading, when its headers do not tell its size
+    QString refusal;     // why it is left out, told by the document
 };
 
 struct Para {
@@ -453,8 +455,21 @@ void Reader::finishPicture() {
     pictBin_.clear();
     pictKind_ = 0;
     if (kind == 0 || data.isEmpty() || !readPictures_) return;
-    const QImage img = decodePicture(data);
-    if (img.isNull()) return;
+    // Read later, by the document, when the headers tell the size the layout
+    // needs; otherwise now.
+    QImage img;
+    QSize natural = pictureExtent(data);
+    QString refusal = pictureSizeRefusal(natural);
+    if (refusal.isEmpty() && !natural.isValid()) {
+        ReadPicture read = readPicture(data);
+        img = std::move(read.image);
+        natural = read.natural;
+        refusal = read.why;
+    }
+    if (!refusal.isEmpty()) {
+        para_.runs.push_back({QString(), QTextCharFormat(), data, QSize(), QImage(), refusal});
+        return;
+    }
     QTextImageFormat f;
     f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
     auto size = [](qint64 goal, qint64 pic, qint64 scale, int natural) {
@@ -462,11 +477,11 @@ void Reader::finishPicture() {
             goal > 0 ? std::llround(goal * scale / 100.0 / kTwipsPerPixel) : (pic > 0 ? pic * scale / 100 : natural);
         return int(std::clamp<qint64>(v, 1, kMaxPicturePx));
     };
-    const int w = size(goalW_, picw_, scaleX_, img.width());
-    const int h = size(goalH_, pich_, scaleY_, img.height());
-    if (w != img.width()) f.setWidth(w);
-    if (h != img.height()) f.setHeight(h);
-    para_.runs.push_back({QString(QChar::ObjectReplacementCharacter), f, data, img});
+    const int w = size(goalW_, picw_, scaleX_, natural.width());
+    const int h = size(goalH_, pich_, scaleY_, natural.height());
+    if (w != natural.width()) f.setWidth(w);
+    if (h != natural.height()) f.setHeight(h);
+    para_.runs.push_back({QString(QChar::ObjectReplacementCharacter), f, data, natural, img, QString()});
 }
 
 void Reader::endParagraph() {
@@ -497,8 +512,12 @@ void Reader::endParagraph() {
         const QColor c = colourAt(g_.pa.bottom.colour);
         const std::optional<plat::WinColor> own =
             c.isValid() ? std::optional<plat::WinColor>(plat::fromQColor(c)) : std::nullopt;
-        p.runs.push_back(
-            {QString(QChar::ObjectReplacementCharacter), horizontalLineFormat(own, g_.pa.bottom.width), {}, {}});
+        p.runs.push_back({QString(QChar::ObjectReplacementCharacter),
+                          horizontalLineFormat(own, g_.pa.bottom.width),
+                          {},
+                          {},
+                          {},
+                          {}});
     }
     if (g_.pa.intbl) {
         cellParas_.push_back(p);
@@ -1104,9 +1123,12 @@ void fillParas(QTextCursor& cursor, const std::vector<Para>& paras, bool reuse, 
         }
         reuse = false;
         for (const Run& r : p.runs) {
-            if (!r.picture.isEmpty()) {
+            if (!r.refusal.isEmpty()) {
+                noteDroppedPicture(cursor.document(), r.refusal);
+            } else if (!r.picture.isEmpty()) {
                 QTextImageFormat f = r.fmt.toImageFormat();
-                f.setName(addPicture(cursor.document(), r.picture, r.decoded));
+                f.setName(r.decoded.isNull() ? addPendingPicture(cursor.document(), r.picture, r.natural)
+                                             : addPicture(cursor.document(), r.picture, r.decoded, r.natural));
                 cursor.insertImage(f);
             } else if (r.fmt.isImageFormat())
                 cursor.insertImage(r.fmt.toImageFormat());

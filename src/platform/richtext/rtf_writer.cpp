@@ -1,4 +1,5 @@
 #include "platform/richtext/document.h"
+#include "platform/richtext/picture_store.h"
 #include "platform/richtext/rtf.h"
 
 #include "platform/atomic_file.h"
@@ -162,24 +163,23 @@ void Writer::picture(const QTextImageFormat& f) {
     // Only pictures held with the bytes that passed the checks when they were
     // added, written as they are: nothing is decoded here.
     QByteArray data = pictureData(doc_, f.name());
-    const QImage img = pictureImage(doc_, f.name());
-    if (data.isEmpty() || img.isNull()) return;
+    const QSize natural = pictureNaturalSize(doc_, f.name());
+    if (data.isEmpty() || !natural.isValid()) return;
     QByteArray kind;
     if (data.startsWith("\x89PNG")) {
         kind = "\\pngblip";
     } else if (data.startsWith("\xFF\xD8")) {
         kind = "\\jpegblip";
     } else {
-        // Kinds RTF has no blip for go as PNG, made from the decoded picture.
-        QBuffer buf;
-        buf.open(QIODevice::WriteOnly);
-        img.save(&buf, "PNG");
-        data = buf.data();
+        // Kinds RTF has no blip for go as PNG, made from the picture at its
+        // own size (read again when the document holds less of it).
+        data = pictureAsPng(doc_, f.name());
+        if (data.isEmpty()) return;
         kind = "\\pngblip";
     }
-    const int w = f.width() > 0 ? int(f.width()) : img.width();
-    const int h = f.height() > 0 ? int(f.height()) : img.height();
-    body_ += "{\\pict" + kind + "\\picw" + num(img.width()) + "\\pich" + num(img.height()) + "\\picwgoal" +
+    const int w = f.width() > 0 ? int(f.width()) : natural.width();
+    const int h = f.height() > 0 ? int(f.height()) : natural.height();
+    body_ += "{\\pict" + kind + "\\picw" + num(natural.width()) + "\\pich" + num(natural.height()) + "\\picwgoal" +
              num(w * kTwips) + "\\pichgoal" + num(h * kTwips) + "\n";
     const QByteArray hex = data.toHex();
     for (int i = 0; i < hex.size(); i += 128) body_ += hex.mid(i, 128) + "\n";

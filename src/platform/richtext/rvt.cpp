@@ -325,7 +325,7 @@ bool parse(const QByteArray& bytes, Parsed* out, QString* error, qsizetype maxCh
 // large table).
 void fill(QTextCursor& cursor, const Parsed& parsed) {
     QTextDocument* doc = cursor.document();
-    for (const QByteArray& data : parsed.pictures) addPicture(doc, data);
+    for (const QByteArray& data : parsed.pictures) addDocumentPicture(doc, data);
     cursor.beginEditBlock();
     build(cursor, parsed.items);
     cursor.endEditBlock();

@@ -14,13 +14,10 @@ TextDocument::TextDocument(QObject* parent) : QTextDocument(parent) {
 
 QVariant TextDocument::loadResource(int type, const QUrl& name) {
     if (type != QTextDocument::ImageResource) return {};
-    // A picture of ours whose decoded form was dropped: decoded again from
-    // its bytes, through the checks.
-    const QByteArray bytes = pictureData(this, name.toString());
-    if (bytes.isEmpty()) return {};
-    const QImage img = decodePicture(bytes);
+    // A picture of ours as held; nothing is decoded here (the document's
+    // pictures are read by the picture reader, off the window's thread).
+    const QImage img = pictureImage(this, name.toString());
     if (img.isNull()) return {};
-    addResource(type, name, img);
     return img;
 }
 

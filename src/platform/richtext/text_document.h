@@ -4,7 +4,8 @@
 // payload, a local file, a path relative to the working folder) and hands the
 // bytes to every image plugin, with none of our checks: a 93-byte PNG pasted
 // as HTML took 2 GB. This one loads nothing: a picture shows only when it was
-// added with its checked bytes (addPicture); any other name stays empty.
+// added with its checked bytes (addPicture) and read; any other name stays
+// empty.
 #include <QTextDocument>
 
 namespace richtext {

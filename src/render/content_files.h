@@ -85,9 +85,10 @@ bool content_size_fits(const window_struct& region);
 // A content file that cannot be opened or read: reported with its path.
 void report_unreadable(const window_struct& region, const QString& path);
 // A content file written without its content while the item goes on: logged
-// in red as "[ program ] 的 [ region ] 无法打开文件 <path>" and kept for the
-// run's closing message (generation.h).
-void note_content_not_written(const window_struct& region, const QString& path);
+// in red as "[ program ] 的 [ region ] 无法打开文件 <path>: <reason>" and kept
+// for the run's closing message (generation.h). `why` ("<path>: <reason>")
+// is the picture reader's, when it read the file.
+void note_content_not_written(const window_struct& region, const QString& path, const QString& why = QString());
 // Content that needs more than a field of the item can hold; `what` in the
 // windows' language.
 void report_too_large(const window_struct& region, const QString& what, qint64 value, qint64 limit);

@@ -115,6 +115,9 @@ void region_preview::picture_in(const picture_reads::outcome& read) {
             for (window_struct* w : regions_of(*p))
                 if (reads_.taken(w, read.key)) showing.push_back(w);
     for (window_struct* w : showing) draw_window_preview(*w);
+    // A failure that is not the picture's own (time, the reader, a stop) is
+    // shown now and not kept: the next drawing reads the file again.
+    if (!read.result.pictures_own()) cache_.drop(read.key);
     picture_unreadable(read.path, refusal);
 }
 

@@ -97,13 +97,17 @@ TEST(PictureReaders, OneChildServesReadsInTurnAndEndsWhenIdle) {
     plat::set_picture_idle_limit(0);
 }
 
-// The next read after one that failed has a child of its own.
+// The next read after one that failed has a child of its own. The child
+// that runs out of memory was given 64 MB for a genuine picture of 4096 x
+// 4096 (64 MB decoded).
 TEST(PictureReaders, AChildThatFailedServesNoOtherRead) {
     QTemporaryDir dir;
     const QString png = stillPicture(dir);
-    const QString memory = dir.filePath("sun-raster-rle-14000-square.bmp");
+    const QString memory = dir.filePath("large.png");
     const QString runaway = dir.filePath("runaway.jpg");
-    ASSERT_TRUE(testsupport::writeFile(memory, hostile::sunRasterRle()));
+    QImage large(4096, 4096, QImage::Format_RGB32);
+    large.fill(Qt::darkCyan);
+    ASSERT_TRUE(large.save(memory));
     ASSERT_TRUE(testsupport::writeFile(runaway, hostile::jpegRefinementRunaway()));
     const struct {
         const char* name;
@@ -119,7 +123,9 @@ TEST(PictureReaders, AChildThatFailedServesNoOtherRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         plat::end_idle_picture_readers();
+        if (c.status == plat::picture_status::out_of_memory) qputenv("LED_PICTURE_MEMORY_MB", "64");
         ASSERT_TRUE(readsGreen(png));
+        qunsetenv("LED_PICTURE_MEMORY_MB");
         const QSet<qint64> before = children();
         ASSERT_EQ(before.size(), 1);
         plat::picture_request r = requestFor(c.path);
@@ -185,11 +191,13 @@ TEST(PictureReaders, AReaderThatDoesNotStartFailsTheRead) {
     QObject::connect(&job, &plat::PictureJob::finished, [&] { finished = true; });
     job.start();
     qunsetenv("LED_PICTURE_READER");
-    EXPECT_EQ(r.status, plat::picture_status::failed);
+    EXPECT_EQ(r.status, plat::picture_status::reader_missing);
     EXPECT_TRUE(r.detail.contains(QLatin1String("does not start"))) << r.detail.toStdString();
+    // The reader is named, not the picture blamed.
+    EXPECT_EQ(plat::picture_reason(r), QStringLiteral("the picture reader %1 cannot be started").arg(dir.filePath("missing")));
     EXPECT_FALSE(finished);  // never inside start()
     ASSERT_TRUE(testsupport::waitUntil([&] { return finished; }));
-    EXPECT_EQ(job.result().status, plat::picture_status::failed);
+    EXPECT_EQ(job.result().status, plat::picture_status::reader_missing);
     EXPECT_TRUE(job.frames().empty());
 }
 
@@ -238,7 +246,7 @@ TEST(PictureReaders, TheReaderEndsWhenItsInputClosesAndRefusesARequestBeyondItsL
             child.waitForReadyRead(100);
             return child.bytesAvailable() >= 9;
         }));
-        EXPECT_EQ(child.read(5), testsupport::hex("48 02000000"));
+        EXPECT_EQ(child.read(5), testsupport::hex("48 03000000"));
         if (beyond) {
             // A path said to be 65537 bytes long.
             child.write(testsupport::hex("51 01000000 00000000 00000000 01000000 01000000 01000000 01000000"

@@ -10,12 +10,15 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 
 namespace {
 
 using verdict = announced_picture::verdict;
 using plat::picture_codec;
+
+constexpr int kNetpbmMaxSide = 32767;
 
 qint64 pixelsOf(const QSize& s) { return qint64(std::max(0, s.width())) * std::max(0, s.height()); }
 
@@ -70,6 +73,29 @@ bool headerFault(const plat::picture_headers& h, const QString& name, announced_
     return true;
 }
 
+// A PBM, PGM or PPM picture's size and depth from its header (Qt's reader
+// tells neither before it decodes): the magic, then width and height in
+// text, with comments from '#' to the line's end.
+void netpbmWork(const QByteArray& head, plat::picture_work* w) {
+    if (head.size() < 2 || head[0] != 'P' || head[1] < '1' || head[1] > '6') return;
+    qint64 numbers[2] = {-1, -1};
+    qsizetype at = 2;
+    for (qint64& n : numbers) {
+        while (at < head.size() && (std::isspace(uchar(head[at])) || head[at] == '#')) {
+            if (head[at] == '#')
+                while (at < head.size() && head[at] != '\n') ++at;
+            else
+                ++at;
+        }
+        if (at >= head.size() || !std::isdigit(uchar(head[at]))) return;
+        n = 0;
+        while (at < head.size() && std::isdigit(uchar(head[at])) && n <= INT_MAX) n = n * 10 + (head[at++] - '0');
+    }
+    w->natural = QSize(int(std::min<qint64>(numbers[0], INT_MAX)), int(std::min<qint64>(numbers[1], INT_MAX)));
+    const char kind = head[1];
+    w->depth = kind == '1' || kind == '4' ? 1 : kind == '2' || kind == '5' ? 8 : 32;
+}
+
 // What Qt's reader of the device's format tells before decoding: size,
 // frames (the largest of a TIFF's pages and an icon's pictures) and the
 // form it decodes into.
@@ -86,6 +112,10 @@ void qtWork(QImageReader& reader, const plat::picture_headers& h, const QSize& s
     if (w->codec == picture_codec::jpeg && h.scans > 0) {
         w->codec = picture_codec::jpeg_progressive;
         w->scans = h.scans;
+    }
+    if (w->codec == picture_codec::pbm) {
+        reader.device()->seek(0);
+        netpbmWork(reader.device()->peek(4096), w);
     }
     w->decoded = pixelsOf(w->natural);
     if (w->codec == picture_codec::jpeg || w->codec == picture_codec::jpeg_progressive) {
@@ -150,6 +180,8 @@ void sunRasterWork(const QByteArray& head, qint64 fileBytes, plat::picture_work*
 
 // The verdict once the work is known: past a limit, or to be read.
 announced_picture judged(announced_picture a, const QString& name, int maxSide, qint64 maxPixels) {
+    // Qt's reader of the PBM family takes no side of 32768 or more.
+    if (a.work.codec == picture_codec::pbm) maxSide = std::min(maxSide, kNetpbmMaxSide);
     a.breach = plat::picture_limit_breach(a.work, maxSide, maxPixels);
     if (!a.breach) {
         a.is = verdict::readable;

@@ -14,36 +14,38 @@ qint64 pixels_of(QSize s) { return qint64(std::max(0, s.width())) * std::max(0, 
 // over at its own size.
 constexpr double kFrameBaseMs = 150;
 constexpr double kShownMsPerMegapixel = 12;
-// A progressive JPEG's pass over its coefficients, a megapixel.
-constexpr double kScanMsPerMegapixel = 6;
+// A progressive JPEG's pass over its coefficients, a megapixel (95
+// refinement scans over 67 megapixels took 4.9 s).
+constexpr double kScanMsPerMegapixel = 1.0;
 
 int clamp_ms(double ms) { return int(std::min(ms, 3.6e6)); }
 
 }  // namespace
 
 // CPU milliseconds a megapixel, the most of three runs of bench/picture_cost
-// with every core loaded four times over (see there).
+// (24 megapixels) with every core loaded four times over, rounded up; for
+// JPEG-2000 no genuine picture of that size is at hand: ten times a PNG's.
 double picture_cpu_ms_per_megapixel(picture_codec codec) {
     switch (codec) {
     case picture_codec::png:
-        return 14;
+        return 12;
     case picture_codec::jpeg:
     case picture_codec::jpeg_progressive:
-        return 12;
+        return 11;
     case picture_codec::bmp:
-        return 6;
+        return 5;
     case picture_codec::tiff:
-        return 20;
+        return 17;
     case picture_codec::gif:
-        return 14;
+        return 13;
     case picture_codec::ico:
-        return 14;
+        return 12;
     case picture_codec::pbm:
-        return 10;
+        return 4;
     case picture_codec::jpeg2000:
         return 150;
     case picture_codec::sun_raster:
-        return 8;
+        return 6;
     case picture_codec::unknown:
         break;
     }

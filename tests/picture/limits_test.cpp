@@ -6,6 +6,7 @@
 // The load tests are one test each, so that ctest runs them side by side.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "picture_canvas.h"
 #include "platform/file_names.h"
 #include "platform/picture/picture_reader.h"
+#include "platform/profile.h"
 #include "test_support.h"
 
 using namespace ptest;
@@ -208,4 +210,97 @@ TEST(PictureLimits, APictureWhoseNameIsNotUtf8IsRead) {
     EXPECT_EQ(load_image_file(file, 0, &target, 40, 20), 0) << picture_last_error().toStdString();
     EXPECT_TRUE(picture_last_error().isEmpty()) << picture_last_error().toStdString();
     EXPECT_FALSE(untouched(target));
+}
+
+// The headers of a GIF are read to its trailer, not to the end of the file:
+// a GIF of 64 x 32 followed by 300 MB of zeros is read.
+TEST(PictureLimits, AGifFollowedByHundredsOfMegabytesIsReadFromItsOwnBytes) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("padded.gif");
+    const QByteArray gif = genuine::gif(64, 32);
+    ASSERT_TRUE(testsupport::writeFile(file, gif));
+    QFile padded(file);
+    ASSERT_TRUE(padded.resize(gif.size() + (qint64(300) << 20)));  // zeros, without writing them
+    QImage target = canvas(64, 32);
+    EXPECT_EQ(load_image_file(file, 0, &target, 64, 32), 1) << picture_last_error().toStdString();
+    EXPECT_TRUE(picture_last_error().isEmpty()) << picture_last_error().toStdString();
+    EXPECT_FALSE(untouched(target));
+}
+
+namespace {
+
+QString wordingOf(const char* language, const char* key, const char* english) {
+    const plat::IniFile file(QStringLiteral(LED_SOURCE_DIR "/data/lang/") + QLatin1String(language));
+    return file.readString(QStringLiteral("Picture"), QString::fromLatin1(key), QString::fromUtf8(english));
+}
+
+}  // namespace
+
+// Every reason a picture is not read, as the language files word it: the
+// English texts as the program has them, the Chinese ones with no English
+// word but the file's name, the reader's and units.
+TEST(PictureLimits, EveryReasonIsToldInBothLanguages) {
+    using plat::picture_status;
+    auto result = [](picture_status status, plat::limit_breach breach = {}) {
+        plat::picture_result r;
+        r.status = status;
+        r.breach = breach;
+        r.natural = QSize(40000, 20);
+        r.count = 12000;
+        r.limit_ms = 2500;
+        r.reader = QStringLiteral("/opt/led/picture_reader");
+        return r;
+    };
+    plat::picture_result cpu = result(picture_status::out_of_time);
+    cpu.cpu_time = true;
+    const struct {
+        plat::picture_result result;
+        const char* english;
+    } cases[] = {
+        {result(picture_status::refused), "not a picture that can be read"},
+        {result(picture_status::damaged), "the picture is damaged: its data does not decode"},
+        {result(picture_status::too_large, {plat::picture_limit::side, 40000, 32768}),
+         "it is 40000 x 20 pixels, more than the 32768 pixels a side a picture may have"},
+        {result(picture_status::too_large, {plat::picture_limit::pixels, 800000000, 200000000}),
+         "it is 40000 x 20 pixels (800 million), more than the 200 million pixels a picture may have"},
+        {result(picture_status::too_large, {plat::picture_limit::bytes, 3200000000, 419430400}),
+         "it is 40000 x 20 pixels and takes 3052 MB decoded, more than the 400 MB a picture may take"},
+        {result(picture_status::too_large, {plat::picture_limit::frames, 12000, 10000}),
+         "it has 12000 frames, more than the 10000 frames a picture may have"},
+        {result(picture_status::too_large, {plat::picture_limit::composed, 9600000000, 500000000}),
+         "it has 12000 frames of 40000 x 20 pixels, 9600 million pixels to compose, more than the 500 million an "
+         "animation may have"},
+        {result(picture_status::too_large, {plat::picture_limit::coefficients, 300 << 20, 256 << 20}),
+         "it is a progressive JPEG of 40000 x 20 pixels whose decoding keeps 300 MB, more than the 256 MB allowed"},
+        {result(picture_status::too_large, {plat::picture_limit::scan_blocks, 150000000, 100000000}),
+         "it is a progressive JPEG of 40000 x 20 pixels whose scans go over 150 million blocks, more than the 100 "
+         "million allowed"},
+        {result(picture_status::out_of_memory), "reading it needs more than the 500 MB a picture may take"},
+        {cpu, "reading it takes more than the 2.5 seconds of CPU time a picture of its size may take"},
+        {result(picture_status::out_of_time), "reading it takes longer than the 2.5 seconds a picture of its size may take"},
+        {result(picture_status::stopped), "reading was stopped"},
+        {result(picture_status::reader_missing), "the picture reader /opt/led/picture_reader cannot be started"},
+        {result(picture_status::stalled), "the picture reader /opt/led/picture_reader stopped making progress"},
+        {result(picture_status::failed), "the picture reader /opt/led/picture_reader ended without an answer"},
+    };
+    static const char* language = nullptr;
+    plat::set_picture_wording([](const char* key, const char* english, const char*) {
+        return wordingOf(language, key, english);
+    });
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        language = "English.ini";
+        EXPECT_EQ(plat::picture_failure_text(QStringLiteral("a.png"), c.result),
+                  QStringLiteral("a.png: ") + QString::fromUtf8(c.english));
+        language = "Chinese.ini";
+        QString chinese = plat::picture_reason(c.result);
+        EXPECT_TRUE(chinese.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]")))) << chinese.toStdString();
+        chinese.remove(c.result.reader);
+        for (auto m = word.globalMatch(chinese); m.hasNext();) {
+            const QString w = m.next().captured();
+            EXPECT_TRUE(QStringList({"MB", "JPEG", "CPU"}).contains(w)) << chinese.toStdString();
+        }
+    }
+    plat::set_picture_wording(nullptr);
 }

@@ -6,12 +6,14 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <unistd.h>
 
 #include "hostile_pictures.h"
@@ -258,5 +260,136 @@ TEST(PictureReaders, TheReaderEndsWhenItsInputClosesAndRefusesARequestBeyondItsL
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), beyond ? 2 : 0);
         EXPECT_EQ(child.readAllStandardOutput().size(), 4);  // the rest of the hello, nothing more
+    }
+}
+
+namespace {
+
+// The state letter of a process, or 0 when it is gone.
+char stateOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+// The processes a process started, by name.
+QSet<qint64> childrenOf(qint64 parent, const QByteArray& name) {
+    QSet<qint64> out;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open) continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (rest.size() > 1 && rest[1].toLongLong() == parent && line.mid(open + 1, close - open - 1) == name)
+            out.insert(entry.toLongLong());
+    }
+    return out;
+}
+
+// Bytes as printf's octal escapes.
+QByteArray printfBytes(const QByteArray& bytes) {
+    QByteArray out;
+    for (const char c : bytes) out += "\\" + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+    return out;
+}
+
+}  // namespace
+
+// The program killed while its reader hangs (the reader stopped, or one that
+// never answers): nothing of the read is left.
+TEST(PictureReaders, AReaderEndsWithTheProgramKilledDuringItsRead) {
+    QTemporaryDir dir;
+    const QString png = stillPicture(dir);
+    const struct {
+        const char* name;
+        const char* reader;  // a script's body; null: the real reader, stopped
+    } cases[] = {{"picture_reader", nullptr}, {"never-answers", "exec sleep 600"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess helper;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (c.reader) env.insert("LED_PICTURE_READER", testsupport::writeScript(dir.filePath(c.name), c.reader));
+        helper.setProcessEnvironment(env);
+        helper.start(QStringLiteral(LED_READ_HELPER), {png, c.reader ? "go" : "stop"});
+        ASSERT_TRUE(helper.waitForStarted(60000));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            helper.waitForReadyRead(100);
+            return helper.canReadLine();
+        }));
+        EXPECT_EQ(helper.readLine(), "reading\n");
+        const QSet<qint64> readers = childrenOf(helper.processId(), c.reader ? "sleep" : "picture_reader");
+        ASSERT_EQ(readers.size(), 1);
+        const qint64 reader = *readers.begin();
+        ::kill(pid_t(helper.processId()), SIGKILL);
+        ASSERT_TRUE(helper.waitForFinished(60000));
+        // Gone, or ended and waiting for whoever inherited it to reap it.
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            const char state = stateOf(reader);
+            return state == 0 || state == 'Z';
+        }));
+    }
+}
+
+// A reader that makes no progress (here stopped) is ended long before its
+// wall limit, and told as the reader's failure.
+TEST(PictureReaders, AReaderThatMakesNoProgressIsEndedLongBeforeTheWallLimit) {
+    QTemporaryDir dir;
+    const QString png = stillPicture(dir);
+    plat::end_idle_picture_readers();
+    plat::picture_request r = requestFor(png);
+    r.wall_ms = 600000;
+    plat::picture_read read(r);
+    const QSet<qint64> reader = children();
+    ASSERT_EQ(reader.size(), 1);
+    ::kill(pid_t(*reader.begin()), SIGSTOP);
+    QImage frame;
+    int index = 0;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(read.next(&frame, &index));
+    EXPECT_EQ(read.result().status, plat::picture_status::stalled);
+    EXPECT_LT(clock.elapsed(), r.wall_ms);
+    EXPECT_TRUE(plat::picture_reason(read.result()).contains(QLatin1String("picture reader")));
+    EXPECT_TRUE(testsupport::waitUntil([] { return children().isEmpty(); }));
+}
+
+// A byte after the end record, with it or after it: the read stands, and the
+// child serves no other.
+TEST(PictureReaders, AChildThatWritesPastItsAnswerServesNoOtherRead) {
+    QTemporaryDir dir;
+    const QString png = stillPicture(dir);
+    QImage frame(4, 2, QImage::Format_ARGB32);
+    frame.fill(0xFF00FF00u);
+    const QByteArray reply = plat::encodeHello(1000) + plat::encodeFrameRecord(0, 1, frame) +
+                             plat::encodeEndRecord(1, plat::reply_status::ok, 1, QSize(4, 2), QString());
+    const QString go = dir.filePath("go"), done = dir.filePath("done");
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "in a later write" : "with the end");
+        const QByteArray body = later ? "printf '" + printfBytes(reply) + "'\nwhile [ ! -e " + go.toLocal8Bit() +
+                                            " ]; do sleep 0.05; done\nprintf x\ntouch " + done.toLocal8Bit() +
+                                            "\nexec sleep 60"
+                                      : "printf '" + printfBytes(reply + "x") + "'\nexec sleep 60";
+        qputenv("LED_PICTURE_READER", testsupport::writeScript(dir.filePath("talks-on"), body).toLocal8Bit());
+        plat::end_idle_picture_readers();
+        QImage got;
+        EXPECT_TRUE(plat::read_picture(requestFor(png), &got).ok());
+        EXPECT_EQ(got, frame);
+        const QSet<qint64> first = children("talks-on");
+        if (!later) {
+            EXPECT_TRUE(first.isEmpty());  // ended at once
+        } else {
+            ASSERT_EQ(first.size(), 1);  // kept: nothing came past its answer yet
+            ASSERT_TRUE(testsupport::writeFile(go, ""));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(done); }));
+        }
+        const plat::picture_result again = plat::read_picture(requestFor(png), &got);
+        EXPECT_TRUE(again.ok()) << again.detail.toStdString();
+        EXPECT_FALSE(children("talks-on").intersects(first));
+        qunsetenv("LED_PICTURE_READER");
+        plat::end_idle_picture_readers();
     }
 }

@@ -107,7 +107,7 @@ void qtWork(QImageReader& reader, const plat::picture_headers& h, const QSize& s
     if (w->codec == picture_codec::gif) {
         w->natural = h.extent;
         w->frames = std::max(1, h.frames);
-        w->depth = 32;
+        w->depth = 64;  // its decoder draws each frame over a copy of the screen
     }
     if (w->codec == picture_codec::jpeg && h.scans > 0) {
         w->codec = picture_codec::jpeg_progressive;

@@ -1,20 +1,16 @@
 #include "platform/picture/picture_reader.h"
 
+#include "platform/picture/picture_children.h"
 #include "platform/picture/picture_reply.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QPointer>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 
 #include <csignal>
 #include <limits>
 #include <optional>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,11 +22,6 @@ namespace {
 
 int g_wall_ms = 0;
 
-QString reader_program() {
-    const QString named = qEnvironmentVariable("LED_PICTURE_READER");
-    if (!named.isEmpty()) return named;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("picture_reader"));
-}
 
 }  // namespace
 
@@ -47,142 +38,6 @@ int picture_cpu_limit() {
     bool ok = false;
     const int named = qEnvironmentVariableIntValue("LED_PICTURE_CPU_SECONDS", &ok);
     return ok && named >= 1 && named <= kMaxRequestCpuMs / 1000 ? named : 0;
-}
-
-// ---- the children ------------------------------------------------------------
-
-namespace {
-
-// Children kept for the next reads.
-constexpr int kPoolSize = 4;
-int g_idle_ms = 0;
-qint64 g_reuse_growth_kb = 0;
-
-qint64 address_space_kb(qint64 pid) {
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (!statm.open(QIODevice::ReadOnly)) return -1;
-    bool ok = false;
-    const qint64 pages = statm.read(64).split(' ').value(0).toLongLong(&ok);
-    return ok ? pages * (sysconf(_SC_PAGESIZE) / 1024) : -1;
-}
-
-// What /proc tells of a child: its state letter and its CPU time so far (in
-// clock ticks); state 0 when it is gone.
-struct child_activity {
-    char state = 0;
-    qint64 ticks = 0;
-};
-
-child_activity activity_of(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return {};
-    const QByteArray line = stat.read(1024);
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0) return {};
-    // After the name: state, then from the 12th field on user and system time.
-    const QList<QByteArray> f = line.mid(close + 2).split(' ');
-    if (f.size() < 13 || f[0].isEmpty()) return {};
-    return {f[0][0], f[11].toLongLong() + f[12].toLongLong()};
-}
-
-}  // namespace
-
-// One reader child; serves one request at a time.
-class reader_process : public QObject {
-public:
-    reader_process() : program_(reader_program()) {
-        process_.setStandardErrorFile(QProcess::nullDevice());
-        // Before the reader runs: it ends with the thread that starts it
-        // here, even should that end before the reader could say so itself.
-        process_.setChildProcessModifier([parent = getpid()] {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(127);
-        });
-        process_.start(program_, QStringList());
-    }
-    ~reader_process() override { end(); }
-    void end() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(1000);
-    }
-    // Whether it may serve another request: running, silent, not grown, with
-    // CPU time left for the longest request.
-    bool reusable() {
-        if (process_.state() != QProcess::Running || idleKb_ < 0 || program_ != reader_program()) return false;
-        // Bytes past its last answer, come or coming: it talks out of turn.
-        if (process_.bytesAvailable() > 0 || process_.waitForReadyRead(0)) return false;
-        const qint64 now = address_space_kb(process_.processId());
-        const child_activity a = activity_of(process_.processId());
-        return now >= 0 && now <= idleKb_ + (g_reuse_growth_kb > 0 ? g_reuse_growth_kb : kPictureReuseGrowthKb) &&
-               a.state != 0 && a.ticks / sysconf(_SC_CLK_TCK) < kPictureReaderLifeCpuSeconds / 2;
-    }
-
-    QProcess process_;
-    const QString program_;
-    qint64 idleKb_ = -1;  // from its hello; -1 until that came
-    qint32 requests_ = 0;
-};
-
-// Ends a child. `later`: from within one of its own signals, so that the
-// object goes once the signal has returned.
-void dispose(std::unique_ptr<reader_process> p, bool later) {
-    if (!p) return;
-    p->end();
-    if (later) p.release()->deleteLater();
-}
-
-// The children between reads, owned by the thread of the application (the
-// window's); ended after the idle limit without a read and with the
-// application.
-class reader_pool : public QObject {
-public:
-    explicit reader_pool(QObject* parent) : QObject(parent) {
-        idle_timer_.setSingleShot(true);
-        connect(&idle_timer_, &QTimer::timeout, this, &reader_pool::end_all);
-    }
-    ~reader_pool() override { end_all(); }
-
-    // The pool of this thread: null off the application's thread.
-    static reader_pool* here() {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() != app->thread()) return nullptr;
-        static QPointer<reader_pool> pool;
-        if (!pool) pool = new reader_pool(app);
-        return pool;
-    }
-
-    std::unique_ptr<reader_process> take() {
-        while (!idle_.empty()) {
-            std::unique_ptr<reader_process> p = std::move(idle_.back());
-            idle_.pop_back();
-            if (p->reusable()) return p;
-        }
-        return std::make_unique<reader_process>();
-    }
-
-    void give(std::unique_ptr<reader_process> p, bool later) {
-        if (int(idle_.size()) >= kPoolSize) return dispose(std::move(p), later);
-        idle_.push_back(std::move(p));
-        idle_timer_.start(g_idle_ms > 0 ? g_idle_ms : kPictureIdleMs);
-    }
-
-    void end_all() {
-        idle_timer_.stop();
-        idle_.clear();
-    }
-
-private:
-    std::vector<std::unique_ptr<reader_process>> idle_;
-    QTimer idle_timer_;
-};
-
-void set_picture_idle_limit(int ms) { g_idle_ms = std::max(0, ms); }
-
-void set_picture_reuse_growth(qint64 kb) { g_reuse_growth_kb = std::max<qint64>(0, kb); }
-
-void end_idle_picture_readers() {
-    if (reader_pool* pool = reader_pool::here()) pool->end_all();
 }
 
 // One request and what its child has said of it so far. Its wall time runs

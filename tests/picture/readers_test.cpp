@@ -23,11 +23,10 @@
 
 namespace {
 
-// The processes this one started that are still there, by program name
+// The processes `parent` started that are still there, by program name
 // (empty: all).
-QSet<qint64> children(const QByteArray& name = "picture_reader") {
+QSet<qint64> childrenOf(qint64 parent, const QByteArray& name) {
     QSet<qint64> out;
-    const QByteArray parent = QByteArray::number(qint64(getpid()));
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
         if (!stat.open(QIODevice::ReadOnly)) continue;
@@ -35,11 +34,13 @@ QSet<qint64> children(const QByteArray& name = "picture_reader") {
         const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
         if (open < 0 || close < open) continue;
         const QList<QByteArray> rest = line.mid(close + 2).split(' ');  // state, parent, ...
-        if (rest.size() < 2 || rest[1] != parent || rest[0] == "Z") continue;
+        if (rest.size() < 2 || rest[1].toLongLong() != parent || rest[0] == "Z") continue;
         if (name.isEmpty() || line.mid(open + 1, close - open - 1) == name) out.insert(entry.toLongLong());
     }
     return out;
 }
+
+QSet<qint64> children(const QByteArray& name = "picture_reader") { return childrenOf(getpid(), name); }
 
 QString stillPicture(const QTemporaryDir& dir) {
     QImage still(8, 4, QImage::Format_RGB32);
@@ -272,22 +273,6 @@ char stateOf(qint64 pid) {
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
     return close > 0 && close + 2 < line.size() ? line[close + 2] : 0;
-}
-
-// The processes a process started, by name.
-QSet<qint64> childrenOf(qint64 parent, const QByteArray& name) {
-    QSet<qint64> out;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = stat.readAll();
-        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
-        if (open < 0 || close < open) continue;
-        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (rest.size() > 1 && rest[1].toLongLong() == parent && line.mid(open + 1, close - open - 1) == name)
-            out.insert(entry.toLongLong());
-    }
-    return out;
 }
 
 // Bytes as printf's octal escapes.

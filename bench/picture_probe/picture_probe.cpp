@@ -2,7 +2,8 @@
 // own so that its peak memory is its own: bench_picture starts it for each
 // hostile file. Prints "<seconds> <VmHWM at start, kB> <VmHWM at end, kB>
 // <load_image_file's result> <the picture reader child's peak, kB>
-// <the child's CPU seconds>".
+// <the child's CPU seconds>", and on standard error why a picture was not
+// read.
 #include <QGuiApplication>
 #include <QImage>
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_CHILDREN, &children);
     const double child_cpu = double(children.ru_utime.tv_sec + children.ru_stime.tv_sec) +
                              double(children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1e6;
+    if (result == 0) std::fprintf(stderr, "%s\n", picture_last_error().toLocal8Bit().constData());
     std::printf("%.6f %ld %ld %d %ld %.3f\n", seconds, start, peak_kb(), result, children.ru_maxrss, child_cpu);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <climits>
 
 namespace plat {
@@ -23,37 +24,75 @@ struct gif_blocks {
     qint64 data = 0;
 };
 
-gif_blocks scanGif(const QByteArray& bytes) {
+// Bytes of a device read in turn, a chunk at a time: a GIF's blocks are
+// walked without holding the file (a small GIF may be followed by any
+// amount of other bytes).
+class byte_walk {
+public:
+    explicit byte_walk(QIODevice& device) : device_(device) {}
+    // The next byte, or -1 at the end.
+    int next() {
+        if (at_ == chunk_.size()) {
+            chunk_ = device_.read(kChunk);
+            at_ = 0;
+            if (chunk_.isEmpty()) return -1;
+        }
+        return uchar(chunk_[at_++]);
+    }
+    // Skips n bytes; the bytes actually there.
+    qint64 skip(qint64 n) {
+        qint64 done = 0;
+        while (done < n) {
+            if (at_ == chunk_.size()) {
+                chunk_ = device_.read(kChunk);
+                at_ = 0;
+                if (chunk_.isEmpty()) break;
+            }
+            const qint64 k = std::min<qint64>(n - done, chunk_.size() - at_);
+            at_ += k;
+            done += k;
+        }
+        return done;
+    }
+    int u16() {
+        const int lo = next(), hi = next();
+        return lo < 0 || hi < 0 ? -1 : lo | hi << 8;
+    }
+
+private:
+    static constexpr qint64 kChunk = 1 << 16;
+    QIODevice& device_;
+    QByteArray chunk_;
+    qsizetype at_ = 0;
+};
+
+gif_blocks scanGif(QIODevice& device) {
     gif_blocks out;
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    if (n < 13) return out;
-    int width = qFromLittleEndian<quint16>(p + 6), height = qFromLittleEndian<quint16>(p + 8);
-    auto colourTable = [](uchar flags) { return (flags & 0x80) ? 3 * (2 << (flags & 7)) : 0; };
-    qsizetype at = 13 + colourTable(p[10]);
+    byte_walk in(device);
+    if (in.skip(6) < 6) return out;
+    int width = in.u16(), height = in.u16();
+    const int flags = in.next();
+    if (width < 0 || height < 0 || flags < 0 || in.skip(2) < 2) return out;
+    auto colourTable = [](int flags) { return (flags & 0x80) ? 3 * (2 << (flags & 7)) : 0; };
+    in.skip(colourTable(flags));
     // Data sub-blocks: a length byte, that many bytes, until a length of 0.
     // Returns the bytes present in them.
     auto skipBlocks = [&] {
         qint64 held = 0;
-        while (at < n && p[at] != 0) {
-            held += qMin<qint64>(p[at], n - at - 1);
-            at += 1 + p[at];
-        }
-        ++at;
+        for (int n; (n = in.next()) > 0;) held += in.skip(n);
         return held;
     };
-    while (at < n) {
-        const uchar kind = p[at++];
+    for (int kind; (kind = in.next()) >= 0;) {
         if (kind == 0x21) {  // extension: its label, then sub-blocks
-            ++at;
+            in.next();
             skipBlocks();
         } else if (kind == 0x2C) {  // frame: position, size, flags, code size, sub-blocks
-            if (at + 9 > n) break;
-            const int left = qFromLittleEndian<quint16>(p + at), top = qFromLittleEndian<quint16>(p + at + 2);
-            width = qMax(width, left + qFromLittleEndian<quint16>(p + at + 4));
-            height = qMax(height, top + qFromLittleEndian<quint16>(p + at + 6));
+            const int left = in.u16(), top = in.u16(), w = in.u16(), h = in.u16(), f = in.next();
+            if (f < 0) break;
+            width = std::max(width, left + w);
+            height = std::max(height, top + h);
             ++out.frames;
-            at += 9 + colourTable(p[at + 8]) + 1;
+            in.skip(colourTable(f) + 1);
             out.data += skipBlocks();
         } else {
             break;  // the trailer, or bytes that are no block
@@ -72,7 +111,7 @@ bool gifDataCanFill(const QSize& extent, qint64 data) {
     return pixelsOf(extent) <= qMax<qint64>(qint64(1) << 20, data * 4096);
 }
 
-QString gifFault(const gif_blocks& gif) {
+QString gifFault(const gif_blocks& gif, picture_headers* out) {
     const QSize& e = gif.extent;
     if (!gifDataCanFill(e, gif.data))
         return QStringLiteral("is a GIF that announces %1 x %2 pixels, more than its %3 bytes of picture data can hold")
@@ -82,14 +121,16 @@ QString gifFault(const gif_blocks& gif) {
     // Each frame is composed on a picture of the whole extent: reaching the
     // last costs every frame's worth, however little data each one has.
     const qint64 all = pixelsOf(e) * gif.frames;
-    if (all > gifFramePixelsBudget())
-        return QStringLiteral("is a GIF of %1 frames of %2 x %3 pixels: decoding them takes %4 pixels, more than %5")
-            .arg(gif.frames)
-            .arg(e.width())
-            .arg(e.height())
-            .arg(all)
-            .arg(gifFramePixelsBudget());
-    return {};
+    if (all <= gifFramePixelsBudget()) return {};
+    out->passed = picture_headers::budget::gif_composed;
+    out->announced = all;
+    out->limit = gifFramePixelsBudget();
+    return QStringLiteral("is a GIF of %1 frames of %2 x %3 pixels: decoding them takes %4 pixels, more than %5")
+        .arg(gif.frames)
+        .arg(e.width())
+        .arg(e.height())
+        .arg(all)
+        .arg(gifFramePixelsBudget());
 }
 
 const QByteArray kPngSignature("\x89PNG\r\n\x1A\n", 8);
@@ -190,7 +231,8 @@ qint64 scanCount(QIODevice& picture, qint64 from) {
 // scale: each component's blocks (8 x 8 samples of 2 bytes), padded to its
 // sampling factors, as libjpeg lays them out, and the passes its scans make
 // over them.
-QString jpegFault(QIODevice& picture, QSize* extent) {
+QString jpegFault(QIODevice& picture, picture_headers* out) {
+    QSize* extent = &out->extent;
     qint64 at = 2;
     while (picture.seek(at)) {
         const QByteArray marker = picture.read(4);
@@ -232,16 +274,24 @@ QString jpegFault(QIODevice& picture, QSize* extent) {
         qint64 bytes = 0;
         for (int c = 0; c < components; ++c)
             bytes += blocks(width, sampling(c, 4), maxH) * blocks(height, sampling(c, 0), maxV) * 128;
-        if (bytes > jpegCoefficientBudget())
+        if (bytes > jpegCoefficientBudget()) {
+            out->passed = picture_headers::budget::jpeg_coefficients;
+            out->announced = bytes;
+            out->limit = jpegCoefficientBudget();
             return QStringLiteral("is a progressive JPEG of %1 x %2 pixels whose decoder keeps %3 bytes of "
                                   "coefficients, more than %4")
                 .arg(width)
                 .arg(height)
                 .arg(bytes)
                 .arg(jpegCoefficientBudget());
+        }
         // Each scan, however few its bytes, goes over the blocks again.
         const qint64 scans = scanCount(picture, at);
+        out->scans = int(std::min<qint64>(scans, INT_MAX));
         if (bytes / 128 * scans <= jpegScanBlocksBudget()) return {};
+        out->passed = picture_headers::budget::jpeg_scan_blocks;
+        out->announced = bytes / 128 * scans;
+        out->limit = jpegScanBlocksBudget();
         return QStringLiteral("is a progressive JPEG of %1 x %2 pixels in %3 scans: decoding them goes over %4 "
                               "blocks, more than %5")
             .arg(width)
@@ -261,16 +311,23 @@ picture_headers checkPictureHeaders(QIODevice& picture) {
     const QByteArray head = picture.peek(8);
     const auto* p = reinterpret_cast<const uchar*>(head.constData());
     if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) {
-        const gif_blocks gif = scanGif(picture.readAll());
+        const gif_blocks gif = scanGif(picture);
         out.extent = gif.extent;
         out.frames = gif.frames;
-        out.fault = gifFault(gif);
+        out.fault = gifFault(gif, &out);
     } else if (head == kPngSignature) {
+        // The header chunk comes first: its width and height.
+        if (picture.seek(16)) {
+            const QByteArray size = picture.read(8);
+            if (size.size() == 8)
+                out.extent = QSize(int(std::min<quint32>(qFromBigEndian<quint32>(size.constData()), INT_MAX)),
+                                   int(std::min<quint32>(qFromBigEndian<quint32>(size.constData() + 4), INT_MAX)));
+        }
         out.fault = pngChunkFault(picture, 0, picture.size());
     } else if (head.startsWith("BM")) {
         out.fault = bitmapFault(picture, &out.extent);
     } else if (head.startsWith("\xFF\xD8\xFF")) {
-        out.fault = jpegFault(picture, &out.extent);
+        out.fault = jpegFault(picture, &out);
     } else if (head.size() >= 6 && qFromLittleEndian<quint16>(p) == 0 &&
                (qFromLittleEndian<quint16>(p + 2) == 1 || qFromLittleEndian<quint16>(p + 2) == 2)) {
         out.fault = iconFault(picture, qFromLittleEndian<quint16>(p + 4));

@@ -16,11 +16,17 @@ namespace plat {
 
 struct picture_headers {
     // The size the headers announce: a GIF's screen and frames, a JPEG's
-    // frame, a bitmap's header. Invalid for other kinds and for headers cut
-    // short.
+    // frame, a bitmap's header, a PNG's. Invalid for other kinds and for
+    // headers cut short.
     QSize extent;
     QString fault;   // how the headers claim more than the bytes hold; empty when they do not
     int frames = 0;  // a GIF's frames, by its image descriptors; 0 for other kinds
+    int scans = 0;   // a progressive JPEG's scans; 0 for other kinds
+    // A fault that is the work past a budget rather than bytes missing:
+    // which budget, what the headers announce of it and the budget.
+    enum class budget { none, gif_composed, jpeg_coefficients, jpeg_scan_blocks };
+    budget passed = budget::none;
+    qint64 announced = 0, limit = 0;
 };
 
 // The check every place that decodes pictures makes first, on the whole
@@ -35,8 +41,9 @@ struct picture_headers {
 // - an uncompressed bitmap: its pixel rows against the bytes there;
 // - the chunk lengths of a PNG, or of each PNG in an icon, against the bytes
 //   it has up to its end chunk.
-// The other kinds of pictureReaderUsed() pass. Reads a GIF and a progressive
-// JPEG whole, of the others only headers.
+// The other kinds of pictureReaderUsed() pass. Walks a GIF's blocks to its
+// trailer and a progressive JPEG's bytes for its scans, a chunk at a time;
+// of the others reads only headers.
 picture_headers checkPictureHeaders(QIODevice& picture);
 
 // A GIF's frames times its extent: the pixels its decoder composes to reach

@@ -207,11 +207,13 @@ QString region_line(const window_struct& region, const QString& text) {
 }
 
 // The file and why it cannot be read: the system's reason when it is no
-// regular file or cannot be opened (nothing else is opened), else that its
-// content is not what its name says.
-QString unreadable_text(const QString& path) {
+// regular file or cannot be opened (nothing else is opened), else the
+// reader's (`read`, "<file>: <reason>") or that its content is not what its
+// name says.
+QString unreadable_text(const QString& path, const QString& read = QString()) {
     QString why = plat::regular_file_refusal(path);
     if (why.isEmpty()) why = plat::read_failure(path);
+    if (why.isEmpty()) why = read;
     if (why.isEmpty())
         why = plat::failure_text(
             path, language_text_or(content_kind_of(path) == content_kind::picture ? kNoPicture : kNoDocument));
@@ -232,8 +234,8 @@ void report_unreadable(const window_struct& region, const QString& path) {
     report_region(region, unreadable_text(path));
 }
 
-void note_content_not_written(const window_struct& region, const QString& path) {
-    note_file_not_written(region_line(region, unreadable_text(path)));
+void note_content_not_written(const window_struct& region, const QString& path, const QString& why) {
+    note_file_not_written(region_line(region, unreadable_text(path, why)));
 }
 
 void note_document_pictures(const window_struct& region, const QTextDocument* doc, const QString& path) {

@@ -85,9 +85,10 @@ bool content_size_fits(const window_struct& region);
 // A content file that cannot be opened or read: reported with its path.
 void report_unreadable(const window_struct& region, const QString& path);
 // A content file written without its content while the item goes on: logged
-// in red as "[ program ] 的 [ region ] 无法打开文件 <path>" and kept for the
-// run's closing message (generation.h).
-void note_content_not_written(const window_struct& region, const QString& path);
+// in red as "[ program ] 的 [ region ] 无法打开文件 <path>: <reason>" and kept
+// for the run's closing message (generation.h). `why` ("<path>: <reason>")
+// is the picture reader's, when it read the file.
+void note_content_not_written(const window_struct& region, const QString& path, const QString& why = QString());
 // Each picture of the document at `path` that could not be read, and the
 // budget's making its pictures smaller: logged in red as content lines are,
 // and kept for the run's closing message.

@@ -103,7 +103,8 @@ private:
         // way the rest of the program is still written, and the operator told.
         out_.truncate(start);
         total_ = total_before;
-        note_content_not_written(region_, path);
+        const plat::picture_result& read = picture_last_result();
+        note_content_not_written(region_, path, read.ok() ? QString() : plat::picture_failure_text(path, read));
         if (frames < 0) return 0;
         if (!room_for(1) || !step(1, 0)) return -1;
         page.setSize(shape_.width, shape_.height);

@@ -26,15 +26,19 @@ const preview_cache::entry* preview_cache::find(const QString& key) {
 }
 
 void preview_cache::put(const QString& key, entry e) {
+    drop(key);
+    bytes_ += bytes_of(e);
+    items_.push_front({key, std::move(e)});
+    trim();
+}
+
+void preview_cache::drop(const QString& key) {
     for (auto it = items_.begin(); it != items_.end(); ++it)
         if (it->key == key) {
             bytes_ -= bytes_of(it->value);
             items_.erase(it);
-            break;
+            return;
         }
-    bytes_ += bytes_of(e);
-    items_.push_front({key, std::move(e)});
-    trim();
 }
 
 void preview_cache::clear() {

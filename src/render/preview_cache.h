@@ -27,6 +27,7 @@ public:
     // The entry under the key (which must not be empty), or null.
     const entry* find(const QString& key);
     void put(const QString& key, entry e);
+    void drop(const QString& key);
     void clear();
 
 private:

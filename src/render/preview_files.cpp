@@ -153,7 +153,8 @@ preview_outcome picture_page(preview_context& c, const QString& path) {
     }
     if (key.isEmpty() || !c.reads) {
         const int count = load_image_file(path, frame, &c.target.image(), c.target.width(), c.target.height());
-        if (!key.isEmpty() && count >= 0) c.cache.put(key, {count, c.target.image().copy(), QString()});
+        if (!key.isEmpty() && count >= 0 && picture_last_result().pictures_own())
+            c.cache.put(key, {count, c.target.image().copy(), QString()});
         show_count(c, count == 0 ? 1 : count);
         return preview_outcome::drawn;
     }

@@ -106,6 +106,9 @@ void region_preview::picture_in(const picture_reads::outcome& read) {
     const QString refusal = entry.refusal;
     cache_.put(read.key, std::move(entry));
     draw_waiting([&](const window_struct* w) { return reads_.taken(w, read.key); });
+    // A failure that is not the picture's own (time, the reader, a stop) is
+    // shown now and not kept: the next drawing reads the file again.
+    if (!read.result.pictures_own()) cache_.drop(read.key);
     picture_unreadable(read.path, refusal);
 }
 

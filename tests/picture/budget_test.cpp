@@ -129,7 +129,8 @@ TEST(PictureBudget, TheCpuBoundEndsARunawayDecode) {
     EXPECT_EQ(r.status, plat::picture_status::out_of_time) << r.detail.toStdString();
     EXPECT_EQ(r.detail, QStringLiteral("CPU time limit"));
     EXPECT_TRUE(frame.isNull());
-    EXPECT_TRUE(plat::picture_failure_text(file, r).contains(QLatin1String("2")));
+    EXPECT_EQ(r.limit_ms, 1000);
+    EXPECT_TRUE(plat::picture_failure_text(file, r).contains(QLatin1String("1.0 seconds of CPU time")));
 }
 
 // What the child hands back is what decoding in the program gave before,

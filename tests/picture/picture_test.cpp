@@ -444,7 +444,7 @@ TEST_F(PictureTest, AbsurdSizesAreRefusedWithAReason) {
     ASSERT_TRUE(
         writeFile(path("huge.png"), hex("59a66a95 0000ea60 0000ea60 00000018 00000000 00000001 00000000 00000000")));
     EXPECT_EQ(load_image_file(path("huge.png"), 0, &target, 8, 8), 0);
-    EXPECT_TRUE(picture_last_error().contains("too large")) << picture_last_error().toStdString();
+    EXPECT_TRUE(picture_last_error().contains("60000 x 60000")) << picture_last_error().toStdString();
 
     // Bytes without a GIF signature under a ".gif" name, which Qt's GIF
     // reader would decode in full (2 GB), are left to the other decoders.

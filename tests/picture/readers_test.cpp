@@ -6,12 +6,14 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <unistd.h>
 
 #include "hostile_pictures.h"
@@ -21,11 +23,10 @@
 
 namespace {
 
-// The processes this one started that are still there, by program name
+// The processes `parent` started that are still there, by program name
 // (empty: all).
-QSet<qint64> children(const QByteArray& name = "picture_reader") {
+QSet<qint64> childrenOf(qint64 parent, const QByteArray& name) {
     QSet<qint64> out;
-    const QByteArray parent = QByteArray::number(qint64(getpid()));
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
         if (!stat.open(QIODevice::ReadOnly)) continue;
@@ -33,11 +34,13 @@ QSet<qint64> children(const QByteArray& name = "picture_reader") {
         const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
         if (open < 0 || close < open) continue;
         const QList<QByteArray> rest = line.mid(close + 2).split(' ');  // state, parent, ...
-        if (rest.size() < 2 || rest[1] != parent || rest[0] == "Z") continue;
+        if (rest.size() < 2 || rest[1].toLongLong() != parent || rest[0] == "Z") continue;
         if (name.isEmpty() || line.mid(open + 1, close - open - 1) == name) out.insert(entry.toLongLong());
     }
     return out;
 }
+
+QSet<qint64> children(const QByteArray& name = "picture_reader") { return childrenOf(getpid(), name); }
 
 QString stillPicture(const QTemporaryDir& dir) {
     QImage still(8, 4, QImage::Format_RGB32);
@@ -97,13 +100,17 @@ TEST(PictureReaders, OneChildServesReadsInTurnAndEndsWhenIdle) {
     plat::set_picture_idle_limit(0);
 }
 
-// The next read after one that failed has a child of its own.
+// The next read after one that failed has a child of its own. The child
+// that runs out of memory was given 64 MB for a genuine picture of 4096 x
+// 4096 (64 MB decoded).
 TEST(PictureReaders, AChildThatFailedServesNoOtherRead) {
     QTemporaryDir dir;
     const QString png = stillPicture(dir);
-    const QString memory = dir.filePath("sun-raster-rle-14000-square.bmp");
+    const QString memory = dir.filePath("large.png");
     const QString runaway = dir.filePath("runaway.jpg");
-    ASSERT_TRUE(testsupport::writeFile(memory, hostile::sunRasterRle()));
+    QImage large(4096, 4096, QImage::Format_RGB32);
+    large.fill(Qt::darkCyan);
+    ASSERT_TRUE(large.save(memory));
     ASSERT_TRUE(testsupport::writeFile(runaway, hostile::jpegRefinementRunaway()));
     const struct {
         const char* name;
@@ -119,7 +126,9 @@ TEST(PictureReaders, AChildThatFailedServesNoOtherRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         plat::end_idle_picture_readers();
+        if (c.status == plat::picture_status::out_of_memory) qputenv("LED_PICTURE_MEMORY_MB", "64");
         ASSERT_TRUE(readsGreen(png));
+        qunsetenv("LED_PICTURE_MEMORY_MB");
         const QSet<qint64> before = children();
         ASSERT_EQ(before.size(), 1);
         plat::picture_request r = requestFor(c.path);
@@ -185,11 +194,13 @@ TEST(PictureReaders, AReaderThatDoesNotStartFailsTheRead) {
     QObject::connect(&job, &plat::PictureJob::finished, [&] { finished = true; });
     job.start();
     qunsetenv("LED_PICTURE_READER");
-    EXPECT_EQ(r.status, plat::picture_status::failed);
+    EXPECT_EQ(r.status, plat::picture_status::reader_missing);
     EXPECT_TRUE(r.detail.contains(QLatin1String("does not start"))) << r.detail.toStdString();
+    // The reader is named, not the picture blamed.
+    EXPECT_EQ(plat::picture_reason(r), QStringLiteral("the picture reader %1 cannot be started").arg(dir.filePath("missing")));
     EXPECT_FALSE(finished);  // never inside start()
     ASSERT_TRUE(testsupport::waitUntil([&] { return finished; }));
-    EXPECT_EQ(job.result().status, plat::picture_status::failed);
+    EXPECT_EQ(job.result().status, plat::picture_status::reader_missing);
     EXPECT_TRUE(job.frames().empty());
 }
 
@@ -238,7 +249,7 @@ TEST(PictureReaders, TheReaderEndsWhenItsInputClosesAndRefusesARequestBeyondItsL
             child.waitForReadyRead(100);
             return child.bytesAvailable() >= 9;
         }));
-        EXPECT_EQ(child.read(5), testsupport::hex("48 02000000"));
+        EXPECT_EQ(child.read(5), testsupport::hex("48 03000000"));
         if (beyond) {
             // A path said to be 65537 bytes long.
             child.write(testsupport::hex("51 01000000 00000000 00000000 01000000 01000000 01000000 01000000"
@@ -250,5 +261,120 @@ TEST(PictureReaders, TheReaderEndsWhenItsInputClosesAndRefusesARequestBeyondItsL
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), beyond ? 2 : 0);
         EXPECT_EQ(child.readAllStandardOutput().size(), 4);  // the rest of the hello, nothing more
+    }
+}
+
+namespace {
+
+// The state letter of a process, or 0 when it is gone.
+char stateOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+// Bytes as printf's octal escapes.
+QByteArray printfBytes(const QByteArray& bytes) {
+    QByteArray out;
+    for (const char c : bytes) out += "\\" + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+    return out;
+}
+
+}  // namespace
+
+// The program killed while its reader hangs (the reader stopped, or one that
+// never answers): nothing of the read is left.
+TEST(PictureReaders, AReaderEndsWithTheProgramKilledDuringItsRead) {
+    QTemporaryDir dir;
+    const QString png = stillPicture(dir);
+    const struct {
+        const char* name;
+        const char* reader;  // a script's body; null: the real reader, stopped
+    } cases[] = {{"picture_reader", nullptr}, {"never-answers", "exec sleep 600"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess helper;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (c.reader) env.insert("LED_PICTURE_READER", testsupport::writeScript(dir.filePath(c.name), c.reader));
+        helper.setProcessEnvironment(env);
+        helper.start(QStringLiteral(LED_READ_HELPER), {png, c.reader ? "go" : "stop"});
+        ASSERT_TRUE(helper.waitForStarted(60000));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            helper.waitForReadyRead(100);
+            return helper.canReadLine();
+        }));
+        EXPECT_EQ(helper.readLine(), "reading\n");
+        const QSet<qint64> readers = childrenOf(helper.processId(), c.reader ? "sleep" : "picture_reader");
+        ASSERT_EQ(readers.size(), 1);
+        const qint64 reader = *readers.begin();
+        ::kill(pid_t(helper.processId()), SIGKILL);
+        ASSERT_TRUE(helper.waitForFinished(60000));
+        // Gone, or ended and waiting for whoever inherited it to reap it.
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            const char state = stateOf(reader);
+            return state == 0 || state == 'Z';
+        }));
+    }
+}
+
+// A reader that makes no progress (here stopped) is ended long before its
+// wall limit, and told as the reader's failure.
+TEST(PictureReaders, AReaderThatMakesNoProgressIsEndedLongBeforeTheWallLimit) {
+    QTemporaryDir dir;
+    const QString png = stillPicture(dir);
+    plat::end_idle_picture_readers();
+    plat::picture_request r = requestFor(png);
+    r.wall_ms = 600000;
+    plat::picture_read read(r);
+    const QSet<qint64> reader = children();
+    ASSERT_EQ(reader.size(), 1);
+    ::kill(pid_t(*reader.begin()), SIGSTOP);
+    QImage frame;
+    int index = 0;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(read.next(&frame, &index));
+    EXPECT_EQ(read.result().status, plat::picture_status::stalled);
+    EXPECT_LT(clock.elapsed(), r.wall_ms);
+    EXPECT_TRUE(plat::picture_reason(read.result()).contains(QLatin1String("picture reader")));
+    EXPECT_TRUE(testsupport::waitUntil([] { return children().isEmpty(); }));
+}
+
+// A byte after the end record, with it or after it: the read stands, and the
+// child serves no other.
+TEST(PictureReaders, AChildThatWritesPastItsAnswerServesNoOtherRead) {
+    QTemporaryDir dir;
+    const QString png = stillPicture(dir);
+    QImage frame(4, 2, QImage::Format_ARGB32);
+    frame.fill(0xFF00FF00u);
+    const QByteArray reply = plat::encodeHello(1000) + plat::encodeFrameRecord(0, 1, frame) +
+                             plat::encodeEndRecord(1, plat::reply_status::ok, 1, QSize(4, 2), QString());
+    const QString go = dir.filePath("go"), done = dir.filePath("done");
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "in a later write" : "with the end");
+        const QByteArray body = later ? "printf '" + printfBytes(reply) + "'\nwhile [ ! -e " + go.toLocal8Bit() +
+                                            " ]; do sleep 0.05; done\nprintf x\ntouch " + done.toLocal8Bit() +
+                                            "\nexec sleep 60"
+                                      : "printf '" + printfBytes(reply + "x") + "'\nexec sleep 60";
+        qputenv("LED_PICTURE_READER", testsupport::writeScript(dir.filePath("talks-on"), body).toLocal8Bit());
+        plat::end_idle_picture_readers();
+        QImage got;
+        EXPECT_TRUE(plat::read_picture(requestFor(png), &got).ok());
+        EXPECT_EQ(got, frame);
+        const QSet<qint64> first = children("talks-on");
+        if (!later) {
+            EXPECT_TRUE(first.isEmpty());  // ended at once
+        } else {
+            ASSERT_EQ(first.size(), 1);  // kept: nothing came past its answer yet
+            ASSERT_TRUE(testsupport::writeFile(go, ""));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(done); }));
+        }
+        const plat::picture_result again = plat::read_picture(requestFor(png), &got);
+        EXPECT_TRUE(again.ok()) << again.detail.toStdString();
+        EXPECT_FALSE(children("talks-on").intersects(first));
+        qunsetenv("LED_PICTURE_READER");
+        plat::end_idle_picture_readers();
     }
 }

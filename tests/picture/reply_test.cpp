@@ -57,9 +57,18 @@ TEST(PictureReply, RecordsAreTheBytesBuiltByHand) {
     EXPECT_EQ(plat::encodeRequest(doc), hex("51 01000000 00000000 02000000 00000000 00000000 64000000 E8030000 01000000"
                                             " 00000000 03000000 504E47"));
 
-    EXPECT_EQ(plat::encodeHello(77140), hex("48 02000000 542D0100"));
+    EXPECT_EQ(plat::encodeHello(77140), hex("48 03000000 542D0100"));
+    // 6000 x 4000 in one frame, 1500 ms of CPU for it and for any next.
+    EXPECT_EQ(plat::encodeAnnounce(QSize(6000, 4000), 1, 1500, 1500),
+              hex("41 70170000 A00F0000 01000000 DC050000 DC050000"));
     EXPECT_EQ(plat::encodeEndRecord(7, plat::reply_status::refused, 3, QSize(5, 6), QStringLiteral("no")),
-              hex("45 07000000 01000000 03000000 05000000 06000000 02000000 6E6F"));
+              hex("45 07000000 01000000 03000000 05000000 06000000 00000000 0000000000000000 0000000000000000"
+                  " 02000000 6E6F"));
+    // Too large: 40000 pixels a side against the limit of 32768.
+    EXPECT_EQ(plat::encodeEndRecord(7, plat::reply_status::too_large, 1, QSize(40000, 10), QString(),
+                                    {plat::picture_limit::side, 40000, 32768}),
+              hex("45 07000000 03000000 01000000 409C0000 0A000000 01000000 409C000000000000 0080000000000000"
+                  " 00000000"));
     QImage one(1, 1, QImage::Format_ARGB32);
     one.setPixel(0, 0, 0x80102030u);
     EXPECT_EQ(plat::encodeFrameRecord(1, 3, one), hex("46 01000000 03000000 01000000 01000000 30201080"));
@@ -73,8 +82,8 @@ TEST(PictureReply, EveryLengthAndCountIsHeldToItsLimit) {
     } requests[] = {
         {"negative frame", [](plat::request_record& q) { q.frame = -1; }},
         {"wider than a request may ask", [](plat::request_record& q) { q.shown = QSize(65536, 1); }},
-        {"no CPU time", [](plat::request_record& q) { q.cpuMs = 0; }},
-        {"more than a minute of CPU", [](plat::request_record& q) { q.cpuMs = 60001; }},
+        {"negative CPU time", [](plat::request_record& q) { q.cpuMs = -1; }},
+        {"more than an hour of CPU", [](plat::request_record& q) { q.cpuMs = plat::kMaxRequestCpuMs + 1; }},
         {"a path too long", [](plat::request_record& q) { q.path = QString(plat::kMaxRequestPathBytes + 1, 'a'); }},
         {"a path and data", [](plat::request_record& q) { q.data = "x"; q.document = true; }},
         {"a document without data but a path", [](plat::request_record& q) { q.document = true; }},
@@ -122,7 +131,7 @@ TEST(PictureReply, EveryLengthAndCountIsHeldToItsLimit) {
         bool hello, all;
     } replies[] = {
         {"no hello", plat::encodeFrameRecord(0, 1, frame) + end, true, false},
-        {"another protocol", hex("48 01000000 00000000") + end, true, false},
+        {"another protocol", hex("48 02000000 00000000") + end, true, false},
         {"a second hello", hello + hello + end, true, false},
         {"a frame of another size", plat::encodeFrameRecord(0, 1, other) + end, false, false},
         {"two frames when one was asked", plat::encodeFrameRecord(0, 2, frame) + plat::encodeFrameRecord(1, 2, frame),
@@ -134,24 +143,37 @@ TEST(PictureReply, EveryLengthAndCountIsHeldToItsLimit) {
         {"a frame count past the limit", plat::encodeFrameRecord(0, plat::kMaxReplyFrames + 1, frame), false, true},
         {"the end of another request", plat::encodeEndRecord(8, plat::reply_status::ok, 0, QSize(), QString()), false,
          false},
-        {"an unknown status", hex("45 09000000 03000000 00000000 00000000 00000000 00000000"), false, false},
-        {"a reason past the limit", hex("45 09000000 01000000 00000000 00000000 00000000 01200000"), false, false},
-        {"bytes after the end", end + "x", false, false},
+        {"an unknown status",
+         hex("45 09000000 05000000 00000000 00000000 00000000 00000000 0000000000000000 0000000000000000 00000000"),
+         false, false},
+        {"an unknown limit",
+         hex("45 09000000 03000000 00000000 00000000 00000000 08000000 0000000000000000 0000000000000000 00000000"),
+         false, false},
+        {"a reason past the limit",
+         hex("45 09000000 01000000 00000000 00000000 00000000 00000000 0000000000000000 0000000000000000 01200000"),
+         false, false},
+        {"two announces", plat::encodeAnnounce(QSize(2, 1), 1, 10, 10) + plat::encodeAnnounce(QSize(2, 1), 1, 10, 10),
+         false, false},
+        {"an announce after a frame",
+         plat::encodeFrameRecord(0, 2, frame) + plat::encodeAnnounce(QSize(2, 1), 2, 10, 10), false, true},
+        {"an announce without CPU time", plat::encodeAnnounce(QSize(2, 1), 1, 0, 10), false, false},
         {"an unknown record", "Z", false, false},
     };
     for (const auto& c : replies) {
         SCOPED_TRACE(c.name);
         plat::reply_reader reader(QSize(2, 1), 10, 100, 9, c.hello, c.all);
         plat::reply_reader::step s = reader.read(c.bytes);
-        for (int i = 0; i < 3 && s == plat::reply_reader::step::frame; ++i) s = reader.read();
+        for (int i = 0; i < 3 && (s == plat::reply_reader::step::frame || s == plat::reply_reader::step::announce); ++i)
+            s = reader.read();
         EXPECT_EQ(s, plat::reply_reader::step::bad);
         EXPECT_EQ(reader.read(end), plat::reply_reader::step::bad);
     }
     // And one that does, a byte at a time.
     plat::reply_reader reader(QSize(2, 1), 10, 100, 9, true, true);
-    const QByteArray reply = hello + plat::encodeFrameRecord(0, 2, frame) + plat::encodeFrameRecord(1, 2, frame) +
+    const QByteArray reply = hello + plat::encodeAnnounce(QSize(4, 2), 2, 300, 200) + plat::encodeFrameRecord(0, 2, frame) +
+                             plat::encodeFrameRecord(1, 2, frame) +
                              plat::encodeEndRecord(9, plat::reply_status::ok, 2, QSize(4, 2), QString());
-    int frames = 0;
+    int frames = 0, announced = 0;
     plat::reply_reader::step s = plat::reply_reader::step::more;
     for (char byte : reply) {
         s = reader.read(QByteArray(1, byte));
@@ -160,9 +182,38 @@ TEST(PictureReply, EveryLengthAndCountIsHeldToItsLimit) {
             EXPECT_EQ(reader.takeFrame(), frame);
             ++frames;
         }
+        announced += s == plat::reply_reader::step::announce;
     }
     EXPECT_EQ(s, plat::reply_reader::step::end);
     EXPECT_EQ(frames, 2);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(reader.announcedSize(), QSize(4, 2));
+    EXPECT_EQ(reader.firstCpuMs(), 300);
+    EXPECT_EQ(reader.nextCpuMs(), 200);
     EXPECT_EQ(reader.idleKb(), 1000);
     EXPECT_EQ(reader.natural(), QSize(4, 2));
+}
+
+// A byte after the end record is told the same whether it comes with the
+// end or in a later read: the reply stands as it ended, and the reader
+// notes that its child talked past it.
+TEST(PictureReply, BytesAfterTheEndAreToldAlikeInTheSameReadAndInALaterOne) {
+    QImage frame(2, 1, QImage::Format_ARGB32);
+    frame.fill(0xFF0000FFu);
+    const QByteArray reply = plat::encodeFrameRecord(0, 1, frame) +
+                             plat::encodeEndRecord(9, plat::reply_status::ok, 1, QSize(2, 1), QStringLiteral("r"));
+    for (const bool same : {true, false}) {
+        SCOPED_TRACE(same ? "same read" : "later read");
+        plat::reply_reader reader(QSize(2, 1), 10, 100, 9, false, false);
+        ASSERT_EQ(reader.read(same ? reply + "x" : reply), plat::reply_reader::step::frame);
+        EXPECT_EQ(reader.takeFrame(), frame);
+        ASSERT_EQ(reader.read(), plat::reply_reader::step::end);
+        if (!same) {
+            EXPECT_FALSE(reader.trailing());
+            EXPECT_EQ(reader.read("x"), plat::reply_reader::step::end);
+        }
+        EXPECT_TRUE(reader.trailing());
+        EXPECT_EQ(reader.status(), plat::reply_status::ok);
+        EXPECT_EQ(reader.reason(), QStringLiteral("r"));
+    }
 }

@@ -5,21 +5,23 @@
 #include "gif_frames.h"
 #include "jpeg2000.h"
 #include "jpeg_scaled.h"
+#include "picture_work.h"
 #include "sun_raster.h"
 
+#include "platform/file_names.h"
 #include "platform/image_size.h"
 #include "platform/picture/picture_reader.h"
 
 #include <QBuffer>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
 namespace {
 
 QString g_lastError;
+plat::picture_result g_lastResult;
 
 void fail(QString* error, const QString& text) {
     if (error) *error = text;
@@ -35,12 +37,6 @@ QString tooLarge(const QString& path, const QSize& s) {
         .arg(s.height())
         .arg(max_picture_side())
         .arg(max_picture_pixels());
-}
-
-// Qt's reader format by kind, in the order of PictureKind.
-QByteArray qtFormat(PictureKind kind) {
-    static const char* const kFormats[] = {"", "gif", "ico", "tiff", "jpeg", "png", "bmp"};
-    return QByteArray(kFormats[int(kind)]);
 }
 
 enum class QtResult { Decoded, NotReadable, Refused };
@@ -144,6 +140,11 @@ QtResult readWithQt(const QString& path, const QByteArray& format, int frame, co
 
 }  // namespace
 
+QByteArray qt_format_of(PictureKind kind) {
+    static const char* const kFormats[] = {"", "gif", "ico", "tiff", "jpeg", "png", "bmp"};
+    return QByteArray(kFormats[int(kind)]);
+}
+
 PictureKind picture_kind_for_path(const QString& path) {
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     if (dot < 0) return PictureKind::None;
@@ -183,7 +184,7 @@ bool decodeFile(const QString& path, PictureKind kind, int frame, DecodedPicture
         return std::nullopt;
     };
     // The decoder of the extension first.
-    const QByteArray format = qtFormat(kind);
+    const QByteArray format = qt_format_of(kind);
     // Qt's GIF reader decodes whatever it is given, signature or not; a file
     // without one is left to the decoders that recognise its content.
     const bool skip = kind == PictureKind::Gif && !hasGifSignature(path);
@@ -229,6 +230,8 @@ bool decode_picture_file(const QString& path, PictureKind kind, int frame, Decod
 
 QString picture_last_error() { return g_lastError; }
 
+const plat::picture_result& picture_last_result() { return g_lastResult; }
+
 namespace {
 
 bool targetAllowed(int width, int height) {
@@ -240,12 +243,12 @@ QString targetTooLarge(int width, int height) {
     return QStringLiteral("target size %1 x %2 is too large").arg(width).arg(height);
 }
 
-// The picture as the child hands it over: resampled to the size shown.
-QImage shownFrom(const QImage& decoded, const QSize& shown, QString* error) {
-    QImage img = resample_nearest(decoded, shown.width(), shown.height());
-    if (img.isNull())
-        fail(error, QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(shown.width()).arg(shown.height()));
-    return img;
+// The picture as the child hands it over: resampled to the size shown, into
+// the picture of the frame before when nothing else holds it.
+bool shownFrom(const QImage& decoded, const QSize& shown, QImage* ready, QString* error) {
+    if (resample_nearest_into(decoded, shown.width(), shown.height(), ready)) return true;
+    fail(error, QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(shown.width()).arg(shown.height()));
+    return false;
 }
 
 // A GIF read once from its first frame to its last; false when the content
@@ -262,6 +265,7 @@ bool gifFramesInOrder(const QString& path, const QSize& shown, const picture_fra
     gif_frames frames;
     if (!frames.open(path)) return false;
     const int count = frames.count();
+    QImage ready;
     for (int f = 0; f < count; ++f) {
         const QImage img = frames.next();
         if (img.isNull() && f == 0) return false;
@@ -271,8 +275,7 @@ bool gifFramesInOrder(const QString& path, const QSize& shown, const picture_fra
             *handed = 0;
             return true;
         }
-        const QImage ready = shownFrom(img, shown, error);
-        if (ready.isNull()) {
+        if (!shownFrom(img, shown, &ready, error)) {
             *handed = 0;
             return true;
         }
@@ -286,7 +289,9 @@ bool gifFramesInOrder(const QString& path, const QSize& shown, const picture_fra
 // them for a missing file or an extension without a decoder.
 int checkFile(const QString& path, PictureKind* kind) {
     g_lastError.clear();
-    if (!QFileInfo(path).isFile()) {
+    g_lastResult = plat::picture_result();
+    g_lastResult.status = plat::picture_status::ok;
+    if (!plat::is_file(path)) {
         g_lastError = QStringLiteral("%1 does not exist").arg(path);
         return -1;
     }
@@ -298,11 +303,10 @@ int checkFile(const QString& path, PictureKind* kind) {
     return 1;
 }
 
-// Why a read through the child gave nothing: the child's own reason when it
-// refused the picture (it names the file), else what stopped it.
+// Why a read through the child gave nothing: the reason in the windows'
+// language, and what the child or its end told (for the log and the tests).
 QString readFailure(const QString& path, const plat::picture_result& r) {
-    if (r.status == plat::picture_status::refused && !r.detail.isEmpty())
-        return r.detail.contains(path) ? r.detail : QStringLiteral("%1: %2").arg(path, r.detail);
+    g_lastResult = r;
     const QString text = plat::picture_failure_text(path, r);
     return r.detail.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, r.detail);
 }
@@ -343,31 +347,39 @@ int loadAndPrepare(const QString& path, int frame, int width, int height, QImage
 
 bool decode_shown_frame(const QString& path, int frame, const QSize& shown, QImage* out, int* count,
                         QString* error) {
+    return decode_shown_frame(path, picture_kind_for_path(path), frame, shown, out, count, error);
+}
+
+bool decode_shown_frame(const QString& path, PictureKind kind, int frame, const QSize& shown, QImage* out,
+                        int* count, QString* error) {
     *out = QImage();
     *count = 0;
     if (shown.isEmpty() || !targetAllowed(shown.width(), shown.height()))
         return fail(error, targetTooLarge(shown.width(), shown.height())), false;
     DecodedPicture decoded;
-    if (!decodeFile(path, picture_kind_for_path(path), frame, &decoded, error, shown, true)) return false;
+    if (!decodeFile(path, kind, frame, &decoded, error, shown, true)) return false;
     *count = decoded.frameCount;
-    *out = shownFrom(decoded.image, shown, error);
-    return !out->isNull();
+    return shownFrom(decoded.image, shown, out, error);
 }
 
 int decode_shown_frames(const QString& path, const QSize& shown, const picture_frame_sink& each, QString* error) {
+    return decode_shown_frames(path, picture_kind_for_path(path), shown, each, error);
+}
+
+int decode_shown_frames(const QString& path, PictureKind kind, const QSize& shown, const picture_frame_sink& each,
+                        QString* error) {
     if (shown.isEmpty() || !targetAllowed(shown.width(), shown.height()))
         return fail(error, targetTooLarge(shown.width(), shown.height())), 0;
-    const PictureKind kind = picture_kind_for_path(path);
     int handed = 0;
     if (kind == PictureKind::Gif && gifFramesInOrder(path, shown, each, &handed, error)) return handed;
     // Other kinds, and a ".GIF" name over other content: frame by frame.
     int count = 1;
+    QImage ready;
     for (int f = 0; f < count; ++f) {
         DecodedPicture decoded;
         if (!decodeFile(path, kind, f, &decoded, error, shown, true)) return 0;
         if (f == 0 && kind == PictureKind::Gif) count = qMax(1, decoded.frameCount);
-        const QImage ready = shownFrom(decoded.image, shown, error);
-        if (ready.isNull()) return 0;
+        if (!shownFrom(decoded.image, shown, &ready, error)) return 0;
         if (!each(f, count, ready)) return f + 1;
     }
     return count;

@@ -12,6 +12,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/picture/picture_reader.h"
+
 class QPainter;
 
 // Decoders chosen by the file's extension (compared case-insensitively).
@@ -34,8 +36,11 @@ int load_image_file(const QString& path, int frame, QImage* target, int width, i
 int load_image_file(const QString& path, int frame, QPainter* target, int width, int height);
 
 // Why the last load_image_file or for_each_picture_frame call gave 0 (""
-// after a successful load).
+// after a successful load): the reason as the operator reads it, and what
+// the reader told besides.
 QString picture_last_error();
+// How the last read through the reader ended (ok when it was not tried).
+const plat::picture_result& picture_last_result();
 
 // Hands every frame of the picture at path, in order, to `each`, prepared as
 // load_image_file draws it (width x height, brightness evened out; draw it at
@@ -80,14 +85,18 @@ constexpr qint64 full_decode_pixels() { return qint64(40) * 1000 * 1000; }
 
 // Limits: a decoded picture may not exceed max_picture_side() on either side
 // nor max_picture_pixels() in all; a target size above them is refused too.
-constexpr int max_picture_side() { return 32768; }
-constexpr qint64 max_picture_pixels() { return qint64(200) * 1000 * 1000; }
+constexpr int max_picture_side() { return plat::kPictureMaxSide; }
+constexpr qint64 max_picture_pixels() { return plat::kPictureMaxPixels; }
 
 // Exactly width x height pixels (ARGB32), each taken from the source pixel
 // under the centre of the destination pixel. The source may be of any
 // format: only the rows taken are converted, so a large 1-bit picture is
 // never held at 4 bytes a pixel.
 QImage resample_nearest(const QImage& src, int width, int height);
+// The same into *into, whose pixels are reused when it is of that size and
+// nothing else holds them (the frames of an animation); false when the
+// picture cannot be made.
+bool resample_nearest_into(const QImage& src, int width, int height, QImage* into);
 
 // ---- what the picture reader child runs --------------------------------------
 
@@ -96,9 +105,16 @@ QImage resample_nearest(const QImage& src, int width, int height);
 // reason (naming the file) when it cannot be read.
 bool decode_shown_frame(const QString& path, int frame, const QSize& shown, QImage* out, int* count,
                         QString* error);
+// The same with the decoder of `kind` first (the path's own extension
+// chooses in the other forms).
+bool decode_shown_frame(const QString& path, PictureKind kind, int frame, const QSize& shown, QImage* out,
+                        int* count, QString* error);
 // Every frame of the file in order, resampled to `shown`, as
 // for_each_picture_frame hands them before the brightness step.
+// Each frame handed over lives in one picture, reused for the next.
 int decode_shown_frames(const QString& path, const QSize& shown, const picture_frame_sink& each, QString* error);
+int decode_shown_frames(const QString& path, PictureKind kind, const QSize& shown, const picture_frame_sink& each,
+                        QString* error);
 // A picture held in a document: decoded by content with the readers of the
 // picture kinds, at its own size (ARGB32), refused beyond the document limits
 // or when its headers claim more bytes than there are.

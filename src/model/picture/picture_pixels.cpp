@@ -6,9 +6,17 @@
 #include "model/picture/picture.h"
 
 QImage resample_nearest(const QImage& src, int width, int height) {
-    if (src.isNull() || width <= 0 || height <= 0) return {};
-    QImage dst(width, height, QImage::Format_ARGB32);
-    if (dst.isNull()) return {};
+    QImage dst;
+    return resample_nearest_into(src, width, height, &dst) ? dst : QImage();
+}
+
+bool resample_nearest_into(const QImage& src, int width, int height, QImage* into) {
+    if (src.isNull() || width <= 0 || height <= 0) return false;
+    // The frame before, when nothing else holds it, takes the next.
+    if (into->size() != QSize(width, height) || into->format() != QImage::Format_ARGB32 || !into->isDetached())
+        *into = QImage(width, height, QImage::Format_ARGB32);
+    QImage& dst = *into;
+    if (dst.isNull()) return false;
     const qint64 sw = src.width(), sh = src.height();
     const bool argb = src.format() == QImage::Format_ARGB32;
     QList<int> columns(width);
@@ -21,14 +29,14 @@ QImage resample_nearest(const QImage& src, int width, int height) {
         const int sy = int(((2 * qint64(y) + 1) * sh) / (2 * qint64(height)));
         if (!argb && sy != rowAt) {
             row = src.copy(0, sy, int(sw), 1).convertToFormat(QImage::Format_ARGB32);
-            if (row.isNull()) return {};
+            if (row.isNull()) return false;
             rowAt = sy;
         }
         const QRgb* in = reinterpret_cast<const QRgb*>(argb ? src.constScanLine(sy) : row.constScanLine(0));
         QRgb* o = reinterpret_cast<QRgb*>(dst.scanLine(y));
         for (int x = 0; x < width; ++x) o[x] = in[columns[x]];
     }
-    return dst;
+    return true;
 }
 
 double picture_mean_grey(const QImage& image) {

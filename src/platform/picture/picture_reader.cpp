@@ -1,33 +1,27 @@
 #include "platform/picture/picture_reader.h"
 
+#include "platform/picture/picture_children.h"
 #include "platform/picture/picture_reply.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QPointer>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 
 #include <csignal>
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/file_names.h"
 
 namespace plat {
 
 namespace {
 
 int g_wall_ms = 0;
-PictureWording g_wording = nullptr;
 
-QString reader_program() {
-    const QString named = qEnvironmentVariable("LED_PICTURE_READER");
-    if (!named.isEmpty()) return named;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("picture_reader"));
-}
 
 }  // namespace
 
@@ -35,7 +29,7 @@ int picture_wall_limit() {
     if (g_wall_ms > 0) return g_wall_ms;
     bool ok = false;
     const int named = qEnvironmentVariableIntValue("LED_PICTURE_WALL_MS", &ok);
-    return ok && named > 0 ? named : kPictureWallMs;
+    return ok && named > 0 ? named : 0;
 }
 
 void set_picture_wall_limit(int ms) { g_wall_ms = ms > 0 ? ms : 0; }
@@ -43,157 +37,20 @@ void set_picture_wall_limit(int ms) { g_wall_ms = ms > 0 ? ms : 0; }
 int picture_cpu_limit() {
     bool ok = false;
     const int named = qEnvironmentVariableIntValue("LED_PICTURE_CPU_SECONDS", &ok);
-    return ok && named >= 1 && named <= 60 ? named : kPictureCpuSeconds;
+    return ok && named >= 1 && named <= kMaxRequestCpuMs / 1000 ? named : 0;
 }
 
-void set_picture_wording(PictureWording wording) { g_wording = wording; }
-
-QString picture_text(const char* key, const char* english, const char* chinese) {
-    return g_wording ? g_wording(key, english, chinese) : QString::fromUtf8(english);
-}
-
-QString picture_reason(const picture_result& r) {
-    switch (r.status) {
-    case picture_status::ok:
-        return QString();
-    case picture_status::refused:
-        return picture_text("NotPicture", "not a picture that can be read", "不是可以读取的图片");
-    case picture_status::out_of_memory:
-        return picture_text("OutOfMemory", "reading it needs more than the 500 MB a picture may take",
-                            "读取它需要超过一张图片可用的 500 MB 内存");
-    case picture_status::out_of_time:
-        return picture_text("OutOfTime", "reading it takes longer than the 2 seconds a picture may take",
-                            "读取它超过了一张图片可用的 2 秒");
-    case picture_status::stopped:
-        return picture_text("Stopped", "reading was stopped", "读取已停止");
-    case picture_status::failed:
-        break;
-    }
-    return picture_text("ReaderFailed", "the picture reader ended without an answer", "图片读取程序没有给出结果");
-}
-
-QString picture_failure_text(const QString& name, const picture_result& r) {
-    return QStringLiteral("%1: %2").arg(name, picture_reason(r));
-}
-
-// ---- the children ------------------------------------------------------------
-
-namespace {
-
-// Children kept for the next reads.
-constexpr int kPoolSize = 4;
-int g_idle_ms = 0;
-qint64 g_reuse_growth_kb = 0;
-
-qint64 address_space_kb(qint64 pid) {
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (!statm.open(QIODevice::ReadOnly)) return -1;
-    bool ok = false;
-    const qint64 pages = statm.read(64).split(' ').value(0).toLongLong(&ok);
-    return ok ? pages * (sysconf(_SC_PAGESIZE) / 1024) : -1;
-}
-
-}  // namespace
-
-// One reader child; serves one request at a time.
-class reader_process : public QObject {
-public:
-    reader_process() : program_(reader_program()) {
-        process_.setStandardErrorFile(QProcess::nullDevice());
-        process_.start(program_, QStringList());
-    }
-    ~reader_process() override { end(); }
-    void end() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(1000);
-    }
-    // Whether it may serve another request: running, silent, not grown.
-    bool reusable() const {
-        if (process_.state() != QProcess::Running || process_.bytesAvailable() > 0 || idleKb_ < 0) return false;
-        if (program_ != reader_program()) return false;
-        const qint64 now = address_space_kb(process_.processId());
-        return now >= 0 && now <= idleKb_ + (g_reuse_growth_kb > 0 ? g_reuse_growth_kb : kPictureReuseGrowthKb);
-    }
-
-    QProcess process_;
-    const QString program_;
-    qint64 idleKb_ = -1;  // from its hello; -1 until that came
-    qint32 requests_ = 0;
-};
-
-// Ends a child. `later`: from within one of its own signals, so that the
-// object goes once the signal has returned.
-void dispose(std::unique_ptr<reader_process> p, bool later) {
-    if (!p) return;
-    p->end();
-    if (later) p.release()->deleteLater();
-}
-
-// The children between reads, owned by the thread of the application (the
-// window's); ended after the idle limit without a read and with the
-// application.
-class reader_pool : public QObject {
-public:
-    explicit reader_pool(QObject* parent) : QObject(parent) {
-        idle_timer_.setSingleShot(true);
-        connect(&idle_timer_, &QTimer::timeout, this, &reader_pool::end_all);
-    }
-    ~reader_pool() override { end_all(); }
-
-    // The pool of this thread: null off the application's thread.
-    static reader_pool* here() {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() != app->thread()) return nullptr;
-        static QPointer<reader_pool> pool;
-        if (!pool) pool = new reader_pool(app);
-        return pool;
-    }
-
-    std::unique_ptr<reader_process> take() {
-        while (!idle_.empty()) {
-            std::unique_ptr<reader_process> p = std::move(idle_.back());
-            idle_.pop_back();
-            if (p->reusable()) return p;
-        }
-        return std::make_unique<reader_process>();
-    }
-
-    void give(std::unique_ptr<reader_process> p, bool later) {
-        if (int(idle_.size()) >= kPoolSize) return dispose(std::move(p), later);
-        idle_.push_back(std::move(p));
-        idle_timer_.start(g_idle_ms > 0 ? g_idle_ms : kPictureIdleMs);
-    }
-
-    void end_all() {
-        idle_timer_.stop();
-        idle_.clear();
-    }
-
-private:
-    std::vector<std::unique_ptr<reader_process>> idle_;
-    QTimer idle_timer_;
-};
-
-void set_picture_idle_limit(int ms) { g_idle_ms = std::max(0, ms); }
-
-void set_picture_reuse_growth(qint64 kb) { g_reuse_growth_kb = std::max<qint64>(0, kb); }
-
-void end_idle_picture_readers() {
-    if (reader_pool* pool = reader_pool::here()) pool->end_all();
-}
-
-// One request and what its child has said of it so far.
+// One request and what its child has said of it so far. Its wall time runs
+// only while the caller waits (`waiting`), and starts again with the time
+// each part of the work is given: the headers, then each frame.
 class picture_child {
 public:
-    explicit picture_child(const picture_request& r)
-        : request_(r), wall_(r.wall_ms > 0 ? r.wall_ms : picture_wall_limit()) {}
+    explicit picture_child(const picture_request& r) : request_(r), fixed_wall_(r.wall_ms > 0 ? r.wall_ms : picture_wall_limit()) {}
     ~picture_child() { end(); }
 
     // Takes a child (the pool's, or one of its own off the window's thread)
     // and hands it the request.
     void start() {
-        clock_.start();
         pool_ = reader_pool::here();
         child_ = pool_ ? pool_->take() : std::make_unique<reader_process>();
         request_record q;
@@ -209,19 +66,24 @@ public:
         q.data = request_.bytes;
         reader_.emplace(request_.shown, request_.maxSide, request_.maxPixels, q.id, child_->idleKb_ < 0,
                         request_.all_frames);
-        const QByteArray bytes = encodeRequest(q);
-        if (bytes.isEmpty()) return over(picture_status::refused, QStringLiteral("a request beyond the reader's limits"));
-        child_->process_.write(bytes);
+        struct stat st {};
+        const qint64 bytes = q.document ? q.data.size() : regular_file_status(q.path, &st) == 0 ? st.st_size : 0;
+        give(picture_header_cpu_ms(bytes), true);
+        const QByteArray sent = encodeRequest(q);
+        if (sent.isEmpty()) return over(picture_status::refused, QStringLiteral("a request beyond the reader's limits"));
+        child_->process_.write(sent);
     }
 
     QProcess& process() { return child_->process_; }
-    bool running() const { return child_ && child_->process_.state() != QProcess::NotRunning; }
 
-    // The next record of what has arrived (reading what the pipe holds).
+    // The next record of what has arrived (reading what the pipe holds): an
+    // announce or a frame gives the work after it its time.
     reply_reader::step record() {
         if (over_ || !child_) return reply_reader::step::bad;
-        const reply_reader::step s = reader_->read(child_->process_.readAllStandardOutput());
+        const reply_reader::step s = reader_->read(child_->process_);
         if (s == reply_reader::step::bad) return over(picture_status::failed, QStringLiteral("an answer that does not fit")), s;
+        if (s == reply_reader::step::announce) give(reader_->firstCpuMs(), false);
+        if (s == reply_reader::step::frame) give(reader_->nextCpuMs(), false);
         return s;
     }
 
@@ -232,12 +94,17 @@ public:
             result_.count = reader_->count();
             result_.natural = reader_->natural();
             result_.detail = reader_->reason();
+            result_.breach = reader_->breach();
             if (reader_->idleKb() >= 0) child_->idleKb_ = reader_->idleKb();
             switch (reader_->status()) {
             case reply_status::ok:
                 return over(picture_status::ok, QString(), true);
             case reply_status::refused:
                 return over(picture_status::refused, reader_->reason(), true);
+            case reply_status::too_large:
+                return over(picture_status::too_large, reader_->reason(), true);
+            case reply_status::damaged:
+                return over(picture_status::damaged, reader_->reason(), true);
             case reply_status::out_of_memory:
                 return over(picture_status::out_of_memory, reader_->reason());
             }
@@ -245,26 +112,31 @@ public:
         QProcess& p = child_->process_;
         if (p.state() != QProcess::NotRunning) p.waitForFinished(1000);
         if (p.error() == QProcess::FailedToStart)
-            return over(picture_status::failed, QStringLiteral("%1 does not start").arg(child_->program_));
+            return over(picture_status::reader_missing, QStringLiteral("%1 does not start").arg(child_->program_));
         if (p.exitStatus() == QProcess::CrashExit) {
-            // Its CPU timer ends a child with SIGPROF; the kernel's CPU limit,
-            // where one is set, with SIGXCPU (SIGKILL past the hard one).
+            // Its CPU timer ends a child with SIGPROF; the kernel's CPU limit
+            // with SIGXCPU (SIGKILL past the hard one).
             const int signal = p.exitCode();
-            if (signal == SIGPROF || signal == SIGXCPU || signal == SIGKILL)
+            if (signal == SIGPROF || signal == SIGXCPU) {
+                result_.cpu_time = true;
+                result_.limit_ms = cpu_ms_;
                 return over(picture_status::out_of_time, QStringLiteral("CPU time limit"));
+            }
             return over(picture_status::failed, QStringLiteral("the reader ended on signal %1").arg(signal));
         }
         over(picture_status::failed, QStringLiteral("the reader ended (%1) without an answer").arg(p.exitCode()));
     }
 
-    // Ends the read; a child that answered in full may serve another.
+    // Ends the read; a child that answered in full, and nothing more, may
+    // serve another.
     void over(picture_status status, const QString& detail, bool answered = false) {
         if (over_) return;
         over_ = true;
         result_.status = status;
+        result_.reader = child_ ? child_->program_ : reader_program();
         if (!detail.isEmpty() || status != picture_status::ok) result_.detail = detail;
         if (child_ && listener_) child_->process_.disconnect(listener_);
-        if (answered && pool_ && child_->reusable())
+        if (answered && pool_ && !reader_->trailing() && child_->reusable())
             pool_->give(std::move(child_), listener_ != nullptr);
         else
             end();
@@ -274,8 +146,41 @@ public:
     // has returned.
     void end() { dispose(std::move(child_), listener_ != nullptr); }
 
-    bool past_wall() const { return clock_.elapsed() >= wall_; }
-    qint64 wall_left() const { return std::max<qint64>(0, wall_ - clock_.elapsed()); }
+    // The part of the work now under way has `cpu_ms` of CPU time: its wall
+    // time starts.
+    void give(int cpu_ms, bool headers) {
+        cpu_ms_ = cpu_ms;
+        wall_ = fixed_wall_ > 0 ? fixed_wall_ : picture_wall_ms(cpu_ms);
+        if (fixed_wall_ > 0 && !headers) return;  // one limit for the whole read
+        spent_ = 0;
+        lastTicks_ = -1;
+    }
+
+    // Counts `ms` of waiting; false (the read over) past the wall limit or
+    // when the child made no progress for kPictureStallMs of it.
+    bool waited(qint64 ms) {
+        spent_ += ms;
+        if (spent_ >= wall_) {
+            result_.limit_ms = wall_;
+            over(picture_status::out_of_time, QStringLiteral("wall clock limit"));
+            return false;
+        }
+        // Progress: CPU time, a wait for the disk, bytes to read or write.
+        QProcess& p = child_->process_;
+        const child_activity a = activity_of(p.processId());
+        const bool idle = (a.state == 'S' || a.state == 'T' || a.state == 't') && p.bytesToWrite() == 0 &&
+                          p.bytesAvailable() == 0;
+        if (!idle || a.ticks != lastTicks_) {
+            lastTicks_ = a.ticks;
+            stillSince_ = spent_;
+            return true;
+        }
+        if (spent_ - stillSince_ < kPictureStallMs) return true;
+        over(picture_status::stalled, QStringLiteral("no progress"));
+        return false;
+    }
+
+    qint64 wall_left() const { return std::max<qint64>(0, wall_ - spent_); }
     bool is_over() const { return over_; }
 
     picture_request request_;
@@ -284,8 +189,10 @@ public:
     QObject* listener_ = nullptr;  // what is connected to the child's signals
     std::optional<reply_reader> reader_;
     picture_result result_;
-    QElapsedTimer clock_;
-    int wall_;
+    const int fixed_wall_;
+    int wall_ = 0, cpu_ms_ = 0;
+    qint64 spent_ = 0, stillSince_ = 0, lastTicks_ = -1;
+    QElapsedTimer watched_;  // an asynchronous read's time since it was last looked at
     bool over_ = false;
 };
 
@@ -308,6 +215,11 @@ int picture_read::count() const { return child_->reader_ ? child_->reader_->coun
 
 bool picture_read::next(QImage* frame, int* index, const std::function<bool()>& goes_on) {
     picture_child& c = *child_;
+    // The frame before, when the caller is done with it, takes the next.
+    if (c.reader_) c.reader_->recycle(std::exchange(*frame, QImage()));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 counted = 0;
     while (!c.is_over()) {
         switch (c.record()) {
         case reply_reader::step::frame:
@@ -319,6 +231,8 @@ bool picture_read::next(QImage* frame, int* index, const std::function<bool()>& 
             return false;
         case reply_reader::step::bad:
             return false;
+        case reply_reader::step::announce:
+            continue;
         case reply_reader::step::more:
             break;
         }
@@ -327,12 +241,11 @@ bool picture_read::next(QImage* frame, int* index, const std::function<bool()>& 
             c.conclude();
             return false;
         }
-        if (c.past_wall()) {
-            c.over(picture_status::out_of_time, QStringLiteral("wall clock limit"));
-            return false;
-        }
+        const qint64 now = clock.elapsed();
+        if (!c.waited(now - counted)) return false;
+        counted = now;
         // A picture that comes at once asks nothing; a slow one asks every slice.
-        if (goes_on && c.clock_.elapsed() >= kPictureFirstAskMs && !goes_on()) {
+        if (goes_on && now >= kPictureFirstAskMs && !goes_on()) {
             c.over(picture_status::stopped, QString());
             return false;
         }
@@ -393,10 +306,14 @@ void PictureJob::start() {
         child_->conclude();
         finish();
     });
-    QTimer::singleShot(child_->wall_, this, [this] {
-        child_->over(picture_status::out_of_time, QStringLiteral("wall clock limit"));
-        finish();
+    // The wall and the progress are looked at a few times a second.
+    auto* watch = new QTimer(this);
+    child_->watched_.start();
+    connect(watch, &QTimer::timeout, this, [this, watch] {
+        if (!done_ && !child_->is_over() && !child_->waited(child_->watched_.restart())) finish();
+        if (done_) watch->stop();
     });
+    watch->start(kPictureSliceMs);
     // A child that could not start says so at once, before any signal was
     // connected.
     if (p.state() == QProcess::NotRunning) QMetaObject::invokeMethod(this, [this] {
@@ -413,6 +330,7 @@ void PictureJob::take() {
             frames_.push_back(child_->reader_->takeFrame());
             continue;
         }
+        if (s == reply_reader::step::announce) continue;
         if (s == reply_reader::step::end) {
             child_->conclude();
             finish();

@@ -4,27 +4,37 @@
 // the program itself. A few children serve reads in turn: started when first
 // needed, kept for the next reads (at most four), ended after kPictureIdleMs
 // without one and with the application; a child also ends when its standard
-// input closes, so none outlives the program. Before each request a child
-// limits itself: its address space to what it uses then plus
-// kPictureMemoryBudget, its CPU time for the request to picture_cpu_limit()
-// (a timer whose signal ends it), no core file. It hands back only the
-// frames at the size asked for, so the program never holds a picture larger
-// than it shows; whatever a file's headers or data claim, a read costs the
-// program no more than that.
+// input closes, and with the thread that started it (a signal the kernel
+// sends, set before the child runs), so none outlives the program.
 //
-// A child that ran out of memory, was ended, crashed, answered what was not
-// asked, or whose address space has grown well past what it used when it
-// started, serves no other read. The program waits for a read at most the
-// wall limit (picture_wall_limit, a little above the CPU limit; settable for
-// slow test machines), then ends its child and refuses the picture. A
-// synchronous read (picture_read) waits without an event loop, in slices of
+// A child limits itself once, before any picture, with hard limits: its
+// address space to what it uses then plus kPictureMemoryBudget, its CPU time
+// over its life to kPictureReaderLifeCpuSeconds, no core file
+// ($LED_PICTURE_MEMORY_MB may set a smaller budget). For each
+// request it reads the picture's headers (CPU time in proportion to the
+// file's bytes), refuses a picture past the limits of picture_limits.h from
+// them, and gives each frame the CPU time its announced work asks for (a
+// timer whose signal ends it). It hands back only the frames at the size
+// asked for, so the program never holds a picture larger than it shows;
+// whatever a file's headers or data claim, a read costs the program no more
+// than that.
+//
+// The program waits for the headers as long as picture_wall_ms gives for
+// their CPU time, then for each frame as long as it gives for the frame's,
+// counting only its own waits (its own work between frames is not the
+// child's); a child that makes no progress (neither runs nor waits for the
+// disk while nothing is left for it to read or write) is ended after
+// kPictureStallMs. A child that ran out of memory, was ended, crashed,
+// answered what was not asked, wrote past its answer, or whose address space
+// or CPU time has grown past what a fresh one allows, serves no other read.
+// A synchronous read (picture_read) waits without an event loop, in slices of
 // at most kPictureSliceMs, asking its caller between slices (from
 // kPictureFirstAskMs on) whether to go on; an asynchronous one (PictureJob)
 // reports through finished(). Either way, whatever the outcome, the child is
 // back among the idle ones or gone when the read is over or its object is
 // destroyed. Reads on a thread other than the application's each start a
 // child of their own (that thread needs Qt's event dispatcher, as any
-// QThread has) and end it after the read.
+// QThread has, and must outlive the read) and end it after the read.
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -33,22 +43,24 @@
 #include <memory>
 #include <vector>
 
+#include "platform/picture/picture_limits.h"
+
 namespace plat {
 
 constexpr qint64 kPictureMemoryBudget = qint64(500) << 20;  // bytes
-constexpr int kPictureCpuSeconds = 2;
-constexpr int kPictureWallMs = 3000;
+constexpr int kPictureReaderLifeCpuSeconds = 3600;
 constexpr int kPictureSliceMs = 100;
 // A synchronous read asks its caller whether to go on from this long on.
 constexpr int kPictureFirstAskMs = 100;
 
-// The wall limit of reads that set none: kPictureWallMs, or the
-// milliseconds in $LED_PICTURE_WALL_MS, or what was set here last (0 puts
-// back the default).
+// One wall limit for every read that sets none: the milliseconds in
+// $LED_PICTURE_WALL_MS, or what was set here last; 0 (the default, and what
+// 0 puts back): each read's own, from the work its picture announces.
 int picture_wall_limit();
 void set_picture_wall_limit(int ms);
-// The CPU seconds a child allows itself for one request: kPictureCpuSeconds,
-// or 1 to 60 seconds from $LED_PICTURE_CPU_SECONDS (read at each request).
+// A cap on the CPU seconds of each frame: 1 to 3600 from
+// $LED_PICTURE_CPU_SECONDS (read at each request); 0 (without it): none but
+// the work's.
 int picture_cpu_limit();
 // Ends the idle children now (the next read starts another).
 void end_idle_picture_readers();
@@ -59,7 +71,9 @@ void set_picture_idle_limit(int ms);
 // How far a child's address space may have grown since its start (heap a
 // large picture left behind) for it to read another picture:
 // kPictureReuseGrowthKb, or what was set here last (0 puts back the default).
-constexpr qint64 kPictureReuseGrowthKb = qint64(128) << 10;
+// What it has left of its budget is then still past what a picture may
+// take decoded (kPictureMaxDecodedBytes).
+constexpr qint64 kPictureReuseGrowthKb = qint64(32) << 10;
 void set_picture_reuse_growth(qint64 kb);
 
 struct picture_request {
@@ -81,7 +95,11 @@ enum class picture_status {
     out_of_memory,  // past kPictureMemoryBudget
     out_of_time,    // past the CPU or the wall limit
     stopped,        // the caller asked to stop
-    failed,         // the child ended without a consistent answer, or did not start
+    failed,         // the child ended without a consistent answer
+    too_large,      // past a limit from its headers (`breach` says which)
+    damaged,        // a picture whose data does not decode
+    reader_missing,  // the child does not start
+    stalled,        // the child made no progress
 };
 
 struct picture_result {
@@ -89,7 +107,14 @@ struct picture_result {
     QString detail;  // the child's reason (English), or what was seen of it
     int count = 0;   // the picture's frames
     QSize natural;   // its own size, when the child got that far
+    limit_breach breach;  // for too_large
+    int limit_ms = 0;     // for out_of_time: the CPU (cpu_time) or wall time it had
+    bool cpu_time = false;
+    QString reader;  // the child program
     bool ok() const { return status == picture_status::ok; }
+    // Whether the failure is the picture's own (not a matter of time, of the
+    // reader or of a stop): only such a one may be remembered for the file.
+    bool pictures_own() const;
 };
 
 // "<file>: <reason>" for the operator, the reason in the windows' language

@@ -1,0 +1,306 @@
+// Genuine pictures at the stated limits are read, every time, while busy
+// loops load every core four times over: each format at the side limit, a
+// picture at the pixel limit and one at the decoded-size limit, a GIF of
+// 900 frames read whole. Past a limit a picture is refused from its headers
+// with its size and the limit; a picture whose name is not UTF-8 is read.
+// The load tests are one test each, so that ctest runs them side by side.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "genuine_pictures.h"
+#include "model/picture/picture.h"
+#include "picture_canvas.h"
+#include "platform/file_names.h"
+#include "platform/picture/picture_reader.h"
+#include "platform/profile.h"
+#include "test_support.h"
+
+using namespace ptest;
+
+namespace {
+
+// Busy loops, four for each core, for as long as it lives.
+class machine_load {
+public:
+    machine_load() {
+        const unsigned n = 4 * std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            loops_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~machine_load() {
+        stop_ = true;
+        for (std::thread& t : loops_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> loops_;
+};
+
+// A 24-bit bitmap of w x h written a row at a time (nothing holds it whole).
+bool writeBitmap(const QString& path, int w, int h) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    const qint64 row = (qint64(w) * 3 + 3) / 4 * 4;
+    QByteArray head(54, '\0');
+    auto put = [&head](int at, quint32 v) { qToLittleEndian(v, reinterpret_cast<uchar*>(head.data()) + at); };
+    head[0] = 'B';
+    head[1] = 'M';
+    put(2, quint32(54 + row * h));
+    put(10, 54);
+    put(14, 40);
+    put(18, quint32(w));
+    put(22, quint32(h));
+    put(26, 1 | (24 << 16));
+    put(34, quint32(row * h));
+    if (f.write(head) != 54) return false;
+    QByteArray line(row, '\0');
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            line[3 * x] = char(x);
+            line[3 * x + 1] = char(y);
+            line[3 * x + 2] = char(x + y);
+        }
+        if (f.write(line) != row) return false;
+    }
+    return true;
+}
+
+QByteArray thin(const QByteArray& format, int side = plat::kPictureMaxSide) {
+    return genuine::written(genuine::photo(side, 96), format);
+}
+
+struct limit_case {
+    const char* name;  // the file as the region has it
+    QByteArray (*make)(const QString& path);  // empty: written to path itself
+};
+
+const limit_case kAtTheLimits[] = {
+    {"side-limit.png", [](const QString&) { return thin("png"); }},
+    {"side-limit.jpg", [](const QString&) { return thin("jpeg"); }},
+    {"side-limit-progressive.jpg", [](const QString&) { return thin("jpeg-progressive"); }},
+    {"side-limit.bmp", [](const QString&) { return thin("bmp"); }},
+    {"side-limit.tif", [](const QString&) { return thin("tiff"); }},
+    {"side-limit.gif", [](const QString&) { return genuine::gif(plat::kPictureMaxSide, 96); }},
+    {"side-limit-ppm.png", [](const QString&) { return thin("ppm", 32767); }},  // Qt's reader's limit
+    {"side-limit-sun.bmp",
+     [](const QString&) { return genuine::sunRaster(genuine::photo(plat::kPictureMaxSide, 96)); }},
+    {"largest.ico", [](const QString&) { return genuine::written(genuine::photo(256, 256), "ico"); }},
+    // 14142 x 14142 in one bit a pixel: the pixel limit.
+    {"pixel-limit-pbm.png",
+     [](const QString&) {
+         QImage img(14142, 14142, QImage::Format_Mono);
+         for (int y = 0; y < img.height(); ++y) std::memset(img.scanLine(y), (y & 8) ? 0xF0 : 0x0F, img.bytesPerLine());
+         return genuine::written(img, "pbm");
+     }},
+    // 10240 x 10240 at 4 bytes a pixel decoded: the decoded-size limit.
+    {"decoded-limit.bmp", [](const QString& path) { return writeBitmap(path, 10240, 10240) ? QByteArray() : "x"; }},
+};
+
+void PrintTo(const limit_case& c, std::ostream* os) { *os << c.name; }
+
+class AtTheLimits : public ::testing::TestWithParam<limit_case> {};
+
+// As the region shows it and as the page writer walks its frames.
+TEST_P(AtTheLimits, AGenuinePictureIsReadOnAMachineLoadedFourTimesOver) {
+    const limit_case& c = GetParam();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QString::fromLatin1(c.name));
+    const QByteArray bytes = c.make(file);
+    ASSERT_NE(bytes, "x");
+    if (!bytes.isEmpty()) {
+        ASSERT_TRUE(testsupport::writeFile(file, bytes));
+    }
+    ASSERT_TRUE(QFile::exists(file));
+    const machine_load load;
+    QImage target = canvas(256, 128);
+    EXPECT_GE(load_image_file(file, 0, &target, 256, 128), 0);
+    EXPECT_TRUE(picture_last_error().isEmpty()) << picture_last_error().toStdString();
+    EXPECT_FALSE(untouched(target));
+    int walked = 0;
+    EXPECT_EQ(for_each_picture_frame(file, 256, 128, [&](int, int, const QImage&) { return ++walked, true; }), 1)
+        << picture_last_error().toStdString();
+    EXPECT_EQ(walked, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, AtTheLimits, ::testing::ValuesIn(kAtTheLimits),
+                         [](const ::testing::TestParamInfo<limit_case>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+}  // namespace
+
+// Each frame has its own time, and the program's own work between frames
+// (here a pause in every tenth) is not the reader's.
+TEST(PictureLimits, AGifOf900FramesIsReadWholeOnALoadedMachine) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("animation.gif");
+    ASSERT_TRUE(testsupport::writeFile(file, genuine::gif(256, 128, 900)));
+    const machine_load load;
+    std::vector<int> seen;
+    QImage first, last;
+    const int handed = for_each_picture_frame(file, 256, 128, [&](int f, int count, const QImage& ready) {
+        EXPECT_EQ(count, 900);
+        seen.push_back(f);
+        if (f == 0) first = ready.copy();
+        last = ready;
+        if (f % 10 == 0) QThread::msleep(5);
+        return true;
+    });
+    ASSERT_EQ(handed, 900) << picture_last_error().toStdString();
+    ASSERT_EQ(int(seen.size()), 900);
+    EXPECT_EQ(seen.back(), 899);
+    EXPECT_NE(first, last);  // the picture moves on
+}
+
+// Past a limit, refused at once from the headers, with the size and the
+// limit in the reason.
+TEST(PictureLimits, APicturePastALimitIsRefusedNamingItsSizeAndTheLimit) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"wide.png", genuine::written(genuine::photo(plat::kPictureMaxSide + 1, 2), "png"),
+         "it is 32769 x 2 pixels, more than the 32768 pixels a side a picture may have"},
+        {"frames.gif", genuine::gif(2, 2, plat::kPictureMaxFrames + 1),
+         "it has 10001 frames, more than the 10000 frames a picture may have"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(testsupport::writeFile(file, c.bytes));
+        QImage target = canvas(16, 16);
+        EXPECT_EQ(load_image_file(file, 0, &target, 16, 16), 0);
+        EXPECT_EQ(picture_last_result().status, plat::picture_status::too_large);
+        EXPECT_EQ(plat::picture_failure_text(file, picture_last_result()),
+                  QStringLiteral("%1: %2").arg(file, QString::fromUtf8(c.reason)));
+        EXPECT_TRUE(untouched(target));
+    }
+}
+
+// A name is bytes: one that is no UTF-8 reaches the reader whole.
+TEST(PictureLimits, APictureWhoseNameIsNotUtf8IsRead) {
+    QTemporaryDir dir;
+    const QString file = plat::file_name_text(QFile::encodeName(dir.path()) + "/caf\xE9 \xFF.png");
+    ASSERT_TRUE(plat::has_foreign_bytes(file));
+    QFile out(plat::file_name_text(QFile::encodeName(dir.path())) + "/plain.png");
+    ASSERT_TRUE(genuine::photo(40, 20).save(out.fileName(), "PNG"));
+    ASSERT_EQ(::rename(QFile::encodeName(out.fileName()).constData(), plat::file_name_bytes(file).constData()), 0);
+    QImage target = canvas(40, 20);
+    EXPECT_EQ(load_image_file(file, 0, &target, 40, 20), 0) << picture_last_error().toStdString();
+    EXPECT_TRUE(picture_last_error().isEmpty()) << picture_last_error().toStdString();
+    EXPECT_FALSE(untouched(target));
+}
+
+// The headers of a GIF are read to its trailer, not to the end of the file:
+// a GIF of 64 x 32 followed by 300 MB of zeros is read.
+TEST(PictureLimits, AGifFollowedByHundredsOfMegabytesIsReadFromItsOwnBytes) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("padded.gif");
+    const QByteArray gif = genuine::gif(64, 32);
+    ASSERT_TRUE(testsupport::writeFile(file, gif));
+    QFile padded(file);
+    ASSERT_TRUE(padded.resize(gif.size() + (qint64(300) << 20)));  // zeros, without writing them
+    QImage target = canvas(64, 32);
+    EXPECT_EQ(load_image_file(file, 0, &target, 64, 32), 1) << picture_last_error().toStdString();
+    EXPECT_TRUE(picture_last_error().isEmpty()) << picture_last_error().toStdString();
+    EXPECT_FALSE(untouched(target));
+}
+
+namespace {
+
+QString wordingOf(const char* language, const char* key, const char* english) {
+    const plat::IniFile file(QStringLiteral(LED_SOURCE_DIR "/data/lang/") + QLatin1String(language));
+    return file.readString(QStringLiteral("Picture"), QString::fromLatin1(key), QString::fromUtf8(english));
+}
+
+}  // namespace
+
+// Every reason a picture is not read, as the language files word it: the
+// English texts as the program has them, the Chinese ones with no English
+// word but the file's name, the reader's and units.
+TEST(PictureLimits, EveryReasonIsToldInBothLanguages) {
+    using plat::picture_status;
+    auto result = [](picture_status status, plat::limit_breach breach = {}) {
+        plat::picture_result r;
+        r.status = status;
+        r.breach = breach;
+        r.natural = QSize(40000, 20);
+        r.count = 12000;
+        r.limit_ms = 2500;
+        r.reader = QStringLiteral("/opt/led/picture_reader");
+        return r;
+    };
+    plat::picture_result cpu = result(picture_status::out_of_time);
+    cpu.cpu_time = true;
+    const struct {
+        plat::picture_result result;
+        const char* english;
+    } cases[] = {
+        {result(picture_status::refused), "not a picture that can be read"},
+        {result(picture_status::damaged), "the picture is damaged: its data does not decode"},
+        {result(picture_status::too_large, {plat::picture_limit::side, 40000, 32768}),
+         "it is 40000 x 20 pixels, more than the 32768 pixels a side a picture may have"},
+        {result(picture_status::too_large, {plat::picture_limit::pixels, 800000000, 200000000}),
+         "it is 40000 x 20 pixels (800 million), more than the 200 million pixels a picture may have"},
+        {result(picture_status::too_large, {plat::picture_limit::bytes, 3200000000, 419430400}),
+         "it is 40000 x 20 pixels and takes 3052 MB decoded, more than the 400 MB a picture may take"},
+        {result(picture_status::too_large, {plat::picture_limit::frames, 12000, 10000}),
+         "it has 12000 frames, more than the 10000 frames a picture may have"},
+        {result(picture_status::too_large, {plat::picture_limit::composed, 9600000000, 500000000}),
+         "it has 12000 frames of 40000 x 20 pixels, 9600 million pixels to compose, more than the 500 million an "
+         "animation may have"},
+        {result(picture_status::too_large, {plat::picture_limit::coefficients, 300 << 20, 256 << 20}),
+         "it is a progressive JPEG of 40000 x 20 pixels whose decoding keeps 300 MB, more than the 256 MB allowed"},
+        {result(picture_status::too_large, {plat::picture_limit::scan_blocks, 150000000, 100000000}),
+         "it is a progressive JPEG of 40000 x 20 pixels whose scans go over 150 million blocks, more than the 100 "
+         "million allowed"},
+        {result(picture_status::out_of_memory), "reading it needs more than the 500 MB a picture may take"},
+        {cpu, "reading it takes more than the 2.5 seconds of CPU time a picture of its size may take"},
+        {result(picture_status::out_of_time), "reading it takes longer than the 2.5 seconds a picture of its size may take"},
+        {result(picture_status::stopped), "reading was stopped"},
+        {result(picture_status::reader_missing), "the picture reader /opt/led/picture_reader cannot be started"},
+        {result(picture_status::stalled), "the picture reader /opt/led/picture_reader stopped making progress"},
+        {result(picture_status::failed), "the picture reader /opt/led/picture_reader ended without an answer"},
+    };
+    static const char* language = nullptr;
+    plat::set_picture_wording([](const char* key, const char* english, const char*) {
+        return wordingOf(language, key, english);
+    });
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        language = "English.ini";
+        EXPECT_EQ(plat::picture_failure_text(QStringLiteral("a.png"), c.result),
+                  QStringLiteral("a.png: ") + QString::fromUtf8(c.english));
+        language = "Chinese.ini";
+        QString chinese = plat::picture_reason(c.result);
+        EXPECT_TRUE(chinese.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]")))) << chinese.toStdString();
+        chinese.remove(c.result.reader);
+        for (auto m = word.globalMatch(chinese); m.hasNext();) {
+            const QString w = m.next().captured();
+            EXPECT_TRUE(QStringList({"MB", "JPEG", "CPU"}).contains(w)) << chinese.toStdString();
+        }
+    }
+    plat::set_picture_wording(nullptr);
+}

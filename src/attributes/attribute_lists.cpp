@@ -76,7 +76,7 @@ QStringList effect_items(effect_list which, const LanguageFile* lang) {
     texts << text_or(lang, "Method", "Static", QStringLiteral("Static"), QStringLiteral(u"静止显示"));
     QStringList items;
     items.reserve(kEffectItems);
-    for (int i = 0; i < texts.size(); ++i) items << QStringLiteral("%1.%2").arg(i + 1).arg(texts[i]);
+    for (int i = 0; i < texts.size(); ++i) items << QStringLiteral("%1.%2").arg(QString::number(i + 1), texts[i]);
     return items;
 }
 

@@ -6,6 +6,7 @@
 #include "attribute.h"
 #include "glyph_page.h"
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "model/services.h"
 #include "panel_controls.h"
 #include "ui_festival_page.h"
@@ -21,7 +22,7 @@ const char16_t* const kMenuItems[] = {
 };
 constexpr int kLunarItems = 7;
 const QString kNewEntry = QStringLiteral(u"1|?|0x0101|?|新建节日");
-const QString kTooMany = QStringLiteral(u"节日过多");
+constexpr message_text kTooMany{"TooManyFestivals", "Too many festivals", u"节日过多"};
 
 // The text box takes no separator and no line break (they would split the
 // entry into others).
@@ -31,7 +32,9 @@ public:
     State validate(QString& text, int&) const override { return festival::text_allowed(text) ? Acceptable : Invalid; }
 };
 
-QString date_column(int month, int day) { return QStringLiteral(" %1 - %2 ").arg(month).arg(day); }
+QString date_column(int month, int day) {
+    return QStringLiteral(" %1 - %2 ").arg(QString::number(month), QString::number(day));
+}
 
 // Puts the loading guard up for a write and takes it down again.
 struct write_guard {
@@ -115,7 +118,7 @@ void festival_page::load() {
 void festival_page::add_entries(const QStringList& added) {
     window_struct* w = editing_region();
     if (loading() || !w) return;
-    if (festival::append(&w->Text, added) == festival::outcome::too_long) message_box(kTooMany);
+    if (festival::append(&w->Text, added) == festival::outcome::too_long) message_box(language_text_or(kTooMany));
     load();
 }
 
@@ -186,7 +189,7 @@ bool festival_page::edit_chosen(festival::field_kind which, const QString& value
         result = festival::edit(&w->Text, row, which, value);
     }
     if (result == festival::outcome::too_long) {
-        message_box(kTooMany);
+        message_box(language_text_or(kTooMany));
         lv_festivalClick();  // the box shows the entry as it stayed
     }
     return result == festival::outcome::changed;

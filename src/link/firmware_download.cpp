@@ -19,11 +19,43 @@ namespace firmware {
 
 namespace {
 
+// A language file's line holds no line break: the question's first and last
+// lines are a text each.
+constexpr message_text kAboutToUpdate{"AboutToUpdateController",
+                                      "The controller's program is about to be replaced by:", u"即将升级控制卡程序:"};
+constexpr message_text kDoNotDisconnect{"DoNotDisconnectDuringUpdate",
+                                        "Do not switch off or disconnect during the update. Go on?",
+                                        u"升级过程中请勿断电或断开连接,是否继续?"};
+constexpr message_text kProgramChanged{
+    "ProgramFileChanged",
+    "The program file was changed or could not be read during the update; the update is not complete!",
+    u"程序文件在升级过程中被改动或无法读取,升级未完成!"};
+constexpr message_text kFontEmpty{"FontFileEmpty", "The font file is empty and was not sent!", u"字库文件为空,未发送!"};
+constexpr message_text kFontTooLarge{
+    "FontFileTooLarge", "The font file holds %1 bytes, more than the %2 bytes a download can carry, and was not sent!",
+    u"字库文件有 %1 字节, 超过下载所能传送的 %2 字节, 未发送!"};
+constexpr message_text kFontCut{"FontFileCut", "The font file could not be read; the send is not complete!",
+                                u"字库文件读取失败,发送未完成!"};
+
+constexpr message_text kUpdateDone{"UpdateDone", "Update complete!", u"升级完成!"};
+constexpr message_text kFontSent{"FontSent", "Send complete!", u"发送完成!"};
+constexpr message_text kChooseFile{"ChooseFileFirst", "Please choose a file first", u"请先选择文件"};
+
+// The texts an exchange ends with, taken in the window's language when it
+// starts: the transfer's thread never reads the language file.
+struct download_texts {
+    QString done = language_text_or(kUpdateDone);
+    QString sent = language_text_or(kFontSent);
+    QString changed = language_text_or(kProgramChanged);
+    QString cut = language_text_or(kFontCut);
+};
+
 // One exchange with the controller, on the transfer's thread: open, frames,
 // close, each failure told once and the link closed behind a failed frame.
 class exchange {
 public:
-    exchange(link_session& s, download_view& view) : s_(s), view_(&view) {}
+    exchange(link_session& s, download_view& view, const download_texts& texts) : s_(s), view_(&view), texts_(texts) {}
+    const download_texts& texts() const { return texts_; }
 
     bool open() {
         const int r = link_open(s_);
@@ -73,31 +105,12 @@ public:
 private:
     link_session& s_;
     download_view* view_;
+    const download_texts& texts_;
     download_result result_ = download_result::send_failed;
     int position_ = 0;
 };
 
 int blocks_of(qint64 bytes, int block) { return int((bytes + block - 1) / block); }
-
-QString done_text() { return QStringLiteral("升级完成!"); }
-
-// A language file's line holds no line break: the question's first and last
-// lines are a text each.
-constexpr message_text kAboutToUpdate{"AboutToUpdateController",
-                                      "The controller's program is about to be replaced by:", u"即将升级控制卡程序:"};
-constexpr message_text kDoNotDisconnect{"DoNotDisconnectDuringUpdate",
-                                        "Do not switch off or disconnect during the update. Go on?",
-                                        u"升级过程中请勿断电或断开连接,是否继续?"};
-constexpr message_text kProgramChanged{
-    "ProgramFileChanged",
-    "The program file was changed or could not be read during the update; the update is not complete!",
-    u"程序文件在升级过程中被改动或无法读取,升级未完成!"};
-constexpr message_text kFontEmpty{"FontFileEmpty", "The font file is empty and was not sent!", u"字库文件为空,未发送!"};
-constexpr message_text kFontTooLarge{
-    "FontFileTooLarge", "The font file holds %1 bytes, more than the %2 bytes a download can carry, and was not sent!",
-    u"字库文件有 %1 字节, 超过下载所能传送的 %2 字节, 未发送!"};
-constexpr message_text kFontCut{"FontFileCut", "The font file could not be read; the send is not complete!",
-                                u"字库文件读取失败,发送未完成!"};
 
 // The file, checked in blocks; refused (after its message) unless the
 // update of that kind sends it.
@@ -117,25 +130,23 @@ bool operator_agrees(const program_description& d) {
                                          language_text_or(kDoNotDisconnect)}
                                  .join(QLatin1Char('\n'));
     if (!n) return false;
-    return d.result == program_check::ok ? n->confirm(question, QStringLiteral("提示"))
-                                         : n->confirm_warning(question, QStringLiteral("提示"));
+    const QString caption = language_text_or(kPromptCaption);
+    return d.result == program_check::ok ? n->confirm(question, caption) : n->confirm_warning(question, caption);
 }
-
-QString changed_text() { return language_text_or(kProgramChanged); }
 
 // Sends the body block by block as it is read (send_block with its number);
 // the file must give back what was checked before the closing frames may
 // follow.
 template <class Send> download_result send_body(exchange& x, body_reader& body, Send&& send_block) {
     if (QString why; !body.open(&why))
-        return x.abandon(download_result::read_failed, changed_text() + QLatin1Char('\n') + why);
+        return x.abandon(download_result::read_failed, x.texts().changed + QLatin1Char('\n') + why);
     QByteArray block;
     for (int n = 0; !body.at_end(); ++n) {
-        if (!body.next(&block)) return x.abandon(download_result::read_failed, changed_text());
+        if (!body.next(&block)) return x.abandon(download_result::read_failed, x.texts().changed);
         if (!send_block(n, block)) return x.failed();
         x.progress(n + 2);
     }
-    if (!body.unchanged()) return x.abandon(download_result::read_failed, changed_text());
+    if (!body.unchanged()) return x.abandon(download_result::read_failed, x.texts().changed);
     return download_result::done;
 }
 
@@ -158,7 +169,7 @@ download_result scrambled(exchange& x, const download_options& o, const QString&
     if (r != download_result::done) return r;
     if (!x.send(cmd_firmware_control(0x03), s.header.left(end_header_bytes))) return x.failed();
     x.advance();
-    return x.finish(done_text());
+    return x.finish(x.texts().done);
 }
 
 // Plain body blocks, the announcement, the header in quarters, the finish.
@@ -177,7 +188,7 @@ download_result flash(exchange& x, const download_options& o, const QString& pat
             return x.failed();
     if (!x.send(cmd_flash_control(0x08), QByteArray(1, '\0'))) return x.failed();
     x.advance();
-    return x.finish(done_text());
+    return x.finish(x.texts().done);
 }
 
 }  // namespace
@@ -200,8 +211,8 @@ void program_update(link_context& link, update_kind kind, const QString& path, i
     if (!operator_agrees(d)) return tell(download_result::cancelled, d);
     auto result = std::make_shared<download_result>(download_result::send_failed);
     link_job job;
-    job.run = [=, v = &view](link_session& s) {
-        exchange x(s, *v);
+    job.run = [=, texts = download_texts(), v = &view](link_session& s) {
+        exchange x(s, *v, texts);
         if (!x.open()) {
             *result = x.failed();
             return;
@@ -221,7 +232,7 @@ void font_download(link_context& link, font_kind kind, const QString& path, down
         if (done) done(r);
     };
     if (path.isEmpty()) {
-        message_box(QStringLiteral("请先选择文件"));
+        message_box(language_text_or(kChooseFile));
         return tell(download_result::refused);
     }
     link_hold hold(link);
@@ -249,14 +260,14 @@ void font_download(link_context& link, font_kind kind, const QString& path, down
     }
     auto result = std::make_shared<download_result>(download_result::send_failed);
     link_job job;
-    job.run = [=, v = &view](link_session& s) {
-        exchange x(s, *v);
+    job.run = [=, texts = download_texts(), v = &view](link_session& s) {
+        exchange x(s, *v, texts);
         x.progress_maximum(blocks);
         if (!x.open()) {
             *result = x.failed();
             return;
         }
-        const QString cut = language_text_or(kFontCut);
+        const QString& cut = x.texts().cut;
         // Unbuffered: a file cut short while it is sent is seen at the next
         // read. Opened again by name: it must still be a regular file.
         QFile f;
@@ -282,7 +293,7 @@ void font_download(link_context& link, font_kind kind, const QString& path, down
             }
             x.advance();
         }
-        *result = x.finish(QStringLiteral("发送完成!"));
+        *result = x.finish(x.texts().sent);
     };
     job.done = [result, done](const transfer_end&) {
         if (done) done(*result);

@@ -91,7 +91,9 @@ std::optional<std::uint32_t> parse_ipv4(const QString& text) {
 }
 
 QString format_ipv4(std::uint32_t v) {
-    return QStringLiteral("%1.%2.%3.%4").arg(v >> 24).arg((v >> 16) & 0xFF).arg((v >> 8) & 0xFF).arg(v & 0xFF);
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(QString::number(v >> 24), QString::number((v >> 16) & 0xFF), QString::number((v >> 8) & 0xFF),
+             QString::number(v & 0xFF));
 }
 
 direct_link_plan plan_direct_link(const QList<adapter_entry>& adapters) {

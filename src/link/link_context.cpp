@@ -5,6 +5,7 @@
 #include "link/serial_port_names.h"
 #include "model/Struct.h"
 #include "model/effects_colours.h"
+#include "model/message_text.h"
 #include "model/services.h"
 
 using namespace ledlink;
@@ -12,14 +13,17 @@ using namespace ledlink;
 namespace {
 link_context* g_current = nullptr;
 
+constexpr message_text kAddressOrMaskWrong{"AddressOrMaskWrong", "The IP address or the subnet mask is wrong!",
+                                           u"IP地址或子网掩码错误!"};
+
 // The controller's address for a direct cable, planned from the PC's
 // adapters; without a plan the address last derived stays.
 void plan_direct_link(link_context& link, control_card_struct& card, link_destination& d) {
     const auto adapters = link.adapters ? link.adapters() : system_adapters();
-    if (!adapters) message_box(QStringLiteral("获取系统网络信息失败"));
+    if (!adapters) message_box(adapters_unreadable_text());
     const direct_link_plan plan = plan_direct_link(adapters ? *adapters : QList<adapter_entry>());
     if (!plan.valid) {
-        message_box(QStringLiteral("IP地址或子网掩码错误!"));
+        message_box(language_text_or(kAddressOrMaskWrong));
         return;
     }
     card.direct_link_address() = plan.controller_address;
@@ -29,6 +33,12 @@ void plan_direct_link(link_context& link, control_card_struct& card, link_destin
     link.last_set_if_address = d.set_if_target;
 }
 }  // namespace
+
+QString adapters_unreadable_text() {
+    static constexpr message_text unreadable{"AdaptersUnreadable", "Cannot read the network information of the system",
+                                             u"获取系统网络信息失败"};
+    return language_text_or(unreadable);
+}
 
 link_context::link_context() { card = current_control_card; }
 

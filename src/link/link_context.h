@@ -110,6 +110,8 @@ bool link_in_use(const link_context& link);
 // The context the sending dialog registered (the one every sender uses).
 link_context* current_link();
 void set_current_link(link_context* context);
+// "获取系统网络信息失败": the PC's adapter list could not be read.
+QString adapters_unreadable_text();
 // The controller record of the model's current screen, or null.
 control_card_struct* current_control_card();
 

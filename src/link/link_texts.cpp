@@ -17,6 +17,13 @@ QString text(const char* key, const char* english, const char* chinese, bool ban
 }
 
 constexpr message_text kTransferStopped{"TransferStopped", "Transfer stopped", u"传输已停止"};
+constexpr message_text kBusy{"LinkBusy", "Communicating, please wait...", u"正在通信中,请稍候..."};
+constexpr message_text kBusyClosing{"LinkBusyClosing", "Communicating: please close the window later",
+                                    u"正在通信中,请稍后再退出"};
+constexpr message_text kBundleTooLarge{"ProgramTooLarge",
+                                       "The program is larger than the program space (%1 bytes); please change it "
+                                       "and send it again!",
+                                       u"当前节目已超出节目最大空间(%1字节),请重新修改后发送!"};
 }  // namespace
 
 QString text_unable_to_open() { return text("UnableToOpenSerialPort", "Unable To Open Serial Port :  ", "无法打开: "); }
@@ -28,8 +35,9 @@ QString text_successfully() { return text("Successfully", "Successfully", "成�
 QString text_failed() { return text("Failed", "Failed", "失败!", true); }
 QString text_setup_successfully() { return text("SetupSuccessfully", "Setup successfully", "发送成功!", true); }
 QString text_send_failure() { return text("SendFailure", "Send failure!", "通信错误,请检查串口连接!"); }
-QString text_busy() { return QStringLiteral("正在通信中,请稍候..."); }
-QString text_busy_closing() { return QStringLiteral("正在通信中,请稍后再退出"); }
+QString text_busy() { return language_text_or(kBusy); }
+QString text_busy_closing() { return language_text_or(kBusyClosing); }
+QString text_bundle_too_large() { return language_text_or(kBundleTooLarge).arg(QString::number(max_bundle_size)); }
 QString text_transfer_stopped() { return language_text_or(kTransferStopped); }
 
 link_texts current_texts() {

@@ -165,6 +165,7 @@ QString text_send_failure();
 QString text_busy();          // "正在通信中,请稍候..."
 QString text_busy_closing();  // "正在通信中,请稍后再退出"
 QString text_transfer_stopped();  // "传输已停止" (section "Message")
+QString text_bundle_too_large();  // a bundle above max_bundle_size (section "Message")
 // All of the above that a transfer tells, as they stand now.
 link_texts current_texts();
 

@@ -113,14 +113,18 @@ constexpr message_text kDomainTooLong{"DomainTooLong", "The domain name is too l
                                       u"域名过长,最多63个字节!"};
 constexpr message_text kPortOutOfRange{"PortOutOfRange", "The port number is out of range (0-65535)!",
                                        u"端口号超出范围(0-65535)!"};
+constexpr message_text kAddressInvalid{"AddressInvalid", "This is not a valid IP address!", u"不是合法的IP地址!"};
+constexpr message_text kMacInvalid{"MacInvalid", "The MAC address is not written correctly!", u"MAC地址格式错误!"};
+constexpr message_text kNetworkConfigured{"NetworkConfigured", "Network parameters set successfully!",
+                                          u"配置网络参数成功!"};
 }  // namespace
 
 QString net_config_fault::message() const {
     switch (kind) {
     case invalid_address:
-        return QStringLiteral("不是合法的IP地址!");
+        return language_text_or(kAddressInvalid);
     case invalid_mac:
-        return QStringLiteral("MAC地址格式错误!");
+        return language_text_or(kMacInvalid);
     case domain_too_long:
         return language_text_or(kDomainTooLong);
     case port_out_of_range:
@@ -174,7 +178,7 @@ void send_net_config(link_context& link, const QByteArray& block, std::function<
     frame_plan plan;
     plan.frames = {ledlink::make_frame(ledlink::cmd_write_net_config, block)};
     plan.tell_open_failure = plan.tell_send_failure = true;
-    plan.success = QStringLiteral("配置网络参数成功!");
+    plan.success = language_text_or(kNetworkConfigured);
     send_frames(link, plan, [done](const single_frame_result& r) {
         if (done) done(r.ok());
     });

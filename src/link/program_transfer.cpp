@@ -7,13 +7,14 @@
 #include "link/link_context.h"
 #include "link/single_frame.h"
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
 
 using namespace ledlink;
 
 QString send_row_text(const QString& program_name, qint64 size) {
-    return QStringLiteral("%1   ( %2 B )").arg(program_name).arg(size);
+    return QStringLiteral("%1   ( %2 B )").arg(program_name, QString::number(size));
 }
 
 QString default_work_folder() { return plat::programFile(QStringLiteral("tmp/")); }
@@ -25,6 +26,22 @@ QString bundle_path(const QString& work_folder, int row) {
 }
 
 namespace {
+
+constexpr message_text kReadyToSend{"ReadyToSend", "Ready to send %1", u"准备发送 %1"};
+constexpr message_text kNotSentTooLarge{"ProgramNotSentTooLarge", "%1 was not sent: the program is too large!",
+                                        u"因 %1 节目过大未能发送!"};
+constexpr message_text kNotOpened{"ProgramNotOpened", "Program %1 cannot be opened", u"节目 %1 打开失败"};
+constexpr message_text kSent{"ProgramSent", "%1 sent successfully!", u"%1 发送成功!"};
+
+// The log's texts, taken in the window's language when the transfer starts:
+// its thread never reads the language file. Each holds %1 for the row.
+struct transfer_texts {
+    QString ready = language_text_or(kReadyToSend);
+    QString too_large = ledlink::text_bundle_too_large();
+    QString not_sent = language_text_or(kNotSentTooLarge);
+    QString not_opened = language_text_or(kNotOpened);
+    QString sent = language_text_or(kSent);
+};
 
 // The view as the transfer's thread reaches it: every call queued to the
 // window.
@@ -55,7 +72,7 @@ int send_frame(link_session& s, const command_bytes& cmd, const QByteArray& data
 
 // Everything from the opening to the pause after the close.
 transfer_result transfer_rows(link_session& s, const QList<send_row>& rows, const transfer_options& options,
-                              posted_view view) {
+                              const transfer_texts& texts, posted_view view) {
     const int opened = link_open(s);
     if (opened != 1) {
         report_send_failure(s, opened, false);
@@ -77,13 +94,13 @@ transfer_result transfer_rows(link_session& s, const QList<send_row>& rows, cons
         const send_row& row = rows[i];
         if (!row.checked) continue;
         const std::uint8_t row_byte = std::uint8_t(i & 0xFF);
-        view.log(QStringLiteral("准备发送 %1").arg(row.text), log_black);
+        view.log(texts.ready.arg(row.text), log_black);
 
         const QString path = bundle_path(options.work_folder, i);
         const qint64 size = QFileInfo(path).size();
         if (size > max_bundle_size) {
-            s.notice(QStringLiteral("当前节目已超出节目最大空间(%1字节),请重新修改后发送!").arg(max_bundle_size));
-            view.log(QStringLiteral("因 %1 节目过大未能发送!").arg(row.text), log_red);
+            s.notice(texts.too_large);
+            view.log(texts.not_sent.arg(row.text), log_red);
             continue;
         }
         view.progress_maximum(int(size));
@@ -91,7 +108,7 @@ transfer_result transfer_rows(link_session& s, const QList<send_row>& rows, cons
 
         QFile bundle(path);
         if (!bundle.open(QIODevice::ReadOnly)) {
-            view.log(QStringLiteral("节目 %1 打开失败").arg(i + 1), log_red);
+            view.log(texts.not_opened.arg(QString::number(i + 1)), log_red);
             continue;
         }
 
@@ -117,7 +134,7 @@ transfer_result transfer_rows(link_session& s, const QList<send_row>& rows, cons
         const int r = send_frame(s, cmd_program_control(row_byte), QByteArray(1, char(program_control_complete)));
         if (r != 1) return fail(r);
         bundle.close();
-        view.log(QStringLiteral("%1 发送成功!").arg(row.text), log_black);
+        view.log(texts.sent.arg(row.text), log_black);
         view.progress(int(size));
     }
 
@@ -140,8 +157,8 @@ void run_program_transfer(link_context& link, const QList<send_row>& rows, const
     if (fixed.work_folder.isEmpty()) fixed.work_folder = default_work_folder();
     auto result = std::make_shared<transfer_result>(transfer_result::done);
     link_job job;
-    job.run = [rows, fixed, v = &view, result](link_session& s) {
-        *result = transfer_rows(s, rows, fixed, posted_view(s, *v));
+    job.run = [rows, fixed, texts = transfer_texts(), v = &view, result](link_session& s) {
+        *result = transfer_rows(s, rows, fixed, texts, posted_view(s, *v));
     };
     // The dialog may close once the link is free again.
     job.done = [v = &view, result, auto_close = fixed.auto_close, done](const transfer_end&) {

@@ -8,6 +8,23 @@
 
 namespace {
 
+constexpr message_text kConnected{"ConnectedToServer", "Connected to the server : %1", u"已连接至服务器 : %1"};
+constexpr message_text kNoAnswer{"ServerNoAnswer", "The remote host does not answer", u"远程主机无响应"};
+constexpr message_text kStatusLate{"LoginStatusLate", "The login status did not come back in time!",
+                                   u"返回登陆状态超时!"};
+constexpr message_text kUser{"LoginUser", "User [ %1 ]", u"登陆用户[ %1 ]"};
+constexpr message_text kGroups{"ManagedGroups", "Terminal groups managed [ %1 ]", u"管理的终端分组[ %1 ]"};
+constexpr message_text kPrograms{"ManagedPrograms", "Program places managed [ %1 ]", u"管理的节目位置[ %1 ]"};
+constexpr message_text kOther{"OtherInformation", "Other information [ %1 ]", u"其它信息[ %1 ]"};
+constexpr message_text kTimedOut{"LoginTimedOut", "Timed out!", u"超时!"};
+constexpr message_text kLoggedIn{"LoggedIn", "Logged in!", u"登陆成功!"};
+constexpr message_text kLoginFailed{"LoginFailed", "Login failed!", u"登陆失败!"};
+constexpr message_text kWrongLogin{"WrongLogin", "Wrong user name or password!", u"用户名或密码错误!"};
+constexpr message_text kUnknownStatus{"LoginStatusUnknown", "Unknown!", u"未知!"};
+constexpr message_text kServerChanged{
+    "ServerChanged", "The server address or the user name changed: the terminal list must be set up again",
+    u"服务器IP或用户名已变更,须重新初始化终端列表"};
+
 void put32(QByteArray& b, int offset, quint32 v) {
     for (int i = 0; i < 4; ++i) b[offset + i] = char((v >> (8 * i)) & 0xFF);
 }
@@ -34,8 +51,10 @@ QString login_too_long_text() {
     static constexpr message_text too_long{"LoginTooLong",
                                            "The user name and the password may hold at most %1 characters!",
                                            u"用户名和密码不能超过%1个字符!"};
-    return language_text_or(too_long).arg(max_login_text);
+    return language_text_or(too_long).arg(QString::number(max_login_text));
 }
+
+QString login_result_text(bool ok) { return language_text_or(ok ? kLoggedIn : kLoginFailed); }
 
 std::optional<QByteArray> login_record(const QString& name, const QString& password) {
     if (!login_text_fits(name) || !login_text_fits(password)) return std::nullopt;
@@ -94,7 +113,7 @@ exchange_outcome login_exchange(transfer_channel& channel, relay_log* log, const
         delete s;
         return out;
     }
-    channel.post([log, ip] { log->add_manage_log(QStringLiteral("已连接至服务器 : ") + ip, plat::clBlack); });
+    channel.post([log, ip] { log->add_manage_log(language_text_or(kConnected).arg(ip), plat::clBlack); });
     s->write(login_header());
     s->write(record);
     while (s->bytesToWrite() > 0 && s->state() == QAbstractSocket::ConnectedState)
@@ -127,12 +146,12 @@ exchange_outcome login_exchange(transfer_channel& channel, relay_log* log, const
 bool finish_login(relay_connection& c, exchange_outcome& out, relay_log& log, terminal_database* db) {
     switch (out.end) {
     case exchange_end::no_answer:
-        log.add_manage_log(QStringLiteral("远程主机无响应"), plat::clRed);
+        log.add_manage_log(language_text_or(kNoAnswer), plat::clRed);
         return false;
     case exchange_end::dropped:
         return false;
     case exchange_end::timed_out:
-        log.add_manage_log(QStringLiteral("返回登陆状态超时!"), plat::clRed);
+        log.add_manage_log(language_text_or(kStatusLate), plat::clRed);
         return false;
     case exchange_end::replied:
         break;
@@ -143,29 +162,29 @@ bool finish_login(relay_connection& c, exchange_outcome& out, relay_log& log, te
     }
     const login_reply& reply = *out.reply;
     c.last_reply = reply;
-    log.add_manage_log(QStringLiteral("登陆用户[ %1 ]").arg(c.user_name), plat::clBlack);
-    log.add_manage_log(QStringLiteral("管理的终端分组[ %1 ]").arg(reply.groups), plat::clBlack);
-    log.add_manage_log(QStringLiteral("管理的节目位置[ %1 ]").arg(reply.programs), plat::clBlack);
-    log.add_manage_log(QStringLiteral("其它信息[ %1 ]").arg(reply.other), plat::clBlack);
+    log.add_manage_log(language_text_or(kUser).arg(c.user_name), plat::clBlack);
+    log.add_manage_log(language_text_or(kGroups).arg(reply.groups), plat::clBlack);
+    log.add_manage_log(language_text_or(kPrograms).arg(reply.programs), plat::clBlack);
+    log.add_manage_log(language_text_or(kOther).arg(reply.other), plat::clBlack);
     switch (reply.status) {
     case 0:
-        log.add_manage_log(QStringLiteral("超时!"), plat::clRed);
+        log.add_manage_log(language_text_or(kTimedOut), plat::clRed);
         return false;
     case 1:
-        log.add_manage_log(QStringLiteral("登陆成功!"), plat::clBlack);
+        log.add_manage_log(login_result_text(true), plat::clBlack);
         break;
     case 2:
-        log.add_manage_log(QStringLiteral("用户名或密码错误!"), plat::clRed);
+        log.add_manage_log(language_text_or(kWrongLogin), plat::clRed);
         return false;
     default:
-        log.add_manage_log(QStringLiteral("未知!"), plat::clRed);
+        log.add_manage_log(language_text_or(kUnknownStatus), plat::clRed);
         return false;
     }
 
     if (db && db->is_open()) {
         if (const std::optional<local_info_row> row = db->local_info()) {
             if (row->server_ip != c.server_ip || row->user_name != c.user_name)
-                log.add_manage_log(QStringLiteral("服务器IP或用户名已变更,须重新初始化终端列表"), plat::clBlack);
+                log.add_manage_log(language_text_or(kServerChanged), plat::clBlack);
             db->update_local_info(c.server_ip, c.user_name);
         } else {
             db->insert_local_info(c.server_ip, c.user_name);

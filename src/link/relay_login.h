@@ -33,6 +33,8 @@ QByteArray login_header();
 bool login_text_fits(const QString& text);
 // The refusal of a name or password longer than that, in the windows' language.
 QString login_too_long_text();
+// "登陆成功!" or "登陆失败!" in the window's language.
+QString login_result_text(bool ok);
 // Empty when the name or the password is longer than 31 characters.
 std::optional<QByteArray> login_record(const QString& name, const QString& password);
 

@@ -103,6 +103,12 @@ QString scan_file_for_type(const QString& screen_type) {
     return scan_folder() + screen_type + QStringLiteral(".zx");
 }
 
+QString scan_file_not_opened_text(const QString& path) {
+    static constexpr message_text not_opened{"ScanFileNotOpened", "Cannot open the scan parameter file %1!",
+                                             u"无法打开扫描参数配置文件 %1 !"};
+    return language_text_or(not_opened).arg(path);
+}
+
 namespace {
 constexpr message_text kScanFileChanged{
     "ScanFileChanged",
@@ -126,7 +132,7 @@ void send_scan_file(link_context& link, const QString& path, std::function<void(
     case scan_check::ok:
         break;
     case scan_check::cannot_open:
-        message_box(QStringLiteral("无法打开扫描参数配置文件 %1 !").arg(path));
+        message_box(scan_file_not_opened_text(path));
         return tell(scan_send_result::refused);
     case scan_check::too_short:
     case scan_check::bad_check:
@@ -144,7 +150,7 @@ void send_scan_file(link_context& link, const QString& path, std::function<void(
     plan.pause_after = {link.timing.after_scan_block_ms};
     plan.after_failure = failed_send::close_link;
     plan.tell_open_failure = true;
-    plan.success = QStringLiteral("发送参数成功!");
+    plan.success = parameters_sent_text();
     send_frames(link, plan, [done](const single_frame_result& r) {
         if (done) done(outcome(r));
     });

@@ -32,6 +32,8 @@ QString scan_folder();
 enum class scan_check { ok, cannot_open, too_short, bad_check };
 // Reads the first 1536 bytes of a file into *head and checks them.
 scan_check read_scan_head(const QString& path, QByteArray* head);
+// "无法打开扫描参数配置文件 %s !" with the path.
+QString scan_file_not_opened_text(const QString& path);
 // The description of a checked head; a character cut by the 64-byte limit
 // is dropped whole.
 QString scan_description(const QByteArray& head);

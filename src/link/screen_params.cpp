@@ -3,12 +3,14 @@
 #include "link/frames.h"
 #include "link/play_control.h"
 #include "link/single_frame.h"
+#include "model/message_text.h"
 #include "model/services.h"
 #include "render/play_bytes.h"
 
 namespace screenparam {
 
 namespace {
+constexpr message_text kClockSet{"ClockSet", "Time corrected successfully!", u"时间校正成功!"};
 char index_byte(int index) { return char(index < 0 ? 0xFF : index & 0xFF); }
 }  // namespace
 
@@ -62,15 +64,14 @@ void send_closing_on_failure(link_context& link, const QList<QByteArray>& frames
 // A controller may reset its link once it has new parameters: the play code
 // goes on a link opened anew.
 void send_screen_params(link_context& link, const QByteArray& block, std::function<void(bool)> done) {
-    send_closing_on_failure(link,
-                            {ledlink::make_frame(ledlink::cmd_write_screen_params, block),
-                             play_control_frame(play_next_program)},
-                            QStringLiteral("发送参数成功!"), done);
+    send_closing_on_failure(
+        link, {ledlink::make_frame(ledlink::cmd_write_screen_params, block), play_control_frame(play_next_program)},
+        parameters_sent_text(), done);
 }
 
 void send_clock(link_context& link, const QDateTime& local, std::function<void(bool)> done) {
     send_closing_on_failure(link, {ledlink::make_frame(ledlink::cmd_set_clock, clock_data(local))},
-                            QStringLiteral("时间校正成功!"), done);
+                            language_text_or(kClockSet), done);
 }
 
 }  // namespace screenparam

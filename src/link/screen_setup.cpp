@@ -50,7 +50,8 @@ QStringList capability_lines(const QString& type_name, const ledctl::type_capabi
         lines << indent + colours[m];
         for (int i = 0; i < ledctl::height_steps; ++i)
             if (caps.widths[m][i] > 0)
-                lines << QStringLiteral("  %1*%2").arg(caps.widths[m][i]).arg(ledctl::height_step_pixels * i);
+                lines << QStringLiteral("  %1*%2").arg(QString::number(caps.widths[m][i]),
+                                                       QString::number(ledctl::height_step_pixels * i));
     }
     lines << translated(kText, "CommunicationMode", "2.Communication Mode", "2.通信方式");
     const auto modes = link_mode_names();
@@ -85,7 +86,7 @@ int typed_size(const QString& text) {
 }
 
 QString summary_size_row(int width, int height, const QString& colour_text) {
-    return QStringLiteral("%1*%2 , %3").arg(width).arg(height).arg(colour_text);
+    return QStringLiteral("%1*%2 , %3").arg(QString::number(width), QString::number(height), colour_text);
 }
 
 std::optional<QString> summary_link_row(int mode, const QString& port, const QString& baud, const QString& mode_name,

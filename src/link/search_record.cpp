@@ -22,12 +22,14 @@ void point_link_at(control_card_struct& card, const search_row& row) {
 namespace {
 constexpr message_text kScanTypeInvalid{"ScanTypeInvalid", "The scan type name is not valid; nothing was set!",
                                         u"扫描类型名称无效,设置失败!"};
+constexpr message_text kScreenSizeWrong{"ScreenSizeWrong", "Wrong screen size [ %1 * %2 ]; nothing was set!",
+                                        u"显示屏尺寸错误[ %1 * %2 ],设置失败!"};
 }  // namespace
 
 QString adopt_result::message() const {
     switch (kind) {
     case bad_size:
-        return QStringLiteral("显示屏尺寸错误[ %1 * %2 ],设置失败!").arg(width).arg(height);
+        return language_text_or(kScreenSizeWrong).arg(QString::number(width), QString::number(height));
     case bad_scan_type:
         return language_text_or(kScanTypeInvalid);
     case adopted:

@@ -1,6 +1,7 @@
 #include "link/single_frame.h"
 
 #include "link/link_context.h"
+#include "model/message_text.h"
 #include "model/services.h"
 
 bool single_frame_result::stopped() const { return code == link_stopped; }
@@ -53,6 +54,11 @@ void report_send_failure(link_session& s, int code, bool after_open) {
     if (code == link_stopped) return;
     if (after_open && s.destination.mode == 0) return;
     s.notice(s.texts.send_failure);
+}
+
+QString parameters_sent_text() {
+    static constexpr message_text sent{"ParametersSent", "Parameters sent successfully!", u"发送参数成功!"};
+    return language_text_or(sent);
 }
 
 QString setup_success_text(const char* chinese) {

@@ -63,3 +63,5 @@ void report_send_failure(link_session& session, int code, bool after_open);
 // The texts of the settings dialogs' success boxes: the language file's
 // "Text"/"SetupSuccessfully", or the given Chinese text without one.
 QString setup_success_text(const char* chinese);
+// "发送参数成功!": screen or scan parameters sent.
+QString parameters_sent_text();

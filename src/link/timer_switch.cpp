@@ -10,12 +10,15 @@ namespace {
 constexpr message_text kTimeOutOfRange{"SwitchTimeOutOfRange",
                                        "The time is out of range (00:00-23:59); please set it again",
                                        u"定时时间超出范围(00:00-23:59),请重新设置"};
+constexpr message_text kInverted{"SwitchTimesInverted",
+                                 "The switch-off time must be later than the switch-on time; please set it again",
+                                 u"关屏时间必须大于开屏时间,请重新设置"};
 }  // namespace
 
 QString timer_slot_fault::message() const {
     switch (kind) {
     case inverted:
-        return QStringLiteral("关屏时间必须大于开屏时间,请重新设置");
+        return language_text_or(kInverted);
     case minute_out_of_range:
         return language_text_or(kTimeOutOfRange);
     case none:

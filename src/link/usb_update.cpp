@@ -11,6 +11,7 @@
 
 #include "link/firmware_file.h"
 #include "link/frames.h"
+#include "link/link_transport.h"
 #include "link/program_transfer.h"
 #include "link/scan_files.h"
 #include "link/screen_params.h"
@@ -59,7 +60,8 @@ bool timer_lines(const control_card_struct& card, QStringList* lines) {
         if (s.on_minute >= minutes_per_day || s.off_minute >= minutes_per_day)
             return refuse(timer_slot_fault{timer_slot_fault::minute_out_of_range, i}.message());
         if (s.on_minute > s.off_minute) return refuse(timer_slot_fault{timer_slot_fault::inverted, i}.message());
-        *lines << QStringLiteral("switch%1=%2,%3").arg(i).arg(s.on_minute).arg(s.off_minute);
+        *lines << QStringLiteral("switch%1=%2,%3")
+                      .arg(QString::number(i), QString::number(s.on_minute), QString::number(s.off_minute));
     }
     return true;
 }
@@ -71,13 +73,12 @@ bool scan_copy(const control_card_struct& card, QByteArray* bytes) {
     case scanfile::scan_check::ok:
         break;
     case scanfile::scan_check::cannot_open:
-        return refuse(QStringLiteral("无法打开扫描参数配置文件 %1 !").arg(path));
+        return refuse(scanfile::scan_file_not_opened_text(path));
     case scanfile::scan_check::too_short:
     case scanfile::scan_check::bad_check:
         return refuse(language_text_or(kScanFileDamaged).arg(path));
     }
-    if (!firmware::read_whole_file(path, bytes))
-        return refuse(QStringLiteral("无法打开扫描参数配置文件 %1 !").arg(path));
+    if (!firmware::read_whole_file(path, bytes)) return refuse(scanfile::scan_file_not_opened_text(path));
     return true;
 }
 
@@ -86,10 +87,8 @@ bool program_line(const update_request& r, QStringList* lines, QList<set_file>* 
     for (int row : r.ticked_rows) {
         const QString path = bundle_path(r.work_folder, row);
         QByteArray bytes;
-        if (!firmware::read_whole_file(path, &bytes)) return refuse(QStringLiteral("无法打开 ") + path);
-        if (bytes.size() > ledlink::max_bundle_size)
-            return refuse(
-                QStringLiteral("当前节目已超出节目最大空间(%1字节),请重新修改后发送!").arg(ledlink::max_bundle_size));
+        if (!firmware::read_whole_file(path, &bytes)) return refuse(render::cannot_open_message(path));
+        if (bytes.size() > ledlink::max_bundle_size) return refuse(ledlink::text_bundle_too_large());
         line += QStringLiteral("%1,").arg(row + 1);
         files->append({QStringLiteral("prg%1.prz").arg(row + 1), bytes});
     }
@@ -129,7 +128,7 @@ QString no_space_text(qint64 needed, qint64 free, const QString& folder) {
         QStringLiteral("USB"), QStringLiteral("NoSpace"),
         QStringLiteral("Not enough space on the USB device: %1 KB needed, %2 KB free. The files in %3 are unchanged."),
         QStringLiteral("USB设备空间不足: 需要 %1 KB, 可用 %2 KB。%3 中原有的文件保持不变。"));
-    return text.arg((needed + 1023) / 1024).arg(std::max<qint64>(free, 0) / 1024).arg(folder);
+    return text.arg(QString::number((needed + 1023) / 1024), QString::number(std::max<qint64>(free, 0) / 1024), folder);
 }
 
 // False after the message when the set would not fit on the drive; the
@@ -273,11 +272,11 @@ QString parameter_hint(const control_card_struct& card) {
     const QString da = card.Screen_Da == 1   ? QStringLiteral("正极性")
                        : card.Screen_Da == 2 ? QStringLiteral("默认")
                                              : QStringLiteral("负极性");
-    return QStringList{QStringLiteral("控制器型号: %1").arg(card.Screen_Control),
-                       QStringLiteral("长:%1      高:%2").arg(card.Screen_Width).arg(card.Screen_Height),
-                       QStringLiteral("颜色:") + colour,
-                       QStringLiteral("OE极性:") + oe + QStringLiteral("   数据极性:") + da,
-                       QStringLiteral("扫描参数: %1").arg(card.Screen_Type)}
+    return QStringList{
+        QStringLiteral("控制器型号: %1").arg(card.Screen_Control),
+        QStringLiteral("长:%1      高:%2").arg(QString::number(card.Screen_Width), QString::number(card.Screen_Height)),
+        QStringLiteral("颜色:") + colour, QStringLiteral("OE极性:") + oe + QStringLiteral("   数据极性:") + da,
+        QStringLiteral("扫描参数: %1").arg(card.Screen_Type)}
         .join(QLatin1Char('\n'));
 }
 

@@ -52,6 +52,18 @@ template <typename T> void delete_current(T*& first, T*& current, i32& index, i3
     after_delete(first, current, index, count, successor, wasFirst);
 }
 
+constexpr message_text kNoScreen{"NoScreen", "Please create a screen first!", u"请先创建显示屏!"};
+constexpr message_text kNoProgram{"NoProgram", "Please create a program first!", u"请先创建节目!"};
+constexpr message_text kNoRegion{"NoRegion", "Please create a region first!", u"请先创建窗口!"};
+constexpr message_text kProgramsFull{"ProgramsFull", "The number of programs has reached its maximum!",
+                                     u"节目数量已满!"};
+constexpr message_text kProgramAddedAfter{"ProgramAddedAfter", "A new program was added after the current one!",
+                                          u"在当前节目后添加新节目!"};
+constexpr message_text kNoProgramToDelete{"NoProgramToDelete", "There is no program to delete!", u"无节目可删!"};
+constexpr message_text kNoRegionToDelete{"NoRegionToDelete", "There is no region to delete!", u"无窗口可删!"};
+constexpr message_text kFilesFull{"FilesFull", "The number of files has reached its maximum!", u"文件数已满!"};
+constexpr message_text kNoFileToDelete{"NoFileToDelete", "There is no file to delete!", u"无文件可删!"};
+
 bool refuse(const QString& text) {
     if (!text.isEmpty()) log_message(LOG_RED, text);
     return false;
@@ -72,8 +84,9 @@ void free_files(window_struct* w) {
 
 bool current_or_refuse(screen_struct* screen, current_level needed, current_items* out, const QString& missing,
                        current_level missing_from, QString* why) {
-    auto text = [&](current_level level, const char16_t* standard) {
-        return !missing.isEmpty() && level >= missing_from ? missing : QString::fromUtf16(standard);
+    auto text = [&](current_level level, const message_text* standard) {
+        if (!missing.isEmpty() && level >= missing_from) return missing;
+        return standard ? language_text_or(*standard) : QString();
     };
     auto refuse = [why](const QString& reason) {
         if (why) *why = reason;
@@ -81,17 +94,17 @@ bool current_or_refuse(screen_struct* screen, current_level needed, current_item
     };
     *out = current_items();
     out->list = screen ? screen->play_list : nullptr;
-    if (!out->list) return refuse(QStringLiteral(u"请先创建显示屏!"));
+    if (!out->list) return refuse(language_text_or(kNoScreen));
     if (needed == current_level::screen) return true;
     play_list_struct* pl = out->list;
-    if (pl->program_count <= 0 || !pl->current_program) return refuse(text(current_level::program, u"请先创建节目!"));
+    if (pl->program_count <= 0 || !pl->current_program) return refuse(text(current_level::program, &kNoProgram));
     out->program = pl->current_program;
     if (needed == current_level::program) return true;
     if (out->program->region_count <= 0 || !out->program->current_region)
-        return refuse(text(current_level::region, u"请先创建窗口!"));
+        return refuse(text(current_level::region, &kNoRegion));
     out->region = out->program->current_region;
     if (needed == current_level::region) return true;
-    if (out->region->file_count <= 0 || !out->region->current_file) return refuse(text(current_level::file, u""));
+    if (out->region->file_count <= 0 || !out->region->current_file) return refuse(text(current_level::file, nullptr));
     out->file = out->region->current_file;
     return true;
 }
@@ -113,7 +126,7 @@ bool add_program(screen_struct* screen, int) {
     current_items at;
     if (!current_or_refuse(screen, current_level::screen, &at)) return false;
     play_list_struct* pl = at.list;
-    if (pl->program_count >= screen->max_programs) return refuse(QStringLiteral(u"节目数量已满!"));
+    if (pl->program_count >= screen->max_programs) return refuse(language_text_or(kProgramsFull));
     const QString prefix =
         language_text(QStringLiteral("button"), QStringLiteral("Program"), QStringLiteral("Program"));
     const QString name = prefix + QLatin1Char('-') + QString::number(pl->next_program_number);
@@ -122,7 +135,7 @@ bool add_program(screen_struct* screen, int) {
     auto* p = new program_struct;
     const bool hadPrograms = pl->program_count > 0 && pl->current_program;
     insert_after_current(pl->first_program, pl->current_program, pl->current_program_index, pl->program_count, p);
-    if (hadPrograms) log_message(LOG_BLUE, QStringLiteral(u"在当前节目后添加新节目!"));
+    if (hadPrograms) log_message(LOG_BLUE, language_text_or(kProgramAddedAfter));
     p->owner = pl;
     init_program(p, name, local_now().date());
     return true;
@@ -130,7 +143,7 @@ bool add_program(screen_struct* screen, int) {
 
 bool delete_program(screen_struct* screen, int) {
     current_items at;
-    if (!current_or_refuse(screen, current_level::program, &at, QStringLiteral(u"无节目可删!"))) return false;
+    if (!current_or_refuse(screen, current_level::program, &at, language_text_or(kNoProgramToDelete))) return false;
     play_list_struct* pl = at.list;
     free_program_regions(at.program, true);
     delete_current(pl->first_program, pl->current_program, pl->current_program_index, pl->program_count);
@@ -173,7 +186,7 @@ bool add_window(screen_struct* screen, i32 type, bool named_by_caller) {
 
 bool delete_window(screen_struct* screen, int) {
     current_items at;
-    if (!current_or_refuse(screen, current_level::region, &at, QStringLiteral(u"无窗口可删!"))) return false;
+    if (!current_or_refuse(screen, current_level::region, &at, language_text_or(kNoRegionToDelete))) return false;
     program_struct* p = at.program;
     window_struct* w = at.region;
     if (w->region_panel) {
@@ -215,7 +228,7 @@ bool add_file(screen_struct* screen, const QString& path, QString* why) {
     current_items at;
     if (!current_or_refuse(screen, current_level::region, &at, QString(), current_level::program, why)) return false;
     window_struct* w = at.region;
-    if (w->file_count >= screen->max_files) return fail(QStringLiteral(u"文件数已满!"));
+    if (w->file_count >= screen->max_files) return fail(language_text_or(kFilesFull));
     QByteArray bytes;
     QString reason;
     if (!file_path_fits(path, &bytes, &reason)) return fail(reason);
@@ -227,7 +240,7 @@ bool add_file(screen_struct* screen, const QString& path, QString* why) {
 
 bool delete_file(screen_struct* screen) {
     current_items at;
-    if (!current_or_refuse(screen, current_level::file, &at, QStringLiteral(u"无文件可删!"), current_level::file))
+    if (!current_or_refuse(screen, current_level::file, &at, language_text_or(kNoFileToDelete), current_level::file))
         return false;
     window_struct* w = at.region;
     delete_current(w->first_file, w->current_file, w->current_file_index, w->file_count);

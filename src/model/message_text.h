@@ -13,6 +13,9 @@ struct message_text {
 
 QString language_text_or(const message_text& text);
 
+// The caption of the program's questions.
+inline constexpr message_text kPromptCaption{"Prompt", "Prompt", u"提示"};
+
 // A path that a file record cannot hold, named (the project's keeping and
 // the subtitle page both say it).
 inline constexpr message_text kPathNotStorable{"PathNotStorable",

@@ -201,9 +201,8 @@ bool encodeText(const QString& text, const QString& codePage, QByteArray* out, Q
                     *error = system_reason(kBrokenSurrogate).arg(at + 1);
                 else
                     *error = system_reason(kNotInCodePage)
-                                 .arg(QString::number(uint(ch), 16).toUpper().rightJustified(4, QChar('0')))
-                                 .arg(at + 1)
-                                 .arg(codePage);
+                                 .arg(QString::number(uint(ch), 16).toUpper().rightJustified(4, QChar('0')),
+                                      QString::number(at + 1), codePage);
             }
             return false;
         }
@@ -236,10 +235,9 @@ bool decodeText(const QByteArray& bytes, const QString& codePage, QString* out, 
             *error = system_reason(kDecodeFailed).arg(codePage);
         } else if (error) {
             const auto b = static_cast<unsigned char>(bytes.at(qsizetype(used)));
-            if (stop == Converter::Stop::Incomplete)
-                *error = system_reason(kEndsInsideCharacter).arg(codePage).arg(uint(b), 2, 16, QChar('0')).arg(used);
-            else
-                *error = system_reason(kInvalidByte).arg(codePage).arg(uint(b), 2, 16, QChar('0')).arg(used);
+            const QString byte = QString::number(uint(b), 16).rightJustified(2, QChar('0'));
+            *error = system_reason(stop == Converter::Stop::Incomplete ? kEndsInsideCharacter : kInvalidByte)
+                         .arg(codePage, byte, QString::number(used));
         }
         return false;
     }

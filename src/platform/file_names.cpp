@@ -29,30 +29,44 @@ bool is_escape(const QString& text, qsizetype i) {
 }  // namespace
 
 QString file_name_text(const QByteArray& bytes) {
+    // Decoded here, not by QString::fromUtf8, which drops a byte order mark
+    // at the start of what it is given.
     const qsizetype n = bytes.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     QString out;
-    qsizetype run = 0;  // start of the UTF-8 text not yet taken over
+    out.reserve(n);
     for (qsizetype i = 0; i < n;) {
         const int len = utf8CharLength(bytes.constData(), i, n);
-        if (len > 0) {
-            i += len;
+        if (len == 0) {
+            out += QChar(char16_t(kEscapeBase + p[i++]));
             continue;
         }
-        out += QString::fromUtf8(bytes.constData() + run, i - run);
-        out += QChar(char16_t(kEscapeBase + static_cast<unsigned char>(bytes[i])));
-        run = ++i;
+        char32_t c = len == 1 ? p[i] : p[i] & (0x7F >> len);
+        for (int k = 1; k < len; ++k) c = (c << 6) | (p[i + k] & 0x3F);
+        i += len;
+        if (QChar::requiresSurrogates(c)) {
+            out += QChar(QChar::highSurrogate(c));
+            out += QChar(QChar::lowSurrogate(c));
+        } else {
+            out += QChar(char16_t(c));
+        }
     }
-    out += QString::fromUtf8(bytes.constData() + run, n - run);
     return out;
 }
 
 QByteArray file_name_bytes(const QString& text) {
     QByteArray out;
-    qsizetype run = 0;
+    qsizetype run = 0;  // start of the text not yet written
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!is_escape(text, i)) continue;
+        const QChar c = text.at(i);
+        if (!c.isSurrogate()) continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
         out += QStringView(text).mid(run, i - run).toUtf8();
-        out += char(text.at(i).unicode() - kEscapeBase);
+        // A lone surrogate that stands for no byte is written as QFile writes it.
+        out += is_escape(text, i) ? QByteArray(1, char(c.unicode() - kEscapeBase)) : QByteArray("\xEF\xBF\xBD");
         run = i + 1;
     }
     out += QStringView(text).mid(run).toUtf8();

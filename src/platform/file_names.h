@@ -5,8 +5,10 @@
 // as the project remembered in "config.cfg", could not be reopened or saved
 // again. These keep such names whole: a byte that is not part of a UTF-8
 // character stands in the text as the lone surrogate U+DC80 + byte (what
-// Python calls "surrogateescape") and goes back to that byte. Every other
-// name reads and writes exactly as QFile's does.
+// Python calls "surrogateescape") and goes back to that byte. Every name
+// comes back to the bytes it was read from, a byte order mark among them
+// (QFile drops one at the start); text writes as QFile writes it, a lone
+// surrogate as EF BF BD.
 //
 // A name from outside (a drop, a paste, an open dialog, a project's or a
 // package's entries, a setting) is opened only through open_regular_file

@@ -115,9 +115,7 @@ QString gifFault(const gif_blocks& gif, picture_headers* out) {
     const QSize& e = gif.extent;
     if (!gifDataCanFill(e, gif.data))
         return QStringLiteral("is a GIF that announces %1 x %2 pixels, more than its %3 bytes of picture data can hold")
-            .arg(e.width())
-            .arg(e.height())
-            .arg(gif.data);
+            .arg(QString::number(e.width()), QString::number(e.height()), QString::number(gif.data));
     // Each frame is composed on a picture of the whole extent: reaching the
     // last costs every frame's worth, however little data each one has.
     const qint64 all = pixelsOf(e) * gif.frames;
@@ -126,11 +124,8 @@ QString gifFault(const gif_blocks& gif, picture_headers* out) {
     out->announced = all;
     out->limit = gifFramePixelsBudget();
     return QStringLiteral("is a GIF of %1 frames of %2 x %3 pixels: decoding them takes %4 pixels, more than %5")
-        .arg(gif.frames)
-        .arg(e.width())
-        .arg(e.height())
-        .arg(all)
-        .arg(gifFramePixelsBudget());
+        .arg(QString::number(gif.frames), QString::number(e.width()), QString::number(e.height()),
+             QString::number(all), QString::number(gifFramePixelsBudget()));
 }
 
 const QByteArray kPngSignature("\x89PNG\r\n\x1A\n", 8);
@@ -146,7 +141,8 @@ QString pngChunkFault(QIODevice& picture, qint64 start, qint64 end) {
         const quint32 length = qFromBigEndian<quint32>(head.constData());
         const qint64 left = qMax<qint64>(0, end - at - 12);
         if (length > 0x7FFFFFFFu || qint64(length) > left)
-            return QStringLiteral("is a PNG with a chunk of %1 bytes where %2 remain").arg(length).arg(left);
+            return QStringLiteral("is a PNG with a chunk of %1 bytes where %2 remain")
+                .arg(QString::number(length), QString::number(left));
         if (head.mid(4) == "IEND") break;
         at += 12 + qint64(length);
     }
@@ -164,7 +160,8 @@ QString iconFault(QIODevice& picture, int count) {
         const qint64 at = qFromLittleEndian<quint32>(entry.constData() + 12);
         if (!picture.seek(at) || picture.peek(8) != kPngSignature) continue;
         const QString fault = pngChunkFault(picture, at, qMin(picture.size(), at + length));
-        if (!fault.isEmpty()) return QStringLiteral("is an icon whose picture %1 %2").arg(i + 1).arg(fault);
+        if (!fault.isEmpty())
+            return QStringLiteral("is an icon whose picture %1 %2").arg(QString::number(i + 1), fault);
     }
     return {};
 }
@@ -203,10 +200,7 @@ QString bitmapFault(QIODevice& picture, QSize* extent) {
     const qint64 needed = start + rowBytes * (rows - 1) + (w * bits + 7) / 8;
     if (needed <= picture.size()) return {};
     return QStringLiteral("is a bitmap of %1 x %2 pixels whose rows need %3 bytes where the file has %4")
-        .arg(w)
-        .arg(rows)
-        .arg(needed)
-        .arg(picture.size());
+        .arg(QString::number(w), QString::number(rows), QString::number(needed), QString::number(picture.size()));
 }
 
 // The scans of a JPEG from byte `from` on: its start-of-scan markers. Inside
@@ -280,10 +274,8 @@ QString jpegFault(QIODevice& picture, picture_headers* out) {
             out->limit = jpegCoefficientBudget();
             return QStringLiteral("is a progressive JPEG of %1 x %2 pixels whose decoder keeps %3 bytes of "
                                   "coefficients, more than %4")
-                .arg(width)
-                .arg(height)
-                .arg(bytes)
-                .arg(jpegCoefficientBudget());
+                .arg(QString::number(width), QString::number(height), QString::number(bytes),
+                     QString::number(jpegCoefficientBudget()));
         }
         // Each scan, however few its bytes, goes over the blocks again.
         const qint64 scans = scanCount(picture, at);
@@ -294,11 +286,8 @@ QString jpegFault(QIODevice& picture, picture_headers* out) {
         out->limit = jpegScanBlocksBudget();
         return QStringLiteral("is a progressive JPEG of %1 x %2 pixels in %3 scans: decoding them goes over %4 "
                               "blocks, more than %5")
-            .arg(width)
-            .arg(height)
-            .arg(scans)
-            .arg(bytes / 128 * scans)
-            .arg(jpegScanBlocksBudget());
+            .arg(QString::number(width), QString::number(height), QString::number(scans),
+                 QString::number(bytes / 128 * scans), QString::number(jpegScanBlocksBudget()));
     }
     return {};
 }

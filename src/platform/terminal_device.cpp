@@ -19,7 +19,8 @@ bool never_a_serial_line(unsigned maj, unsigned min) { return (maj == 4 && min <
 bool pseudo_terminal(unsigned maj) { return maj >= 136 && maj <= 143; }
 
 bool tty_subsystem(const QString& sysfs_root, unsigned maj, unsigned min) {
-    const QByteArray link = QFile::encodeName(sysfs_root + QStringLiteral("/dev/char/%1:%2/subsystem").arg(maj).arg(min));
+    const QByteArray link = QFile::encodeName(
+        sysfs_root + QStringLiteral("/dev/char/%1:%2/subsystem").arg(QString::number(maj), QString::number(min)));
     char target[4096];
     const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
     if (n <= 0) return false;

@@ -138,7 +138,8 @@ bool load_subtitle_document(work_pictures& work, const QString& path, QString* e
 QString free_numbered_path(const QString& folder, const QString& stem, int program_index, const QString& extension,
                            int last) {
     for (int n = 0; n <= last; ++n) {
-        const QString path = QStringLiteral("%1%2_%3_%4%5").arg(folder, stem).arg(program_index).arg(n).arg(extension);
+        const QString path = folder + stem + QLatin1Char('_') + QString::number(program_index) + QLatin1Char('_') +
+                             QString::number(n) + extension;
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return path;
     }
     return QString();

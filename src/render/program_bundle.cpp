@@ -26,7 +26,7 @@ QString failed(const QString& path) { return file_failed_message(path); }
 // A file the bundle takes in that cannot be read, with the reason when there is one.
 void unreadable(const QString& path) {
     const QString why = plat::read_failure(path);
-    show_failure(QStringLiteral("无法打开 ") + (why.isEmpty() ? path : why));
+    show_failure(cannot_open_message(why.isEmpty() ? path : why));
 }
 
 }  // namespace

@@ -231,6 +231,8 @@ constexpr message_text kOutsideScreen{"RegionOutsideScreen", "[ %1 ] [ %2 ] lies
 constexpr message_text kTooManyEntries{
     "TooManyProgramEntries", "[ %1 ] has %2 program entries, more than %3; please use fewer regions or borders!",
     u"[ %1 ] 的节目条目数 %2 超过上限 %3,请减少窗口或边框!"};
+constexpr message_text kRegionsOverlap{"RegionsOverlap", "[ %1 ]: [ %2 ] and [ %3 ] overlap; please change them!",
+                                       u"[ %1 ] 的 [ %2 ] 与 [ %3 ] 重叠,请重新修改!"};
 }  // namespace
 
 bool program_can_be_written(const program_struct& program, const control_card_struct& card) {
@@ -284,8 +286,8 @@ bool check_region_overlap(const play_list_struct* list) {
                 const qint64 al = a->Panel_Left, at = a->Panel_Top, bl = b->Panel_Left, bt = b->Panel_Top;
                 if (al < bl + b->Panel_Width && bl < al + a->Panel_Width && at < bt + b->Panel_Height &&
                     bt < at + a->Panel_Height) {
-                    show_message(QStringLiteral("[ %1 ] 的 [ %2 ] 与 [ %3 ] 重叠,请重新修改!")
-                                     .arg(p->Program_Name.str(), a->Panel_Name.str(), b->Panel_Name.str()));
+                    show_message(
+                        language_text_or(kRegionsOverlap).arg(program_name(*p), region_name(*a), region_name(*b)));
                     return true;
                 }
             }

@@ -1,6 +1,7 @@
 #include "render/render_messages.h"
 
 #include "model/effects_colours.h"
+#include "model/message_text.h"
 #include "model/services.h"
 
 namespace render {
@@ -24,6 +25,11 @@ QString file_failed_message(const QString& path, const QString& error) {
     return language_text_or(QStringLiteral("Message"), QStringLiteral("CreateFileFailed"),
                             QStringLiteral("Cannot create the file: %1"), QStringLiteral(u"生成文件失败!%1"))
         .arg(error.isEmpty() ? path : error);
+}
+
+QString cannot_open_message(const QString& what) {
+    static constexpr message_text cannot_open{"CannotOpen", "Cannot open %1", u"无法打开 %1"};
+    return language_text_or(cannot_open).arg(what);
 }
 
 int messages_shown() { return shown; }

@@ -13,6 +13,8 @@ void show_failure(const QString& text);
 // "生成文件失败!" (or its translation) followed by the path, or by the
 // failure's own text ("<path>: <reason>") when there is one.
 QString file_failed_message(const QString& path, const QString& error = QString());
+// "无法打开 " (or its translation) followed by what could not be opened.
+QString cannot_open_message(const QString& what);
 // How many messages have been shown so far: a caller that reports a failure
 // of its own only when its callee has not told the operator yet.
 int messages_shown();

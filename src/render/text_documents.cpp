@@ -113,6 +113,8 @@ int palette_item_of(plat::WinColor colour, int item_count) {
     return 0;
 }
 
-QString line_spacing_text(int percent) { return QStringLiteral("%1.%2").arg(percent / 100).arg((percent / 10) % 10); }
+QString line_spacing_text(int percent) {
+    return QStringLiteral("%1.%2").arg(QString::number(percent / 100), QString::number((percent / 10) % 10));
+}
 
 }  // namespace render

@@ -231,7 +231,8 @@ void TForm4::show_region_panel_size(TScrollBoxEx* sender) {
     pic->reset_bitmap(Qt::black);
     panels_resized = 1;
     if (sender->dragging() && loading_flag != 85 && Form17) {
-        const QString text = QStringLiteral("%1 x %2").arg(sender->width()).arg(sender->height());
+        const QString text =
+            QStringLiteral("%1 x %2").arg(QString::number(sender->width()), QString::number(sender->height()));
         QPoint at = sender->last_pointer();
         if (QWidget* host = Form17->parentWidget()) at = host->mapFromGlobal(at);
         Form17->show_text(text, at - QPoint(0, 40));

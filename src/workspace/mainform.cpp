@@ -23,14 +23,15 @@
 #include "language.h"
 #include "link/dialogs/device_list.h"
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "model/projectfile/project_file.h"
 #include "platform/apppaths.h"
 #include "platform/file_names.h"
-#include "render/program_file.h"
 #include "program.h"
 #include "program_start.h"
-#include "stop_signals.h"
 #include "qt_translation.h"
+#include "render/program_file.h"
+#include "stop_signals.h"
 #include "ui_mainform.h"
 #include "widgets/deferred_work.h"
 #include "widgets/plain_text.h"
@@ -47,6 +48,9 @@ bool g_page_fetch_started = false;
 int dock_extent(int tag) { return (tag < 2 || tag >= 500) ? 500 : tag; }
 constexpr int kLeftPanelMinimum = 185;
 constexpr QSize kDesignSize(1239, 795);  // client area
+constexpr message_text kInstallAgain{"FileMissingInstallAgain", "Cannot find %1; please install the program again!",
+                                     u"找不到 %1  ,请重新安装!"};
+constexpr message_text kLanguageFileMissing{"LanguageFileMissing", "%1 does not exist!", u"%1不存在!"};
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
@@ -192,7 +196,7 @@ void TForm1::FormShow() {
     ensure_media_edt();
 
     if (!QFileInfo(plat::programFile(QStringLiteral("led.ctl"))).isFile()) {
-        message_box(QStringLiteral("找不到 %1  ,请重新安装!").arg(QStringLiteral("led.ctl")));
+        message_box(language_text_or(kInstallAgain).arg(QStringLiteral("led.ctl")));
         fail_start();
         return;
     }
@@ -359,8 +363,9 @@ bool TForm1::FormCloseQuery() {
     // An operator's close stops a transfer that still runs once the project
     // is kept and the window is really going.
     stop_transfer();
-    if (services().language_ini == language_ini.get()) services().language_ini = nullptr;
-    language_ini.reset();
+    // The language file stays with the window until it is gone: what the
+    // closing windows still say (a document that fails to save as its box
+    // loses the focus) is said in the language of the rest.
     return true;
 }
 
@@ -387,7 +392,7 @@ void TForm1::apply_language(QAction* sender) {
     if (!sender) return;
     language_path() = sender->data().toString();
     if (!QFileInfo(language_path()).isFile()) {
-        message_box(language_path() + QStringLiteral("不存在!"));
+        message_box(language_text_or(kLanguageFileMissing).arg(language_path()));
         return;
     }
     if (services().language_ini == language_ini.get()) services().language_ini = nullptr;

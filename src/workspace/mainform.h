@@ -29,6 +29,7 @@ class TForm1;
 class deferred_work;
 class preview_player;
 struct screen_struct;
+struct message_text;
 
 struct remembered_settings {
     QString server_ip;
@@ -168,7 +169,7 @@ protected:
 private:
     void bind_controller_settings_commands();
     void bind_commands();
-    bool add_region_command(int type, const QString& notice = QString());
+    bool add_region_command(int type, const message_text* notice = nullptr);
     QString chosen_file(file_dialog kind);
     // Keeps the project as the shutdown does before a command replaces it;
     // false when the operator cancelled the command.

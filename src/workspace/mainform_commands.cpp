@@ -14,6 +14,7 @@
 #include "link/access_lock.h"
 #include "mainform.h"
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "model/package/project_package.h"
 #include "model/projectfile/project_file.h"
 #include "model/projectfile/project_keeping.h"
@@ -137,21 +138,28 @@ void TForm1::N51Click() {
 // ---------------------------------------------------------------------------
 // Region commands
 
-bool TForm1::add_region_command(int type, const QString& notice) {
+namespace {
+constexpr message_text kSubtitleRegion{"SubtitleRegionAdded", "Subtitle region", u"单行文本窗"};
+constexpr message_text kDynamicFontRegion{"DynamicFontRegionAdded", "Dynamic font region", u"动态字库区域"};
+constexpr message_text kDynamicDrawingRegion{"DynamicDrawingRegionAdded", "Dynamic drawing region", u"动态绘图区域"};
+constexpr message_text kWeatherRegion{"WeatherRegionAdded", "Weather region", u"天气区域"};
+}  // namespace
+
+bool TForm1::add_region_command(int type, const message_text* notice) {
     const bool added = add_region_ui(type);
-    if (added && !notice.isEmpty()) log_message(LOG_BLUE, notice);
+    if (added && notice) log_message(LOG_BLUE, language_text_or(*notice));
     return added;
 }
 
-void TForm1::sbtn_singleClick() { add_region_command(REGION_SUBTITLE, QStringLiteral(u"单行文本窗")); }
+void TForm1::sbtn_singleClick() { add_region_command(REGION_SUBTITLE, &kSubtitleRegion); }
 void TForm1::sbtn_imageClick() { add_region_command(REGION_IMAGE_TEXT); }
 void TForm1::sbtn_clockClick() { add_region_command(REGION_TIME); }
 void TForm1::sbtn_analogClick() { add_region_command(REGION_DIAL); }
 void TForm1::sbtn_timerClick() { add_region_command(REGION_TIMER); }
 void TForm1::sbtn_sensorClick() { add_region_command(REGION_SENSOR); }
-void TForm1::N46Click() { add_region_command(REGION_DYNAMIC_FONT, QStringLiteral(u"动态字库区域")); }
-void TForm1::N47Click() { add_region_command(REGION_DYNAMIC_DRAWING, QStringLiteral(u"动态绘图区域")); }
-void TForm1::N48Click() { add_region_command(REGION_WEATHER, QStringLiteral(u"天气区域")); }
+void TForm1::N46Click() { add_region_command(REGION_DYNAMIC_FONT, &kDynamicFontRegion); }
+void TForm1::N47Click() { add_region_command(REGION_DYNAMIC_DRAWING, &kDynamicDrawingRegion); }
+void TForm1::N48Click() { add_region_command(REGION_WEATHER, &kWeatherRegion); }
 void TForm1::btn_festivalClick() { add_region_command(REGION_FESTIVAL); }
 
 // The code is typed hidden and compared, never kept, logged or shown; the
@@ -179,18 +187,17 @@ void TForm1::sbtn_delClick() {
     const int level = Form2->selected_level();
     if (level < 1) return;
     const bool program = level == 1;
-    QString message, caption;
+    QString message;
     if (has_language_file()) {
         const QString section = QStringLiteral("Message");
         message = program ? language_text(section, QStringLiteral("DeleteProgram"),
                                           QStringLiteral("Continue to delete this program"))
                           : language_text(section, QStringLiteral("DeleteRegion"),
                                           QStringLiteral("Continue to delete this region"));
-        caption = language_text(section, QStringLiteral("Prompt"), QStringLiteral("Prompt"));
     } else {
         message = program ? QStringLiteral(u"是否删除当前节目") : QStringLiteral(u"是否删除当前窗口");
-        caption = QStringLiteral(u"提示");
     }
+    const QString caption = language_text_or(kPromptCaption);
     Notifier* notifier = services().notifier;
     const QString question = QStringLiteral("%1 [ %2 ] ?").arg(message, Form2->selected_text());
     if (!notifier || !notifier->confirm(question, caption)) return;

@@ -12,6 +12,7 @@
 #include "display.h"
 #include "mainform.h"
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "program.h"
 
 namespace {
@@ -40,6 +41,12 @@ void TForm1::sbtn_programClick() {
         Form2->add_program_node(name, screen->play_list->current_program_index);
 }
 
+namespace {
+constexpr message_text kProgramMadeFirst{"NoProgramMadeOne", "No program: a new program was made",
+                                         u"无节目,自动创建新节目"};
+constexpr message_text kRegionNotCreated{"RegionNotCreated", "The region could not be created", u"创建窗口失败"};
+}  // namespace
+
 bool TForm1::add_region_ui(int type) {
     screen_struct* screen = current_screen();
     if (!screen || !screen->play_list || !Form2) return false;
@@ -47,7 +54,7 @@ bool TForm1::add_region_ui(int type) {
     if (level < 0) return false;
     if (level == 0) {
         sbtn_programClick();
-        log_message(LOG_BLUE, QStringLiteral(u"无节目,自动创建新节目"));
+        log_message(LOG_BLUE, language_text_or(kProgramMadeFirst));
         level = Form2->selected_level();
         if (level != 1) return false;
     }
@@ -61,7 +68,7 @@ bool TForm1::add_region_ui(int type) {
     const bool reading = reading_project();
     const int k = program->current_region_index;
     if (!Form4 || !(reading ? k < TForm4::kPoolSize : Form4->bind_region_panel(screen))) {
-        log_message(LOG_YELLOW, QStringLiteral(u"创建窗口失败"));
+        log_message(LOG_YELLOW, language_text_or(kRegionNotCreated));
         delete_window(screen, 0);
         select_region(program, before);
         return false;

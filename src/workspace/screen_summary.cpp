@@ -29,7 +29,9 @@ QStringList screen_summary_rows(const control_card_struct& c) {
     default:
         break;
     }
-    return {c.Screen_Control,
-            QStringLiteral("%1*%2 , %3").arg(c.Screen_Width).arg(c.Screen_Height).arg(colour_mode_text(c.Screen_Color)),
-            link, c.Prj_File};
+    return {
+        c.Screen_Control,
+        QStringLiteral("%1*%2 , %3")
+            .arg(QString::number(c.Screen_Width), QString::number(c.Screen_Height), colour_mode_text(c.Screen_Color)),
+        link, c.Prj_File};
 }

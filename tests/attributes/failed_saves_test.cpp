@@ -3,8 +3,10 @@
 // project is still saved; text typed after the failure survives leaving the
 // editor, and Save elsewhere at closing writes it beside the new project.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -196,14 +198,24 @@ INSTANTIATE_TEST_SUITE_P(FailedSaves, StopWhileEditing, ::testing::Values(editin
                          });
 
 // A read-only program folder: the new subtitle's document cannot be made,
-// and neither can "prj/". A stop then names both as not saved, once.
-TEST_F(FailedSaves, AStopNamesEveryDocumentThatIsInNoFile) {
+// and neither can "prj/". A stop then names both as not saved, once, in the
+// language of the windows: every line of the log is in it.
+class StopInReadOnlyFolder : public FailedSaves, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StopInReadOnlyFolder, NamesEveryDocumentThatIsInNoFileOnce) {
+    const bool english = QByteArray(GetParam()) == "English";
     SmallDisk disk(16 * 1024 * 1024);
     SKIP_WITHOUT_SMALL_DISK(disk);
     clear_window_registry();
     destroy_media_edt();
     ASSERT_TRUE(QFile::copy(QStringLiteral(LED_SOURCE_DIR "/data/led.ctl"), disk.path() + "led.ctl"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/Weather.dll"), disk.path() + "Weather.dll"));
+    ASSERT_TRUE(QDir().mkpath(disk.path() + "lang"));
+    for (const char* file : {"language.ini", "English.ini", "Chinese.ini"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LED_SOURCE_DIR "/data/lang/") + file, disk.path() + "lang/" + file));
+    ASSERT_TRUE(testsupport::writeFile(disk.path() + "config.cfg",
+                                       english ? "[setting]\r\nlanguage=English\r\n"
+                                               : QString::fromUtf8("[setting]\r\nlanguage=简体中文\r\n").toUtf8()));
     ASSERT_TRUE(disk.make_read_only());
     plat::setProgramFolder(disk.path());
     register_workspace_windows();
@@ -225,13 +237,19 @@ TEST_F(FailedSaves, AStopNamesEveryDocumentThatIsInNoFile) {
     ASSERT_FALSE(Form1->isVisible());
 
     const QString project = disk.path() + "prj/led_0.led", document = disk.path() + "doc/Subtitle_0_0.rtf";
+    const QString heading =
+        english ? QStringLiteral("These files will not be saved:") : QStringLiteral(u"以下文件将不会被保存:");
     QStringList told;
     for (const LogLine& l : log.lines)
-        if (l.colour == LOG_RED && l.text.contains(QStringLiteral(u"以下文件将不会被保存:"))) told << l.text;
+        if (l.colour == LOG_RED && l.text.contains(heading)) told << l.text;
     ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
-    EXPECT_TRUE(told[0].endsWith(QStringLiteral(u"以下文件将不会被保存:\n%1\n%2").arg(project, document)))
-        << told[0].toStdString();
+    EXPECT_TRUE(told[0].endsWith(heading + QStringLiteral("\n%1\n%2").arg(project, document))) << told[0].toStdString();
+    const QRegularExpression chinese(QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    for (const LogLine& l : log.lines) EXPECT_EQ(l.text.contains(chinese), !english) << l.text.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(FailedSaves, StopInReadOnlyFolder, ::testing::Values("English", "Chinese"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // With the disk full, text typed into a subtitle after the failure message
 // is kept: leaving the region and coming back shows it, and at closing Save

@@ -84,7 +84,8 @@ void PanelTest::select_region_node(int program_index, int region_index) {
 
 void RegisteredPanel::SetUp() {
     ASSERT_TRUE(dir.isValid());
-    plat::setProgramFolder(dir.path() + "/");
+    ASSERT_TRUE(QDir().mkpath(program_folder()));
+    plat::setProgramFolder(program_folder());
     fill_program_folder();
     destroy_media_edt();
     reset_services();
@@ -105,11 +106,11 @@ void InstalledProgram::fill_program_folder() {
     const QString data = QStringLiteral(LED_SOURCE_DIR "/data");
     for (QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString from = it.next();
-        const QString to = dir.filePath(QDir(data).relativeFilePath(from));
+        const QString to = plat::programFile(QDir(data).relativeFilePath(from));
         QDir().mkpath(QFileInfo(to).path());
         ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
     }
-    ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/Weather.dll"), dir.filePath("Weather.dll")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/Weather.dll"), plat::programFile("Weather.dll")));
 }
 
 void InstalledProgram::SetUp() {

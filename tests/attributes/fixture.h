@@ -70,6 +70,9 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // The program folder (with a trailing '/'): the temporary folder itself
+    // unless a test names one below it.
+    virtual QString program_folder() const { return dir.path() + "/"; }
     // Puts what the windows read at creation into the program folder.
     virtual void fill_program_folder() {}
 };

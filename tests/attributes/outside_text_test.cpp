@@ -6,11 +6,13 @@
 // such names (and a program title of the same) is opened, sent, saved for USB
 // and refused; every box, label, tree item, log line, list row and tool tip
 // that names them shows the name itself, and no label or box takes it for
-// HTML.
+// HTML. A name holding "%1", "%2" or "%L1", and a program folder named so,
+// is no placeholder either: it is never filled with what comes after it,
+// and new documents lie in the program's folder.
 #include <QApplication>
-#include <QWindow>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -21,6 +23,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "attributes/attribute.h"
@@ -31,6 +34,7 @@
 #include "model/list_ops.h"
 #include "model/projectfile/project_file.h"
 #include "platform/apppaths.h"
+#include "render/text_documents.h"
 #include "test_support.h"
 #include "workspace/about.h"
 #include "workspace/gui_notifier.h"
@@ -49,6 +53,7 @@ struct hostile_name {
     const char* what;
     QString name;  // of the program, the region, the controller type, the serial line and the title
     QString file;  // a content file's name, in a folder called "<b>"
+    QString folder = {};  // the program folder's name, empty for the temporary folder itself
 };
 
 void PrintTo(const hostile_name& n, std::ostream* out) { *out << n.what; }
@@ -64,6 +69,8 @@ const hostile_name kNames[] = {
      QStringLiteral("&lt;i&gt;.bmp")},
     {"Qt's own document tag", QStringLiteral("<qt>Platform 2"), QStringLiteral("<qt>.bmp")},
     {"the mark a title has for a modified window", QStringLiteral("Hall [*] 3"), QStringLiteral("[*].bmp")},
+    {"placeholders that QString::arg fills", QStringLiteral("P%1<b>B</b>%2P%L1"), QStringLiteral("%1 %2 %L1.bmp"),
+     QStringLiteral("app%1%2%L1")},
 };
 
 // What a box showed, read while it waited for a person.
@@ -101,10 +108,14 @@ protected:
     QStringList dialogs;                              // every other modal window, by class
     QString usb_tip = QStringLiteral("(no dialog)");  // the USB dialog's parameter hint as its tool tip shows it
 
+    QString program_folder() const override {
+        return GetParam().folder.isEmpty() ? InstalledProgram::program_folder()
+                                           : dir.path() + "/" + GetParam().folder + "/";
+    }
     void fill_program_folder() override {
         InstalledProgram::fill_program_folder();
         saved_display_name_ = QGuiApplication::applicationDisplayName();
-        ASSERT_TRUE(testsupport::writeFile(dir.filePath("config.cfg"),
+        ASSERT_TRUE(testsupport::writeFile(plat::programFile("config.cfg"),
                                            "[setting]\r\ntitle=" + GetParam().name.toUtf8() + "\r\nlanguage=null\r\n"));
     }
     void SetUp() override {
@@ -242,6 +253,16 @@ TEST_P(OutsideText, IsShownAsWrittenWhereverItIsNamed) {
     screen_struct* s = current_screen();
     s->play_list->current_program->current_region->Panel_Left = s->play_list->card.Screen_Width;
     trigger("btn_send");
+    // A new subtitle region (in a new program) makes its document in the
+    // program's folder; a new text document would go there too.
+    tree->select_first_node();
+    tree->tv1Change();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_SUBTITLE));
+    const int added = s->play_list->current_program_index;
+    const window_struct* subtitle = s->play_list->current_program->current_region;
+    const QString subtitle_document =
+        subtitle->file_count > 0 ? subtitle->first_file->path.str() : QStringLiteral("(no document)");
+    const QString numbers = QString::number(added) + QStringLiteral("_0");
 
     auto* panel = created_window_as<TForm3>(QStringLiteral("TForm3"));
     ASSERT_NE(panel, nullptr);
@@ -280,13 +301,23 @@ TEST_P(OutsideText, IsShownAsWrittenWhereverItIsNamed) {
         {"the USB dialog's parameter hint", {usb_tip, true}, QStringLiteral(u"控制器型号: ") + name, false},
         {"the about box", label_text(Form11 ? Form11->findChild<QLabel*>(QStringLiteral("lbl_about")) : nullptr), name,
          true},
-        {"the main window's title", {Form1->windowHandle() ? Form1->windowHandle()->title() : QString(), true}, name,
+        {"the main window's title",
+         {Form1->windowHandle() ? Form1->windowHandle()->title() : QString(), true},
+         name,
+         true},
+        {"a new subtitle region's document",
+         {subtitle_document, true},
+         plat::programFile(QStringLiteral("doc/Subtitle_") + numbers + QStringLiteral(".rtf")),
+         true},
+        {"a new text document",
+         {render::new_document_path(plat::programFile(QStringLiteral("doc/")), added), true},
+         plat::programFile(QStringLiteral("doc/txt_") + numbers + QStringLiteral(".rvt")),
          true},
     };
     for (const auto& p : places) {
         SCOPED_TRACE(p.place);
         if (p.whole)
-            EXPECT_EQ(p.shown.text, p.expected);
+            EXPECT_EQ(p.shown.text.toStdString(), p.expected.toStdString());
         else
             EXPECT_TRUE(p.shown.text.contains(p.expected)) << p.shown.text.toStdString() << "\ndoes not hold\n"
                                                            << p.expected.toStdString();
@@ -300,6 +331,7 @@ TEST_P(OutsideText, IsShownAsWrittenWhereverItIsNamed) {
         }
     }
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo(subtitle_document).isFile()) << subtitle_document.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(HostileNames, OutsideText, ::testing::ValuesIn(kNames),

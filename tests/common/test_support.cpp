@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <ftw.h>
 #include <mutex>
 #include <thread>
 
@@ -92,6 +93,15 @@ QByteArray readFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+void removeTree(const QByteArray& path) {
+    // Children first; what cannot go is passed over.
+    const auto remove = [](const char* name, const struct stat*, int, FTW*) {
+        ::remove(name);
+        return 0;
+    };
+    ::nftw(path.constData(), remove, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 QString writeScript(const QString& path, const QByteArray& body) {

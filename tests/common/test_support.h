@@ -22,6 +22,9 @@ QByteArray hex(const char* text);
 // Writes bytes to a file (creating folders); returns false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// Removes a folder and everything below it, named by bytes (QDir cannot
+// reach a name that is no UTF-8, so QTemporaryDir leaves it behind).
+void removeTree(const QByteArray& path);
 
 // An executable shell script ("#!/bin/sh", then `body`) at path, standing in
 // for a program that the code under test runs; returns the path, empty on

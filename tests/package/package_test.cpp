@@ -1,8 +1,10 @@
 // Export and import of project packages against outside tools and hostile archives.
 #include "disk_faults.h"
 #include "package_fixture.h"
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/file_failure.h"
+#include "platform/file_names.h"
 #include "platform/zip/zip_archive.h"
 #include "test_support.h"
 #include "tool_run.h"
@@ -15,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 
 using testsupport::hex;
 using testsupport::readFile;
@@ -551,6 +554,52 @@ TEST_F(PackageTest, FailedImportLeavesTheWorkFolderExactlyAsItWas) {
                      {{"doc/a/b/c.bmp", "n"}, {"extra/", ""}, {"pictures/x/y.bmp", "y"}, {"media.led", unreadable}});
     EXPECT_FALSE(import_project_package(*screen(), file).ok);
     EXPECT_EQ(listing(work()), before);
+}
+
+// A work folder named by bytes that are no text (a byte of no encoding, then
+// a byte order mark): an import puts the files it replaces aside and finds
+// them there again, to take them away once the new project has opened or to
+// put them back when it does not.
+TEST_F(PackageTest, AWorkFolderNamedByBytesThatAreNoTextTakesImports) {
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/w\xff\xef\xbb\xbf/";
+    const QString work = plat::file_name_text(folder);
+    const std::shared_ptr<void> removed(nullptr, [&](void*) { testsupport::removeTree(folder); });
+    ASSERT_TRUE(plat::make_folders(work + "doc"));
+    services().prj_tmp_path = work;
+    const auto bytes_at = [&](const char* name) {
+        QByteArray bytes;
+        plat::read_whole_file(work + name, &bytes);
+        return bytes;
+    };
+    // What the folder holds, read by its bytes.
+    const auto entries = [&] {
+        QStringList names;
+        if (DIR* d = ::opendir(folder.constData())) {
+            while (const dirent* e = ::readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names << e->d_name;
+            ::closedir(d);
+        }
+        names.sort();
+        return names;
+    };
+    ASSERT_TRUE(plat::write_file_atomically(work + "doc/new.bmp", "earlier picture"));
+
+    const QString good = make_package(path("good.lez"), {{"doc/new.bmp", "new picture"}, {"media.led", kMedia}});
+    const PackageResult r = import_project_package(*screen(), good);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(bytes_at("doc/new.bmp"), "new picture");
+    EXPECT_EQ(bytes_at("media.led"), kMedia);
+    EXPECT_EQ(card().Prj_File, work + "media.led");
+    EXPECT_EQ(entries(), QStringList({"doc", "media.led"}));
+
+    const QByteArray unreadable = "<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen>"
+                                  "<Program Program_Name=\"new\" Play_Mode=\"often\"/></Screen></Media>";
+    const QString broken = make_package(
+        path("broken.lez"), {{"doc/new.bmp", "broken picture"}, {"txt/s.txt", "s"}, {"media.led", unreadable}});
+    EXPECT_FALSE(import_project_package(*screen(), broken).ok);
+    EXPECT_EQ(bytes_at("doc/new.bmp"), "new picture");
+    EXPECT_EQ(bytes_at("media.led"), kMedia);
+    EXPECT_EQ(entries(), QStringList({"doc", "media.led"}));
 }
 
 // libzip leaks a few hundred bytes on this archive's encryption method (its

@@ -99,7 +99,7 @@ TEST_F(ZipTest, PythonZipfileAcceptsOurArchiveWithOemNames) {
     ASSERT_FALSE(python.isEmpty()) << "python3 is not installed (scripts/deps installs it)";
     const QString archive = writeSample();
     const QString script = QStringLiteral(R"PY(
-import json, sys, zipfile
+import json, sys, zipfile, zlib
 out = []
 with zipfile.ZipFile(sys.argv[1]) as z:
     for i in z.infolist():
@@ -111,11 +111,20 @@ with zipfile.ZipFile(sys.argv[1]) as z:
         out.append({"name": i.filename.encode("cp437").decode("gbk"), "flags": i.flag_bits,
                     "method": i.compress_type, "size": len(data), "head": data[:13].decode("latin-1"),
                     "extras": ids, "version": i.extract_version})
-    try:
-        z.read(z.infolist()[0], pwd=b"wrong")
-        out.append({"wrong": "accepted"})
-    except RuntimeError:
-        out.append({"wrong": "refused"})
+    # A wrong password passes the one-byte check of traditional encryption
+    # one time in 256; the data it then gives is no deflate stream or fails
+    # its CRC. Each of sixteen wrong passwords must be refused one way or the
+    # other, and the check byte must refuse some.
+    refused = set()
+    for n in range(16):
+        try:
+            z.read(z.infolist()[0], pwd=b"wrong%d" % n)
+            refused.add("accepted")
+        except RuntimeError:
+            refused.add("by the check byte")
+        except (zlib.error, zipfile.BadZipFile, EOFError):
+            refused.add("as damaged")
+    out.append({"wrong": sorted(refused)})
 print(json.dumps(out))
 )PY");
     const ToolRun r = runTool(python, {"-c", script, archive});
@@ -142,7 +151,9 @@ print(json.dumps(out))
     }
     EXPECT_EQ(list[0]["size"].toInt(), 20000);
     EXPECT_EQ(list[1]["head"].toString(), QStringLiteral("subtitle text"));
-    EXPECT_EQ(list[3]["wrong"].toString(), QStringLiteral("refused"));
+    const QJsonArray wrong = list[3]["wrong"].toArray();
+    EXPECT_FALSE(wrong.contains(QStringLiteral("accepted"))) << r.out.toStdString();
+    EXPECT_TRUE(wrong.contains(QStringLiteral("by the check byte"))) << r.out.toStdString();
 }
 
 TEST_F(ZipTest, InfoZipArchiveReadsWithItsPassword) {

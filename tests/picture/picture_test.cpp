@@ -435,11 +435,13 @@ TEST_F(PictureTest, AbsurdSizesAreRefusedWithAReason) {
         hex("424d 36000000 0000 0000 36000000"
             "28000000 60ea0000 60ea0000 0100 1800 00000000 00000000 130b0000 130b0000 00000000 00000000"
             "000000");
-    ASSERT_TRUE(writeFile(path("huge.bmp"), bmp));
+    // Its name holds what QString::arg would fill: the reason names it as it is.
+    const QString huge = path("huge %1 %L1 %2.bmp");
+    ASSERT_TRUE(writeFile(huge, bmp));
     QImage target = canvas();
-    EXPECT_EQ(load_image_file(path("huge.bmp"), 0, &target, 8, 8), 0);
+    EXPECT_EQ(load_image_file(huge, 0, &target, 8, 8), 0);
     EXPECT_TRUE(untouched(target));
-    EXPECT_TRUE(picture_last_error().contains("60000 x 60000")) << picture_last_error().toStdString();
+    EXPECT_TRUE(picture_last_error().contains(huge + " holds 60000 x 60000")) << picture_last_error().toStdString();
 
     ASSERT_TRUE(
         writeFile(path("huge.png"), hex("59a66a95 0000ea60 0000ea60 00000018 00000000 00000001 00000000 00000000")));

@@ -31,17 +31,29 @@ TEST(FileNames, BytesThatAreNoTextSurviveTheTripThroughText) {
         {"a character cut short", hex("2F E6 B5"), false},
         {"an encoded surrogate", hex("2F ED A0 80"), false},
         {"an overlong slash", hex("61 C0 AF 62"), false},
+        // A byte order mark is a character of the name wherever it stands.
+        {"a byte order mark first", hex("EF BB BF 61 2E 6C 65 64"), true},
+        {"a byte order mark after a byte of no encoding", hex("2F FF EF BB BF 61"), false},
+        {"a byte order mark after a four-byte character", hex("2F F0 9F 98 80 EF BB BF"), true},
+        {"a byte of no encoding after a four-byte character", hex("2F F0 9F 98 80 FF"), false},
     };
     for (const Case& c : cases) {
         const QString text = plat::file_name_text(c.bytes);
         EXPECT_EQ(plat::file_name_bytes(text), c.bytes) << c.what;
         EXPECT_EQ(plat::has_foreign_bytes(text), !c.text) << c.what;
+        // What is text is the name QFile opens.
         if (c.text) {
-            EXPECT_EQ(text, QFile::decodeName(c.bytes)) << c.what;
+            EXPECT_EQ(QFile::encodeName(text), c.bytes) << c.what;
         }
     }
     // A pair of surrogates is one character, not two escaped bytes.
     EXPECT_EQ(plat::file_name_bytes(QString::fromUtf8("\xf0\x9f\x98\x80")), hex("F0 9F 98 80"));
+    // A lone surrogate that stands for no byte is written as QFile writes it.
+    for (const char16_t lone : {u'\xD800', u'\xDBFF', u'\xDC7F', u'\xDD00', u'\xDFFF'}) {
+        const QString text = QStringLiteral("a") + QChar(lone) + QStringLiteral("b");
+        EXPECT_EQ(plat::file_name_bytes(text), QFile::encodeName(text)) << int(lone);
+        EXPECT_EQ(plat::file_name_bytes(text), hex("61 EF BF BD 62")) << int(lone);
+    }
 }
 
 TEST(FileNames, AFileUnderSuchANameIsSavedFoundAndRead) {

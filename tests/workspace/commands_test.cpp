@@ -51,6 +51,16 @@ protected:
     RecordingLog log_;
 };
 
+// The English language file applied while it lives.
+class english_applied {
+public:
+    english_applied() { services().language_ini = &file_; }
+    ~english_applied() { services().language_ini = nullptr; }
+
+private:
+    IniLanguageFile file_{QStringLiteral(LED_SOURCE_DIR "/data/lang/English.ini")};
+};
+
 }  // namespace
 
 TEST_F(CommandsTest, EachRegionCommandAddsItsKind) {
@@ -92,6 +102,19 @@ TEST_F(CommandsTest, EachRegionCommandAddsItsKind) {
     }
     EXPECT_EQ(program()->region_count, int(std::size(rows)));
     EXPECT_EQ(root()->child(0)->childCount(), int(std::size(rows)));
+
+    // In the English window the notices are English.
+    const english_applied english;
+    const std::pair<const char*, QString> notices[] = {{"btn_single", "Subtitle region"},
+                                                       {"N46", "Dynamic font region"},
+                                                       {"N47", "Dynamic drawing region"},
+                                                       {"N48", "Weather region"}};
+    for (const auto& [action, notice] : notices) {
+        Form2->select_parent_program_node();
+        log_.lines.clear();
+        run(action);
+        EXPECT_EQ(log_.texts(LOG_BLUE).value(2), notice) << action;
+    }
 }
 
 TEST_F(CommandsTest, ARegionOnTheBareScreenMakesItsProgramFirst) {
@@ -107,6 +130,17 @@ TEST_F(CommandsTest, ARegionOnTheBareScreenMakesItsProgramFirst) {
     const QString name = program()->current_region->Panel_Name.str();
     EXPECT_EQ(log_.texts(LOG_BLUE), QStringList({QStringLiteral(u"无节目,自动创建新节目"), name, name}));
     EXPECT_NE(Form4->panel_of(program()->current_region), nullptr);
+
+    const english_applied english;
+    Form2->select_first_node();
+    log_.lines.clear();
+    run("btn_image");
+    const QString second = program()->current_region->Panel_Name.str();
+    EXPECT_EQ(log_.texts(LOG_BLUE).join('|').toStdString(),
+              QStringList({"A new program was added after the current one!", "No program: a new program was made",
+                           second, second})
+                  .join('|')
+                  .toStdString());
 }
 
 TEST_F(CommandsTest, TheThirty3rdRegionIsTakenOutAgain) {
@@ -119,6 +153,11 @@ TEST_F(CommandsTest, TheThirty3rdRegionIsTakenOutAgain) {
     EXPECT_EQ(program()->current_region, last);
     EXPECT_EQ(root()->child(0)->childCount(), TForm4::kPoolSize);
     EXPECT_EQ(tv()->currentItem(), root()->child(0)->child(TForm4::kPoolSize - 1));
+
+    const english_applied english;
+    log_.lines.clear();
+    run("N36");
+    EXPECT_EQ(log_.texts(LOG_YELLOW), QStringList{QStringLiteral("The region could not be created")});
 }
 
 TEST_F(CommandsTest, DeleteAsksAndSelectsTheNeighbour) {

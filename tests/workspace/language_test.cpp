@@ -159,6 +159,21 @@ TEST_F(WorkspaceTest, LanguageFileGoneSinceStartKeepsEverything) {
     stop();
 }
 
+// In the English window the same is said in English.
+TEST_F(WorkspaceTest, ALanguageFileGoneIsSaidInTheLanguageOfTheWindows) {
+    install_led_ctl();
+    install_weather();
+    install_english();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LED_SOURCE_DIR "/data/lang/Chinese.ini"), folder() + "lang/Chinese.ini"));
+    start();
+    language_item("English")->trigger();
+    ASSERT_TRUE(QFile::remove(folder() + "lang/Chinese.ini"));
+    language_item(QStringLiteral(u"简体中文"))->trigger();
+    EXPECT_EQ(notifier_.messages, QStringList{folder() + "lang/Chinese.ini does not exist!"});
+    EXPECT_EQ(Form1->menu("N1")->title(), "File");
+    stop();
+}
+
 TEST_F(WorkspaceTest, CaptionLoadersRunInTheirOrderEachTimeALanguageIsApplied) {
     install_led_ctl();
     install_weather();

@@ -311,8 +311,9 @@ TEST_F(WorkspaceTest, ConfigInGbkAndUtf16ReadsAlike) {
     }
 }
 
-// "last_prj" may name a file by bytes that are no text (GBK "测试" and a
-// byte of no encoding at all): the project is reopened by those bytes, saved
+// "last_prj" may name a file by bytes that are no text (GBK "测试", a byte
+// of no encoding at all, then a byte order mark, which is a character of its
+// own there): the project is reopened by those bytes, saved
 // there again at closing, and the key keeps them. A remembered project that
 // is there but cannot be opened is said so, and the empty project of a run
 // that made nothing does not take its place in "last_prj".
@@ -322,7 +323,7 @@ TEST_F(WorkspaceTest, ALastProjectNamedByBytesThatAreNoTextIsReopenedAndKept) {
     start();
     Form1->sbtn_programClick();
     stop();
-    const QByteArray name = QFile::encodeName(folder()) + "\xb2\xe2\xca\xd4\xff.led";
+    const QByteArray name = QFile::encodeName(folder()) + "\xb2\xe2\xca\xd4\xff\xef\xbb\xbf.led";
     ASSERT_EQ(::rename(QFile::encodeName(folder() + "prj/led_0.led").constData(), name.constData()), 0);
     const QByteArray config = "[setting]\r\nlast_prj=" + name + "\r\n";
     write_config(config);

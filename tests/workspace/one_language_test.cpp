@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextTable>
@@ -16,16 +17,22 @@
 #include <csignal>
 
 #include "../link/firmware_fixture.h"
+#include "fake_relay.h"
 #include "fixture.h"
+#include "link/dialogs/device_list.h"
 #include "link/dialogs/search.h"
 #include "link/net_config.h"
 #include "link/relay_login.h"
 #include "link/scan_files.h"
+#include "link/screen_params.h"
+#include "link/search_record.h"
 #include "link/terminal_db.h"
 #include "link/timer_switch.h"
 #include "link/usb_update.h"
 #include "model/Struct.h"
+#include "model/list_ops.h"
 #include "model/package/project_package.h"
+#include "model/projectfile/project_file.h"
 #include "model/save_failure.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
@@ -63,7 +70,7 @@ QStringList english_words(QString text, const QStringList& outside) {
     static const QRegularExpression named(QStringLiteral("[^\\s:,()\\[\\]\"]*[./+][^\\s:,()\\[\\]\"]*|0x[0-9a-f]+"));
     text.remove(named);
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
-    static const QStringList kept = {"UDP", "RTF", "OEM", "KB", "MB", "GBK", "USB", "IP"};
+    static const QStringList kept = {"UDP", "RTF", "OEM", "KB", "MB", "GBK", "USB", "IP", "MAC"};
     QStringList words;
     for (auto m = word.globalMatch(text); m.hasNext();)
         if (const QString w = m.next().captured(); !kept.contains(w)) words << w;
@@ -134,6 +141,14 @@ class ChineseWindows : public WindowLanguage {};
 
 void WindowLanguage::provoke_each(const std::function<void(const provoked_message&, const QString&)>& check) {
     const QString fixtures = QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/");
+    // Network settings a controller takes; a row changes what it needs.
+    const auto net_settings_taken = [&] {
+        net_settings s = net_settings_from_card(card_);
+        s.address = QStringLiteral("10.0.0.9");
+        s.mask = QStringLiteral("255.0.0.0");
+        s.gateway = QStringLiteral("10.0.0.1");
+        return s;
+    };
     const QList<provoked_message> messages = {
         {"files unread after Preview",
          [&] {
@@ -309,6 +324,206 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
              return last_box();
          },
          "%Fempty.bin: The font file is empty and was not sent!"},
+        {"a command while the link is held",
+         [&] {
+             link_hold first(*link_);
+             link_hold second(*link_);
+             EXPECT_FALSE(second);
+             return last_box();
+         },
+         "Communicating, please wait..."},
+        {"the sending dialog closed during a transfer",
+         [&] {
+             TForm9 send;
+             link_hold transfer(send.link());
+             send.show();
+             send.close();
+             EXPECT_TRUE(send.isVisible());
+             return last_box();
+         },
+         "Communicating: please close the window later"},
+        {"the sending dialog's lines, names holding placeholders",
+         [&] {
+             EXPECT_TRUE(linktest::link_to_fake_tcp(host_, *link_, card_));
+             transfer_options options;
+             options.work_folder = folder() + "tmp/";
+             file("tmp/prg1/prg1.prz", QByteArray(10, 'b'));
+             file("tmp/prg2/prg2.prz", QByteArray(ledlink::max_bundle_size + 1, 'b'));
+             const QList<send_row> rows = {{send_row_text("P%1<b>B</b>%2P%L1", 10)},
+                                           {send_row_text("Q%2", ledlink::max_bundle_size + 1)},
+                                           {send_row_text("R%L1", 0)}};
+             linktest::RecordingView view;
+             EXPECT_EQ(linktest::answer_of<transfer_result>(
+                           [&](auto done) { run_program_transfer(*link_, rows, options, view, done); }),
+                       transfer_result::done);
+             return view.log.join('\n') + '\n' + last_box();
+         },
+         "black: Ready to send P%1<b>B</b>%2P%L1   ( 10 B )\n"
+         "black: P%1<b>B</b>%2P%L1   ( 10 B ) sent successfully!\n"
+         "black: Ready to send Q%2   ( 131073 B )\n"
+         "red: Q%2   ( 131073 B ) was not sent: the program is too large!\n"
+         "black: Ready to send R%L1   ( 0 B )\n"
+         "red: Program 3 cannot be opened\n"
+         "The program is larger than the program space (131072 bytes); please change it and send it again!",
+         {"P%1<b>B</b>%2P%L1   ( 10 B )", "Q%2   ( 131073 B )", "R%L1   ( 0 B )", "black:", "red:"}},
+        {"screen parameters sent",
+         [&] {
+             EXPECT_TRUE(linktest::answer_of<bool>([&](auto done) {
+                 screenparam::send_screen_params(*link_, screenparam::screen_param_block("S", 64, 32, 0, 0, 0), done);
+             }));
+             return last_box();
+         },
+         "Parameters sent successfully!"},
+        {"the clock set",
+         [&] {
+             EXPECT_TRUE(linktest::answer_of<bool>([&](auto done) {
+                 screenparam::send_clock(*link_, QDateTime(QDate(2024, 5, 6), QTime(10, 0)), done);
+             }));
+             return last_box();
+         },
+         "Time corrected successfully!"},
+        {"network parameters set",
+         [&] {
+             QByteArray block;
+             EXPECT_EQ(build_net_config_block(net_settings_taken(), &block).kind, net_config_fault::none);
+             EXPECT_TRUE(linktest::answer_of<bool>([&](auto done) { send_net_config(*link_, block, done); }));
+             return last_box();
+         },
+         "Network parameters set successfully!"},
+        {"a font sent",
+         [&] {
+             firmwaretest::recording_progress view;
+             EXPECT_EQ(linktest::answer_of<firmware::download_result>([&](auto done) {
+                           firmware::font_download(*link_, firmware::font_kind::ascii,
+                                                   file("font.bin", QByteArray(1025, 'f')), view, done);
+                       }),
+                       firmware::download_result::done);
+             return last_box();
+         },
+         "Send complete!"},
+        {"a font download without a file",
+         [&] {
+             firmwaretest::recording_progress view;
+             EXPECT_EQ(linktest::answer_of<firmware::download_result>([&](auto done) {
+                           firmware::font_download(*link_, firmware::font_kind::ascii, QString(), view, done);
+                       }),
+                       firmware::download_result::refused);
+             return last_box();
+         },
+         "Please choose a file first"},
+        {"a scan file that cannot be opened",
+         [&] {
+             EXPECT_EQ(linktest::answer_of<scanfile::scan_send_result>(
+                           [&](auto done) { scanfile::send_scan_file(*link_, folder() + "zx/none%1.zx", done); }),
+                       scanfile::scan_send_result::refused);
+             return last_box();
+         },
+         "Cannot open the scan parameter file %Fzx/none%1.zx!"},
+        {"a USB set without the controller's program",
+         [&] {
+             usbset::update_request request;
+             request.drive_root = folder();
+             request.firmware = true;
+             request.firmware_path = folder() + "none.app";
+             usbset::update_plan plan;
+             EXPECT_FALSE(usbset::plan_update_set(request, card_, &plan));
+             return last_box();
+         },
+         "The program file does not exist!"},
+        {"a USB set whose bundle cannot be read",
+         [&] {
+             usbset::update_request request;
+             request.drive_root = folder();
+             request.programs = true;
+             request.ticked_rows = {0};
+             request.work_folder = folder() + "gone%1/";
+             usbset::update_plan plan;
+             EXPECT_FALSE(usbset::plan_update_set(request, card_, &plan));
+             return last_box();
+         },
+         "Cannot open %Fgone%1/prg1/prg1.prz"},
+        {"a controller address that is none",
+         [&] {
+             net_settings s = net_settings_taken();
+             s.address = QStringLiteral("10.0.0.999");
+             QByteArray block;
+             return build_net_config_block(s, &block).message();
+         },
+         "This is not a valid IP address!"},
+        {"a MAC address written wrongly",
+         [&] {
+             net_settings s = net_settings_taken();
+             s.mac_given = true;
+             s.mac = QStringLiteral("00-11");
+             QByteArray block;
+             return build_net_config_block(s, &block).message();
+         },
+         "The MAC address is not written correctly!"},
+        {"a timer switch off before on",
+         [&] {
+             const timer_switch_slot kept = card_.timer_slots[0];
+             card_.timer_slots[0] = {TIMER_SLOT_IN_USE, 600, 500, 0, {}};
+             const QString text = check_timer_slots(card_).message();
+             card_.timer_slots[0] = kept;
+             return text;
+         },
+         "The switch-off time must be later than the switch-on time; please set it again"},
+        {"a searched screen of no size",
+         [&] {
+             discovery::search_row row;
+             row.columns = QStringList(11, QString());
+             row.columns[3] = QStringLiteral("0");
+             row.columns[4] = QStringLiteral("32");
+             control_card_struct card = card_;
+             return discovery::adopt_row(card, row).message();
+         },
+         "Wrong screen size [ 0 * 32 ]; nothing was set!"},
+        {"a relay login refused",
+         [&] {
+             fake::FakeRelayServer server;
+             fake::relay_script script;
+             script.status = 2;
+             script.groups = QStringLiteral("g%1");
+             script.programs = QStringLiteral("p%2");
+             script.other = QStringLiteral("o%L1");
+             server.set_script(script);
+             relay_connection relay;
+             relay.server_ip = QStringLiteral("127.0.0.1");
+             relay.port = server.listen(0);
+             relay.user_name = QStringLiteral("u%1");
+             relay.password = QStringLiteral("pw");
+             relay.timing = link_->timing;
+             relay_lines lines;
+             EXPECT_FALSE(linktest::answer_of<bool>([&](auto done) { relay.server_login(lines, nullptr, done); }));
+             return lines.lines.join('\n');
+         },
+         "Connected to the server : 127.0.0.1\nUser [ u%1 ]\nTerminal groups managed [ g%1 ]\n"
+         "Program places managed [ p%2 ]\nOther information [ o%L1 ]\nWrong user name or password!",
+         {"u%1", "g%1", "p%2", "o%L1"}},
+        {"a relay server that is not there",
+         [&] {
+             QTcpServer probe;
+             EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+             relay_connection relay;
+             relay.server_ip = QStringLiteral("127.0.0.1");
+             relay.port = probe.serverPort();
+             probe.close();
+             relay.user_name = QStringLiteral("u");
+             relay.timing = link_->timing;
+             relay_lines lines;
+             EXPECT_FALSE(linktest::answer_of<bool>([&](auto done) { relay.server_login(lines, nullptr, done); }));
+             return lines.lines.join('\n');
+         },
+         "The remote host does not answer"},
+        {"a workbook of no known format",
+         [&] {
+             xls::Workbook book;
+             QSignalSpy finished(&book, &xls::Workbook::finished);
+             book.startOpen(fixtures + "xls/damaged.xls");
+             EXPECT_TRUE(finished.wait(30000));
+             return finished.value(0).value(1).toString();
+         },
+         "Wrong file format"},
         {"a font download stopped",
          [&] {
              EXPECT_TRUE(linktest::link_to_fake_tcp(host_, *link_, card_));
@@ -317,9 +532,10 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
              link_->timing.tcp_reply_wait_ms = 1000;
              firmwaretest::recording_progress view;
              QSignalSpy ended(link_.get(), &link_context::transfer_finished);
+             const qsizetype before = host_.fake().frame_log().size();
              firmware::font_download(*link_, firmware::font_kind::ascii, file("font.bin", QByteArray(1500, 'f')), view,
                                      {});
-             EXPECT_TRUE(QTest::qWaitFor([&] { return host_.fake().frame_log().size() >= 1; }, 30000));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return host_.fake().frame_log().size() > before; }, 30000));
              EXPECT_TRUE(link_->stop_transfer_and_wait());
              EXPECT_TRUE(ended.count() > 0 || ended.wait(30000));
              EXPECT_EQ(status_.texts.value(status_.texts.size() - 1), last_line());
@@ -429,6 +645,79 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
          },
          "picture 1 of %Fa.rtf: it has 12000 x 12000 pixels, more than a document's picture may have (16384 "
          "pixels a side, 67108864 pixels in all)"},
+        {"a program added after another",
+         [&] {
+             destroy_media_edt();
+             ensure_media_edt();
+             screen_struct* screen = current_screen();
+             screen->max_regions = 8;
+             EXPECT_TRUE(add_program(screen));
+             EXPECT_TRUE(add_program(screen));
+             return last_line();
+         },
+         "A new program was added after the current one!"},
+        {"a file for a program without regions",
+         [&] {
+             EXPECT_FALSE(add_file(current_screen(), file("a.bmp", "x")));
+             return last_line();
+         },
+         "Please create a region first!"},
+        {"a region deleted where there is none",
+         [&] {
+             EXPECT_FALSE(delete_window(current_screen()));
+             return last_line();
+         },
+         "There is no region to delete!"},
+        {"a program more than the screen takes",
+         [&] {
+             screen_struct* screen = current_screen();
+             const int most = screen->max_programs;
+             screen->max_programs = screen->play_list->program_count;
+             EXPECT_FALSE(add_program(screen));
+             screen->max_programs = most;
+             return last_line();
+         },
+         "The number of programs has reached its maximum!"},
+        {"a file more than a region takes",
+         [&] {
+             screen_struct* screen = current_screen();
+             EXPECT_TRUE(add_window(screen, REGION_IMAGE_TEXT));
+             const int most = screen->max_files;
+             screen->max_files = 0;
+             EXPECT_FALSE(add_file(screen, file("a.bmp", "x")));
+             screen->max_files = most;
+             return last_line();
+         },
+         "The number of files has reached its maximum!"},
+        {"a file deleted where there is none",
+         [&] {
+             EXPECT_FALSE(delete_file(current_screen()));
+             return last_line();
+         },
+         "There is no file to delete!"},
+        {"overlapping regions, names holding placeholders",
+         [&] {
+             screen_struct* screen = current_screen();
+             program_struct& program = *screen->play_list->current_program;
+             program.Program_Name = QStringLiteral("P%1");
+             program.current_region->Panel_Name = QStringLiteral("A%2");
+             EXPECT_TRUE(add_window(screen, REGION_IMAGE_TEXT));
+             program.current_region->Panel_Name = QStringLiteral("B%L1");
+             for (window_struct* w : {program.first_region, program.current_region}) {
+                 w->Panel_Left = w->Panel_Top = 0;
+                 w->Panel_Width = w->Panel_Height = 16;
+             }
+             EXPECT_TRUE(check_region_overlap(screen->play_list));
+             return last_box();
+         },
+         "[ P%1 ]: [ A%2 ] and [ B%L1 ] overlap; please change them!",
+         {"P%1", "A%2", "B%L1"}},
+        {"a project of another version",
+         [&] {
+             open_project_bytes(*current_screen(), "<Media Version=\"1.0\"/>", folder() + "old.led");
+             return last_box();
+         },
+         "The version of the project is not recognised"},
         {"an error nobody expected",
          [&] {
              EXPECT_EQ(run_reporting_escapes([]() -> int { throw std::bad_alloc(); }), 1);

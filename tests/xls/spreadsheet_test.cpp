@@ -74,24 +74,24 @@ TEST(Spreadsheet, RefusalsSayWhy) {
         const char* contains;
     };
     const Case cases[] = {
-        {fixture("missing.xls"), 0, "文件格式错误"},
-        {text.fileName(), 0, "文件格式错误"},
-        {fixture("damaged.xls"), 0, "文件格式错误"},
+        {fixture("missing.xls"), 0, "Wrong file format"},
+        {text.fileName(), 0, "Wrong file format"},
+        {fixture("damaged.xls"), 0, "Wrong file format"},
         {fixture("password.xls"), 0, "password"},
         {fixture("records.xls"), 1, "empty"},
         {fixture("records.xls"), 2, "too large"},
-        {fixture("records.xls"), 3, "文件格式错误"},
+        {fixture("records.xls"), 3, "Wrong file format"},
         // A workbook that libfreexl opens without a handle has no password.
-        {fixture("cells-outside-dimensions.xls"), 0, "文件格式错误"},
-        {fixture("slow-date-cells.xls"), 0, "文件格式错误"},
+        {fixture("cells-outside-dimensions.xls"), 0, "Wrong file format"},
+        {fixture("slow-date-cells.xls"), 0, "Wrong file format"},
         // The same two faults in files of 4096-byte sectors.
         {fixture("password-4096-byte-sectors.xls"), 0, "password"},
-        {fixture("slow-date-cells-4096-byte-sectors.xls"), 0, "文件格式错误"},
+        {fixture("slow-date-cells-4096-byte-sectors.xls"), 0, "Wrong file format"},
         // Within the cell limit, 12.8 million characters.
         {fixture("one-string-in-1600-cells.xls"), 0, "too much text"},
         // Strings that libfreexl would misread.
-        {fixture("long-string.xls"), 0, "文件格式错误"},
-        {fixture("long-string-after-others.xls"), 0, "文件格式错误"},
+        {fixture("long-string.xls"), 0, "Wrong file format"},
+        {fixture("long-string-after-others.xls"), 0, "Wrong file format"},
     };
     for (const Case& c : cases) {
         Sheet s;
@@ -130,7 +130,7 @@ TEST(Spreadsheet, AReaderThatFailsRefusesTheFile) {
         Workbook book;
         QString error;
         EXPECT_FALSE(openWorkbook(book, fixture("records.xls"), &error)) << program.toStdString();
-        EXPECT_EQ(error, QStringLiteral("文件格式错误"));
+        EXPECT_EQ(error, QStringLiteral("Wrong file format"));
         EXPECT_FALSE(book.isOpen());
     }
     qunsetenv("LED_XLS_READER");
@@ -180,7 +180,7 @@ TEST(Spreadsheet, AReadThatLastsIsEndedByCancelOrTimeLimit) {
         const char* error;
     };
     for (const Case& c :
-         {Case{true, Workbook::outcome::cancelled, ""}, Case{false, Workbook::outcome::refused, "文件格式错误"}}) {
+         {Case{true, Workbook::outcome::cancelled, ""}, Case{false, Workbook::outcome::refused, "Wrong file format"}}) {
         QFile::remove(pidFile);
         Workbook book;
         book.setTimeLimit(c.cancel ? 60'000 : 300);

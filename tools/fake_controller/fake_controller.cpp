@@ -336,7 +336,7 @@ void FakeController::consume(const QString& transport, QByteArray& buffer) {
                !(std::uint8_t(buffer[skipped]) == 0x55 && std::uint8_t(buffer[skipped + 1]) == 0xAA))
             ++skipped;
         if (skipped) {
-            error(QStringLiteral("%1: %2 stray bytes before a lead-in").arg(transport).arg(skipped));
+            error(QStringLiteral("%1: %2 stray bytes before a lead-in").arg(transport, QString::number(skipped)));
             buffer.remove(0, skipped);
         }
         if (buffer.size() < 8) return;
@@ -374,7 +374,7 @@ void FakeController::handle_frame(const frame_record& f) {
     if (want < 0) {
         error(QStringLiteral("%1: unknown command %2").arg(f.transport, cmd));
     } else if (at_most ? n > want : (alternatives.isEmpty() ? n != want : !alternatives.contains(n))) {
-        error(QStringLiteral("%1: command %2 with %3 data bytes").arg(f.transport, cmd).arg(n));
+        error(QStringLiteral("%1: command %2 with %3 data bytes").arg(f.transport, cmd, QString::number(n)));
     }
 
     if (n == want && !at_most) check_settings(f);
@@ -410,7 +410,7 @@ void FakeController::handle_frame(const frame_record& f) {
             QMutexLocker lock(&mutex_);
             bundles_.insert(row, bundle);
         } else {
-            error(QStringLiteral("program control %1 with code %2").arg(row).arg(code));
+            error(QStringLiteral("program control %1 with code %2").arg(QString::number(row), QString::number(code)));
         }
         record(row == 0xFF    ? QStringLiteral("clear")
                : code == 0x00 ? QStringLiteral("delete %1").arg(row)
@@ -428,10 +428,11 @@ void FakeController::handle_frame(const frame_record& f) {
             if (block == 0) blocks.clear();  // a bundle starts over
             // A repeated block (a retried frame) replaces the earlier copy.
             if (!blocks.contains(block) && block != blocks.size())
-                errors_ << QStringLiteral("row %1: block %2 out of order").arg(row).arg(block);
+                errors_ << QStringLiteral("row %1: block %2 out of order")
+                               .arg(QString::number(row), QString::number(block));
             blocks.insert(block, f.data);
         }
-        record(QStringLiteral("block %1 %2 %3").arg(row).arg(block).arg(n));
+        record(QStringLiteral("block %1 %2 %3").arg(QString::number(row), QString::number(block), QString::number(n)));
         return;
     }
     record(QStringLiteral("cmd %1 %2").arg(cmd, QString::fromLatin1(f.data.toHex())));
@@ -521,9 +522,8 @@ void FakeController::log_timed(const QString& line, bool in_frame_log, qint64 at
 
 QString log_file_line(qint64 at_us, const QString& line) {
     return QStringLiteral("%1.%2  %3")
-        .arg(at_us / 1000, 10)
-        .arg(at_us % 1000, 3, 10, QLatin1Char('0'))
-        .arg(line);
+        .arg(QString::number(at_us / 1000).rightJustified(10, QLatin1Char(' ')),
+             QString::number(at_us % 1000).rightJustified(3, QLatin1Char('0')), line);
 }
 
 bool parse_log_file_line(const QString& text, timed_line* out) {

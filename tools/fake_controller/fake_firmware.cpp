@@ -40,7 +40,8 @@ QString block_fault(const QMap<int, QByteArray>& blocks, int full) {
         if (it.key() != expect) return QStringLiteral("block %1 missing").arg(expect);
         const bool last = std::next(it) == blocks.end();
         if (last ? it.value().size() >= full : it.value().size() != full)
-            return QStringLiteral("block %1 of %2 bytes").arg(it.key()).arg(it.value().size());
+            return QStringLiteral("block %1 of %2 bytes")
+                .arg(QString::number(it.key()), QString::number(it.value().size()));
     }
     return QString();
 }
@@ -100,9 +101,9 @@ bool FakeController::handle_firmware(const frame_record& f) {
         auto take_block = [&](QMap<int, QByteArray>& blocks, const char* what) {
             if (n == 0) blocks.clear();
             if (!blocks.contains(n) && n != blocks.size())
-                fault = QStringLiteral("%1 block %2 out of order").arg(QLatin1String(what)).arg(n);
+                fault = QStringLiteral("%1 block %2 out of order").arg(QLatin1String(what), QString::number(n));
             blocks.insert(n, f.data);
-            line = QStringLiteral("%1 block %2 %3").arg(QLatin1String(what)).arg(n).arg(size);
+            line = QStringLiteral("%1 block %2 %3").arg(QLatin1String(what), QString::number(n), QString::number(size));
         };
         if (c0 == 0xB1 && f.cmd[1] == 0x00) {
             s.started = true;

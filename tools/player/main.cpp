@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     log_line(QStringList{QStringLiteral("args")} + args);
     if (ok)
         log_line({QStringLiteral("check"), QStringLiteral("ok"),
-                  QStringLiteral("%1 items, %2 pages").arg(program.items.size()).arg(program.page_count())});
+                  QStringLiteral("%1 items, %2 pages")
+                      .arg(QString::number(program.items.size()), QString::number(program.page_count()))});
     else
         log_line({QStringLiteral("check"), QStringLiteral("failed"), error});
     if (args.isEmpty()) return 2;

@@ -85,7 +85,8 @@ bool read_page_item(const QByteArray& b, page_item* out, QString* error, const Q
         p.files.append(f);
     }
     if (p.pages.size() != total)
-        return fail(error, what + QStringLiteral(": %1 pages where the block says %2").arg(p.pages.size()).arg(total));
+        return fail(error, what + QStringLiteral(": %1 pages where the block says %2")
+                                      .arg(QString::number(p.pages.size()), QString::number(total)));
     *out = p;
     return true;
 }
@@ -93,8 +94,8 @@ bool read_page_item(const QByteArray& b, page_item* out, QString* error, const Q
 bool check_item(play_item& item, QString* error) {
     const QString what = item.name.isEmpty() ? QStringLiteral("item %1").arg(QChar(item.letter)) : item.name;
     if (quint32(item.bytes.size()) != item.size)
-        return fail(error,
-                    what + QStringLiteral(": %1 bytes where the table says %2").arg(item.bytes.size()).arg(item.size));
+        return fail(error, what + QStringLiteral(": %1 bytes where the table says %2")
+                                      .arg(QString::number(item.bytes.size()), QString::number(item.size)));
     if (item.bytes.isEmpty()) return item.letter == 'U' || fail(error, what + QStringLiteral(": empty"));
     if (!check_header(item.bytes, 3, item.letter, error, what)) return false;
     if (item.letter == 'F' && (item.size != kBorderItemSize || xor_of(item.bytes) != 0))
@@ -167,7 +168,9 @@ bool read_play_bytes(const QByteArray& b, const QString& folder, play_program* o
             if (!f.open(QIODevice::ReadOnly)) return fail(error, item.name + QStringLiteral(": missing"));
             item.bytes = f.readAll();
         } else {
-            return fail(error, QStringLiteral("entry %1: unknown place %2").arg(i + 1).arg(where));
+            return fail(
+                error,
+                QStringLiteral("entry %1: unknown place %2").arg(QString::number(i + 1), QString::number(where)));
         }
         if (!check_item(item, error)) return false;
         p.items.append(item);
@@ -177,7 +180,8 @@ bool read_play_bytes(const QByteArray& b, const QString& folder, play_program* o
     if (p.bundle)
         for (const play_item& item : p.items) expected += item.size;
     if (b.size() != expected)
-        return fail(error, QStringLiteral("program file: %1 bytes where %2 were expected").arg(b.size()).arg(expected));
+        return fail(error, QStringLiteral("program file: %1 bytes where %2 were expected")
+                               .arg(QString::number(b.size()), QString::number(expected)));
     *out = p;
     return true;
 }

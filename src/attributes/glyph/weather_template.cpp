@@ -19,8 +19,7 @@ QString weather_template(const weather_choice& c) {
         if (c.icon) t += QStringLiteral("[D%1_0_59][S10][S10]").arg(g) + end;
         if (c.temperature)
             t += QStringLiteral("[S16][D%1_4_0][D%1_5_0][D%1_6_0][S14][D%2_0_0][D%2_1_0][D%2_2_0][S20][S10][S10]")
-                     .arg(g)
-                     .arg(g + 1) +
+                     .arg(QString::number(g), QString::number(g + 1)) +
                  end;
         if (c.weather) t += QStringLiteral("[S15][D%1_1_0][D%1_2_0][D%1_3_0]").arg(g);
     }

@@ -90,10 +90,10 @@ void TForm19::btn_okClick() {
     const bool started = terminal_list_->server_login([this](bool ok) {
         ui_->btn_ok->setEnabled(true);
         if (ok) {
-            message_box(QStringLiteral("登陆成功!"));
+            message_box(login_result_text(true));
             close();
         } else {
-            message_box(QStringLiteral("登陆失败!"));
+            message_box(login_result_text(false));
         }
     });
     if (!started) ui_->btn_ok->setEnabled(true);

@@ -130,12 +130,12 @@ void TForm14::FormShow() {
     const auto adapters = l && l->adapters ? l->adapters() : ledlink::system_adapters();
     const QString address = adapters ? discovery_address(*adapters) : QString();
     if (address.isEmpty()) {
-        message_box(QStringLiteral("获取系统网络信息失败"));
+        message_box(adapters_unreadable_text());
     } else {
         pc_address_ = address;
         stat1_panel_[1]->setText(address);
         if (!idpsrvr1_->start(listen_address_, listen_port_))
-            message_box(language_text_or(kNoSearchReplies).arg(listen_port_));
+            message_box(language_text_or(kNoSearchReplies).arg(QString::number(listen_port_)));
     }
     // The last showing's close put the link back where it was, so a row still
     // selected from then would point nowhere: each showing starts with the
@@ -259,7 +259,9 @@ void TForm14::btn_copy_snClick() {
     const search_row* row = selected_row();
     if (!row) return;
     QGuiApplication::clipboard()->setText(QStringLiteral("Q9-") + row->column(11));
-    message_box(QStringLiteral("已复制序列号至剪贴板"));
+    static constexpr message_text copied{"SerialNumberCopied", "The serial number was copied to the clipboard",
+                                         u"已复制序列号至剪贴板"};
+    message_box(language_text_or(copied));
 }
 
 void TForm14::N5Click() {

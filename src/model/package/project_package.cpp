@@ -87,20 +87,34 @@ bool acceptable_project(const QByteArray& bytes) {
            check_project_root(doc) == OpenOutcome::Opened;
 }
 
+// The name's bytes (the work folder may be named by bytes that are no text).
+QByteArray native(const QString& path) { return plat::file_name_bytes(path); }
+
+// Whether anything stands at the name, a link to nothing included.
+bool name_taken(const QString& path) {
+    struct stat st;
+    return ::lstat(native(path).constData(), &st) == 0;
+}
+
 // The files an import replaces wait in a folder of their own until the new
 // project has opened, so that a failed import puts the work folder back.
-// Each step that fails says which file or folder and why.
+// Each step that fails says which file or folder and why. Every name goes to
+// the system as its bytes.
 class ReplacedFiles {
 public:
     explicit ReplacedFiles(const QString& work) {
-        QByteArray pattern = plat::file_name_bytes(work + QStringLiteral("import-XXXXXX"));
+        QByteArray pattern = native(work + QStringLiteral("import-XXXXXX"));
         if (::mkdtemp(pattern.data()))
             aside_ = plat::file_name_text(pattern);
         else
             error_ = plat::failure_text(work + QStringLiteral("import-XXXXXX"), errno);
     }
+    // What waits aside goes with its folder: files and links only, the
+    // import refuses to replace a folder.
     ~ReplacedFiles() {
-        if (!aside_.isEmpty()) QDir(aside_).removeRecursively();
+        if (aside_.isEmpty()) return;
+        for (const auto& moved : std::as_const(kept_)) ::unlink(native(moved.second).constData());
+        ::rmdir(native(aside_).constData());
     }
     ReplacedFiles(const ReplacedFiles&) = delete;
     ReplacedFiles& operator=(const ReplacedFiles&) = delete;
@@ -109,13 +123,12 @@ public:
     const QString& error() const { return error_; }
     // Moves a file at target aside, or remembers that target is new.
     bool prepare(const QString& target) {
-        const QFileInfo info(target);
-        if (!info.exists() && !info.isSymLink()) {
+        if (!name_taken(target)) {
             created_ << target;
             return true;
         }
         const QString kept = aside_ + QLatin1Char('/') + QString::number(kept_.size());
-        if (::rename(plat::file_name_bytes(target).constData(), plat::file_name_bytes(kept).constData()) != 0) {
+        if (::rename(native(target).constData(), native(kept).constData()) != 0) {
             error_ = plat::failure_text(target, errno);
             return false;
         }
@@ -125,9 +138,9 @@ public:
     // Makes a folder and the missing ones above it, remembering each.
     bool makeFolder(const QString& path) {
         QStringList missing;
-        for (QString p = QDir::cleanPath(path); !QFileInfo::exists(p); p = QFileInfo(p).path()) missing.prepend(p);
+        for (QString p = QDir::cleanPath(path); !name_taken(p); p = QFileInfo(p).path()) missing.prepend(p);
         for (const QString& p : std::as_const(missing)) {
-            if (::mkdir(plat::file_name_bytes(p).constData(), 0777) != 0) {
+            if (::mkdir(native(p).constData(), 0777) != 0) {
                 error_ = plat::failure_text(p, errno);
                 return false;
             }
@@ -136,13 +149,13 @@ public:
         return true;
     }
     void undo() {
-        for (const QString& f : std::as_const(created_)) QFile::remove(f);
+        for (const QString& f : std::as_const(created_)) ::unlink(native(f).constData());
         for (const auto& [target, kept] : std::as_const(kept_)) {
-            QFile::remove(target);
-            QFile::rename(kept, target);
+            ::unlink(native(target).constData());
+            ::rename(native(kept).constData(), native(target).constData());
             remember_put_back(target);
         }
-        for (auto it = folders_.crbegin(); it != folders_.crend(); ++it) QDir().rmdir(*it);
+        for (auto it = folders_.crbegin(); it != folders_.crend(); ++it) ::rmdir(native(*it).constData());
         created_.clear();
         kept_.clear();
         folders_.clear();
@@ -295,7 +308,8 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
     // package of ours.
     const QString work = package_work_folder();
     for (const Planned& f : files)
-        if (QFileInfo(work + f.relative).isDir()) return failure(said(kFolderInWork).arg(f.relative));
+        if (struct stat st; ::stat(native(work + f.relative).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            return failure(said(kFolderInWork).arg(f.relative));
     // The package is sound from here on: what fails is the work folder.
     if (!plat::make_folders(work, &error)) return not_written(error);
     ReplacedFiles replaced(work);

@@ -15,7 +15,8 @@ inline bool fail(QString* error, const QString& text) {
 inline QImage new_argb_picture(quint32 width, quint32 height, QString* error) {
     QImage img(int(width), int(height), QImage::Format_ARGB32);
     if (img.isNull())
-        fail(error, QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height));
+        fail(error, QStringLiteral("not enough memory for a picture of %1 x %2 pixels")
+                        .arg(QString::number(width), QString::number(height)));
     return img;
 }
 

@@ -133,7 +133,8 @@ bool decode_jpeg2000(const QByteArray& data, QImage* out, QString* error, int ma
     }
     const quint32 width = image->x1 - image->x0, height = image->y1 - image->y0;
     if (width > quint32(maxSide) || height > quint32(maxSide) || qint64(width) * height > maxPixels) {
-        fail(error, QStringLiteral("JPEG-2000 picture of %1 x %2 pixels is too large").arg(width).arg(height));
+        fail(error, QStringLiteral("JPEG-2000 picture of %1 x %2 pixels is too large")
+                        .arg(QString::number(width), QString::number(height)));
         return false;
     }
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get())) {

@@ -32,11 +32,8 @@ bool sizeAllowed(const QSize& s) { return plat::pictureSizeWithin(s, max_picture
 QString tooLarge(const QString& path, const QSize& s) {
     return QStringLiteral("the picture file %1 holds %2 x %3 pixels, more than the limit of %4 pixels a side and %5 "
                           "pixels in all")
-        .arg(path)
-        .arg(s.width())
-        .arg(s.height())
-        .arg(max_picture_side())
-        .arg(max_picture_pixels());
+        .arg(path, QString::number(s.width()), QString::number(s.height()), QString::number(max_picture_side()),
+             QString::number(max_picture_pixels()));
 }
 
 enum class QtResult { Decoded, NotReadable, Refused };
@@ -240,14 +237,15 @@ bool targetAllowed(int width, int height) {
 }
 
 QString targetTooLarge(int width, int height) {
-    return QStringLiteral("target size %1 x %2 is too large").arg(width).arg(height);
+    return QStringLiteral("target size %1 x %2 is too large").arg(QString::number(width), QString::number(height));
 }
 
 // The picture as the child hands it over: resampled to the size shown, into
 // the picture of the frame before when nothing else holds it.
 bool shownFrom(const QImage& decoded, const QSize& shown, QImage* ready, QString* error) {
     if (resample_nearest_into(decoded, shown.width(), shown.height(), ready)) return true;
-    fail(error, QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(shown.width()).arg(shown.height()));
+    fail(error, QStringLiteral("not enough memory for a picture of %1 x %2 pixels")
+                    .arg(QString::number(shown.width()), QString::number(shown.height())));
     return false;
 }
 
@@ -270,7 +268,7 @@ bool gifFramesInOrder(const QString& path, const QSize& shown, const picture_fra
         const QImage img = frames.next();
         if (img.isNull() && f == 0) return false;
         if (img.isNull() || !sizeAllowed(img.size())) {
-            fail(error, img.isNull() ? QStringLiteral("frame %1 of %2 does not decode").arg(f).arg(path)
+            fail(error, img.isNull() ? QStringLiteral("frame %1 of %2 does not decode").arg(QString::number(f), path)
                                      : tooLarge(path, img.size()));
             *handed = 0;
             return true;
@@ -421,7 +419,8 @@ int for_each_picture_frame(const QString& path, int width, int height, const pic
     PictureKind kind;
     if (const int checked = checkFile(path, &kind); checked <= 0) return checked;
     if (width < 1 || height < 1) {
-        g_lastError = QStringLiteral("target size %1 x %2 is too small").arg(width).arg(height);
+        g_lastError =
+            QStringLiteral("target size %1 x %2 is too small").arg(QString::number(width), QString::number(height));
         return 0;
     }
     if (!targetAllowed(width, height)) {

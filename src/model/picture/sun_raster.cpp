@@ -55,8 +55,8 @@ bool decode_sun_raster(const QByteArray& data, QImage* out, QString* error, int 
     const quint32 type = word(data, 5), mapType = word(data, 6), mapLength = word(data, 7);
     if (width == 0 || height == 0 || width > quint32(maxSide) || height > quint32(maxSide) ||
         qint64(width) * qint64(height) > maxPixels) {
-        fail(error,
-             QStringLiteral("Sun raster picture of %1 x %2 pixels is too large or empty").arg(width).arg(height));
+        fail(error, QStringLiteral("Sun raster picture of %1 x %2 pixels is too large or empty")
+                        .arg(QString::number(width), QString::number(height)));
         return false;
     }
     if (depth != 1 && depth != 8 && depth != 24 && depth != 32) {

@@ -110,7 +110,7 @@ bool save_project_elsewhere(screen_struct& screen, const QString& project, QStri
     const auto move = [&](const QString& from, const QByteArray& bytes, bool read) {
         const QString name = QFileInfo(from).fileName();
         QString to = folder + name;
-        for (int n = 1; taken.contains(to); ++n) to = folder + QStringLiteral("%1_%2").arg(n).arg(name);
+        for (int n = 1; taken.contains(to); ++n) to = folder + QString::number(n) + QLatin1Char('_') + name;
         taken.insert(to);
         moving.insert(from);
         if (decltype(file_struct::path) probe; !probe.set(to)) {

@@ -6,6 +6,7 @@
 #include "xml_values.h"
 
 #include "model/Struct.h"
+#include "model/message_text.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
 #include "platform/file_failure.h"
@@ -97,7 +98,9 @@ OpenResult open_project(screen_struct& screen, QByteArray& bytes, const QString&
         return result;
     }
     if (result.outcome == OpenOutcome::BadVersion) {
-        message_box(QStringLiteral(u"无法识别的版本"));
+        static constexpr message_text unknown{"UnknownVersion", "The version of the project is not recognised",
+                                              u"无法识别的版本"};
+        message_box(language_text_or(unknown));
         return result;
     }
 

@@ -82,7 +82,9 @@ QString tableTooLargeText() { return plat::system_reason(plat::kTableTooLarge).a
 bool splitSelectedCells(QTextCursor& cursor, QTextTable* t, const CellRange& range, int columns, int rows,
                         QString* error) {
     if (columns < 1 || columns > kMaxSplitColumns || rows < 1 || rows > kMaxSplitRows) {
-        if (error) *error = plat::system_reason(plat::kSplitOutOfRange).arg(kMaxSplitColumns).arg(kMaxSplitRows);
+        if (error)
+            *error = plat::system_reason(plat::kSplitOutOfRange)
+                         .arg(QString::number(kMaxSplitColumns), QString::number(kMaxSplitRows));
         return false;
     }
     const qint64 grown = (qint64(t->rows()) + qint64(rows - 1) * range.rows) *

@@ -20,7 +20,7 @@ namespace {
 // many sheets. More than this is a child gone wrong.
 constexpr qint64 kMaxReplyBytes = 16 + qint64(kMaxSheetCells) * 4 + kMaxSheetCharacters * 2 + (1 << 20);
 
-QString formatError() { return QStringLiteral("文件格式错误"); }
+QString formatError() { return plat::system_reason(plat::kSheetFormat); }
 QString passwordText() { return plat::system_reason(plat::kSheetPassword); }
 
 bool fail(QString* error, const QString& text) {
@@ -88,9 +88,9 @@ bool Workbook::startReadSheet(int index, QString* error) {
     if (busy() || !sheetSize(index, &rows, &columns, error)) return fail(error, formatError());
     if (rows == 0) return fail(error, plat::system_reason(plat::kSheetEmpty));
     if (!sheetFits({rows, columns}))
-        return fail(
-            error,
-            plat::system_reason(plat::kSheetTooLarge).arg(rows).arg(columns).arg(kMaxSheetColumns).arg(kMaxSheetCells));
+        return fail(error, plat::system_reason(plat::kSheetTooLarge)
+                               .arg(QString::number(rows), QString::number(columns), QString::number(kMaxSheetColumns),
+                                    QString::number(kMaxSheetCells)));
     sheet_index_ = index;
     start(step::sheet, {path_, QString::number(index)});
     return true;

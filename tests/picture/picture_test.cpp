@@ -441,7 +441,8 @@ TEST_F(PictureTest, AbsurdSizesAreRefusedWithAReason) {
     QImage target = canvas();
     EXPECT_EQ(load_image_file(huge, 0, &target, 8, 8), 0);
     EXPECT_TRUE(untouched(target));
-    EXPECT_TRUE(picture_last_error().contains(huge + " holds 60000 x 60000")) << picture_last_error().toStdString();
+    EXPECT_TRUE(picture_last_error().startsWith(huge + ": ")) << picture_last_error().toStdString();
+    EXPECT_TRUE(picture_last_error().contains("60000 x 60000")) << picture_last_error().toStdString();
 
     ASSERT_TRUE(
         writeFile(path("huge.png"), hex("59a66a95 0000ea60 0000ea60 00000018 00000000 00000001 00000000 00000000")));

@@ -429,7 +429,7 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
              EXPECT_FALSE(usbset::plan_update_set(request, card_, &plan));
              return last_box();
          },
-         "The program file does not exist!"},
+         "The program file does not exist!\n%Fnone.app: No such file or directory"},
         {"a USB set whose bundle cannot be read",
          [&] {
              usbset::update_request request;

@@ -189,12 +189,9 @@ announced_picture judged(announced_picture a, const QString& name, int maxSide, 
     }
     a.is = verdict::too_large;
     a.reason = QStringLiteral("the picture %1 of %2 x %3 pixels in %4 frames passes a limit (%5 of %6)")
-                   .arg(name)
-                   .arg(a.work.natural.width())
-                   .arg(a.work.natural.height())
-                   .arg(a.work.frames)
-                   .arg(a.breach.announced)
-                   .arg(a.breach.limit);
+                   .arg(name, QString::number(a.work.natural.width()), QString::number(a.work.natural.height()),
+                        QString::number(a.work.frames), QString::number(a.breach.announced),
+                        QString::number(a.breach.limit));
     return a;
 }
 

@@ -65,7 +65,7 @@ SharedReads& sharedReads() {
 }
 
 QString readKey(const PictureWant& w) {
-    return QStringLiteral("%1@%2x%3").arg(w.name).arg(w.held.width()).arg(w.held.height());
+    return QStringLiteral("%1@%2x%3").arg(w.name, QString::number(w.held.width()), QString::number(w.held.height()));
 }
 
 bool ownRefusal(const plat::picture_result& r) {

@@ -342,6 +342,32 @@ TEST(PictureReaders, AReaderThatMakesNoProgressIsEndedLongBeforeTheWallLimit) {
     EXPECT_TRUE(testsupport::waitUntil([] { return children().isEmpty(); }));
 }
 
+// The window's thread held by its own work for longer than the wall and the
+// stall limits while an asynchronous read waits for it to take its frames:
+// that time is the program's, and the picture is read.
+TEST(PictureReaders, TimeTheWindowSpendsElsewhereIsNotTheReaders) {
+    QTemporaryDir dir;
+    QImage large(1024, 1024, QImage::Format_RGB32);  // 4 MB a frame: more than a pipe holds
+    large.fill(Qt::green);
+    const QString png = dir.filePath("large.png");
+    ASSERT_TRUE(large.save(png));
+    plat::picture_request r = requestFor(png);
+    r.shown = QSize(1024, 1024);
+    r.wall_ms = 2500;
+    plat::PictureJob job(r);
+    bool finished = false;
+    QObject::connect(&job, &plat::PictureJob::finished, [&] { finished = true; });
+    job.start();
+    for (int i = 0; i < 2; ++i) {
+        QThread::msleep(2 * plat::kPictureStallMs);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished; }));
+    EXPECT_TRUE(job.result().ok()) << plat::picture_reason(job.result()).toStdString();
+    ASSERT_EQ(job.frames().size(), 1u);
+    EXPECT_EQ(job.frames()[0].pixel(1023, 1023), qRgb(0, 255, 0));
+}
+
 // A byte after the end record, with it or after it: the read stands, and the
 // child serves no other.
 TEST(PictureReaders, AChildThatWritesPastItsAnswerServesNoOtherRead) {

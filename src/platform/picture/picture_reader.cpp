@@ -306,11 +306,15 @@ void PictureJob::start() {
         child_->conclude();
         finish();
     });
-    // The wall and the progress are looked at a few times a second.
+    // The wall and the progress are looked at a few times a second. Time
+    // the window's thread spent on its own work meanwhile (a run writing
+    // play files, a long layout) is not the reader's: the child may well have
+    // waited all along for the program to take its frames.
     auto* watch = new QTimer(this);
     child_->watched_.start();
     connect(watch, &QTimer::timeout, this, [this, watch] {
-        if (!done_ && !child_->is_over() && !child_->waited(child_->watched_.restart())) finish();
+        const qint64 looked = std::min<qint64>(child_->watched_.restart(), 2 * kPictureSliceMs);
+        if (!done_ && !child_->is_over() && !child_->waited(looked)) finish();
         if (done_) watch->stop();
     });
     watch->start(kPictureSliceMs);

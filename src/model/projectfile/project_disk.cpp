@@ -1,13 +1,8 @@
 #include "project_disk.h"
 
-#include <QDir>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QHash>
-
-#include <cerrno>
-#include <cstring>
-#include <pugixml.hpp>
-#include <sstream>
 
 #include "model/Struct.h"
 #include "model/region_files.h"
@@ -16,13 +11,14 @@
 #include "platform/atomic_file.h"
 #include "platform/file_failure.h"
 #include "platform/file_identity.h"
+#include "platform/file_names.h"
 #include "platform/folder_lock.h"
 
 namespace {
 
 struct seen_file {
-    QString identity;     // when this copy last read or wrote it
-    QByteArray document;  // as read or written; empty when not known
+    QString identity;  // when this copy last read or wrote it
+    QByteArray state;  // edit_state of the project then; empty when not known
 };
 
 QHash<QString, seen_file>& seen() {
@@ -30,30 +26,41 @@ QHash<QString, seen_file>& seen() {
     return files;
 }
 
-QString key_of(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+// Every name of one file is one key: the file's real path.
+QString key_of(const QString& path) { return plat::real_file_path(path); }
 
-// The document as the writer would write it again: the comment with the
-// date of the save, the layout of the text and the path the project had when
-// it was written (a file's path is where it is read from) do not count.
-QByteArray normalized(const QByteArray& bytes) {
-    pugi::xml_document doc;
-    if (doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration)
-            .status != pugi::status_ok)
-        return bytes;
-    doc.child("Media").child("Screen").remove_attribute("Prj_File");
-    std::ostringstream out;
-    doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-    const std::string s = out.str();
-    return QByteArray(s.data(), qsizetype(s.size()));
+// A digest of the document as this program writes it, the comment with the
+// date of the save and the path the project had when it was written (a
+// file's path is where it is read from) aside: the writer puts the comment
+// before the root and Prj_File among the Screen's attributes, where no text
+// of the project can hold a quote.
+QByteArray edit_state(const QByteArray& own) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QByteArrayView bytes(own);
+    qsizetype from = 0;
+    const auto leave_out = [&](qsizetype begin, qsizetype end) {
+        if (begin < 0 || end < 0) return;
+        hash.addData(bytes.sliced(from, begin - from));
+        from = end;
+    };
+    if (const qsizetype comment = bytes.indexOf("<!--"); comment >= 0) {
+        const qsizetype end = bytes.indexOf("-->", comment);
+        leave_out(comment, end < 0 ? end : end + 3);
+    }
+    constexpr QByteArrayView kPath(" Prj_File=\"");
+    if (const qsizetype path = bytes.indexOf(kPath, from); path >= 0) {
+        const qsizetype end = bytes.indexOf('"', path + kPath.size());
+        leave_out(path, end < 0 ? end : end + 1);
+    }
+    hash.addData(bytes.sliced(from));
+    return hash.result();
 }
 
 void remember_written(const QString& path, const QByteArray& bytes) {
     seen_file& f = seen()[key_of(path)];
     f.identity = plat::fileIdentity(path);
-    if (!in_package_work_folder(path)) f.document = bytes;
+    f.state = in_package_work_folder(path) ? QByteArray() : edit_state(bytes);
 }
-
-SaveResult busy(const QString& path) { return {false, plat::failure_text(path, EBUSY)}; }
 
 }  // namespace
 
@@ -69,9 +76,16 @@ bool in_package_work_folder(const QString& path) {
 }
 
 SaveResult save_project_bytes(const QString& path, const QByteArray& bytes, project_overwrite how) {
-    const plat::FolderMomentLock lock(QFileInfo(path).absolutePath());
-    if (lock.busy()) return busy(path);
+    // The lock is on the folder the save renames in, whatever name the
+    // project was reached by.
+    const plat::FolderMomentLock lock(QFileInfo(key_of(path)).absolutePath());
     SaveResult r;
+    if (lock.busy()) {
+        r.ok = false;
+        r.error = plat::failure_text(path, plat::kAnotherCopySaving);
+        r.folder_busy = true;
+        return r;
+    }
     if (how == project_overwrite::unless_changed && project_changed_on_disk(path)) {
         r.ok = false;
         r.changed_on_disk = true;
@@ -82,23 +96,21 @@ SaveResult save_project_bytes(const QString& path, const QByteArray& bytes, proj
     return r;
 }
 
-void remember_project_read(const QString& path, const QString& identity, const QByteArray& bytes) {
-    seen_file& f = seen()[key_of(path)];
-    f.identity = identity;
+void remember_project_read(const QString& path, const QString& identity) {
+    seen()[key_of(path)] = {identity, QByteArray()};
+}
+
+void remember_project_opened(const screen_struct& screen, const QString& path) {
+    // A project reopened from the work folder keeps no state: its edits
+    // since the import cannot be told.
     if (in_package_work_folder(path)) return;
-    // A deep copy: the caller parses its bytes in place. Reopening a file
-    // copies into the memory its last reading left, which is already mapped.
-    if (f.document.isDetached() && f.document.capacity() >= bytes.size() && f.document.capacity() / 2 <= bytes.size()) {
-        f.document.resize(bytes.size());
-        std::memcpy(f.document.data(), bytes.constData(), size_t(bytes.size()));
-    } else {
-        f.document = QByteArray(bytes.constData(), bytes.size());
-    }
+    const auto it = seen().find(key_of(path));
+    if (it != seen().end()) it->state = edit_state(project_file_bytes(screen));
 }
 
 void remember_imported(const QString& path, const QByteArray& bytes, const QStringList& files) {
     for (const QString& file : files) seen()[key_of(file)] = {plat::fileIdentity(file), QByteArray()};
-    seen()[key_of(path)] = {plat::fileIdentity(path), bytes};
+    seen()[key_of(path)] = {plat::fileIdentity(path), edit_state(bytes)};
 }
 
 void remember_put_back(const QString& path) {
@@ -115,8 +127,8 @@ bool project_changed_on_disk(const QString& path) {
 
 bool project_has_edits(const screen_struct& screen, const QString& path) {
     const auto it = seen().constFind(key_of(path));
-    if (it == seen().cend() || it->document.isEmpty()) return true;
-    if (normalized(project_file_bytes(screen)) != normalized(it->document)) return true;
+    if (it == seen().cend() || it->state.isEmpty()) return true;
+    if (edit_state(project_file_bytes(screen)) != it->state) return true;
     if (!in_package_work_folder(path)) return false;
     // The content files there are part of what an import brought.
     bool edited = false;
@@ -130,19 +142,13 @@ bool project_has_edits(const screen_struct& screen, const QString& path) {
 }
 
 QString save_project_beside(const QString& path, const QByteArray& bytes, QString* error) {
-    const QFileInfo info(path);
-    const plat::FolderMomentLock lock(info.absolutePath());
-    if (lock.busy()) {
-        *error = busy(path).error;
-        return QString();
-    }
-    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
+    // Beside the file itself, never over any file: no lock is needed.
+    const QFileInfo info(key_of(path));
+    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_');
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    QString beside;
-    for (int n = 1; beside.isEmpty() || QFileInfo::exists(beside); ++n)
-        beside = stem + QStringLiteral("_%1").arg(n) + suffix;
-    if (!plat::write_file_atomically(beside, bytes, error)) return QString();
-    remember_written(beside, bytes);
+    const QString beside =
+        plat::write_new_file_atomically([&](int n) { return stem + QString::number(n) + suffix; }, bytes, error);
+    if (!beside.isEmpty()) remember_written(beside, bytes);
     return beside;
 }
 

@@ -130,10 +130,12 @@ OpenResult open_project_file(screen_struct& screen, const QString& path) {
     // Also a name that is no UTF-8 (plat::file_name_text), as "last_prj" may hold.
     QString unreadable;
     if (plat::read_whole_file(path, &bytes, &unreadable, -1, &identity))
-        remember_project_read(path, identity, bytes);
+        remember_project_read(path, identity);
     else if (unreadable.isEmpty())
         unreadable = path;
-    return open_project(screen, bytes, unreadable, path);
+    const OpenResult result = open_project(screen, bytes, unreadable, path);
+    if (result.outcome == OpenOutcome::Opened) remember_project_opened(screen, path);
+    return result;
 }
 
 OpenResult open_project_bytes(screen_struct& screen, QByteArray bytes, const QString& path) {

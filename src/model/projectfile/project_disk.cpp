@@ -1,8 +1,9 @@
 #include "project_disk.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QHash>
+
+#include <array>
 
 #include "model/Struct.h"
 #include "model/region_files.h"
@@ -17,8 +18,8 @@
 namespace {
 
 struct seen_file {
-    QString identity;  // when this copy last read or wrote it
-    QByteArray state;  // edit_state of the project then; empty when not known
+    QString identity;     // when this copy last read or wrote it
+    QByteArray document;  // the project as this program writes it then; empty when not known
 };
 
 QHash<QString, seen_file>& seen() {
@@ -29,37 +30,35 @@ QHash<QString, seen_file>& seen() {
 // Every name of one file is one key: the file's real path.
 QString key_of(const QString& path) { return plat::real_file_path(path); }
 
-// A digest of the document as this program writes it, the comment with the
-// date of the save and the path the project had when it was written (a
-// file's path is where it is read from) aside: the writer puts the comment
-// before the root and Prj_File among the Screen's attributes, where no text
-// of the project can hold a quote.
-QByteArray edit_state(const QByteArray& own) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+// The document as this program writes it, in the parts that hold the
+// project: the comment with the date of the save and the path the project
+// had when it was written (a file's path is where it is read from) left out.
+// The writer puts the comment before the root and Prj_File among the
+// Screen's attributes, where no text of the project can hold a quote.
+std::array<QByteArrayView, 3> project_parts(const QByteArray& own) {
     const QByteArrayView bytes(own);
-    qsizetype from = 0;
-    const auto leave_out = [&](qsizetype begin, qsizetype end) {
-        if (begin < 0 || end < 0) return;
-        hash.addData(bytes.sliced(from, begin - from));
-        from = end;
-    };
-    if (const qsizetype comment = bytes.indexOf("<!--"); comment >= 0) {
-        const qsizetype end = bytes.indexOf("-->", comment);
-        leave_out(comment, end < 0 ? end : end + 3);
-    }
+    qsizetype comment = 0, after_comment = 0;
+    if (const qsizetype at = bytes.indexOf("<!--"); at >= 0)
+        if (const qsizetype end = bytes.indexOf("-->", at); end >= 0) {
+            comment = at;
+            after_comment = end + 3;
+        }
     constexpr QByteArrayView kPath(" Prj_File=\"");
-    if (const qsizetype path = bytes.indexOf(kPath, from); path >= 0) {
-        const qsizetype end = bytes.indexOf('"', path + kPath.size());
-        leave_out(path, end < 0 ? end : end + 1);
-    }
-    hash.addData(bytes.sliced(from));
-    return hash.result();
+    qsizetype path = bytes.size(), after_path = bytes.size();
+    if (const qsizetype at = bytes.indexOf(kPath, after_comment); at >= 0)
+        if (const qsizetype end = bytes.indexOf('"', at + kPath.size()); end >= 0) {
+            path = at;
+            after_path = end + 1;
+        }
+    return {bytes.first(comment), bytes.sliced(after_comment, path - after_comment), bytes.sliced(after_path)};
 }
+
+bool same_project(const QByteArray& a, const QByteArray& b) { return project_parts(a) == project_parts(b); }
 
 void remember_written(const QString& path, const QByteArray& bytes) {
     seen_file& f = seen()[key_of(path)];
     f.identity = plat::fileIdentity(path);
-    f.state = in_package_work_folder(path) ? QByteArray() : edit_state(bytes);
+    f.document = in_package_work_folder(path) ? QByteArray() : bytes;
 }
 
 }  // namespace
@@ -101,16 +100,16 @@ void remember_project_read(const QString& path, const QString& identity) {
 }
 
 void remember_project_opened(const screen_struct& screen, const QString& path) {
-    // A project reopened from the work folder keeps no state: its edits
-    // since the import cannot be told.
+    // A project reopened from the work folder keeps nothing: its edits since
+    // the import cannot be told.
     if (in_package_work_folder(path)) return;
     const auto it = seen().find(key_of(path));
-    if (it != seen().end()) it->state = edit_state(project_file_bytes(screen));
+    if (it != seen().end()) it->document = project_file_bytes(screen);
 }
 
 void remember_imported(const QString& path, const QByteArray& bytes, const QStringList& files) {
     for (const QString& file : files) seen()[key_of(file)] = {plat::fileIdentity(file), QByteArray()};
-    seen()[key_of(path)] = {plat::fileIdentity(path), edit_state(bytes)};
+    seen()[key_of(path)] = {plat::fileIdentity(path), bytes};
 }
 
 void remember_put_back(const QString& path) {
@@ -127,8 +126,8 @@ bool project_changed_on_disk(const QString& path) {
 
 bool project_has_edits(const screen_struct& screen, const QString& path) {
     const auto it = seen().constFind(key_of(path));
-    if (it == seen().cend() || it->state.isEmpty()) return true;
-    if (edit_state(project_file_bytes(screen)) != it->state) return true;
+    if (it == seen().cend() || it->document.isEmpty()) return true;
+    if (!same_project(project_file_bytes(screen), it->document)) return true;
     if (!in_package_work_folder(path)) return false;
     // The content files there are part of what an import brought.
     bool edited = false;

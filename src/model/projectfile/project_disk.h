@@ -9,8 +9,7 @@
 // file read or written is remembered for the run with its identity then
 // (plat::fileIdentity: device, inode, size, modification and change times,
 // taken before a read, so that a write during the read counts as a change)
-// and a digest of the project as this program writes it, once read or as
-// written. A file's identity that differs now means that something else
+// and the project as this program writes it, once read or as written. A file's identity that differs now means that something else
 // wrote it; a file that is gone has nothing to lose. Edits are what the
 // operator changed since: a file this program would write otherwise (written
 // elsewhere, an attribute left out) holds none until the project changes.

@@ -274,3 +274,110 @@ TEST_F(ProjectFileTest, AProjectReachedByAnyNameIsOneFile) {
             EXPECT_EQ(QDir(base + "proj").entryList(QDir::Files | QDir::Hidden), (QStringList{"p.led", "p_1.led"}));
         }
 }
+
+// A file written elsewhere is told apart from edits by reading it again under
+// what the open read it with: the clock then (a program without dates takes
+// the day's), the language then (a clock, timer or sensor region without its
+// styles and words takes the language's) and the screen it was read over (a
+// width the file leaves out stays as it was). Changed since, these make no
+// edit; an edit that gives the project what a reading now would give is one.
+// A language that is no file cannot be read by again once replaced: edited.
+// The reading again says nothing, asks nothing and leaves the workspace, the
+// current items and the services as they were.
+TEST_F(ProjectFileTest, EditsAreToldAgainstTheProjectAsTheOpenMadeIt) {
+    const QByteArray file = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Media Version="1.0.0">
+	<Screen Screen_Name="Hall" Screen_Height="32" Screen_W_Max="8" Screen_P_Max="4">
+		<Program Program_Name="P1">
+			<Panel Panel_Name="clock" Panel_Left="0" Panel_Top="0" Panel_Width="64" Panel_Height="16" Panel_Type="67"><Attribute/></Panel>
+			<Panel Panel_Name="timer" Panel_Left="0" Panel_Top="0" Panel_Width="64" Panel_Height="16" Panel_Type="84"><Attribute/></Panel>
+			<Panel Panel_Name="sensor" Panel_Left="0" Panel_Top="0" Panel_Width="64" Panel_Height="16" Panel_Type="82"><Attribute/></Panel>
+		</Program>
+		<Program Program_Name="P2"/>
+	</Screen>
+</Media>
+)";
+    const QDateTime opened(QDate(2020, 3, 4), QTime(23, 59, 59)), later(QDate(2020, 3, 5), QTime(0, 0, 1));
+    const QString chinese = QStringLiteral(LED_SOURCE_DIR "/data/lang/Chinese.ini");
+    const QString english = QStringLiteral(LED_SOURCE_DIR "/data/lang/English.ini");
+    FakeLanguage fake_chinese, fake_english;
+    fake_chinese.set("menu", "Language", QStringLiteral(u"语言&"));
+    fake_chinese.set("attribute", "Days", QStringLiteral(u"天"));
+    fake_english.set("menu", "Language", "Language");
+    fake_english.set("attribute", "Days", "Days");
+    struct conditions {
+        QDateTime now;
+        QString language_file;
+        const LanguageFile* language = nullptr;
+    };
+    const struct {
+        const char* what;
+        conditions then, now;
+        bool edited_untouched;
+    } rows[] = {
+        {"the date", {opened, chinese}, {later, chinese}, false},
+        {"the language", {opened, chinese}, {opened, english}, false},
+        {"both", {opened, english}, {later, chinese}, false},
+        {"a language that is no file", {opened, {}, &fake_chinese}, {opened, {}, &fake_english}, true},
+    };
+    std::unique_ptr<IniLanguageFile> language_file;
+    const auto take = [&](const conditions& c) {
+        services().language_ini = nullptr;
+        language_file = c.language_file.isEmpty() ? nullptr : std::make_unique<IniLanguageFile>(c.language_file);
+        services().language_ini = language_file ? language_file.get() : c.language;
+        services().now = [now = c.now] { return now; };
+    };
+    const auto fresh_screen = [&](const conditions& c) {
+        fresh_model();
+        take(c);
+        card().Screen_Width = 96;  // left by the project before
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString project = path(QStringLiteral("elsewhere%1.led").arg(n++));
+        // What a reading under the later conditions makes of the file.
+        fresh_screen(row.now);
+        ASSERT_EQ(open_project_bytes(*screen(), file, project).outcome, OpenOutcome::Opened);
+        const QByteArray now_made = project_file_bytes(*screen());
+
+        for (const bool edited : {false, true}) {
+            SCOPED_TRACE(edited ? "given what a reading now makes" : "untouched");
+            fresh_screen(row.then);
+            ASSERT_TRUE(testsupport::writeFile(project, file));
+            ASSERT_EQ(open_project_file(*screen(), project).outcome, OpenOutcome::Opened);
+            ASSERT_NE(without_comment(project_file_bytes(*screen())), without_comment(now_made));
+            take(row.now);
+            if (edited) ASSERT_EQ(open_project_bytes(*screen(), now_made, project).outcome, OpenOutcome::Opened);
+            log.lines.clear();
+            const program_struct* program = screen()->play_list->current_program;
+            const window_struct* region = program->current_region;
+            const int calls = ws->program_calls + ws->new_calls, refreshes = ws->refresh_calls;
+            const QString identity = plat::fileIdentity(project);
+
+            EXPECT_EQ(project_has_edits(*screen(), project), edited || row.edited_untouched);
+            EXPECT_TRUE(log.lines.isEmpty());
+            EXPECT_TRUE(notifier.boxes.isEmpty()) << notifier.boxes.join('|').toStdString();
+            EXPECT_EQ(ws->program_calls + ws->new_calls, calls);
+            EXPECT_EQ(ws->refresh_calls, refreshes);
+            EXPECT_EQ(screen()->play_list->current_program, program);
+            EXPECT_EQ(program->current_region, region);
+            EXPECT_EQ(services().workspace, ws.get());
+            EXPECT_EQ(services().log, &log);
+            EXPECT_EQ(services().notifier, &notifier);
+            EXPECT_EQ(services().project_loading, 0);
+            EXPECT_EQ(services().language_ini, language_file ? language_file.get() : row.now.language);
+            EXPECT_EQ(local_now(), row.now.now);
+
+            const kept_project kept = keep_project(*screen(), keeping_for::closing, [] { return QString(); });
+            EXPECT_EQ(kept.path, project);
+            if (edited || row.edited_untouched) {
+                EXPECT_EQ(without_comment(testsupport::readFile(project)),
+                          without_comment(project_file_bytes(*screen())));
+            } else {
+                EXPECT_EQ(plat::fileIdentity(project), identity);
+            }
+        }
+    }
+    services().language_ini = nullptr;
+}

@@ -4,6 +4,8 @@
 #include <QHash>
 
 #include <array>
+#include <cstring>
+#include <memory>
 
 #include "model/Struct.h"
 #include "model/region_files.h"
@@ -14,12 +16,19 @@
 #include "platform/file_identity.h"
 #include "platform/file_names.h"
 #include "platform/folder_lock.h"
+#include "project_reading.h"
 
 namespace {
 
 struct seen_file {
-    QString identity;     // when this copy last read or wrote it
-    QByteArray document;  // the project as this program writes it then; empty when not known
+    QString identity;  // when this copy last read or wrote it
+    // What the file held then: as read, or the project as this program
+    // writes it; empty when not known.
+    QByteArray document;
+    // Set while `document` holds the bytes an open read: what it read them
+    // under, to tell the project it made from them when they differ from
+    // what this program writes.
+    std::shared_ptr<const project_reading> opened;
 };
 
 QHash<QString, seen_file>& seen() {
@@ -34,7 +43,9 @@ QString key_of(const QString& path) { return plat::real_file_path(path); }
 // project: the comment with the date of the save and the path the project
 // had when it was written (a file's path is where it is read from) left out.
 // The writer puts the comment before the root and Prj_File among the
-// Screen's attributes, where no text of the project can hold a quote.
+// Screen's attributes, where no text of the project can hold a quote. Bytes
+// read from elsewhere whose parts equal these differ from them in that
+// comment and that path alone.
 std::array<QByteArrayView, 3> project_parts(const QByteArray& own) {
     const QByteArrayView bytes(own);
     qsizetype comment = 0, after_comment = 0;
@@ -59,6 +70,19 @@ void remember_written(const QString& path, const QByteArray& bytes) {
     seen_file& f = seen()[key_of(path)];
     f.identity = plat::fileIdentity(path);
     f.document = in_package_work_folder(path) ? QByteArray() : bytes;
+    f.opened.reset();
+}
+
+// Whether `now` (the project as this program writes it) holds the project
+// the file was read or written with: the bytes are compared first, and only
+// a file this program writes otherwise is read again, once.
+bool holds_what_was_seen(const QByteArray& now, seen_file& f) {
+    if (f.document.isEmpty()) return false;
+    if (same_project(now, f.document)) return true;
+    if (!f.opened) return false;
+    f.document = project_as_read(*f.opened, f.document);
+    f.opened.reset();
+    return !f.document.isEmpty() && same_project(now, f.document);
 }
 
 }  // namespace
@@ -95,21 +119,35 @@ SaveResult save_project_bytes(const QString& path, const QByteArray& bytes, proj
     return r;
 }
 
-void remember_project_read(const QString& path, const QString& identity) {
-    seen()[key_of(path)] = {identity, QByteArray()};
-}
-
-void remember_project_opened(const screen_struct& screen, const QString& path) {
+void remember_project_read(const QString& path, const QString& identity, const QByteArray& bytes) {
+    seen_file& f = seen()[key_of(path)];
+    f.identity = identity;
+    f.opened.reset();
     // A project reopened from the work folder keeps nothing: its edits since
     // the import cannot be told.
-    if (in_package_work_folder(path)) return;
+    if (in_package_work_folder(path)) {
+        f.document = QByteArray();
+        return;
+    }
+    // A deep copy: the caller parses its bytes in place. Reopening a file
+    // copies into the memory its last reading left, which is already mapped.
+    if (f.document.isDetached() && f.document.capacity() >= bytes.size() && f.document.capacity() / 2 <= bytes.size()) {
+        f.document.resize(bytes.size());
+        std::memcpy(f.document.data(), bytes.constData(), size_t(bytes.size()));
+    } else {
+        f.document = QByteArray(bytes.constData(), bytes.size());
+    }
+}
+
+void remember_project_opened(const QString& path, project_reading&& reading) {
     const auto it = seen().find(key_of(path));
-    if (it != seen().end()) it->document = project_file_bytes(screen);
+    if (it != seen().end() && !it->document.isEmpty())
+        it->opened = std::make_shared<const project_reading>(std::move(reading));
 }
 
 void remember_imported(const QString& path, const QByteArray& bytes, const QStringList& files) {
-    for (const QString& file : files) seen()[key_of(file)] = {plat::fileIdentity(file), QByteArray()};
-    seen()[key_of(path)] = {plat::fileIdentity(path), bytes};
+    for (const QString& file : files) seen()[key_of(file)] = {plat::fileIdentity(file), QByteArray(), nullptr};
+    seen()[key_of(path)] = {plat::fileIdentity(path), bytes, nullptr};
 }
 
 void remember_put_back(const QString& path) {
@@ -125,9 +163,9 @@ bool project_changed_on_disk(const QString& path) {
 }
 
 bool project_has_edits(const screen_struct& screen, const QString& path) {
-    const auto it = seen().constFind(key_of(path));
-    if (it == seen().cend() || it->document.isEmpty()) return true;
-    if (!same_project(project_file_bytes(screen), it->document)) return true;
+    const auto it = seen().find(key_of(path));
+    if (it == seen().end() || it->document.isEmpty()) return true;
+    if (!holds_what_was_seen(project_file_bytes(screen), *it)) return true;
     if (!in_package_work_folder(path)) return false;
     // The content files there are part of what an import brought.
     bool edited = false;

@@ -9,10 +9,15 @@
 // file read or written is remembered for the run with its identity then
 // (plat::fileIdentity: device, inode, size, modification and change times,
 // taken before a read, so that a write during the read counts as a change)
-// and the project as this program writes it, once read or as written. A file's identity that differs now means that something else
-// wrote it; a file that is gone has nothing to lose. Edits are what the
-// operator changed since: a file this program would write otherwise (written
-// elsewhere, an attribute left out) holds none until the project changes.
+// and what it held: the bytes read, or the document as written. A file's
+// identity that differs now means that something else wrote it; a file that
+// is gone has nothing to lose. Edits are what the operator changed since: a
+// file this program would write otherwise (written elsewhere, an attribute
+// left out) holds none until the project changes. Telling them costs the
+// open only the copy of its bytes: when asked, the project as this program
+// writes it is compared with them, and only when these differ is the project
+// the open made obtained, by reading them again under what the open read
+// them with (project_reading.h), once.
 //
 // A checked save runs its check, its write and its rename under the lock on
 // the folder the file really lies in (plat::FolderMomentLock), which every
@@ -34,6 +39,8 @@
 
 #include "project_file.h"
 
+struct project_reading;
+
 // The work folder a package import unpacks into: services().prj_tmp_path, or
 // "prj_tmp/" next to the program when that is empty. Ends with a separator.
 QString package_work_folder();
@@ -44,11 +51,11 @@ bool in_package_work_folder(const QString& path);
 // changed_on_disk.
 SaveResult save_project_bytes(const QString& path, const QByteArray& bytes, project_overwrite how);
 
-// The file at `path` is read: its identity taken before the read.
-void remember_project_read(const QString& path, const QString& identity);
-// The project read from `path` is open in the screen, as it stands before any
-// edit. A file in the work folder keeps nothing of it.
-void remember_project_opened(const screen_struct& screen, const QString& path);
+// The file at `path` is read: its identity taken before the read, and the
+// bytes that were read. A file in the work folder keeps no bytes.
+void remember_project_read(const QString& path, const QString& identity, const QByteArray& bytes);
+// The bytes last read from `path` were opened under `reading`.
+void remember_project_opened(const QString& path, project_reading&& reading);
 // An import brought the project at `path` (its document as the screen writes
 // it once opened) and the content files beside it.
 void remember_imported(const QString& path, const QByteArray& bytes, const QStringList& files);

@@ -13,7 +13,9 @@
 // The new reading builds its programs and regions in a screen of its own,
 // never the application's: no workspace (tree nodes, canvas panels), no line
 // in the message log, no box, no current item changed, and the loading flag
-// the windows look at is left alone.
+// the windows look at is left alone. The services (services.h) it would
+// reach them through stand aside for the reading, which runs to its end
+// without an event, and are put back on every way out.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -40,10 +42,10 @@ struct project_reading {
 // emptied, at the clock reading `now`.
 project_reading reading_conditions(const screen_struct& screen, const QString& path, const QDateTime& now);
 
-// Loads `bytes` (parsed in place: they must outlive nothing but this call),
-// checks its root and version, sets the project path and reads the document
-// into `screen`, as open_project_file does without its boxes and tree. A
-// reading that fails part-way clears the project path.
+// Loads `bytes` (parsed in place, so they are spent), checks its root and
+// version, sets the project path and reads the document into `screen`, as
+// open_project_file does without its boxes and tree. A reading that fails
+// part-way clears the project path.
 OpenResult read_project_document(screen_struct& screen, QByteArray& bytes, const QString& path);
 
 // The document `bytes` read again under `r`, as this program writes it

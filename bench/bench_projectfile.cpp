@@ -6,11 +6,13 @@
 // options opening uses, the serialisation those of saving.
 #include "big_project.h"
 #include "model/Struct.h"
+#include "model/projectfile/project_disk.h"
 #include "model/projectfile/project_file.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -68,6 +70,30 @@ void BM_OpenProject(benchmark::State& state) {
     state.counters["regions"] = s->play_list->first_program->region_count;
 }
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
+
+// Telling whether an opened project holds edits of its own, as a close does
+// (the open not counted): the project as this program writes it, compared
+// with the bytes the open kept; a file this program writes otherwise (here
+// one attribute of each program left out) is read again first.
+void BM_TellEdits(benchmark::State& state) {
+    Fixture& f = fixture();
+    QString file = f.file;
+    if (state.range(0)) {
+        file = f.dir.path() + "/otherwise.led";
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(QString::fromUtf8(project_file_bytes(*current_screen()))
+                      .remove(QRegularExpression(" Play_Week=\"[0-9]*\""))
+                      .toUtf8());
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        open_project_file(*current_screen(), file);
+        state.ResumeTiming();
+        if (project_has_edits(*current_screen(), file)) state.SkipWithError("edited");
+    }
+}
+BENCHMARK(BM_TellEdits)->ArgName("written_otherwise")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PugixmlParse(benchmark::State& state) {
     QFile file(fixture().file);

@@ -9,9 +9,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <functional>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -56,6 +60,29 @@ void tell(SaveStep step) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// The name in its folder's real path, a link there not followed.
+QString name_in_real_folder(const QString& path) {
+    const QFileInfo info(path);
+    return real_file_path(info.absolutePath()) + QLatin1Char('/') + info.fileName();
+}
+
+// A rename that fails with EEXIST where a file stands, also one another
+// program puts there meanwhile: 0 or the errno.
+int rename_no_replace(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    // A file system without it: a hard link is never made over a file.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+    // Nor links (FAT): looked at just before.
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0) return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
 // The temporary files of earlier saves of this file that never reached their
 // rename (the program was killed). A save holds a lock on its temporary file
 // until the rename: a locked one belongs to a save still under way, here or
@@ -79,20 +106,15 @@ void remove_leftovers(const QByteArray& folder, const QByteArray& prefix) {
     ::closedir(d);
 }
 
-// The file a save replaces: a symbolic link's target, as far as it goes.
-QString final_path(const QString& path) {
-    QFileInfo info(path);
-    for (int depth = 0; info.isSymLink() && depth < 40; ++depth) info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? QFileInfo(path).absoluteFilePath() : info.absoluteFilePath();
-}
-
 // The temporary file of one save, removed unless it was renamed into place.
 class TempFile {
 public:
     ~TempFile() { abandon(); }
 
-    bool open(const QString& target, QString* reason) {
-        const QFileInfo info(final_path(target));
+    // A symbolic link at `target` is followed (the file it names is
+    // replaced), unless the file is to be new.
+    bool open(const QString& target, QString* reason, bool new_file = false) {
+        const QFileInfo info(new_file ? name_in_real_folder(target) : real_file_path(target));
         if (info.isDir()) return fail(EISDIR, reason);
         folder_ = file_name_bytes(info.absolutePath());
         final_ = file_name_bytes(info.absoluteFilePath());
@@ -164,7 +186,9 @@ public:
     }
     qint64 position() const { return std::max<qint64>(::lseek(fd_, 0, SEEK_CUR), 0); }
 
-    bool finish(Durability durability, QString* reason) {
+    // With `fresh`, the file goes under the first of the target's name and
+    // fresh(2), fresh(3), ... that nothing takes, never over a file.
+    bool finish(Durability durability, QString* reason, const std::function<QByteArray(int n)>& fresh = {}) {
         tell(SaveStep::Written);
         if (durability == Durability::Synced) {
             if (::fsync(fd_) != 0) return fail(errno, reason);
@@ -173,7 +197,14 @@ public:
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0 && errno != EINTR) return fail(errno, reason);
-        if (::rename(temp_.constData(), final_.constData()) != 0) return fail(errno, reason);
+        if (!fresh) {
+            if (::rename(temp_.constData(), final_.constData()) != 0) return fail(errno, reason);
+        } else {
+            int err = EEXIST;
+            for (int n = 2; err == EEXIST && n < INT_MAX; ++n)
+                if ((err = rename_no_replace(temp_, final_)) == EEXIST) final_ = fresh(n);
+            if (err != 0) return fail(err, reason);
+        }
         temp_.clear();
         release_lock();
         tell(SaveStep::Renamed);
@@ -187,6 +218,8 @@ public:
         }
         return true;
     }
+
+    QByteArray final_name() const { return final_; }
 
     void abandon() {
         if (fd_ >= 0) ::close(fd_);
@@ -338,6 +371,18 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes, QString
         return true;
     if (error) *error = failure_text(path, reason);
     return false;
+}
+
+QString write_new_file_atomically(const std::function<QString(int n)>& name, const QByteArray& bytes, QString* error) {
+    TempFile file;
+    QString reason;
+    const QString first = name(1);
+    const auto fresh = [&](int n) { return file_name_bytes(name_in_real_folder(name(n))); };
+    if (file.open(first, &reason, true) && file.write(bytes.constData(), bytes.size(), &reason) &&
+        file.finish(Durability::Synced, &reason, fresh))
+        return file_name_text(file.final_name());
+    if (error) *error = failure_text(first, reason);
+    return QString();
 }
 
 }  // namespace plat

@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace plat {
@@ -43,6 +44,13 @@ void set_save_step_watcher(SaveStepWatcher watcher);
 // file could not be written; the target is then unchanged.
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                            Durability durability = Durability::Synced);
+
+// Writes `bytes` as a new file under the first of name(1), name(2), ...
+// (names in one folder) where no file stands, never over one, also when
+// another program makes one of them meanwhile. The path written (the real
+// path: file_names.h), or empty with *error.
+QString write_new_file_atomically(const std::function<QString(int n)>& name, const QByteArray& bytes,
+                                  QString* error = nullptr);
 
 // For writers that stream: open(), write to device(), then commit(). The
 // device may seek and read back what was written (a writer that fills in a

@@ -90,6 +90,8 @@ constexpr SystemReason kReasons[] = {
      "代码页 %1 的文字在偏移 %3 处有无效字节 0x%2"},
     {kUnknownCodePage, "UnknownCodePage", "Unknown code page %1", "未知的代码页 %1"},
     {kSheetFormat, "SheetFormat", "Wrong file format", "文件格式错误"},
+    {kAnotherCopySaving, "AnotherCopySaving", "another copy of the program is saving into this folder",
+     "另一个本程序正在保存到此文件夹"},
 };
 
 std::atomic<ReasonWording> wording{nullptr};

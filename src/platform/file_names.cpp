@@ -4,10 +4,13 @@
 #include "file_failure.h"
 #include "file_identity.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -77,6 +80,33 @@ bool has_foreign_bytes(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i)
         if (is_escape(text, i)) return true;
     return false;
+}
+
+namespace {
+
+QByteArray real_path_of(const QByteArray& name) {
+    char buffer[PATH_MAX];
+    return ::realpath(name.constData(), buffer) ? QByteArray(buffer) : QByteArray();
+}
+
+}  // namespace
+
+QString real_file_path(const QString& path) {
+    if (path.isEmpty()) return path;
+    QByteArray name = file_name_bytes(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
+    // A link to a name nothing stands at yet: the save makes its target.
+    for (int depth = 0; depth < 40; ++depth) {
+        if (const QByteArray real = real_path_of(name); !real.isEmpty()) return file_name_text(real);
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(name.constData(), target, sizeof target);
+        if (n <= 0 || n == ssize_t(sizeof target)) break;
+        const QByteArray to(target, n);
+        name = to.startsWith('/') ? to : name.left(name.lastIndexOf('/') + 1) + to;
+    }
+    const qsizetype cut = name.lastIndexOf('/');
+    const QByteArray folder = real_path_of(cut > 0 ? name.left(cut) : QByteArray("/"));
+    if (folder.isEmpty()) return QDir::cleanPath(file_name_text(name));
+    return file_name_text(folder == "/" ? folder + name.mid(cut + 1) : folder + name.mid(cut));
 }
 
 bool is_file(const QString& path) { return regular_file_refusal(path).isEmpty(); }

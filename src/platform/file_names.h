@@ -36,6 +36,13 @@ QByteArray file_name_bytes(const QString& text);
 // reach such a name).
 bool has_foreign_bytes(const QString& text);
 
+// The one name of the file `path` reaches, whatever name it was reached by
+// (a relative name, "..", a linked folder, a symbolic link to the file): the
+// absolute path with every link resolved, where a lock, an identity or a
+// temporary file beside the file belongs. A name nothing stands at yet (or a
+// link to one) gives its folder's real path and its own name.
+QString real_file_path(const QString& path);
+
 // Whether a regular file stands at `path` (named as above).
 bool is_file(const QString& path);
 // Empty when a regular file stands at `path` now; else the refusal. Opens

@@ -13,7 +13,9 @@
 // copies started from different folders may share). The lock is on the folder
 // itself, so that nothing is left beside the operator's files. A file system
 // without locks on folders leaves it not held; a lock another program holds
-// longer than the wait leaves it not held either, with busy() set.
+// longer than the wait leaves it not held either, with busy() set. The wait
+// is a moment by default: a save holds the lock for milliseconds, and a copy
+// stopped within one (SIGSTOP) would hold the waiter's window for as long.
 #include <QString>
 
 namespace plat {
@@ -44,7 +46,7 @@ private:
 
 class FolderMomentLock {
 public:
-    explicit FolderMomentLock(const QString& folder, int wait_ms = 30000);
+    explicit FolderMomentLock(const QString& folder, int wait_ms = 500);
     ~FolderMomentLock();
     FolderMomentLock(const FolderMomentLock&) = delete;
     FolderMomentLock& operator=(const FolderMomentLock&) = delete;

@@ -42,7 +42,9 @@ TEST_F(PackageTest, ASecondImportAsksBeforeItReplacesAnEditedImport) {
         QList<bool> answers;
         bool imported;
         const char* kept;         // where the edited project was saved, "" nowhere
-        bool unreadable = false;  // the second package is a FIFO: told before any question
+        // The second package cannot be read (a FIFO), or is damaged within
+        // an entry's data: refused before any question.
+        enum class refused { no, unreadable, damaged } second_is = refused::no;
     };
     const Case cases[] = {
         {"no edits", edit::none, {}, true, ""},
@@ -50,10 +52,19 @@ TEST_F(PackageTest, ASecondImportAsksBeforeItReplacesAnEditedImport) {
         {"renamed, dropped", edit::renamed, {false, true}, true, ""},
         {"renamed, import cancelled", edit::renamed, {false, false}, false, ""},
         {"its picture rewritten, import cancelled", edit::picture_rewritten, {false, false}, false, ""},
-        {"renamed, the second package unreadable", edit::renamed, {}, false, "", true},
+        {"renamed, the second package unreadable", edit::renamed, {}, false, "", Case::refused::unreadable},
+        {"renamed, the second package damaged", edit::renamed, {}, false, "", Case::refused::damaged},
     };
     const QString fifo = path("fifo.lez");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A byte of the first entry's data changed: found only when it is read.
+    const QString damaged = path("damaged.lez");
+    QByteArray bytes = readFile(second);
+    qsizetype data_end = bytes.indexOf("PK\x07\x08");  // its data descriptor
+    if (data_end < 0) data_end = bytes.indexOf("PK\x03\x04", 4);
+    ASSERT_GT(data_end, 0);
+    bytes[data_end - 3] = char(bytes[data_end - 3] ^ 0x5A);
+    ASSERT_TRUE(writeFile(damaged, bytes));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh_model();
@@ -73,11 +84,17 @@ TEST_F(PackageTest, ASecondImportAsksBeforeItReplacesAnEditedImport) {
         notifier.answer = false;
         const auto choose = [&] { return path(c.kept); };
         testsupport::within_deadline(c.what, [&] {
-            import_package_command(c.unreadable ? fifo : second,
+            import_package_command(c.second_is == Case::refused::unreadable ? fifo
+                                   : c.second_is == Case::refused::damaged  ? damaged
+                                                                            : second,
                                    [&] { return keep_project(*screen(), keeping_for::importing, choose).go_on; });
         });
-        if (c.unreadable) {
+        if (c.second_is == Case::refused::unreadable) {
             EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"播放文件导入失败!\n") + plat::read_failure(fifo)});
+        }
+        if (c.second_is == Case::refused::damaged) {
+            EXPECT_EQ(notifier.boxes,
+                      QStringList{QStringLiteral(u"格式错误或文件已损坏!\n%1: 文件包已损坏, 或密码不同").arg(damaged)});
         }
 
         EXPECT_EQ(screen()->play_list->first_program->Program_Name.str(), c.imported                ? "B"

@@ -317,3 +317,56 @@ TEST(AtomicFile, WhatCountsAsALeftoverDoesNotDependOnTheLocale) {
     EXPECT_EQ(::stat(latin1.constData(), &st), 0) << "not a temporary file of ours";
     EXPECT_FALSE(QFile::exists(dir.filePath(".p.led.saving-Ab12Cd")));
 }
+
+// A save through a symbolic link, or a linked folder, replaces the file the
+// link leads to, beside it: the link stays a link.
+TEST(AtomicFile, ASaveThroughALinkReplacesTheFileItLeadsTo) {
+    QTemporaryDir dir;
+    const QString base = dir.path() + '/';
+    ASSERT_TRUE(QDir().mkpath(base + "proj") && QDir().mkpath(base + "lnk"));
+    ASSERT_TRUE(writeFile(base + "proj/p.led", "old"));
+    ASSERT_TRUE(QFile::link("../proj/p.led", base + "lnk/p.led"));
+    ASSERT_TRUE(QFile::link("proj", base + "lnkdir"));
+    for (const Way way : kWays)
+        for (const char* name : {"lnk/p.led", "lnkdir/p.led"}) {
+            SCOPED_TRACE(testing::Message() << "way " << int(way) << ", " << name);
+            QString error;
+            ASSERT_TRUE(save(way, base + name, name, &error)) << error.toStdString();
+            EXPECT_EQ(readFile(base + "proj/p.led"), name);
+            EXPECT_EQ(QFileInfo(base + "lnk/p.led").symLinkTarget(), QFileInfo(base + "proj/p.led").absoluteFilePath());
+            EXPECT_EQ(folder_entries(base + "lnk"), QStringList{"p.led"});
+            EXPECT_EQ(folder_entries(base + "proj"), QStringList{"p.led"});
+        }
+}
+
+// A new file beside others takes the first name where no file stands, and
+// never one that another program made meanwhile.
+TEST(AtomicFile, ANewFileNeverTakesTheNameOfAnother) {
+    QTemporaryDir dir;
+    const QString base = dir.path() + '/';
+    const auto name = [&](int n) { return base + QStringLiteral("p_%1.led").arg(n); };
+    ASSERT_TRUE(writeFile(name(1), "one"));
+    ASSERT_TRUE(QFile::link("p_9.led", name(2)));  // a link to nothing is a name taken
+    QString error;
+    EXPECT_EQ(plat::write_new_file_atomically(name, "new", &error), name(3)) << error.toStdString();
+    EXPECT_EQ(readFile(name(1)), "one");
+    EXPECT_EQ(readFile(name(3)), "new");
+    EXPECT_FALSE(QFileInfo::exists(name(9)));
+    // Made by someone else just before the rename: the next name.
+    static QString meanwhile;
+    meanwhile = name(4);
+    plat::set_save_step_watcher([](plat::SaveStep step) {
+        if (step == plat::SaveStep::Written) writeFile(meanwhile, "theirs");
+    });
+    const QString written = plat::write_new_file_atomically([&](int n) { return name(n + 3); }, "mine", &error);
+    plat::set_save_step_watcher(nullptr);
+    EXPECT_EQ(written, name(5)) << error.toStdString();
+    EXPECT_EQ(readFile(name(4)), "theirs");
+    EXPECT_EQ(readFile(name(5)), "mine");
+    EXPECT_EQ(folder_entries(dir.path()), (QStringList{"p_1.led", "p_2.led", "p_3.led", "p_4.led", "p_5.led"}));
+    // Nowhere to write: said, nothing made.
+    EXPECT_EQ(plat::write_new_file_atomically([&](int n) { return base + QStringLiteral("none/%1").arg(n); }, "x",
+                                              &error),
+              QString());
+    EXPECT_TRUE(error.contains(base + "none/1")) << error.toStdString();
+}

@@ -7,6 +7,7 @@
 
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -148,4 +149,41 @@ TEST(FileNames, AWholeFileIsReadWhateverItTellsOfItsSize) {
     EXPECT_NE(identity, plat::fileIdentity(dir.filePath("big")));
     EXPECT_FALSE(plat::read_whole_file(dir.filePath("big"), &back, nullptr, 16, &identity));
     EXPECT_TRUE(identity.isEmpty());
+}
+
+// Every name that reaches a file gives its one real path, where its lock and
+// its temporary files belong; a name nothing stands at yet gives its folder's.
+TEST(FileNames, EveryNameOfAFileGivesItsOneRealPath) {
+    QTemporaryDir dir;
+    const QString base = dir.path() + '/';
+    const QString real = QFileInfo(dir.path()).canonicalFilePath() + '/';
+    ASSERT_TRUE(QDir().mkpath(base + "proj") && QDir().mkpath(base + "lnk") && QDir().mkpath(base + "x/y"));
+    ASSERT_TRUE(testsupport::writeFile(base + "proj/p.led", "p"));
+    ASSERT_TRUE(QFile::link("../proj/p.led", base + "lnk/p.led"));
+    ASSERT_TRUE(QFile::link("lnk/p.led", base + "twice.led"));
+    ASSERT_TRUE(QFile::link("proj", base + "lnkdir"));
+    ASSERT_TRUE(QFile::link("x/y", base + "deep"));
+    ASSERT_TRUE(QFile::link("proj/new.led", base + "dangling.led"));
+    const QString was = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(base + "x"));
+
+    const struct {
+        QString name, real;
+    } cases[] = {
+        {base + "proj/p.led", real + "proj/p.led"},
+        {base + "lnk/p.led", real + "proj/p.led"},
+        {base + "twice.led", real + "proj/p.led"},
+        {base + "lnkdir/p.led", real + "proj/p.led"},
+        // ".." after a linked folder climbs from where the link leads.
+        {base + "deep/../../proj/p.led", real + "proj/p.led"},
+        {"../proj/p.led", real + "proj/p.led"},
+        {"y/../../lnk/p.led", real + "proj/p.led"},
+        {base + "lnkdir/new.led", real + "proj/new.led"},
+        {base + "dangling.led", real + "proj/new.led"},
+        {base + "lnk", real + "lnk"},
+        {base + "missing/m.led", base + "missing/m.led"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::real_file_path(c.name), c.real) << c.name.toStdString();
+    EXPECT_EQ(plat::real_file_path(QString()), QString());
+    ASSERT_TRUE(QDir::setCurrent(was));
 }

@@ -1,7 +1,8 @@
 // The main window's editing commands run through their menu items and tool
 // buttons: the region kinds, a region on the bare screen, the 33rd region,
 // delete and its neighbour, the tree's pop-up, the multi-function access
-// code, the file commands that keep the current project, and the file dialog.
+// code, the file commands that keep the current project (and write nothing
+// of one without edits), and the file dialog.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,13 +14,17 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "controls.h"
 #include "fixture.h"
 #include "model/Struct.h"
+#include "model/projectfile/project_disk.h"
 #include "model/projectfile/project_file.h"
 #include "model_doubles.h"
+#include "platform/file_identity.h"
 #include "test_support.h"
+#include "workspace/ScrollBoxEx.h"
 #include "workspace/display.h"
 #include "workspace/inputbox.h"
 #include "workspace/mainform.h"
@@ -421,4 +426,101 @@ TEST_F(WorkspaceTest, SaveDialogRefusesANameItCannotTakeAsTyped) {
     ASSERT_EQ(notifier_.messages.size(), 1);
     EXPECT_TRUE(notifier_.messages[0].contains("q\"uote.led")) << notifier_.messages[0].toStdString();
     EXPECT_EQ(QFileInfo(chosen).absoluteFilePath(), folder() + "plain.led");
+}
+
+// A project written elsewhere (attributes left out, a program without dates)
+// opened in the window holds no edits, though this program writes it
+// otherwise, after the language and the day changed: telling so reads it
+// again apart from the window, which it leaves as it was, with nothing said.
+// New then writes nothing; an edit made at once after opening it is one.
+TEST_F(WorkspaceTest, AProjectFromElsewhereIsToldFromEditsApartFromTheWindow) {
+    install_led_ctl();
+    install_weather();
+    install_english();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LED_SOURCE_DIR "/data/lang/Chinese.ini"), folder() + "lang/Chinese.ini"));
+    start();
+    RecordingLog log;
+    services().log = &log;
+    const QString project = folder() + "elsewhere.led";
+    ASSERT_TRUE(testsupport::writeFile(project, R"(<?xml version="1.0" encoding="UTF-8"?>
+<Media Version="1.0.0">
+	<Screen Screen_Name="Hall" Screen_Width="128" Screen_Height="64" Screen_W_Max="12" Screen_P_Max="4">
+		<Program Program_Name="P1">
+			<Panel Panel_Name="clock" Panel_Left="0" Panel_Top="0" Panel_Width="64" Panel_Height="16" Panel_Type="67"><Attribute/></Panel>
+			<Panel Panel_Name="dial" Panel_Left="0" Panel_Top="16" Panel_Width="32" Panel_Height="32" Panel_Type="68"><Attribute/></Panel>
+			<Panel Panel_Name="timer" Panel_Left="64" Panel_Top="0" Panel_Width="64" Panel_Height="16" Panel_Type="84"><Attribute/></Panel>
+			<Panel Panel_Name="sensor" Panel_Left="64" Panel_Top="16" Panel_Width="64" Panel_Height="16" Panel_Type="82"><Attribute/></Panel>
+			<Panel Panel_Name="multi" Panel_Left="64" Panel_Top="32" Panel_Width="64" Panel_Height="16" Panel_Type="77"><Attribute/></Panel>
+		</Program>
+		<Program Program_Name="P2">
+			<Panel Panel_Name="weather" Panel_Left="0" Panel_Top="0" Panel_Width="64" Panel_Height="32" Panel_Type="65"><Attribute/></Panel>
+			<Panel Panel_Name="festival" Panel_Left="64" Panel_Top="0" Panel_Width="64" Panel_Height="16" Panel_Type="69"><Attribute/></Panel>
+		</Program>
+	</Screen>
+</Media>
+)"));
+    const auto run = [](const char* name) {
+        QAction* a = Form1->item(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        a->setEnabled(true);
+        a->trigger();
+    };
+    Form1->choose_file = [&](file_dialog) { return project; };
+    const auto switch_language = [](const QString& caption, const char* file) {
+        for (QAction* a : Form1->language_items)
+            if (a->text() == caption) a->trigger();
+        const auto* language = dynamic_cast<const IniLanguageFile*>(services().language_ini);
+        ASSERT_TRUE(language && language->fileName().endsWith(file));
+    };
+    const auto tree_text = [] {
+        QStringList out;
+        for (QTreeWidgetItemIterator it(Form2->tree()); *it; ++it) out << (*it)->text(0);
+        return out;
+    };
+    const auto shown_panels = [] {
+        int shown = 0;
+        for (int k = 0; k < TForm4::kPoolSize; ++k) shown += Form4->pool_panel(k)->isVisible();
+        return shown;
+    };
+
+    switch_language(QStringLiteral(u"简体中文"), "Chinese.ini");
+    run("N8");
+    pump();
+    play_list_struct* list = current_screen()->play_list;
+    ASSERT_EQ(list->card.Prj_File, project);
+    ASSERT_EQ(list->program_count, 2);
+    switch_language("English", "English.ini");
+    services().now = [] { return QDateTime::currentDateTime().addDays(1); };
+    pump();
+    const QStringList tree = tree_text();
+    QTreeWidgetItem* current = Form2->tree()->currentItem();
+    const program_struct* program = list->current_program;
+    const window_struct* region = program->current_region;
+    const int shown = shown_panels();
+    log.lines.clear();
+    notifier_.messages.clear();
+    const QString identity = plat::fileIdentity(project);
+
+    EXPECT_FALSE(project_has_edits(*current_screen(), project));
+    EXPECT_EQ(tree_text(), tree);
+    EXPECT_EQ(Form2->tree()->currentItem(), current);
+    EXPECT_EQ(list->current_program, program);
+    EXPECT_EQ(program->current_region, region);
+    EXPECT_EQ(shown_panels(), shown);
+    EXPECT_EQ(services().workspace, static_cast<WorkspaceCommands*>(Form1));
+    EXPECT_EQ(services().project_loading, 0);
+    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(notifier_.messages.isEmpty()) << notifier_.messages.join('|').toStdString();
+
+    run("btn_new");
+    EXPECT_EQ(list->program_count, 0);
+    EXPECT_TRUE(notifier_.messages.isEmpty()) << notifier_.messages.join('|').toStdString();
+    EXPECT_EQ(plat::fileIdentity(project), identity);
+
+    run("N8");
+    pump();
+    run("N36");  // a time region, at once
+    run("btn_new");
+    EXPECT_NE(plat::fileIdentity(project), identity);
+    EXPECT_EQ(testsupport::readFile(project).count("Panel_Type=\"67\""), 2);
 }

@@ -5,13 +5,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "fixture.h"
 #include "platform/profile.h"
 #include "test_support.h"
+#include "workspace/appconfig.h"
 #include "workspace/mainform.h"
+#include "workspace/stop_signals.h"
+#include "workspace_doubles.h"
 
 namespace {
 
@@ -61,7 +69,12 @@ public:
 
     // The system stops it; what it said on its error output.
     QString stop() {
-        EXPECT_EQ(::kill(process_.processId(), SIGTERM), 0);
+        signal_stop();
+        return stopped();
+    }
+    // The same in two steps, so that two copies can be stopped at once.
+    void signal_stop() { EXPECT_EQ(::kill(process_.processId(), SIGTERM), 0); }
+    QString stopped() {
         wait_for_end();
         return QString::fromLocal8Bit(process_.readAllStandardError());
     }
@@ -94,10 +107,47 @@ private:
     QProcess process_;
 };
 
+// Another process that holds the lock on `folder` every copy's project save
+// takes, as a copy stopped (SIGSTOP) within its save does, while this lives.
+class folder_lock_holder {
+public:
+    explicit folder_lock_holder(const QString& folder) {
+        const QByteArray name = QFile::encodeName(folder);
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only what is safe after a fork of a program with threads.
+            const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+            [[maybe_unused]] const ssize_t n = ::write(ready[1], "1", 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        // The child writes once it holds the lock, or ends (end of file).
+        held_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~folder_lock_holder() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    folder_lock_holder(const folder_lock_holder&) = delete;
+    folder_lock_holder& operator=(const folder_lock_holder&) = delete;
+    bool held() const { return held_; }
+
+private:
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
 }  // namespace
 
 TEST_F(WorkspaceTest, TwoCopiesOnOneProjectNeverUndoEachOthersSave) {
-    // The project both remember: one program, made by this program.
+    // The project both remember: one program, in a file this program would
+    // write otherwise (an attribute left out), so that only edits count.
     install_led_ctl();
     install_weather();
     start();
@@ -105,13 +155,22 @@ TEST_F(WorkspaceTest, TwoCopiesOnOneProjectNeverUndoEachOthersSave) {
     stop();
     const QString project = folder() + "shared/p.led";
     ASSERT_TRUE(QDir().mkpath(folder() + "shared"));
-    ASSERT_TRUE(QFile::rename(folder() + "prj/led_0.led", project));
+    const QByteArray made = testsupport::readFile(folder() + "prj/led_0.led");
+    const QByteArray left_out = QString::fromUtf8(made).remove(QRegularExpression(" Play_Week=\"[0-9]*\"")).toUtf8();
+    ASSERT_NE(left_out, made);
+    ASSERT_TRUE(testsupport::writeFile(project, left_out));
 
     program_copy a(folder() + "a/"), b(folder() + "b/");
     ASSERT_NO_FATAL_FAILURE(a.install(project));
     ASSERT_NO_FATAL_FAILURE(b.install(project));
 
-    // A renames its program and closes; B, with no change, closes after it.
+    // B, with no change, writes nothing at its close.
+    ASSERT_NO_FATAL_FAILURE(b.start());
+    ASSERT_NO_FATAL_FAILURE(b.close());
+    EXPECT_EQ(testsupport::readFile(project), left_out);
+
+    // A renames its program and closes; B, with no change, closes after it
+    // without a word: nothing of its own is lost.
     ASSERT_NO_FATAL_FAILURE(a.start());
     ASSERT_NO_FATAL_FAILURE(b.start());
     ASSERT_NO_FATAL_FAILURE(a.rename_first_program("AAA"));
@@ -137,4 +196,90 @@ TEST_F(WorkspaceTest, TwoCopiesOnOneProjectNeverUndoEachOthersSave) {
     EXPECT_TRUE(testsupport::readFile(beside).contains("Program_Name=\"BBB\""));
     EXPECT_TRUE(said.contains(QStringLiteral(u"本程序的工程已保存为 %1").arg(beside))) << said.toStdString();
     EXPECT_EQ(b.last_prj(), beside);
+}
+
+// One copy reaches the project through a symbolic link, the other by its own
+// name; the system stops both at once. The project is one file: one copy's
+// edits are in it, the other's beside it, and that copy remembers where.
+TEST_F(WorkspaceTest, TwoCopiesOnOneProjectThroughALinkStoppedAtOnceKeepBothEdits) {
+    install_led_ctl();
+    install_weather();
+    start();
+    Form1->sbtn_programClick();
+    stop();
+    const QString project = folder() + "shared/p.led";
+    ASSERT_TRUE(QDir().mkpath(folder() + "shared") && QDir().mkpath(folder() + "lnk"));
+    ASSERT_TRUE(QFile::rename(folder() + "prj/led_0.led", project));
+    ASSERT_TRUE(QFile::link("../shared/p.led", folder() + "lnk/p.led"));
+    const QString beside = QFileInfo(project).canonicalPath() + "/p_1.led";
+
+    program_copy a(folder() + "a/"), b(folder() + "b/");
+    ASSERT_NO_FATAL_FAILURE(a.install(folder() + "lnk/p.led"));
+    ASSERT_NO_FATAL_FAILURE(b.install(project));
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    ASSERT_NO_FATAL_FAILURE(b.start());
+    ASSERT_NO_FATAL_FAILURE(a.rename_first_program("AAA"));
+    ASSERT_NO_FATAL_FAILURE(b.rename_first_program("BBB"));
+    a.signal_stop();
+    b.signal_stop();
+    const QString said_a = a.stopped(), said_b = b.stopped();
+
+    const QByteArray in_project = testsupport::readFile(project), in_beside = testsupport::readFile(beside);
+    const bool a_first = in_project.contains("Program_Name=\"AAA\"");
+    EXPECT_TRUE((a_first ? in_beside : in_project).contains("Program_Name=\"BBB\"")) << in_project.toStdString();
+    EXPECT_TRUE((a_first ? in_project : in_beside).contains("Program_Name=\"AAA\"")) << in_beside.toStdString();
+    EXPECT_EQ(a.last_prj(), a_first ? folder() + "lnk/p.led" : beside);
+    EXPECT_EQ(b.last_prj(), a_first ? beside : project);
+    const QString told = QStringLiteral(u"本程序的工程已保存为 %1").arg(beside);
+    EXPECT_TRUE((a_first ? said_b : said_a).contains(told)) << said_a.toStdString() << said_b.toStdString();
+    // Nothing beside the link.
+    EXPECT_EQ(QDir(folder() + "lnk").entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"p.led"});
+    EXPECT_TRUE(QFileInfo(folder() + "lnk/p.led").isSymLink());
+}
+
+// While another copy holds the project's folder (stopped within its save),
+// closing never waits for it: the window says at once that another copy is
+// saving and asks what to do, and the edits stay while the operator keeps
+// working. A stop asks nobody: the project goes beside the file.
+TEST_F(WorkspaceTest, ACopyHoldingTheProjectsFolderNeverHoldsTheWindow) {
+    install_led_ctl();
+    install_weather();
+    start();
+    Form1->sbtn_programClick();
+    stop();
+    const QString project = folder() + "prj/led_0.led";
+    const QByteArray saved = testsupport::readFile(project);
+    ASSERT_EQ(ws::config_last_project(), project);
+    start();
+    Form1->sbtn_programClick();
+
+    folder_lock_holder other(folder() + "prj");
+    ASSERT_TRUE(other.held());
+    notifier_.messages.clear();
+    notifier_.answers = {false, false};
+    bool closed = true;
+    testsupport::within_deadline("closing", [&] { closed = Form1->close(); }, std::chrono::seconds(10));
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(notifier_.messages,
+              QStringList({QStringLiteral(u"保存工程失败: %1: 另一个本程序正在保存到此文件夹\n是否将工程另存为其他文件?")
+                               .arg(project),
+                           QStringLiteral(u"以下文件将不会被保存:\n%1\n是否不保存而关闭程序?").arg(project)}));
+    EXPECT_EQ(current_screen()->play_list->program_count, 2);
+    EXPECT_EQ(testsupport::readFile(project), saved);
+
+    RecordingLog log;
+    services().log = &log;
+    notifier_.messages.clear();
+    ASSERT_TRUE(close_window_on_stop_signals(Form1));
+    ::raise(SIGTERM);
+    testsupport::waitUntil([] { return !Form1->isVisible(); }, 10000);
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_TRUE(notifier_.messages.isEmpty()) << notifier_.messages.join('|').toStdString();
+    const QString beside = QFileInfo(project).canonicalPath() + "/led_0_1.led";
+    EXPECT_EQ(log.texts(LOG_RED),
+              QStringList{QStringLiteral(u"另一个本程序正在保存到工程文件 %1 所在的文件夹; 本程序的工程已保存为 %2。")
+                              .arg(project, beside)});
+    EXPECT_EQ(testsupport::readFile(project), saved);
+    EXPECT_EQ(ws::config_last_project(), beside);
+    stop();
 }

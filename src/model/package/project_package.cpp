@@ -246,7 +246,23 @@ PackageResult export_project_package(const screen_struct& screen, const QString&
     return result;
 }
 
-PackageResult import_project_package(screen_struct& screen, const QString& archivePath) {
+namespace {
+
+// A package checked whole (every entry, the password, the data and the
+// project) and still open, so that what is unpacked is what was checked.
+struct checked_package {
+    struct planned {
+        int index;
+        QString relative;
+    };
+    plat::ZipReader zip;
+    QList<planned> files;
+    QSet<QString> folders;
+    int media = -1;
+};
+
+// Everything that can refuse a package, before anything is written or asked.
+PackageResult check_package(const QString& archivePath, checked_package& package) {
     // The archive library's own reasons are in English: a package it cannot
     // read is said to be damaged, a file that cannot be read at all gets the
     // system's reason.
@@ -255,18 +271,14 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
         r.unreadable = true;
         return r;
     }
-    plat::ZipReader zip;
+    plat::ZipReader& zip = package.zip;
     QString error;
     if (!zip.open(archivePath, &error)) return failure(said(kUnreadable));
     zip.setPassword(package_password());
 
-    struct Planned {
-        int index;
-        QString relative;
-    };
-    QList<Planned> files;
-    QSet<QString> folders;
-    int media = -1;
+    QList<checked_package::planned>& files = package.files;
+    QSet<QString>& folders = package.folders;
+    int& media = package.media;
     QSet<QString> taken;
     for (const plat::ZipEntry& e : zip.entries()) {
         QString name;
@@ -291,9 +303,9 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
     }
     if (media < 0) return failure(said(kNoProject));
     // A file entry may not stand where another entry needs a folder.
-    for (const Planned& f : files) {
+    for (const checked_package::planned& f : files) {
         if (folders.contains(f.relative)) return failure(said(kFileAndFolder).arg(f.relative));
-        for (const Planned& g : files)
+        for (const checked_package::planned& g : files)
             if (g.relative.startsWith(f.relative + QLatin1Char('/')))
                 return failure(said(kFileAndFolder).arg(f.relative));
     }
@@ -307,21 +319,34 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
     // A file entry where the work folder keeps a folder ("doc", "txt") is no
     // package of ours.
     const QString work = package_work_folder();
-    for (const Planned& f : files)
+    for (const checked_package::planned& f : files)
         if (struct stat st; ::stat(native(work + f.relative).constData(), &st) == 0 && S_ISDIR(st.st_mode))
             return failure(said(kFolderInWork).arg(f.relative));
-    // The package is sound from here on: what fails is the work folder.
+    PackageResult sound;
+    sound.ok = true;
+    return sound;
+}
+
+// The checked package into the work folder, its project opened: what fails
+// from here on is the work folder.
+PackageResult unpack_package(screen_struct& screen, checked_package& package) {
+    plat::ZipReader& zip = package.zip;
+    QList<checked_package::planned>& files = package.files;
+    const int media = package.media;
+    const QString work = package_work_folder();
+    QString error;
     if (!plat::make_folders(work, &error)) return not_written(error);
     ReplacedFiles replaced(work);
     if (!replaced.valid()) return not_written(replaced.error());
-    for (const QString& f : folders)
+    for (const QString& f : std::as_const(package.folders))
         if (!replaced.makeFolder(work + f)) {
             replaced.undo();
             return not_written(replaced.error());
         }
     // media.led last: a package that stops half-way leaves no new project behind.
-    std::stable_partition(files.begin(), files.end(), [&](const Planned& p) { return p.index != media; });
-    for (const Planned& f : files) {
+    std::stable_partition(files.begin(), files.end(),
+                          [&](const checked_package::planned& p) { return p.index != media; });
+    for (const checked_package::planned& f : std::as_const(files)) {
         const QString target = work + f.relative;
         if (!replaced.makeFolder(QFileInfo(target).absolutePath()) || !replaced.prepare(target)) {
             replaced.undo();
@@ -346,13 +371,32 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
     PackageResult result;
     result.ok = true;
     QStringList extracted;
-    for (const Planned& f : files) {
+    for (const checked_package::planned& f : std::as_const(files)) {
         result.entries << f.relative;
         extracted << work + f.relative;
     }
     // As the project is written now, its files named where they were unpacked.
     remember_imported(work + QLatin1String(kMediaName), project_file_bytes(screen), extracted);
     return result;
+}
+
+// Tells an import that failed, once.
+void tell_import_failure(const QString& chosen, const PackageResult& r) {
+    if (r.not_written || r.unreadable) {
+        tell_failure(said(kImportFailed) + QLatin1Char('\n') + r.error);
+        return;
+    }
+    tell_failure(language_text_or(QStringLiteral("Message"), QStringLiteral("PackageDamaged"),
+                                  QStringLiteral("Wrong format or damaged file!"), package_import_error_text()) +
+                 QLatin1Char('\n') + QDir::toNativeSeparators(chosen) + QStringLiteral(": ") + r.error);
+}
+
+}  // namespace
+
+PackageResult import_project_package(screen_struct& screen, const QString& archivePath) {
+    checked_package package;
+    const PackageResult checked = check_package(archivePath, package);
+    return checked.ok ? unpack_package(screen, package) : checked;
 }
 
 void export_package_command(const QString& chosen) {
@@ -363,22 +407,15 @@ void export_package_command(const QString& chosen) {
 }
 
 void import_package_command(const QString& chosen, const std::function<bool()>& keep) {
-    if (chosen.isEmpty()) return;
-    // A package that cannot be read at all is refused (and told) by the
-    // import itself, which then touches nothing: no question before it.
-    if (!plat::read_failure(chosen).isEmpty() || keep()) import_package_command(chosen);
-}
-
-void import_package_command(const QString& chosen) {
     screen_struct* screen = current_screen();
     if (chosen.isEmpty() || !screen) return;
-    const PackageResult r = import_project_package(*screen, chosen);
-    if (r.ok) return;
-    if (r.not_written || r.unreadable) {
-        tell_failure(said(kImportFailed) + QLatin1Char('\n') + r.error);
-        return;
-    }
-    tell_failure(language_text_or(QStringLiteral("Message"), QStringLiteral("PackageDamaged"),
-                                  QStringLiteral("Wrong format or damaged file!"), package_import_error_text()) +
-                 QLatin1Char('\n') + QDir::toNativeSeparators(chosen) + QStringLiteral(": ") + r.error);
+    // A package that would be refused is refused before any question about
+    // the project it would replace.
+    checked_package package;
+    PackageResult r = check_package(chosen, package);
+    if (r.ok && keep && !keep()) return;
+    if (r.ok) r = unpack_package(*screen, package);
+    if (!r.ok) tell_import_failure(chosen, r);
 }
+
+void import_package_command(const QString& chosen) { import_package_command(chosen, {}); }

@@ -63,8 +63,9 @@ PackageResult import_project_package(screen_struct& screen, const QString& archi
 // name and the reason.
 void export_package_command(const QString& chosen);
 void import_package_command(const QString& chosen);
-// The same, asking `keep` first whether the project the import replaces may
-// go; a package that cannot be read at all is told without that question.
+// The same, asking `keep` whether the project the import replaces may go once
+// the package is checked whole: a package that would be refused is told
+// without that question.
 void import_package_command(const QString& chosen, const std::function<bool()>& keep);
 
 // The archive-relative path an entry name stands for, with '/' between its

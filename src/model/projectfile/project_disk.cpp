@@ -1,13 +1,11 @@
 #include "project_disk.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
-#include <cerrno>
+#include <array>
 #include <cstring>
-#include <pugixml.hpp>
-#include <sstream>
+#include <memory>
 
 #include "model/Struct.h"
 #include "model/region_files.h"
@@ -16,13 +14,21 @@
 #include "platform/atomic_file.h"
 #include "platform/file_failure.h"
 #include "platform/file_identity.h"
+#include "platform/file_names.h"
 #include "platform/folder_lock.h"
+#include "project_reading.h"
 
 namespace {
 
 struct seen_file {
-    QString identity;     // when this copy last read or wrote it
-    QByteArray document;  // as read or written; empty when not known
+    QString identity;  // when this copy last read or wrote it
+    // What the file held then: as read, or the project as this program
+    // writes it; empty when not known.
+    QByteArray document;
+    // Set while `document` holds the bytes an open read: what it read them
+    // under, to tell the project it made from them when they differ from
+    // what this program writes.
+    std::shared_ptr<const project_reading> opened;
 };
 
 QHash<QString, seen_file>& seen() {
@@ -30,30 +36,54 @@ QHash<QString, seen_file>& seen() {
     return files;
 }
 
-QString key_of(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+// Every name of one file is one key: the file's real path.
+QString key_of(const QString& path) { return plat::real_file_path(path); }
 
-// The document as the writer would write it again: the comment with the
-// date of the save, the layout of the text and the path the project had when
-// it was written (a file's path is where it is read from) do not count.
-QByteArray normalized(const QByteArray& bytes) {
-    pugi::xml_document doc;
-    if (doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration)
-            .status != pugi::status_ok)
-        return bytes;
-    doc.child("Media").child("Screen").remove_attribute("Prj_File");
-    std::ostringstream out;
-    doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-    const std::string s = out.str();
-    return QByteArray(s.data(), qsizetype(s.size()));
+// The document as this program writes it, in the parts that hold the
+// project: the comment with the date of the save and the path the project
+// had when it was written (a file's path is where it is read from) left out.
+// The writer puts the comment before the root and Prj_File among the
+// Screen's attributes, where no text of the project can hold a quote. Bytes
+// read from elsewhere whose parts equal these differ from them in that
+// comment and that path alone.
+std::array<QByteArrayView, 3> project_parts(const QByteArray& own) {
+    const QByteArrayView bytes(own);
+    qsizetype comment = 0, after_comment = 0;
+    if (const qsizetype at = bytes.indexOf("<!--"); at >= 0)
+        if (const qsizetype end = bytes.indexOf("-->", at); end >= 0) {
+            comment = at;
+            after_comment = end + 3;
+        }
+    constexpr QByteArrayView kPath(" Prj_File=\"");
+    qsizetype path = bytes.size(), after_path = bytes.size();
+    if (const qsizetype at = bytes.indexOf(kPath, after_comment); at >= 0)
+        if (const qsizetype end = bytes.indexOf('"', at + kPath.size()); end >= 0) {
+            path = at;
+            after_path = end + 1;
+        }
+    return {bytes.first(comment), bytes.sliced(after_comment, path - after_comment), bytes.sliced(after_path)};
 }
+
+bool same_project(const QByteArray& a, const QByteArray& b) { return project_parts(a) == project_parts(b); }
 
 void remember_written(const QString& path, const QByteArray& bytes) {
     seen_file& f = seen()[key_of(path)];
     f.identity = plat::fileIdentity(path);
-    if (!in_package_work_folder(path)) f.document = bytes;
+    f.document = in_package_work_folder(path) ? QByteArray() : bytes;
+    f.opened.reset();
 }
 
-SaveResult busy(const QString& path) { return {false, plat::failure_text(path, EBUSY)}; }
+// Whether `now` (the project as this program writes it) holds the project
+// the file was read or written with: the bytes are compared first, and only
+// a file this program writes otherwise is read again, once.
+bool holds_what_was_seen(const QByteArray& now, seen_file& f) {
+    if (f.document.isEmpty()) return false;
+    if (same_project(now, f.document)) return true;
+    if (!f.opened) return false;
+    f.document = project_as_read(*f.opened, f.document);
+    f.opened.reset();
+    return !f.document.isEmpty() && same_project(now, f.document);
+}
 
 }  // namespace
 
@@ -69,9 +99,16 @@ bool in_package_work_folder(const QString& path) {
 }
 
 SaveResult save_project_bytes(const QString& path, const QByteArray& bytes, project_overwrite how) {
-    const plat::FolderMomentLock lock(QFileInfo(path).absolutePath());
-    if (lock.busy()) return busy(path);
+    // The lock is on the folder the save renames in, whatever name the
+    // project was reached by.
+    const plat::FolderMomentLock lock(QFileInfo(key_of(path)).absolutePath());
     SaveResult r;
+    if (lock.busy()) {
+        r.ok = false;
+        r.error = plat::failure_text(path, plat::kAnotherCopySaving);
+        r.folder_busy = true;
+        return r;
+    }
     if (how == project_overwrite::unless_changed && project_changed_on_disk(path)) {
         r.ok = false;
         r.changed_on_disk = true;
@@ -85,7 +122,13 @@ SaveResult save_project_bytes(const QString& path, const QByteArray& bytes, proj
 void remember_project_read(const QString& path, const QString& identity, const QByteArray& bytes) {
     seen_file& f = seen()[key_of(path)];
     f.identity = identity;
-    if (in_package_work_folder(path)) return;
+    f.opened.reset();
+    // A project reopened from the work folder keeps nothing: its edits since
+    // the import cannot be told.
+    if (in_package_work_folder(path)) {
+        f.document = QByteArray();
+        return;
+    }
     // A deep copy: the caller parses its bytes in place. Reopening a file
     // copies into the memory its last reading left, which is already mapped.
     if (f.document.isDetached() && f.document.capacity() >= bytes.size() && f.document.capacity() / 2 <= bytes.size()) {
@@ -96,9 +139,15 @@ void remember_project_read(const QString& path, const QString& identity, const Q
     }
 }
 
+void remember_project_opened(const QString& path, project_reading&& reading) {
+    const auto it = seen().find(key_of(path));
+    if (it != seen().end() && !it->document.isEmpty())
+        it->opened = std::make_shared<const project_reading>(std::move(reading));
+}
+
 void remember_imported(const QString& path, const QByteArray& bytes, const QStringList& files) {
-    for (const QString& file : files) seen()[key_of(file)] = {plat::fileIdentity(file), QByteArray()};
-    seen()[key_of(path)] = {plat::fileIdentity(path), bytes};
+    for (const QString& file : files) seen()[key_of(file)] = {plat::fileIdentity(file), QByteArray(), nullptr};
+    seen()[key_of(path)] = {plat::fileIdentity(path), bytes, nullptr};
 }
 
 void remember_put_back(const QString& path) {
@@ -114,9 +163,9 @@ bool project_changed_on_disk(const QString& path) {
 }
 
 bool project_has_edits(const screen_struct& screen, const QString& path) {
-    const auto it = seen().constFind(key_of(path));
-    if (it == seen().cend() || it->document.isEmpty()) return true;
-    if (normalized(project_file_bytes(screen)) != normalized(it->document)) return true;
+    const auto it = seen().find(key_of(path));
+    if (it == seen().end() || it->document.isEmpty()) return true;
+    if (!holds_what_was_seen(project_file_bytes(screen), *it)) return true;
     if (!in_package_work_folder(path)) return false;
     // The content files there are part of what an import brought.
     bool edited = false;
@@ -130,19 +179,13 @@ bool project_has_edits(const screen_struct& screen, const QString& path) {
 }
 
 QString save_project_beside(const QString& path, const QByteArray& bytes, QString* error) {
-    const QFileInfo info(path);
-    const plat::FolderMomentLock lock(info.absolutePath());
-    if (lock.busy()) {
-        *error = busy(path).error;
-        return QString();
-    }
-    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
+    // Beside the file itself, never over any file: no lock is needed.
+    const QFileInfo info(key_of(path));
+    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_');
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    QString beside;
-    for (int n = 1; beside.isEmpty() || QFileInfo::exists(beside); ++n)
-        beside = stem + QStringLiteral("_%1").arg(n) + suffix;
-    if (!plat::write_file_atomically(beside, bytes, error)) return QString();
-    remember_written(beside, bytes);
+    const QString beside =
+        plat::write_new_file_atomically([&](int n) { return stem + QString::number(n) + suffix; }, bytes, error);
+    if (!beside.isEmpty()) remember_written(beside, bytes);
     return beside;
 }
 

@@ -4,19 +4,30 @@
 // on a share, a copy started from another folder) saved since, and so that a
 // copy can tell whether its project holds edits of its own.
 //
-// Each file read or written is remembered for the run with its identity then
+// A file is known by its real path (plat::real_file_path), whatever name
+// reached it: a symbolic link, a linked folder, "..", a relative name. Each
+// file read or written is remembered for the run with its identity then
 // (plat::fileIdentity: device, inode, size, modification and change times,
 // taken before a read, so that a write during the read counts as a change)
-// and the document as read or written. A file's identity that differs now
-// means that something else wrote it; a file that is gone has nothing to
-// lose. A checked save runs its check, its write and its rename under the
-// lock on the project's folder (plat::FolderMomentLock) that every copy's
-// project save takes, so that of two copies saving one project the second
-// always sees the first one's file: a lock file beside the project would
-// stay in every folder the operator saves into. Without locks on that file
-// system the check comes just before the write. A lock that another program
-// holds for more than the wait fails the save (its reason: the folder is
-// busy) and writes nothing.
+// and what it held: the bytes read, or the document as written. A file's
+// identity that differs now means that something else wrote it; a file that
+// is gone has nothing to lose. Edits are what the operator changed since: a
+// file this program would write otherwise (written elsewhere, an attribute
+// left out) holds none until the project changes. Telling them costs the
+// open only the copy of its bytes: when asked, the project as this program
+// writes it is compared with them, and only when these differ is the project
+// the open made obtained, by reading them again under what the open read
+// them with (project_reading.h), once.
+//
+// A checked save runs its check, its write and its rename under the lock on
+// the folder the file really lies in (plat::FolderMomentLock), which every
+// copy's project save takes, so that of two copies saving one project the
+// second always sees the first one's file: a lock file beside the project
+// would stay in every folder the operator saves into. Without locks on that
+// file system the check comes just before the write. A lock that another
+// copy holds beyond a moment (a genuine save holds it for milliseconds, a
+// copy stopped within a save for ever) is never waited for: the save fails
+// with folder_busy and writes nothing.
 //
 // The work folder that a package import replaces holds the imported project:
 // what it holds is kept for the comparison only as the import brought it
@@ -27,6 +38,8 @@
 #include <QStringList>
 
 #include "project_file.h"
+
+struct project_reading;
 
 // The work folder a package import unpacks into: services().prj_tmp_path, or
 // "prj_tmp/" next to the program when that is empty. Ends with a separator.
@@ -39,8 +52,10 @@ bool in_package_work_folder(const QString& path);
 SaveResult save_project_bytes(const QString& path, const QByteArray& bytes, project_overwrite how);
 
 // The file at `path` is read: its identity taken before the read, and the
-// bytes that were read. A file in the work folder keeps no document.
+// bytes that were read. A file in the work folder keeps no bytes.
 void remember_project_read(const QString& path, const QString& identity, const QByteArray& bytes);
+// The bytes last read from `path` were opened under `reading`.
+void remember_project_opened(const QString& path, project_reading&& reading);
 // An import brought the project at `path` (its document as the screen writes
 // it once opened) and the content files beside it.
 void remember_imported(const QString& path, const QByteArray& bytes, const QStringList& files);
@@ -50,14 +65,15 @@ void remember_put_back(const QString& path);
 // Whether the file at `path` was written by something else since this copy
 // read or wrote it; false for a file this copy never saw, or one that is gone.
 bool project_changed_on_disk(const QString& path);
-// Whether the screen's document differs from the one this copy read from or
-// wrote to `path` (the date comment aside), or from what an import brought
-// there; true when nothing of `path` is known. For the work folder, also a
-// content file there that is no longer as the import left it.
+// Whether the project in the screen differs from what this copy opened from
+// or wrote to `path`, or from what an import brought there; true when nothing
+// of `path` is known. For the work folder, also a content file there that is
+// no longer as the import left it.
 bool project_has_edits(const screen_struct& screen, const QString& path);
-// The first "<name>_<n>.<suffix>" beside `path` (n = 1, 2, ...) that does not
-// exist, written with the document and remembered, for a copy that must not
-// write over `path`. Empty with *error on failure.
+// The first "<name>_<n>.<suffix>" beside the file `path` names (n = 1, 2,
+// ...) where no file stands, written with the document (never over a file,
+// without the folder's lock) and remembered, for a copy that must not write
+// over `path`. Empty with *error on failure.
 QString save_project_beside(const QString& path, const QByteArray& bytes, QString* error);
 // Forgets every file (tests).
 void forget_project_files();

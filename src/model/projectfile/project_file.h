@@ -34,6 +34,9 @@ struct SaveResult {
     // Nothing was written: the file changed on disk since this copy read or
     // wrote it (project_disk.h).
     bool changed_on_disk = false;
+    // Nothing was written: another copy of the program holds the lock of the
+    // file's folder (project_disk.h); `error` says so.
+    bool folder_busy = false;
 };
 
 // What a package export gathers while the document is written: every content

@@ -75,6 +75,10 @@ constexpr message_text kLeftAsItIs{
     "%1 was changed by another program since this one read or saved it; this program "
     "has no changes of its own and leaves it as it is.",
     u"工程文件 %1 在本程序读取或保存之后已被其他程序修改; 本程序没有修改工程, 该文件保持不变。"};
+constexpr message_text kSavedBesideBusy{
+    "ProjectSavedBesideBusy",
+    "Another copy of the program was saving into the folder of %1; this program's project is saved as %2.",
+    u"另一个本程序正在保存到工程文件 %1 所在的文件夹; 本程序的工程已保存为 %2。"};
 constexpr message_text kOverwrite{"OverwriteChangedProject",
                                   "Save over it? What the other program saved there will be lost.",
                                   u"是否覆盖该文件? 其他程序保存在其中的内容将会丢失。"};
@@ -162,34 +166,19 @@ bool save_project_elsewhere(screen_struct& screen, const QString& project, QStri
 
 namespace {
 
-// Where a save of the project at `path` stands once it found the file
-// changed on disk: false when it is still to be decided.
-bool settle_changed_file(screen_struct& screen, const QString& path, keeping_for why, SaveResult& saved,
-                         QString& kept) {
-    if (!project_has_edits(screen, path)) {
-        // Nothing of this copy's is lost by leaving the newer file.
-        const QString left = text(kLeftAsItIs).arg(path);
-        if (why == keeping_for::stopping)
-            message_box(left);
-        else
-            log_message(LOG_BLUE, left);
-        saved = SaveResult{};
-        kept = path;
-        return true;
-    }
-    if (why != keeping_for::stopping) return false;
-    // Nobody can be asked: the edits go beside the other copy's file.
+// At a stop nobody can be asked: a project whose file another copy changed
+// since, or whose folder another copy's save holds, goes beside that file.
+void save_beside_at_stop(screen_struct& screen, const QString& path, SaveResult& saved, QString& kept) {
     QString error;
     const QString beside = save_project_beside(path, project_file_bytes(screen), &error);
     if (beside.isEmpty()) {
         saved = SaveResult{false, error};
-        return true;
+        return;
     }
-    message_box(text(kSavedBeside).arg(path, beside));
+    message_box(text(saved.changed_on_disk ? kSavedBeside : kSavedBesideBusy).arg(path, beside));
     screen.play_list->card.Prj_File = beside;
     saved = SaveResult{};
     kept = beside;
-    return true;
 }
 
 }  // namespace
@@ -202,13 +191,17 @@ kept_project keep_project(screen_struct& screen, keeping_for why, const std::fun
     const QString path = shutdown_project_path(screen, QString(), &folder_error);
     // An import replaces the work folder: a project there with changes of its
     // own is kept only by saving it elsewhere.
-    const bool replaced =
-        why == keeping_for::importing && in_package_work_folder(path) && project_has_edits(screen, path);
+    const bool edited = !folder_error.isEmpty() || !plat::is_file(path) || project_has_edits(screen, path);
+    const bool replaced = edited && why == keeping_for::importing && in_package_work_folder(path);
+    // Without edits there is nothing to write: the file holds the project.
     SaveResult saved = !folder_error.isEmpty() ? SaveResult{false, folder_error}
                        : replaced              ? SaveResult{false, QString()}
+                       : !edited               ? SaveResult{}
                                                : write_project_file(screen, path, project_overwrite::unless_changed);
     QString kept = saved.ok ? path : QString();
-    const bool changed = saved.changed_on_disk && !settle_changed_file(screen, path, why, saved, kept);
+    if (why == keeping_for::stopping && (saved.changed_on_disk || saved.folder_busy))
+        save_beside_at_stop(screen, path, saved, kept);
+    const bool changed = saved.changed_on_disk;
     const QList<unsaved_document> documents = unsaved_documents_of(screen);
     if (saved.ok && documents.isEmpty()) return {kept, true};
 

@@ -1,9 +1,8 @@
 // Opening and saving projects: the routines behind the Open and Save commands,
 // the start-up reopen, the shutdown save and the package import.
-#include "element_attributes.h"
 #include "project_disk.h"
 #include "project_file.h"
-#include "xml_values.h"
+#include "project_reading.h"
 
 #include "model/Struct.h"
 #include "model/message_text.h"
@@ -31,14 +30,15 @@ struct LoadingFlag {
 // clock, not one each (a reading costs a time-zone lookup).
 class PinnedClock {
 public:
-    PinnedClock() : saved_(services().now) {
-        const QDateTime now = local_now();
-        services().now = [now] { return now; };
+    PinnedClock() : saved_(services().now), now_(local_now()) {
+        services().now = [now = now_] { return now; };
     }
     ~PinnedClock() { services().now = saved_; }
+    const QDateTime& now() const { return now_; }
 
 private:
     std::function<QDateTime()> saved_;
+    QDateTime now_;
 };
 
 void refresh_tree() {
@@ -75,26 +75,20 @@ QString damaged_text(const QString& path, const QString& why) {
 }
 
 // `bytes` is parsed in place, so it outlives the document. `unreadable` is
-// why the file could not be read, empty when it was.
-OpenResult open_project(screen_struct& screen, QByteArray& bytes, const QString& unreadable, const QString& path) {
-    OpenResult result;
+// why the file could not be read, empty when it was. `conditions`, when
+// given, receives what the reading went by (project_reading.h).
+OpenResult open_project(screen_struct& screen, QByteArray& bytes, const QString& unreadable, const QString& path,
+                        project_reading* conditions = nullptr) {
     LoadingFlag loading;
     PinnedClock clock;
     new_project(screen);
+    if (conditions) *conditions = reading_conditions(screen, path, clock.now());
 
-    pugi::xml_document doc;
-    const bool loaded = unreadable.isEmpty() && doc.load_buffer_inplace(bytes.data(), size_t(bytes.size()),
-                                                                        pugi::parse_default | pugi::parse_declaration)
-                                                        .status == pugi::status_ok;
-    if (!loaded) {
+    OpenResult result;
+    if (unreadable.isEmpty()) result = read_project_document(screen, bytes, path);
+    if (!unreadable.isEmpty() || result.outcome == OpenOutcome::LoadFailed) {
         message_box(damaged_text(path, unreadable));
         result.outcome = OpenOutcome::LoadFailed;
-        return result;
-    }
-
-    result.outcome = check_project_root(doc);
-    if (result.outcome == OpenOutcome::NotMedia) {
-        refresh_tree();
         return result;
     }
     if (result.outcome == OpenOutcome::BadVersion) {
@@ -103,22 +97,7 @@ OpenResult open_project(screen_struct& screen, QByteArray& bytes, const QString&
         message_box(language_text_or(unknown));
         return result;
     }
-
-    if (!screen.play_list) return result;
-    control_card_struct& card = screen.play_list->card;
-    card.Prj_File = path;
-    try {
-        const pf::parsed_bytes parsed(bytes.constData(), size_t(bytes.size()));
-        read_project_xml(screen, doc.document_element());
-    } catch (const pf::ReadError& e) {
-        result.outcome = OpenOutcome::ReadFailed;
-        result.error = e.text();
-    } catch (const std::exception& e) {
-        result.outcome = OpenOutcome::ReadFailed;
-        result.error = QString::fromLocal8Bit(e.what());
-    }
-    // The partial project must not be saved over the file it came from.
-    if (result.outcome == OpenOutcome::ReadFailed) card.Prj_File.clear();
+    if (result.outcome == OpenOutcome::Opened && !screen.play_list) return result;
     // The nodes were made without selecting each: what was read is shown as
     // a whole project is.
     refresh_tree();
@@ -136,7 +115,10 @@ OpenResult open_project_file(screen_struct& screen, const QString& path) {
         remember_project_read(path, identity, bytes);
     else if (unreadable.isEmpty())
         unreadable = path;
-    return open_project(screen, bytes, unreadable, path);
+    project_reading conditions;
+    const OpenResult result = open_project(screen, bytes, unreadable, path, &conditions);
+    if (result.outcome == OpenOutcome::Opened) remember_project_opened(path, std::move(conditions));
+    return result;
 }
 
 OpenResult open_project_bytes(screen_struct& screen, QByteArray bytes, const QString& path) {

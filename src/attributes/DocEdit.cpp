@@ -49,10 +49,11 @@ private:
     int& depth_;
 };
 
+// The file named once: a reason that names it already stands alone.
 QString reading_error(const QString& path, const QString& why) {
-    QString text = QStringLiteral("Error reading file") + QLatin1Char('\n') + path;
-    if (!why.isEmpty()) text += QStringLiteral(" (") + why + QLatin1Char(')');
-    return text;
+    const QString text = QStringLiteral("Error reading file") + QLatin1Char('\n');
+    if (!why.isEmpty() && why.startsWith(path)) return text + why;
+    return why.isEmpty() ? text + path : text + path + QStringLiteral(" (") + why + QLatin1Char(')');
 }
 
 }  // namespace
@@ -184,7 +185,7 @@ bool TForm7::edit_document(const QString& path, int text_width) {
         const QByteArray* unsaved = unsaved_region_documents().find(path);
         if (unsaved ? !richtext::loadDocumentBytes(ui->rve1->document(), *unsaved, path, &error)
                     : !richtext::loadDocumentFile(ui->rve1->document(), path, &error,
-                                                  richtext::kMaxDocumentCharacters)) {
+                                                  richtext::kMaxOpenCharacters)) {
             error_box(reading_error(path, error), QStringLiteral("Error"));
             return false;
         }

@@ -52,6 +52,7 @@ constexpr int kNotInCodePage = -33;        // %1 character, %2 position, %3 code
 constexpr int kEndsInsideCharacter = -34;  // %1 code page, %2 byte, %3 offset
 constexpr int kInvalidByte = -35;          // %1 code page, %2 byte, %3 offset
 constexpr int kUnknownCodePage = -36;      // %1: its name
+constexpr int kTooMuchTextToOpen = -37;    // %1: the characters a file may bring
 
 struct SystemReason {
     int code;             // the errno value, or one of the program's own above

@@ -10,9 +10,10 @@
 // font list, sizes of 1 to 256, and the typing format at the caret for text
 // without its own. Its document loads nothing by itself (TextDocument). A
 // copy puts the selection on the clipboard as RTF too, pictures included, so
-// that a paste into another document keeps them. The box holds no more text
-// than its target's region can send (text_limits.h): a paste or a drop
-// beyond it is refused, and so is a file name that names no regular file;
+// that a paste into another document keeps them. A paste or a drop takes the
+// box no further than its target's region can send (text_limits.h): beyond
+// that it is refused (typing may go on; Send names the length and the
+// limit), and so is a file name that names no regular file;
 // paste_refused tells why, from the event loop once the paste or the drop
 // is over, for the box's owner to show.
 #include <QPlainTextEdit>

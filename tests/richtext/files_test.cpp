@@ -1,5 +1,8 @@
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
+#include "platform/richtext/rtf.h"
+#include "platform/richtext/rvt.h"
+#include "platform/richtext/text_limits.h"
 
 #include "test_support.h"
 
@@ -41,4 +44,48 @@ TEST(DocumentFiles, ChooseTheFormatByTheExactExtension) {
     EXPECT_FALSE(loadDocumentFile(&txt, dir.filePath(QStringLiteral("missing.rtf")), &error));
     EXPECT_FALSE(loadDocumentFile(&txt, dir.filePath(QStringLiteral("t.TXT")), &error));
     EXPECT_EQ(txt.toPlainText(), QStringLiteral("欢\nA"));
+}
+
+// A file holds exactly as many characters as the document read from it
+// counts (a paragraph's end one, the last one none): at that limit it reads,
+// and one below it is refused with the limit, in every format, one paragraph
+// or several, loaded or inserted at a cursor.
+TEST(DocumentFiles, AFileOfExactlyTheLimitIsReadAndOneMoreIsRefused) {
+    QTemporaryDir dir;
+    const QString one = QString(30, QChar(u'字')), three = QStringLiteral("abc\n") + QString(20, QChar(u'字')) + "\nxyz";
+    for (const QString& text : {one, three})
+        for (const char* name : {"d.rvt", "d.rtf", "d.txt"}) {
+            SCOPED_TRACE(std::string(name) + (text == one ? ", one paragraph" : ", three paragraphs"));
+            const QString path = dir.filePath(QString::fromUtf8(name));
+            QTextDocument doc;
+            setupDocument(&doc);
+            QTextCursor(&doc).insertText(text);
+            const qsizetype n = documentCharacters(&doc);
+            ASSERT_EQ(n, text.size());
+            if (documentKind(path) == DocumentKind::Txt)
+                ASSERT_TRUE(testsupport::writeFile(path, text.toUtf8().prepend("\xEF\xBB\xBF")));
+            else
+                ASSERT_TRUE(saveDocumentFile(&doc, path));
+
+            QTextDocument back;
+            QString error;
+            EXPECT_TRUE(loadDocumentFile(&back, path, &error, n)) << error.toStdString();
+            EXPECT_EQ(documentCharacters(&back), n);
+            EXPECT_FALSE(loadDocumentFile(&back, path, &error, n - 1));
+            EXPECT_EQ(error, tooMuchText(n - 1));
+            if (documentKind(path) == DocumentKind::Txt) continue;
+
+            const QByteArray bytes = testsupport::readFile(path);
+            QTextDocument into;
+            setupDocument(&into);
+            QTextCursor at(&into);
+            const bool rvt = documentKind(path) == DocumentKind::Rvt;
+            EXPECT_FALSE(rvt ? insertRvt(at, bytes, &error, n - 1) : insertRtf(at, bytes, &error, n - 1));
+            EXPECT_TRUE(into.isEmpty());
+            EXPECT_TRUE(rvt ? insertRvt(at, bytes, &error, n) : insertRtf(at, bytes, &error, n)) << error.toStdString();
+            EXPECT_EQ(documentCharacters(&into), n);
+        }
+    // The bound of opening a file is told as such, not as what a region sends.
+    EXPECT_EQ(tooMuchText(kMaxOpenCharacters), tooMuchTextToOpen());
+    EXPECT_NE(tooMuchText(kMaxDocumentCharacters), tooMuchTextToOpen());
 }

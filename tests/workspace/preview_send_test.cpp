@@ -224,7 +224,7 @@ TEST_F(PreviewSendTest, FilesThatCannotBeReadAreNamedOnceAndTheRunGoesOn) {
     const QString where =
         QString("[ %1 ] 的 [ %2 ] 无法打开文件 ").arg(p->Program_Name.str(), p->current_region->Panel_Name.str());
     const QString told = "以下文件无法打开,节目中不会显示它们的内容:\n" + where + gone + QStringLiteral(u": 文件或文件夹不存在\n") +
-                         where + folder() + QStringLiteral(u"bad.rvt: 不是可以读取的文档");
+                         where + folder() + QStringLiteral(u"bad.rvt: 不是本程序的文档");
 
     notifier_.messages.clear();
     QStringList before_dialog, rows;
@@ -240,7 +240,7 @@ TEST_F(PreviewSendTest, FilesThatCannotBeReadAreNamedOnceAndTheRunGoesOn) {
         if (log->line_colour(i) == LOG_RED) red << log->line_text(i);
     ASSERT_EQ(red.size(), 2);
     EXPECT_TRUE(red[0].endsWith(where + gone + QStringLiteral(u": 文件或文件夹不存在")));
-    EXPECT_TRUE(red[1].endsWith(where + folder() + QStringLiteral(u"bad.rvt: 不是可以读取的文档")));
+    EXPECT_TRUE(red[1].endsWith(where + folder() + QStringLiteral(u"bad.rvt: 不是本程序的文档")));
 
     // Preview tells it once more and still starts the player.
     notifier_.messages.clear();

@@ -396,10 +396,12 @@ void Reader::emitText(const QString& s) {
     }
 }
 
-// Text beyond the limit stops the parse before any more of it is held.
+// Text beyond the limit stops the parse before any more of it is held. The
+// count holds every paragraph's end, the last one too, which a document does
+// not count.
 void Reader::countText(qsizetype n) {
     characters_ += n;
-    if (maxCharacters_ >= 0 && characters_ > maxCharacters_ && refusal_.isEmpty())
+    if (maxCharacters_ >= 0 && characters_ > readerBudget(maxCharacters_) && refusal_.isEmpty())
         refusal_ = tooMuchText(maxCharacters_);
 }
 

@@ -115,7 +115,8 @@ constexpr double kMaxMargin = 16384;
 
 class Parser {
 public:
-    Parser(const QByteArray& bytes, qsizetype maxCharacters) : in_(bytes), textBudget_(maxCharacters) {
+    Parser(const QByteArray& bytes, qsizetype maxCharacters)
+        : in_(bytes), textBudget_(readerBudget(maxCharacters)), limit_(maxCharacters) {
         in_.skip(kMagic.size());
     }
 
@@ -234,7 +235,8 @@ private:
     rvt::In in_;
     QSet<QString> pictureNames_;
     qint64 cellBudget_ = kMaxTableCells;
-    // Text beyond the limit ends the parse (-1: any).
+    // Text beyond the limit ends the parse (-1: any). Every block spends its
+    // paragraph's end, the last one too, which the budget holds over the limit.
     bool spend(qsizetype characters) {
         if (textBudget_ < 0) return true;
         if ((textBudget_ -= characters) >= 0) return true;
@@ -242,7 +244,7 @@ private:
         return false;
     }
     qsizetype textBudget_;
-    const qsizetype limit_ = textBudget_;
+    const qsizetype limit_;
     QString refusal_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "model/services.h"
 #include "render/border_tiles.h"
+#include "render/content_files.h"
 #include "render/field_values.h"
 #include "render/glyph_template.h"
 #include "render/preview_content.h"
@@ -104,16 +105,28 @@ const gfx::Bitmap& region_preview::draw_window_preview(window_struct& r) {
 void region_preview::picture_in(const picture_reads::outcome& read) {
     preview_cache::entry entry = picture_page_entry(read.path, read.shown, read.result, read.frame);
     const QString refusal = entry.refusal;
+    const int count = entry.count == 0 ? 1 : entry.count;
     cache_.put(read.key, std::move(entry));
-    // Only regions the model still holds that still wait for this very
-    // drawing: one deleted, or given another file, page or size since, is
-    // left alone (and nothing but the model's own regions is touched).
+    // Only regions the model still holds: every file naming the picture gets
+    // its page count, current or not (a project read asks for each file in
+    // turn), and only regions that still wait for this very drawing are
+    // drawn again: one deleted, or given another file, page or size since, is
+    // left alone.
     std::vector<window_struct*> showing;
     screen_struct* s = media_edt ? media_edt->first_screen : nullptr;
     for (i32 i = 0; s && i < media_edt->screen_count; ++i, s = s->next)
         for (program_struct* p : s->play_list ? programs_of(*s->play_list) : std::vector<program_struct*>())
-            for (window_struct* w : regions_of(*p))
+            for (window_struct* w : regions_of(*p)) {
                 if (reads_.taken(w, read.key)) showing.push_back(w);
+                if (w->type != REGION_IMAGE_TEXT || w->file_count <= 0) continue;
+                int row = 0;
+                for (file_struct* f : files_of(*w)) {
+                    ++row;
+                    if (content_path(*f) != read.path) continue;
+                    f->page_count = count;
+                    panel_->show_page_count(*w, row, count);
+                }
+            }
     for (window_struct* w : showing) draw_window_preview(*w);
     picture_unreadable(read.path, refusal);
 }

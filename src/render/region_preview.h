@@ -16,8 +16,9 @@
 // run (and delete the region) while it is drawn. A picture is the exception
 // to drawing everything at once: it is read by the picture reader while the
 // window goes on (the region says so meanwhile), and when it is in, every
-// region of the project that still shows that file is drawn again; a region
-// deleted or given another file since is not touched. It has its own work
+// file of the project naming it gets its page count (a still picture has one
+// at once) and every region that still shows that file is drawn again; a
+// region deleted or given another file since is not touched. It has its own work
 // pictures and documents: a generation run's are never touched. Documents,
 // pictures and subtitles it has drawn are kept (preview_cache) until their
 // file changes, so a redraw of the screen does not lay them out again. A text file

@@ -2,10 +2,10 @@
 // Text longer than a region can send, as the operator meets it: a document
 // of what a region sends (64 Ki characters) and of the reading bound
 // (richtext::kMaxOpenCharacters) opened in the text editor (read, laid out
-// and shown) and a key typed at its end (the file saved, the region's
+// and shown) and Backspace typed at its end (the file saved, the region's
 // preview laid out again from it, the editor laid out again); a subtitle of
 // what a region sends (8 Ki) and of the bound shown in the subtitle page and
-// a key typed into it (the preview drawn from the unsaved text); and Send
+// Backspace typed into it (the preview drawn from the unsaved text); and Send
 // refusing a document at the bound for its length. The bound is chosen
 // where a key still takes well under a second. Lines of 40 Chinese
 // characters in a 128 x 32 region.
@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 #include "attributes/DocEdit.h"
@@ -50,9 +51,10 @@ QString write_text(const QString& name, qsizetype characters) {
     return richtext::saveDocumentFile(&doc, path) ? path : QString();
 }
 
+// Backspace: the operator shortening the text (which the next run opens).
 void type_key(QWidget* box) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
     QCoreApplication::sendEvent(box, &press);
     QCoreApplication::sendEvent(box, &release);
     QCoreApplication::processEvents();
@@ -90,29 +92,42 @@ struct Setup {
     }
 };
 
-void BM_DocumentInTheEditor(benchmark::State& state) {
-    QString path;
-    Setup s(REGION_IMAGE_TEXT, "doc.rvt", state.range(0), &path);
-    if (path.isEmpty()) return state.SkipWithError("document not written");
+// Each run: `made` makes the window (untimed), `open` opens the text in it
+// and gives the box it shows it in, timed with the events that follow; then
+// Backspace typed at the text's end, timed. Their means are the counters.
+template <typename Window>
+void open_and_type(benchmark::State& state, const std::function<void(Window&)>& made,
+                   const std::function<QTextEdit*(Window&)>& open) {
     QElapsedTimer clock;
-    double open_ms = 0, key_ms = 0, keys = 0;
+    double open_ms = 0, key_ms = 0, runs = 0;
     for (auto _ : state) {
-        TForm7 editor;
-        editor.set_modal_loop(false);
+        Window window;
+        made(window);
         clock.start();
-        if (!editor.edit_document(path, 128 + 21)) return state.SkipWithError("refused");
+        QTextEdit* box = open(window);
+        if (!box) return state.SkipWithError("refused");
         QCoreApplication::processEvents();
         open_ms += clock.nsecsElapsed() / 1e6;
-        auto* box = editor.findChild<QTextEdit*>(QStringLiteral("rve1"));
         box->moveCursor(QTextCursor::End);
         clock.start();
         type_key(box);
         key_ms += clock.nsecsElapsed() / 1e6;
-        ++keys;
-        editor.close();
+        ++runs;
     }
-    state.counters["open_ms"] = open_ms / keys;
-    state.counters["key_ms"] = key_ms / keys;
+    state.counters["open_ms"] = open_ms / runs;
+    state.counters["key_ms"] = key_ms / runs;
+}
+
+void BM_DocumentInTheEditor(benchmark::State& state) {
+    QString path;
+    Setup s(REGION_IMAGE_TEXT, "doc.rvt", state.range(0), &path);
+    if (path.isEmpty()) return state.SkipWithError("document not written");
+    open_and_type<TForm7>(
+        state, [](TForm7& editor) { editor.set_modal_loop(false); },
+        [&](TForm7& editor) {
+            return editor.edit_document(path, 128 + 21) ? editor.findChild<QTextEdit*>(QStringLiteral("rve1"))
+                                                        : nullptr;
+        });
 }
 BENCHMARK(BM_DocumentInTheEditor)
     ->ArgName("characters")
@@ -121,31 +136,31 @@ BENCHMARK(BM_DocumentInTheEditor)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
+// The panel as the previews' panel while it lives.
+struct shown_panel {
+    TForm3 panel;
+    Setup* setup = nullptr;
+    ~shown_panel() {
+        if (setup) setup->preview->set_panel(setup->standin);
+    }
+};
+
 void BM_SubtitleInItsPage(benchmark::State& state) {
     QString path;
     Setup s(REGION_SUBTITLE, "sub.rtf", state.range(0), &path);
     if (path.isEmpty()) return state.SkipWithError("subtitle not written");
-    QElapsedTimer clock;
-    double open_ms = 0, key_ms = 0, keys = 0;
-    for (auto _ : state) {
-        TForm3 panel;
-        s.preview->set_panel(panel);
-        panel.page(4);
-        auto* box = panel.findChild<QTextEdit*>(QStringLiteral("redt_single"));
-        panel.show();
-        clock.start();
-        panel.load_subtitle_editor(s.region);
-        QCoreApplication::processEvents();
-        open_ms += clock.nsecsElapsed() / 1e6;
-        box->moveCursor(QTextCursor::End);
-        clock.start();
-        type_key(box);
-        key_ms += clock.nsecsElapsed() / 1e6;
-        ++keys;
-        s.preview->set_panel(s.standin);
-    }
-    state.counters["open_ms"] = open_ms / keys;
-    state.counters["key_ms"] = key_ms / keys;
+    open_and_type<shown_panel>(
+        state,
+        [&](shown_panel& w) {
+            w.setup = &s;
+            s.preview->set_panel(w.panel);
+            w.panel.page(4);
+            w.panel.show();
+        },
+        [&](shown_panel& w) {
+            w.panel.load_subtitle_editor(s.region);
+            return w.panel.findChild<QTextEdit*>(QStringLiteral("redt_single"));
+        });
 }
 BENCHMARK(BM_SubtitleInItsPage)
     ->ArgName("characters")

@@ -118,6 +118,19 @@ protected:
                                             });
         plugged_ = true;
     }
+    // The screen sends over TCP to the fake controller on loopback.
+    static void send_to(fake::FakeControllerHost& host) {
+        const quint16 port = host.start_tcp(0);
+        ASSERT_NE(port, 0);
+        control_card_struct& card = current_screen()->play_list->card;
+        card.Screen_Mode = 1;
+        card.Screen_Net_Mode = 1;
+        card.Screen_IP = "127.0.0.1";
+        auto* dialog = created_window_as<TForm9>("TForm9");
+        dialog->link().tcp_port = port;
+        dialog->link().timing = link_timing().scaled(0.01);
+        dialog->link().timing.connect_timeout_ms = 3000;
+    }
     QStringList row_texts(TForm9* dialog) {
         QStringList out;
         for (const send_row& r : dialog->rows()) out << (r.checked ? "x " : "- ") + r.text;
@@ -187,16 +200,7 @@ TEST_F(PreviewSendTest, SendListsEveryBundleAndTheControllerReceivesThem) {
     programs(2);
     ASSERT_TRUE(testsupport::writeFile(folder() + "tmp/prg3/prg3.prz", "left by an earlier run"));
     fake::FakeControllerHost host;
-    const quint16 port = host.start_tcp(0);
-    ASSERT_NE(port, 0);
-    control_card_struct& card = current_screen()->play_list->card;
-    card.Screen_Mode = 1;
-    card.Screen_Net_Mode = 1;
-    card.Screen_IP = "127.0.0.1";
-    auto* dialog = created_window_as<TForm9>("TForm9");
-    dialog->link().tcp_port = port;
-    dialog->link().timing = link_timing().scaled(0.01);
-    dialog->link().timing.connect_timeout_ms = 3000;
+    ASSERT_NO_FATAL_FAILURE(send_to(host));
 
     bool send_enabled = true;
     ASSERT_TRUE(send([&](TForm9* d) {
@@ -262,16 +266,7 @@ TEST_F(PreviewSendTest, FilesThatCannotBeReadAreNamedOnceAndTheRunGoesOn) {
 // same region is sent.
 TEST_F(PreviewSendTest, ARegionPastWhatItCanSendIsRefusedWithItsLengthAndTheLimit) {
     fake::FakeControllerHost host;
-    const quint16 port = host.start_tcp(0);
-    ASSERT_NE(port, 0);
-    control_card_struct& card = current_screen()->play_list->card;
-    card.Screen_Mode = 1;
-    card.Screen_Net_Mode = 1;
-    card.Screen_IP = "127.0.0.1";
-    auto* dialog = created_window_as<TForm9>("TForm9");
-    dialog->link().tcp_port = port;
-    dialog->link().timing = link_timing().scaled(0.01);
-    dialog->link().timing.connect_timeout_ms = 3000;
+    ASSERT_NO_FATAL_FAILURE(send_to(host));
 
     const struct {
         int kind;

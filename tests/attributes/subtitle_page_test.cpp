@@ -172,6 +172,19 @@ TEST_F(SubtitlePage, AFileBeyondWhatTheProgramOpensIsNeverWrittenOver) {
     EXPECT_EQ(readFile(path), bytes);
 }
 
+// A file that does not read as RTF is told in the log with the reader's
+// reason, and what is typed is saved as RTF into it.
+TEST_F(SubtitlePage, AFileThatIsNoRtfIsToldAndTakesWhatIsTyped) {
+    const QString path = give_file("words.rtf", "just words");
+    select_subtitle();
+    EXPECT_FALSE(editor()->isReadOnly());
+    ASSERT_FALSE(log.lines.isEmpty());
+    EXPECT_EQ(log.lines.last(), (LogLine{LOG_RED, plat::failure_text(path, plat::kNotRtf)}));
+    type("B");
+    panel->commit_pending_edits();
+    EXPECT_EQ(richtext::plainText(saved_chars(path)), "B");
+}
+
 // A default document that cannot be made is told as it is made (once the
 // page is whole: a box waits for a person), naming it and the reason, in one
 // box and one red line; the typing that follows fails on the same file and

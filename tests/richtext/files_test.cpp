@@ -2,11 +2,14 @@
 #include "platform/richtext/files.h"
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/rvt.h"
+#include "platform/richtext/table_ops.h"
 #include "platform/richtext/text_limits.h"
 
 #include "test_support.h"
 
 #include <QTemporaryDir>
+#include <QTextTable>
+#include <functional>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -88,4 +91,65 @@ TEST(DocumentFiles, AFileOfExactlyTheLimitIsReadAndOneMoreIsRefused) {
     // The bound of opening a file is told as such, not as what a region sends.
     EXPECT_EQ(tooMuchText(kMaxOpenCharacters), tooMuchTextToOpen());
     EXPECT_NE(tooMuchText(kMaxDocumentCharacters), tooMuchTextToOpen());
+}
+
+// What the editor's commands build, saved in either format, reads back at
+// exactly the characters the document counts and holds no more: so the
+// program opens every document it wrote within the bound it opens.
+TEST(DocumentFiles, WhatTheEditorBuildsReadsBackWithinItsOwnCount) {
+    const auto table = [](QTextCursor& c) { return insertNewTable(c, NewTableOptions{}); };
+    const auto merge = [](QTextTable* t, CellRange range) {
+        QTextCursor c = t->cellAt(range.row, range.column).firstCursorPosition();
+        selectCells(c, t, range);
+        ASSERT_TRUE(runTableCommand(c, MergeCells));
+    };
+    const struct {
+        const char* what;
+        std::function<void(QTextCursor&)> build;
+    } cases[] = {
+        {"lines, a line separator, a tab and a pair of surrogates",
+         [](QTextCursor& c) { c.insertText(QString::fromUcs4(U"ab\ncd\u2028e\tf\U0001F600\n")); }},
+        {"a table in a paragraph", [&](QTextCursor& c) {
+             c.insertText(QStringLiteral("abcd"));
+             c.setPosition(2);
+             table(c);
+         }},
+        {"cells merged across rows and columns", [&](QTextCursor& c) {
+             merge(table(c), {1, 0, 3, 2});
+             c.movePosition(QTextCursor::End);
+             merge(table(c), {0, 0, 4, 3});
+         }},
+        {"a split cell and a table in a cell", [&](QTextCursor& c) {
+             QTextTable* t = table(c);
+             QTextCursor cell = t->cellAt(0, 0).firstCursorPosition();
+             TableCommandArgs three;
+             three.splitColumns = 3;
+             ASSERT_TRUE(runTableCommand(cell, SplitIntoColumns, three));
+             cell = t->cellAt(1, 1).firstCursorPosition();
+             table(cell);
+         }},
+        {"lines and pictures, in a cell too", [&](QTextCursor& c) {
+             c.insertText(QStringLiteral("ab"));
+             insertHorizontalLine(c, std::nullopt, 1);
+             ASSERT_TRUE(insertPicture(c, testsupport::encodedPicture(QSize(3, 2), Qt::blue)));
+             QTextCursor cell = table(c)->cellAt(1, 1).firstCursorPosition();
+             insertHorizontalLine(cell, std::nullopt, 1);
+             ASSERT_TRUE(insertPicture(cell, testsupport::encodedPicture(QSize(3, 2), Qt::blue)));
+         }},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases)
+        for (const char* name : {"d.rvt", "d.rtf"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + name);
+            QTextDocument doc;
+            setupDocument(&doc);
+            QTextCursor at(&doc);
+            c.build(at);
+            const QString path = dir.filePath(QString::fromUtf8(name));
+            ASSERT_TRUE(saveDocumentFile(&doc, path));
+            QTextDocument back;
+            QString error;
+            EXPECT_TRUE(loadDocumentFile(&back, path, &error, documentCharacters(&doc))) << error.toStdString();
+            EXPECT_LE(documentCharacters(&back), documentCharacters(&doc));
+        }
 }

@@ -516,6 +516,12 @@ void Reader::endCell() {
     flushBytes();
     g_.pa.intbl = true;
     if (!para_.empty() || cellParas_.empty()) endParagraph();
+    // An empty cell under a merged cell above (as written for a cell spanning
+    // rows) becomes no paragraph of the document: its end is not counted, so
+    // that a document reads within its own count.
+    const size_t k = row_.cells.size();
+    if (k < row_.defs.size() && row_.defs[k].vMerge && cellParas_.size() == 1 && cellParas_.front().empty())
+        --characters_;
     row_.cells.push_back(cellParas_);
     cellParas_.clear();
 }

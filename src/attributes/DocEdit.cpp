@@ -83,7 +83,7 @@ void TForm7::FormCreate() {
     ui->rve1->viewport()->installEventFilter(this);
     // Pasted tables and pictures stay in documents, not in subtitles.
     ui->rve1->set_paste_target(richtext::PasteTarget::Editor);
-    connect(ui->rve1, &text_box::paste_refused, this, [](const QString& why) { message_box(why); });
+    connect(ui->rve1, &text_box::refused, this, [](const QString& why) { message_box(why); });
     ui->btn_table_color->hide();
     set_colour_lists({QStringLiteral(u"红")});
 }
@@ -255,6 +255,36 @@ void TForm7::rve1Change() {
     doc_changed_ = true;
 }
 
+bool TForm7::edit_within(qsizetype limit, const std::function<bool(QTextCursor&, QString*)>& edit, QString* error) {
+    QTextDocument* doc = ui->rve1->document();
+    const qsizetype before = richtext::documentCharacters(doc);
+    bool changed = false, ok = false;
+    // contentsChange, unlike contentsChanged, is told only for a change made.
+    const QMetaObject::Connection seen =
+        connect(doc, &QTextDocument::contentsChange, this, [&changed] { changed = true; });
+    {
+        code_edit guard(code_edit_);
+        QTextCursor c = ui->rve1->textCursor();
+        c.beginEditBlock();
+        ok = edit(c, error);
+        c.endEditBlock();
+        const qsizetype after = richtext::documentCharacters(doc);
+        if (after > limit && after > before) {
+            // The edit block is the last undo step: taking it back leaves the
+            // document as it was, and nothing to redo.
+            doc->undo();
+            doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+            *error = richtext::tooMuchText(limit);
+            changed = ok = false;
+        } else if (ok) {
+            ui->rve1->setTextCursor(c);
+        }
+    }
+    disconnect(seen);
+    if (changed) rve1Change();
+    return ok;
+}
+
 void TForm7::FormCloseQuery() {
     if (doc_changed_) save_by_extension();
 }
@@ -271,12 +301,15 @@ void TForm7::btn_openClick() {
         choose_doc_file(choose_file, this, QString::fromUtf8(render::kInsertFileFilter), dialog_mode::open);
     if (chosen.path.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QTextCursor c = ui->rve1->textCursor();
     QString error;
-    // What the document may still take, the selection it replaces counted out.
+    // What the document may still take, the selection it replaces counted
+    // out: the reader stops there, and the document is held to it.
     const qsizetype left = richtext::charactersLeft(ui->rve1->document(), richtext::kMaxDocumentCharacters,
-                                                    c.selectionEnd() - c.selectionStart());
-    const bool ok = render::insert_document_file(c, chosen.path, chosen.filter, &error, left);
+                                                    ui->rve1->replaced_characters());
+    const bool ok = edit_within(
+        richtext::kMaxDocumentCharacters,
+        [&](QTextCursor& c, QString* why) { return render::insert_document_file(c, chosen.path, chosen.filter, why, left); },
+        &error);
     QApplication::restoreOverrideCursor();
     // The refusal gives the document's limit, not what was left of it.
     if (error == richtext::tooMuchText(left)) error = richtext::tooMuchText(richtext::kMaxDocumentCharacters);

@@ -106,7 +106,7 @@ subtitle_page::~subtitle_page() = default;
 
 void subtitle_page::connect_controls() {
     connect(ui->sbtn_open_single, &QToolButton::clicked, this, &subtitle_page::sbtn_open_singleClick);
-    connect(ui->redt_single, &text_box::paste_refused, this, [](const QString& why) { message_box(why); });
+    connect(ui->redt_single, &text_box::refused, this, [](const QString& why) { message_box(why); });
     connect(ui->redt_single, &QTextEdit::textChanged, this, &subtitle_page::redt_singleChange);
     connect(ui->redt_single, &press_text_edit::mouse_pressed, this, &subtitle_page::redt_singleMouseDown);
     connect(ui->cbb_font_name, &QComboBox::activated, this, &subtitle_page::cbb_font_nameChange);

@@ -13,9 +13,13 @@
 // that a paste into another document keeps them. A paste or a drop takes the
 // box no further than its target's region can send (text_limits.h): beyond
 // that it is refused (typing may go on; Send names the length and the
-// limit), and so is a file name that names no regular file;
-// paste_refused tells why, from the event loop once the paste or the drop
-// is over, for the box's owner to show.
+// limit), and so is a file name that names no regular file.
+// Typing goes on past that, up to what the program opens again
+// (kMaxOpenCharacters): a key or an input method's text that would take the
+// document beyond it is refused, so that every document and subtitle the
+// program writes opens again in full. refused tells why, from the event
+// loop once the paste, the drop or the key is over (one refusal pending at a
+// time, however often a held key repeats), for the box's owner to show.
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <vector>
@@ -35,17 +39,29 @@ public:
     // The characters the box may hold: its target's limit.
     qsizetype character_limit() const;
 
+    // The characters that text typed or pasted at the caret removes: the
+    // selection, or none when it is a range of table cells (whose cells stay).
+    qsizetype replaced_characters() const;
+
 signals:
-    // Why a paste or a drop was refused, one line for each thing refused.
-    void paste_refused(const QString& why);
+    // Why a paste, a drop or a key was refused, one line for each thing refused.
+    void refused(const QString& why);
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
 
 private:
+    // Whether `typed` characters in place of the selection keep the document
+    // within what the program opens; else the refusal is told.
+    bool may_type(qsizetype typed);
+    void tell(const QString& why);
+
     richtext::PasteRules rules_;
+    QStringList pending_;  // refusals told once the event loop runs
 };
 
 class plain_text_box : public QPlainTextEdit {

@@ -1,7 +1,8 @@
 // The operator's own text is never locked away, in the program as it runs
 // (its windows, the screen tree, the panel, the text editor and the region
 // previews wired as at start): a subtitle pasted at exactly what a region
-// sends, and one typed past it, come back whole and take typing; a document
+// sends, one typed past it, and one typed up to what the program opens
+// (where typing stops, told why), come back whole and take typing; a document
 // at exactly its limit and one past it open in the editor and can be
 // shortened; and a reopened project shows every file's page count before
 // any row is clicked.
@@ -21,6 +22,7 @@
 #include "model/projectfile/project_file.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
+#include "platform/richtext/rtf.h"
 #include "platform/richtext/text_limits.h"
 #include "render/page_render.h"
 #include "render/region_preview.h"
@@ -130,6 +132,39 @@ TEST_F(OperatorText, ASubtitleAtItsLimitAndOnePastItComeBackWholeAndTakeTyping) 
         QTest::keyClick(box, Qt::Key_Backspace);
     }
     EXPECT_TRUE(code_notifier.boxes.isEmpty()) << code_notifier.boxes.join('\n').toStdString();
+}
+
+// Typing stops at what the program opens again, and told why: the subtitle
+// typed up to there comes back whole and takes typing once shortened.
+TEST_F(OperatorText, ASubtitleTypedUpToWhatTheProgramOpensComesBackWhole) {
+    Form1->sbtn_programClick();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_SUBTITLE));
+    const QString path = region()->first_file->path.str();
+    QTextDocument doc;
+    richtext::setupDocument(&doc);
+    QTextCursor(&doc).insertText(lines_of(richtext::kMaxOpenCharacters - 1));
+    ASSERT_TRUE(richtext::saveRtfFile(&doc, path));
+    click_node(program_node());
+    click_node(region_node());
+    auto* box = Form3->findChild<QTextEdit*>(QStringLiteral("redt_single"));
+    ASSERT_EQ(box->toPlainText(), doc.toPlainText());
+
+    click_to_end(box);
+    QTest::keyClicks(box, QStringLiteral("ab"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !code_notifier.boxes.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(code_notifier.boxes, QStringList{richtext::tooMuchTextToOpen()});
+    const QString expected = doc.toPlainText() + "a";
+    EXPECT_EQ(box->toPlainText(), expected);
+    click_node(program_node());
+    click_node(region_node());
+    EXPECT_EQ(saved_text(path), expected);
+    EXPECT_EQ(box->toPlainText(), expected);
+    EXPECT_FALSE(box->isReadOnly());
+    click_to_end(box);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, QStringLiteral("!"));
+    EXPECT_EQ(box->toPlainText(), doc.toPlainText() + "!");
+    EXPECT_EQ(code_notifier.boxes.size(), 1);
 }
 
 TEST_F(OperatorText, ADocumentAtItsLimitAndOnePastItOpenInTheEditorAndCanBeShortened) {

@@ -13,10 +13,11 @@
 //   (the smallest pixel fonts draw letters in 3 x 3 with a pixel between
 //   them), so a document of more than 1,048,576 / 16 = 65,536 characters
 //   can never be read whole on the screen.
-// A paste or a drop into a text box takes no more than that, and Preview,
-// Send and USB refuse a region whose document holds more. Typing may go past
-// it: what the operator wrote always opens again, so that it can be
-// shortened.
+// A paste or a drop into a text box, a file inserted or a sheet imported
+// takes no more than that, and Preview, Send and USB refuse a region whose
+// document holds more. Typing may go past it, up to what the program reads:
+// every road by which text comes into a document stops there, so that what
+// the operator wrote always opens again, to be shortened.
 //
 // Reading a file (the program's own documents and subtitles, and files from
 // elsewhere) is bounded only against memory and time, far above what a

@@ -149,7 +149,9 @@ void TForm7::connect_controls() {
     connect(ui->ud_lp, &QSpinBox::valueChanged, this, &TForm7::edt_lpChange);
     connect(ui->cbb_txt_v, &QComboBox::currentIndexChanged, this, &TForm7::cbb_txt_vChange);
     connect(ui->ud_frame, &QSpinBox::valueChanged, this, &TForm7::edt_frameChange);
-    connect(e->document(), &QTextDocument::contentsChanged, this, &TForm7::rve1Change);
+    // contentsChange, unlike contentsChanged, is told only for a change made:
+    // a drop refused changes nothing, and nothing is saved.
+    connect(e->document(), &QTextDocument::contentsChange, this, &TForm7::rve1Change);
     connect(e, &QTextEdit::currentCharFormatChanged, this, &TForm7::rve1CurTextStyleChanged);
     connect(e, &QTextEdit::cursorPositionChanged, this, &TForm7::rve1CurParaStyleChanged);
     connect_table_controls();
@@ -259,7 +261,6 @@ bool TForm7::edit_within(qsizetype limit, const std::function<bool(QTextCursor&,
     QTextDocument* doc = ui->rve1->document();
     const qsizetype before = richtext::documentCharacters(doc);
     bool changed = false, ok = false;
-    // contentsChange, unlike contentsChanged, is told only for a change made.
     const QMetaObject::Connection seen =
         connect(doc, &QTextDocument::contentsChange, this, [&changed] { changed = true; });
     {

@@ -1,13 +1,14 @@
 // The program never writes a document it then refuses to open: every road by
 // which text comes into the text editor stops at what the program opens
 // (richtext::kMaxOpenCharacters), typing included, and the roads from
-// elsewhere (a paste, a file inserted, a sheet imported) at what a region
-// sends. What stops is told, and the document, its undo steps and its file
-// stay as they were.
+// elsewhere (a paste, a drop, a file inserted, a sheet imported) at what a
+// region sends. What stops is told, and the document, its undo steps and its
+// file stay as they were.
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTextBlock>
 
 #include "platform/richtext/text_limits.h"
@@ -109,6 +110,13 @@ TEST_F(OpenBound, EveryRoadStopsAtWhatTheProgramOpensAndTellsWhy) {
          [] {
              QApplication::clipboard()->setText(QStringLiteral("x"));
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+         },
+         sends},
+        {"a drop",
+         [this] {
+             QMimeData text;
+             text.setText(QStringLiteral("x"));
+             testsupport::drop_onto(rve1()->viewport(), &text, QPoint(6, 6));
          },
          sends},
         {"a file inserted",

@@ -343,10 +343,13 @@ QByteArray saveRvt(const QTextDocument* doc) {
     out.writeRawData(kMagic.constData(), kMagic.size());
     out << quint16(kRvtVersion);
     out << doc->defaultFont().toString() << doc->documentMargin() << QTextFormat(doc->rootFrame()->frameFormat());
-    // Pictures the text refers to, by name.
+    // Pictures the text refers to, by name: not every picture format the
+    // document has known (one undone, or refused, stays among them).
     QStringList names;
-    for (const QTextFormat& f : doc->allFormats())
-        if (f.isImageFormat()) {
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat()) continue;
             const QString n = f.toImageFormat().name();
             if (!names.contains(n) && !pictureData(doc, n).isEmpty()) names << n;
         }

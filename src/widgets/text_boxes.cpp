@@ -1,5 +1,6 @@
 #include "widgets/text_boxes.h"
 
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -42,7 +43,8 @@ richtext::PasteRules text_box::paste_rules() const {
     richtext::PasteRules r = rules_;
     r.typing = richtext::charInfo(document(), currentCharFormat(), kNormalTextColour);
     r.tableCells = std::max(0, richtext::kMaxTableCells - richtext::documentTableCells(document()));
-    r.characterLimit = character_limit();
+    // Text dragged within the box is the operator's own, moved or copied.
+    r.characterLimit = drag_within_ ? richtext::kMaxOpenCharacters : character_limit();
     r.maxCharacters = richtext::charactersLeft(document(), r.characterLimit, replaced_characters());
     return r;
 }
@@ -85,6 +87,13 @@ QMimeData* text_box::createMimeDataFromSelection() const {
     data->setHtml(fragment.toHtml());
     data->setData(QStringLiteral("text/rtf"), richtext::writeRtf(richtext::selectedDocument(selection).get()));
     return data;
+}
+
+void text_box::dropEvent(QDropEvent* e) {
+    // The text control takes a moved selection out before it inserts it.
+    drag_within_ = e->source() == this || e->source() == viewport();
+    QTextEdit::dropEvent(e);
+    drag_within_ = false;
 }
 
 void text_box::keyPressEvent(QKeyEvent* e) {

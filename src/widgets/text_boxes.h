@@ -14,10 +14,11 @@
 // box no further than its target's region can send (text_limits.h): beyond
 // that it is refused (typing may go on; Send names the length and the
 // limit), and so is a file name that names no regular file.
-// Typing goes on past that, up to what the program opens again
-// (kMaxOpenCharacters): a key or an input method's text that would take the
-// document beyond it is refused, so that every document and subtitle the
-// program writes opens again in full. refused tells why, from the event
+// Typing, and text dragged within the box, go on past that, up to what the
+// program opens again (kMaxOpenCharacters): a key, an input method's text or
+// a drag that would take the document beyond it is refused, so that every
+// document and subtitle the program writes opens again in full (a selection
+// moved in a long document is not lost). refused tells why, from the event
 // loop once the paste, the drop or the key is over (one refusal pending at a
 // time, however often a held key repeats), for the box's owner to show.
 #include <QPlainTextEdit>
@@ -51,6 +52,7 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
+    void dropEvent(QDropEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
 
@@ -62,6 +64,7 @@ private:
 
     richtext::PasteRules rules_;
     QStringList pending_;  // refusals told once the event loop runs
+    bool drag_within_ = false;
 };
 
 class plain_text_box : public QPlainTextEdit {

@@ -135,7 +135,14 @@ void TForm7::N_import_xlsClick() {
     const xls::Sheet sheet = ImportXlsFrm->take_sheet();
     QString error;
     // A sheet comes from elsewhere, as a paste does: the document takes it no
-    // further than a region sends.
+    // further than a region sends. Its texts alone past that are refused
+    // before a table of up to 10,000 cells is built (a second) and undone.
+    qsizetype texts = 0;
+    for (const QStringList& row : sheet.cells)
+        for (const QString& cell : row) texts += cell.size();
+    const qsizetype left = richtext::charactersLeft(ui->rve1->document(), richtext::kMaxDocumentCharacters,
+                                                    ui->rve1->replaced_characters());
+    if (texts > left) return message_box(richtext::tooMuchText(richtext::kMaxDocumentCharacters));
     const auto insert = [&](QTextCursor& c, QString* why) {
         return richtext::insertTextTable(c, sheet.cells, sheet.columns, -100, why);
     };

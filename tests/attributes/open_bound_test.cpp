@@ -175,7 +175,8 @@ TEST_F(OpenBound, TypingStopsAtExactlyWhatOpensAgain) {
 }
 
 // A sheet comes from elsewhere: imported once it is taken, the second time it
-// would take the document past what a region sends and is refused with that.
+// would take the document past what a region sends and is refused with that;
+// so is a sheet whose texts would fit but not with its cells' ends.
 TEST_F(OpenBound, ASheetImportedAgainStopsAtWhatARegionSends) {
     next_choice = {fixture_sheet("forty-thousand-characters.xls"), 1};
     action("N_import_xls")->trigger();
@@ -193,6 +194,14 @@ TEST_F(OpenBound, ASheetImportedAgainStopsAtWhatARegionSends) {
     EXPECT_EQ(reopened(), saved);
     rve1()->undo();
     EXPECT_EQ(table(), nullptr);
+
+    open_document(kMaxDocumentCharacters - 40'000);
+    notifier.boxes.clear();
+    action("N_import_xls")->trigger();
+    EXPECT_EQ(notifier.boxes, QStringList{richtext::tooMuchText(kMaxDocumentCharacters)});
+    EXPECT_EQ(characters(), kMaxDocumentCharacters - 40'000);
+    EXPECT_FALSE(rve1()->document()->isRedoAvailable());
+    EXPECT_EQ(redraws, 0);
 }
 
 }  // namespace

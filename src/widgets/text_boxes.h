@@ -37,7 +37,8 @@ public:
     void set_paste_palette(std::vector<plat::WinColor> palette) { rules_.palette = std::move(palette); }
     // The rules a paste at the caret follows now.
     richtext::PasteRules paste_rules() const;
-    // The characters the box may hold: its target's limit.
+    // How far a paste or a drop from elsewhere takes the box: what its
+    // target's region sends.
     qsizetype character_limit() const;
 
     // The characters that text typed or pasted at the caret removes: the

@@ -49,10 +49,11 @@ private:
     int& depth_;
 };
 
+// The file named once: a reason that names it already stands alone.
 QString reading_error(const QString& path, const QString& why) {
-    QString text = QStringLiteral("Error reading file") + QLatin1Char('\n') + path;
-    if (!why.isEmpty()) text += QStringLiteral(" (") + why + QLatin1Char(')');
-    return text;
+    const QString text = QStringLiteral("Error reading file") + QLatin1Char('\n');
+    if (!why.isEmpty() && why.startsWith(path)) return text + why;
+    return why.isEmpty() ? text + path : text + path + QStringLiteral(" (") + why + QLatin1Char(')');
 }
 
 }  // namespace
@@ -82,7 +83,7 @@ void TForm7::FormCreate() {
     ui->rve1->viewport()->installEventFilter(this);
     // Pasted tables and pictures stay in documents, not in subtitles.
     ui->rve1->set_paste_target(richtext::PasteTarget::Editor);
-    connect(ui->rve1, &text_box::paste_refused, this, [](const QString& why) { message_box(why); });
+    connect(ui->rve1, &text_box::refused, this, [](const QString& why) { message_box(why); });
     ui->btn_table_color->hide();
     set_colour_lists({QStringLiteral(u"红")});
 }
@@ -148,7 +149,9 @@ void TForm7::connect_controls() {
     connect(ui->ud_lp, &QSpinBox::valueChanged, this, &TForm7::edt_lpChange);
     connect(ui->cbb_txt_v, &QComboBox::currentIndexChanged, this, &TForm7::cbb_txt_vChange);
     connect(ui->ud_frame, &QSpinBox::valueChanged, this, &TForm7::edt_frameChange);
-    connect(e->document(), &QTextDocument::contentsChanged, this, &TForm7::rve1Change);
+    // contentsChange, unlike contentsChanged, is told only for a change made:
+    // a drop refused changes nothing, and nothing is saved.
+    connect(e->document(), &QTextDocument::contentsChange, this, &TForm7::rve1Change);
     connect(e, &QTextEdit::currentCharFormatChanged, this, &TForm7::rve1CurTextStyleChanged);
     connect(e, &QTextEdit::cursorPositionChanged, this, &TForm7::rve1CurParaStyleChanged);
     connect_table_controls();
@@ -184,7 +187,7 @@ bool TForm7::edit_document(const QString& path, int text_width) {
         const QByteArray* unsaved = unsaved_region_documents().find(path);
         if (unsaved ? !richtext::loadDocumentBytes(ui->rve1->document(), *unsaved, path, &error)
                     : !richtext::loadDocumentFile(ui->rve1->document(), path, &error,
-                                                  richtext::kMaxDocumentCharacters)) {
+                                                  richtext::kMaxOpenCharacters)) {
             error_box(reading_error(path, error), QStringLiteral("Error"));
             return false;
         }
@@ -281,6 +284,35 @@ void TForm7::rve1Change() {
     doc_changed_ = true;
 }
 
+bool TForm7::edit_within(qsizetype limit, const std::function<bool(QTextCursor&, QString*)>& edit, QString* error) {
+    QTextDocument* doc = ui->rve1->document();
+    const qsizetype before = richtext::documentCharacters(doc);
+    bool changed = false, ok = false;
+    const QMetaObject::Connection seen =
+        connect(doc, &QTextDocument::contentsChange, this, [&changed] { changed = true; });
+    {
+        code_edit guard(code_edit_);
+        QTextCursor c = ui->rve1->textCursor();
+        c.beginEditBlock();
+        ok = edit(c, error);
+        c.endEditBlock();
+        const qsizetype after = richtext::documentCharacters(doc);
+        if (after > limit && after > before) {
+            // The edit block is the last undo step: taking it back leaves the
+            // document as it was, and nothing to redo.
+            doc->undo();
+            doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+            *error = richtext::tooMuchText(limit);
+            changed = ok = false;
+        } else if (ok) {
+            ui->rve1->setTextCursor(c);
+        }
+    }
+    disconnect(seen);
+    if (changed) rve1Change();
+    return ok;
+}
+
 void TForm7::FormCloseQuery() {
     if (doc_changed_) save_by_extension();
 }
@@ -297,12 +329,15 @@ void TForm7::btn_openClick() {
         choose_doc_file(choose_file, this, QString::fromUtf8(render::kInsertFileFilter), dialog_mode::open);
     if (chosen.path.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QTextCursor c = ui->rve1->textCursor();
     QString error;
-    // What the document may still take, the selection it replaces counted out.
+    // What the document may still take, the selection it replaces counted
+    // out: the reader stops there, and the document is held to it.
     const qsizetype left = richtext::charactersLeft(ui->rve1->document(), richtext::kMaxDocumentCharacters,
-                                                    c.selectionEnd() - c.selectionStart());
-    const bool ok = render::insert_document_file(c, chosen.path, chosen.filter, &error, left);
+                                                    ui->rve1->replaced_characters());
+    const bool ok = edit_within(
+        richtext::kMaxDocumentCharacters,
+        [&](QTextCursor& c, QString* why) { return render::insert_document_file(c, chosen.path, chosen.filter, why, left); },
+        &error);
     QApplication::restoreOverrideCursor();
     if (ok) read_pictures(chosen.path);
     // The refusal gives the document's limit, not what was left of it.

@@ -24,6 +24,10 @@
 // each, saved like typing); "导入Xls表格" inserts a sheet read by
 // TImportXlsFrm. The table controls are enabled as the caret's table cells
 // allow; a mouse release also shows the cells' alignment and border colour.
+// The document never grows past what the program opens again
+// (kMaxOpenCharacters): a table, a table command, a line or a picture that
+// would take it there is undone and refused, as a key is (text_box); a file
+// inserted or a sheet imported stops at what a region sends, as a paste does.
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -43,6 +47,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QTextCharFormat;
+class QTextCursor;
 class deferred_work;
 struct file_struct;
 
@@ -113,6 +118,11 @@ private:
     void build_menu();
     // Saves by the path's extension; false (logged, shown once) when the write failed.
     bool save_by_extension();
+    // Runs an edit of the operator's at the caret as one undo step, saved and
+    // drawn once as typing is. An edit that takes the document past `limit`
+    // characters (growing it) is undone before anything is saved, and *error
+    // gives the limit; else *error is what the edit said.
+    bool edit_within(qsizetype limit, const std::function<bool(QTextCursor&, QString*)>& edit, QString* error);
     void FormCloseQuery();
     void apply_char_format(const QTextCharFormat& format);
     // ud_frame reaches the file node's page count, which the preview stores.

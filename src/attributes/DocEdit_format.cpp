@@ -9,6 +9,7 @@
 #include "panel_controls.h"
 #include "platform/keystate.h"
 #include "platform/richtext/document.h"
+#include "platform/richtext/text_limits.h"
 #include "render/text_documents.h"
 #include "ui_DocEdit.h"
 
@@ -120,16 +121,23 @@ void TForm7::rve1CurParaStyleChanged() {
 void TForm7::N_pictureClick() {
     const file_choice chosen = choose_doc_file(choose_file, this, QString::fromUtf8(kPictureFilter), dialog_mode::open);
     if (chosen.path.isEmpty()) return;
-    QTextCursor c = ui->rve1->textCursor();
-    if (!richtext::insertPictureFile(c, chosen.path))
+    QString refusal;
+    if (edit_within(richtext::kMaxOpenCharacters,
+                    [&](QTextCursor& c, QString*) { return richtext::insertPictureFile(c, chosen.path); }, &refusal))
+        return;
+    if (refusal.isEmpty())
         error_box(QStringLiteral("Cannot insert '") + chosen.path + QStringLiteral("'"), QStringLiteral("Error"));
+    else
+        message_box(refusal);
 }
 
 void TForm7::N_lineClick() {
-    QTextCursor c = ui->rve1->textCursor();
-    c.beginEditBlock();
-    richtext::insertHorizontalLine(c, std::nullopt, 1);
-    c.endEditBlock();
+    QString refusal;
+    const auto line = [](QTextCursor& c, QString*) {
+        richtext::insertHorizontalLine(c, std::nullopt, 1);
+        return true;
+    };
+    if (!edit_within(richtext::kMaxOpenCharacters, line, &refusal)) message_box(refusal);
 }
 
 bool TForm7::eventFilter(QObject* watched, QEvent* e) {

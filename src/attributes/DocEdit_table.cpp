@@ -11,6 +11,7 @@
 #include "SplitTable.h"
 #include "model/services.h"
 #include "platform/richtext/table_ops.h"
+#include "platform/richtext/text_limits.h"
 #include "render/text_documents.h"
 #include "ui_DocEdit.h"
 
@@ -57,13 +58,10 @@ void TForm7::btn_tableClick() {
     if (!NewTable || ui->rve1->isReadOnly()) return;
     run_modal(NewTable);
     if (!NewTable->ok_flag()) return;
-    QTextCursor c = ui->rve1->textCursor();
+    const richtext::NewTableOptions options = NewTable->options();
     QString error;
-    if (!richtext::insertNewTable(c, NewTable->options(), &error)) {
-        if (!error.isEmpty()) message_box(error);
-        return;
-    }
-    ui->rve1->setTextCursor(c);
+    const auto insert = [&](QTextCursor& c, QString* why) { return richtext::insertNewTable(c, options, why); };
+    if (!edit_within(richtext::kMaxOpenCharacters, insert, &error) && !error.isEmpty()) message_box(error);
 }
 
 void TForm7::table_commandClick() {
@@ -102,13 +100,12 @@ void TForm7::table_command(int tag) {
     } else if (tag == richtext::BorderColour) {
         args.borderColour = table_border_colour();
     }
-    QTextCursor c = ui->rve1->textCursor();
     QString error;
-    if (!richtext::runTableCommand(c, tag, args, &error)) {
+    const auto run = [&](QTextCursor& c, QString* why) { return richtext::runTableCommand(c, tag, args, why); };
+    if (!edit_within(richtext::kMaxOpenCharacters, run, &error)) {
         if (!error.isEmpty()) message_box(error);
         return;
     }
-    ui->rve1->setTextCursor(c);
     enable_table_controls();
 }
 
@@ -136,13 +133,20 @@ void TForm7::N_import_xlsClick() {
     run_modal(ImportXlsFrm);
     if (!ImportXlsFrm->ok_flag()) return;
     const xls::Sheet sheet = ImportXlsFrm->take_sheet();
-    QTextCursor c = ui->rve1->textCursor();
     QString error;
-    if (!richtext::insertTextTable(c, sheet.cells, sheet.columns, -100, &error)) {
-        if (!error.isEmpty()) message_box(error);
-        return;
-    }
-    ui->rve1->setTextCursor(c);
+    // A sheet comes from elsewhere, as a paste does: the document takes it no
+    // further than a region sends. Its texts alone past that are refused
+    // before a table of up to 10,000 cells is built (a second) and undone.
+    qsizetype texts = 0;
+    for (const QStringList& row : sheet.cells)
+        for (const QString& cell : row) texts += cell.size();
+    const qsizetype left = richtext::charactersLeft(ui->rve1->document(), richtext::kMaxDocumentCharacters,
+                                                    ui->rve1->replaced_characters());
+    if (texts > left) return message_box(richtext::tooMuchText(richtext::kMaxDocumentCharacters));
+    const auto insert = [&](QTextCursor& c, QString* why) {
+        return richtext::insertTextTable(c, sheet.cells, sheet.columns, -100, why);
+    };
+    if (!edit_within(richtext::kMaxDocumentCharacters, insert, &error) && !error.isEmpty()) message_box(error);
 }
 
 QWidget* TForm7::table_button(int tag) const {

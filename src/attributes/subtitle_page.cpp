@@ -106,7 +106,7 @@ subtitle_page::~subtitle_page() = default;
 
 void subtitle_page::connect_controls() {
     connect(ui->sbtn_open_single, &QToolButton::clicked, this, &subtitle_page::sbtn_open_singleClick);
-    connect(ui->redt_single, &text_box::paste_refused, this, [](const QString& why) { message_box(why); });
+    connect(ui->redt_single, &text_box::refused, this, [](const QString& why) { message_box(why); });
     connect(ui->redt_single, &QTextEdit::textChanged, this, &subtitle_page::redt_singleChange);
     connect(ui->redt_single, &press_text_edit::mouse_pressed, this, &subtitle_page::redt_singleMouseDown);
     connect(ui->cbb_font_name, &QComboBox::activated, this, &subtitle_page::cbb_font_nameChange);
@@ -205,14 +205,15 @@ void subtitle_page::load_editor(const window_struct* region) {
     const bool loaded = unsaved ? richtext::readRtf(doc, *unsaved, &error)
                                 : !path_.isEmpty() && render::load_subtitle_file(doc, path_, &error);
     if (!loaded) richtext::clearDocument(doc);
-    // A file that is there but is refused (more text than a subtitle can
-    // send, no regular file) is never written over with what is typed here;
-    // one that does not read as RTF is (the editor saves RTF into it).
-    const bool refused = !loaded && !unsaved && !path_.isEmpty() &&
-                         (error == richtext::tooMuchText(richtext::kMaxSubtitleCharacters) ||
-                          (QFileInfo::exists(path_) && !plat::is_file(path_)));
+    // Whatever its length the operator's text opens, to be shortened here. A
+    // file that is there but is refused (more text than the program opens, no
+    // regular file) is never written over with what is typed here; one that
+    // does not read as RTF is (the editor saves RTF into it). Either way the
+    // log says why it did not open.
+    const bool unread = !loaded && !unsaved && !path_.isEmpty() && QFileInfo::exists(path_);
+    const bool refused = unread && (error == richtext::tooMuchTextToOpen() || !plat::is_file(path_));
     ui->redt_single->setReadOnly(refused);
-    if (refused) log_message(LOG_RED, render::named_failure(path_, error));
+    if (unread) log_message(LOG_RED, render::named_failure(path_, error));
     doc->setUndoRedoEnabled(true);
     ui->redt_single->moveCursor(QTextCursor::Start);
     quiet_ = false;
@@ -396,8 +397,9 @@ void subtitle_page::sbtn_open_singleClick() {
     const QString chosen =
         choose_file ? choose_file()
                     : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("All(*.rtf *.txt)"));
-    // A file that is no regular file, or holds more than a subtitle can send,
-    // is refused before the region names it.
+    // A file that is no regular file, or holds more than the program opens, is
+    // refused before the region names it; one longer than a subtitle sends is
+    // taken, to be shortened here (Send names its length and the limit).
     const QString refused = chosen.isEmpty() ? QString() : render::content_file_refusal(chosen, true);
     if (!refused.isEmpty()) message_box(refused);
     if (!chosen.isEmpty() && refused.isEmpty()) {

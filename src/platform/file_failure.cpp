@@ -44,6 +44,8 @@ constexpr SystemReason kReasons[] = {
      "不是普通文件(管道、设备或套接字)"},
     {kTooMuchText, "TooMuchText", "More text than a region can send: at most %1 characters",
      "文字超出窗口所能发送的上限: 最多 %1 个字符"},
+    {kTooMuchTextToOpen, "TooMuchTextToOpen", "More text than the program opens: at most %1 characters",
+     "文字超出程序所能打开的上限: 最多 %1 个字符"},
     {kFileNotOpen, "FileNotOpen", "the file is not open", "文件没有打开"},
     {kTooLargeToRead, "TooLargeToRead", "larger than %1 bytes, it was not read and is left as it is",
      "超过 %1 字节, 未读取, 保持不变"},

@@ -65,11 +65,11 @@ QTextDocument* load_page_document(work_pictures& work, const QString& path, QStr
     case content_kind::rtf:
         doc = &work.page;
         richtext::clearDocument(doc);
-        if (!richtext::loadDocumentFile(doc, path, error, richtext::kMaxDocumentCharacters)) return nullptr;
+        if (!richtext::loadDocumentFile(doc, path, error, richtext::kMaxOpenCharacters)) return nullptr;
         break;
     case content_kind::txt:
         doc = &work.rve1;
-        if (!load_plain_text(doc, path, error, richtext::kMaxDocumentCharacters)) return nullptr;
+        if (!load_plain_text(doc, path, error, richtext::kMaxOpenCharacters)) return nullptr;
         break;
     default:
         if (error) *error = plat::system_reason(plat::kNotTextDocument);
@@ -99,9 +99,9 @@ bool load_subtitle_file(QTextDocument* doc, const QString& path, QString* error)
         if (!f) return false;
         rtf = rtf || looks_like_rtf(f->read(64));
     }
-    if (!rtf) return load_plain_text(doc, path, error, richtext::kMaxSubtitleCharacters);
+    if (!rtf) return load_plain_text(doc, path, error, richtext::kMaxOpenCharacters);
     richtext::clearDocument(doc);
-    return richtext::loadRtfFile(doc, path, error, richtext::kMaxSubtitleCharacters);
+    return richtext::loadRtfFile(doc, path, error, richtext::kMaxOpenCharacters);
 }
 
 QString content_file_refusal(const QString& path, bool subtitle) {
@@ -119,9 +119,9 @@ QString content_file_refusal(const QString& path, bool subtitle) {
     if (subtitle) {
         read = load_subtitle_file(&doc, path, &error);
     } else if (kind == content_kind::txt) {
-        read = load_plain_text(&doc, path, &error, richtext::kMaxDocumentCharacters);
+        read = load_plain_text(&doc, path, &error, richtext::kMaxOpenCharacters);
     } else {
-        read = richtext::loadDocumentFile(&doc, path, &error, richtext::kMaxDocumentCharacters);
+        read = richtext::loadDocumentFile(&doc, path, &error, richtext::kMaxOpenCharacters);
     }
     return read ? QString() : named_failure(path, error);
 }
@@ -200,6 +200,10 @@ constexpr message_text kContentArea{"ContentAreaInvalid",
 constexpr message_text kAboveLimit{"AboveLimit",
                                    "its %1 of %2 is above the limit of %3; the play files cannot be written!",
                                    u"的%1 %2 超过上限 %3,无法生成节目文件!"};
+constexpr message_text kTextAboveLimit{
+    "TextAboveLimit",
+    "its file %1 holds %2 characters, more than the %3 a region can send; the play files cannot be written!",
+    u"的文件 %1 有 %2 个字符,超过窗口所能发送的上限 %3,无法生成节目文件!"};
 
 QString region_line(const window_struct& region, const QString& text) {
     const QString program = region.owner ? region.owner->Program_Name.str() : QString();
@@ -207,14 +211,14 @@ QString region_line(const window_struct& region, const QString& text) {
     return language_text_or(kRegionLine).arg(program, region.Panel_Name.str(), text);
 }
 
-// The file and why it cannot be read: the system's reason when it is no
-// regular file or cannot be opened (nothing else is opened), else the
-// reader's (`read`, "<file>: <reason>") or that its content is not what its
+// The file and why it cannot be read: the reader's own error when there is
+// one; else the system's reason when it is no regular file or cannot be
+// opened (nothing else is opened), else that its content is not what its
 // name says.
-QString unreadable_text(const QString& path, const QString& read = QString()) {
+QString unreadable_text(const QString& path, const QString& error) {
+    if (!error.isEmpty()) return language_text_or(kCannotOpen).arg(named_failure(path, error));
     QString why = plat::regular_file_refusal(path);
     if (why.isEmpty()) why = plat::read_failure(path);
-    if (why.isEmpty()) why = read;
     if (why.isEmpty())
         why = plat::failure_text(
             path, language_text_or(content_kind_of(path) == content_kind::picture ? kNoPicture : kNoDocument));
@@ -231,8 +235,8 @@ bool content_size_fits(const window_struct& region) {
     return false;
 }
 
-void report_unreadable(const window_struct& region, const QString& path) {
-    report_region(region, unreadable_text(path));
+void report_unreadable(const window_struct& region, const QString& path, const QString& error) {
+    report_region(region, unreadable_text(path, error));
 }
 
 void note_content_not_written(const window_struct& region, const QString& path, const QString& why) {
@@ -241,6 +245,15 @@ void note_content_not_written(const window_struct& region, const QString& path, 
 
 void note_document_pictures(const window_struct& region, const QTextDocument* doc, const QString& path) {
     for (const QString& line : richtext::pictureRefusals(doc, path)) note_file_not_written(region_line(region, line));
+}
+
+bool text_fits_region(const window_struct& region, const QString& path, const QTextDocument* doc, qsizetype limit) {
+    const qsizetype characters = richtext::documentCharacters(doc);
+    if (characters <= limit) return true;
+    // One multi-argument call: a "%2" inside the path stays text.
+    report_region(region,
+                  language_text_or(kTextAboveLimit).arg(path, QString::number(characters), QString::number(limit)));
+    return false;
 }
 
 void report_too_large(const window_struct& region, const QString& what, qint64 value, qint64 limit) {

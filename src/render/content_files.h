@@ -34,14 +34,15 @@ bool load_subtitle_document(work_pictures& work, const QString& path, QString* e
 // an RTF group is read as RTF; otherwise ".rtf" is RTF and ".txt" plain text
 // (system code page) in the editor's normal text. False with *error, the
 // document unchanged or empty, when the file cannot be read or holds more
-// than richtext::kMaxSubtitleCharacters (page documents: more than
-// kMaxDocumentCharacters). Only regular files are read (plat::read_whole_file).
+// than richtext::kMaxOpenCharacters (page documents too): what a region can
+// send is checked where it is sent (text_fits_region). Only regular files
+// are read (plat::read_whole_file).
 bool load_subtitle_file(QTextDocument* doc, const QString& path, QString* error);
 
 // Why a file chosen for a region (Open) cannot be its content, for the
 // operator; empty when it can: it is no regular file, or it is a text
-// document that does not read, or whose text is more than the region can
-// send. Pictures are read when they are shown, and a name that names
+// document that does not read, or whose text is more than the program
+// opens. Pictures are read when they are shown, and a name that names
 // nothing is shown as missing.
 QString content_file_refusal(const QString& path, bool subtitle);
 // A reader's error as "<file>: <reason>", unless it names the file already.
@@ -82,17 +83,24 @@ void report_region(const window_struct& region, const QString& text);
 // two-byte fields; otherwise the region is refused (reported).
 bool content_size_fits(const window_struct& region);
 
-// A content file that cannot be opened or read: reported with its path.
-void report_unreadable(const window_struct& region, const QString& path);
+// A content file that cannot be opened or read: reported with its path and
+// the reader's `error` (the true reason: too much text, damaged, not a
+// document, missing, no regular file), or, without one, the reason found
+// from the file.
+void report_unreadable(const window_struct& region, const QString& path, const QString& error = QString());
 // A content file written without its content while the item goes on: logged
 // in red as "[ program ] 的 [ region ] 无法打开文件 <path>: <reason>" and kept
-// for the run's closing message (generation.h). `why` ("<path>: <reason>")
-// is the picture reader's, when it read the file.
+// for the run's closing message (generation.h). `why` is the reader's
+// reason: a document reader's, or the picture reader's "<path>: <reason>".
 void note_content_not_written(const window_struct& region, const QString& path, const QString& why = QString());
 // Each picture of the document at `path` that could not be read, and the
 // budget's making its pictures smaller: logged in red as content lines are,
 // and kept for the run's closing message.
 void note_document_pictures(const window_struct& region, const QTextDocument* doc, const QString& path);
+// Whether the document loaded from `path` holds no more characters than a
+// region can send (`limit`, text_limits.h); otherwise the region is refused
+// with the program, the region, the file, its characters and the limit.
+bool text_fits_region(const window_struct& region, const QString& path, const QTextDocument* doc, qsizetype limit);
 // Content that needs more than a field of the item can hold; `what` in the
 // windows' language.
 void report_too_large(const window_struct& region, const QString& what, qint64 value, qint64 limit);

@@ -6,6 +6,7 @@
 
 #include "model/message_text.h"
 #include "model/picture/picture.h"
+#include "platform/richtext/text_limits.h"
 #include "render/content_files.h"
 #include "render/generation_progress.h"
 #include "render/page_render.h"
@@ -55,11 +56,13 @@ public:
 
 private:
     int text_pages_of(const QString& path, const file_struct& file) {
-        QTextDocument* doc = load_page_document(work_, path, nullptr);
+        QString error;
+        QTextDocument* doc = load_page_document(work_, path, &error);
         if (!doc) {
-            note_content_not_written(region_, path);
+            note_content_not_written(region_, path, error);
             return 0;
         }
+        if (!text_fits_region(region_, path, doc, richtext::kMaxDocumentCharacters)) return -1;
         // While the picture reader works, the progress window stays live and
         // 停止 ends the reader with the run.
         if (!richtext::readPictures(doc, [] { return generation_waits_on(); })) return -1;

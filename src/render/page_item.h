@@ -13,9 +13,11 @@
 // block's total is what was rendered. A content file that cannot be opened
 // or read as its kind does not stop the item: a missing or unreadable file
 // has its record and no pages, a picture that does not decode one black
-// page; each is noted (note_content_not_written). Refused with a message,
-// leaving `out` unspecified: an unknown colour mode, a content rectangle
-// below 1 x 1 or above 65535, more than 65535 pages or an item above 4 GiB.
+// page; each is noted (note_content_not_written, with the reader's reason).
+// Refused with a message, leaving `out` unspecified: an unknown colour mode,
+// a content rectangle below 1 x 1 or above 65535, a document of more
+// characters than a region can send (richtext::kMaxDocumentCharacters),
+// more than 65535 pages or an item above 4 GiB.
 // On success each file's page count and the region's total are stored in the
 // model.
 #include <QByteArray>

@@ -159,6 +159,9 @@ preview_outcome picture_page(preview_context& c, const QString& path) {
         return preview_outcome::drawn;
     }
     // Read while the window goes on; the region is drawn again when it is in.
+    // A still picture is one page whatever it holds; a GIF's frames are
+    // counted by the read, which stores them in every file naming it.
+    if (picture_kind_for_path(path) != PictureKind::Gif) show_count(c, 1);
     c.reads->start(key, path, frame, QSize(c.target.width(), c.target.height()));
     c.reads->want(&c.region, key);
     picture_note(c.target, picture_words("Reading", "Reading the picture...", "正在读取图片..."), 0xFFFFFF);

@@ -2,6 +2,7 @@
 
 #include "model/services.h"
 #include "render/border_tiles.h"
+#include "render/content_files.h"
 #include "render/field_values.h"
 #include "render/glyph_template.h"
 #include "render/preview_content.h"
@@ -104,12 +105,29 @@ const gfx::Bitmap& region_preview::draw_window_preview(window_struct& r) {
 void region_preview::picture_in(const picture_reads::outcome& read) {
     preview_cache::entry entry = picture_page_entry(read.path, read.shown, read.result, read.frame);
     const QString refusal = entry.refusal;
+    const int count = entry.count == 0 ? 1 : entry.count;
     cache_.put(read.key, std::move(entry));
-    draw_waiting([&](const window_struct* w) { return reads_.taken(w, read.key); });
+    // Every file naming the picture gets its page count, current or not (a
+    // project read asks for each file in turn).
+    draw_waiting([&](window_struct* w) {
+        show_page_count(*w, read.path, count);
+        return reads_.taken(w, read.key);
+    });
     // A failure that is not the picture's own (time, the reader, a stop) is
     // shown now and not kept: the next drawing reads the file again.
     if (!read.result.pictures_own()) cache_.drop(read.key);
     picture_unreadable(read.path, refusal);
+}
+
+void region_preview::show_page_count(window_struct& region, const QString& path, int count) {
+    if (region.type != REGION_IMAGE_TEXT || region.file_count <= 0) return;
+    int row = 0;
+    for (file_struct* f : files_of(region)) {
+        ++row;
+        if (content_path(*f) != path) continue;
+        f->page_count = count;
+        panel_->show_page_count(region, row, count);
+    }
 }
 
 void region_preview::document_in(const document_reads::outcome& read) {
@@ -117,7 +135,7 @@ void region_preview::document_in(const document_reads::outcome& read) {
     picture_unreadable(read.path, read.refusals.join(QLatin1Char('\n')));
 }
 
-void region_preview::draw_waiting(const std::function<bool(const window_struct*)>& took) {
+void region_preview::draw_waiting(const std::function<bool(window_struct*)>& took) {
     // Only regions the model still holds that still wait for this very
     // drawing: one deleted, or given another file, page or size since, is
     // left alone (and nothing but the model's own regions is touched).

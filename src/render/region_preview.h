@@ -16,8 +16,9 @@
 // run (and delete the region) while it is drawn. A picture is the exception
 // to drawing everything at once: it is read by the picture reader while the
 // window goes on (the region says so meanwhile), and when it is in, every
-// region of the project that still shows that file is drawn again; a region
-// deleted or given another file since is not touched. It has its own work
+// file of the project naming it gets its page count (a still picture has one
+// at once) and every region that still shows that file is drawn again; a
+// region deleted or given another file since is not touched. It has its own work
 // pictures and documents: a generation run's are never touched. Documents,
 // pictures and subtitles it has drawn are kept (preview_cache) until their
 // file changes, so a redraw of the screen does not lay them out again. A text file
@@ -51,7 +52,11 @@ public:
 private:
     void picture_in(const picture_reads::outcome& read);
     void document_in(const document_reads::outcome& read);
-    void draw_waiting(const std::function<bool(const window_struct*)>& took);
+    // Visits every region the model holds (`took` may change the one it is
+    // given) and draws again those for which it says true.
+    void draw_waiting(const std::function<bool(window_struct*)>& took);
+    // The rows of `region` whose file is `path` get `count` pages.
+    void show_page_count(window_struct& region, const QString& path, int count);
 
     preview_panel* panel_;
     work_pictures work_;

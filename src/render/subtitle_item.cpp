@@ -1,6 +1,7 @@
 #include "render/subtitle_item.h"
 
 #include "model/message_text.h"
+#include "platform/richtext/text_limits.h"
 #include "render/content_files.h"
 #include "render/generation_progress.h"
 #include "render/play_bytes.h"
@@ -149,10 +150,12 @@ bool write_subtitle_item(window_struct& region, work_pictures& work, QByteArray&
         qint64 written = 0;
         const content_kind kind = content_kind_of(path);
         if (kind == content_kind::rtf || kind == content_kind::txt) {
-            if (!load_subtitle_document(work, path, nullptr)) {
-                report_unreadable(region, path);
+            QString error;
+            if (!load_subtitle_document(work, path, &error)) {
+                report_unreadable(region, path, error);
                 return false;
             }
+            if (!text_fits_region(region, path, &work.redt_1, richtext::kMaxSubtitleCharacters)) return false;
             written = render_subtitle_chars(region, richtext::characterWalk(&work.redt_1), f->Rotate, work.img1, out);
             if (written < 0) return false;
         }

@@ -13,8 +13,10 @@
 // Only ".rtf" and ".txt" files (extension exact) have characters; other
 // files add their record alone. The total is the number of characters
 // written. Refused with a message, leaving `out` unspecified: a content
-// rectangle below 1 x 1 or above 65535, a file that cannot be opened or read,
-// and a glyph or line wider than a two-byte field. On success each file's
+// rectangle below 1 x 1 or above 65535, a file that cannot be opened or read
+// (with the reader's reason), a file of more characters than a subtitle can
+// send (richtext::kMaxSubtitleCharacters), and a glyph or line wider than a
+// two-byte field. On success each file's
 // page count (its characters) and the region's total are stored.
 #include <QByteArray>
 #include <vector>

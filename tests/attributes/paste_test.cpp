@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -185,16 +184,8 @@ protected:
     // delivers a drop from another program.
     QStringList drop(QTextEdit* box, QMimeData* data) {
         std::unique_ptr<QMimeData> owned(data);
-        const QPoint at(6, 6);
-        return testsupport::loggedDuring("qt.gui.imageio", [&] {
-            QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(box->viewport(), &enter);
-            if (!enter.isAccepted()) return;
-            QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(box->viewport(), &move);
-            QDropEvent dropped(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(box->viewport(), &dropped);
-        });
+        return testsupport::loggedDuring("qt.gui.imageio",
+                                         [&] { testsupport::drop_onto(box->viewport(), data, QPoint(6, 6)); });
     }
 
     QByteArray browser_html() const {

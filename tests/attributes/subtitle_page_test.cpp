@@ -156,18 +156,33 @@ TEST_F(SubtitlePage, AVanishedFileIsWrittenAnewAndAFailedSaveIsReported) {
     EXPECT_TRUE(notifier.boxes[0].contains(path)) << notifier.boxes[0].toStdString();
 }
 
-// A region's file with more text than a subtitle can send is not loaded,
-// and the box stays read-only so that nothing typed is saved over it.
-TEST_F(SubtitlePage, AFileBeyondTheLimitIsNeverWrittenOver) {
-    const QByteArray bytes(richtext::kMaxSubtitleCharacters + 1, 'a');
+// A region's file with more text than the program opens is not loaded, and
+// the box stays read-only so that nothing typed is saved over it; the log
+// says why.
+TEST_F(SubtitlePage, AFileBeyondWhatTheProgramOpensIsNeverWrittenOver) {
+    const QByteArray bytes(richtext::kMaxOpenCharacters + 1, 'a');
     const QString path = give_file("long.txt", bytes);
     select_subtitle();
     EXPECT_TRUE(editor()->toPlainText().isEmpty());
     EXPECT_TRUE(editor()->isReadOnly());
-    EXPECT_EQ(log.lines.last().text, plat::failure_text(path, richtext::tooMuchText(richtext::kMaxSubtitleCharacters)));
+    EXPECT_EQ(log.lines.last().text, plat::failure_text(path, richtext::tooMuchTextToOpen()));
+    EXPECT_TRUE(richtext::tooMuchTextToOpen().contains(QString::number(richtext::kMaxOpenCharacters)));
     type("B");
     panel->commit_pending_edits();
     EXPECT_EQ(readFile(path), bytes);
+}
+
+// A file that does not read as RTF is told in the log with the reader's
+// reason, and what is typed is saved as RTF into it.
+TEST_F(SubtitlePage, AFileThatIsNoRtfIsToldAndTakesWhatIsTyped) {
+    const QString path = give_file("words.rtf", "just words");
+    select_subtitle();
+    EXPECT_FALSE(editor()->isReadOnly());
+    ASSERT_FALSE(log.lines.isEmpty());
+    EXPECT_EQ(log.lines.last(), (LogLine{LOG_RED, plat::failure_text(path, plat::kNotRtf)}));
+    type("B");
+    panel->commit_pending_edits();
+    EXPECT_EQ(richtext::plainText(saved_chars(path)), "B");
 }
 
 // A default document that cannot be made is told as it is made (once the
@@ -263,18 +278,22 @@ TEST_F(SubtitlePage, OpenReplacesTheCurrentFileOrAddsOne) {
     EXPECT_EQ(log.lines.last().colour, LOG_RED);
     EXPECT_TRUE(find<QToolButton>("sbtn_open_single")->isEnabled());
 
-    // A FIFO, and more text than a subtitle can send, are refused by name
-    // before the region names them.
-    const QString fifo = dir.path() + "/pipe.rtf", full = dir.path() + "/full.txt", more = dir.path() + "/more.txt";
+    // A FIFO, and more text than the program opens, are refused by name
+    // before the region names them; more than a subtitle sends is taken, to
+    // be shortened here.
+    const QString fifo = dir.path() + "/pipe.rtf", full = dir.path() + "/full.txt", more = dir.path() + "/more.txt",
+                  most = dir.path() + "/most.txt";
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ASSERT_TRUE(testsupport::writeFile(full, QByteArray(richtext::kMaxSubtitleCharacters, 'a')));
     ASSERT_TRUE(testsupport::writeFile(more, QByteArray(richtext::kMaxSubtitleCharacters + 1, 'a')));
+    ASSERT_TRUE(testsupport::writeFile(most, QByteArray(richtext::kMaxOpenCharacters + 1, 'a')));
     const struct {
         const QString& path;
         QString box;  // empty: taken
     } cases[] = {
         {fifo, plat::regular_file_refusal(fifo)},
-        {more, plat::failure_text(more, richtext::tooMuchText(richtext::kMaxSubtitleCharacters))},
+        {most, plat::failure_text(most, richtext::tooMuchTextToOpen())},
+        {more, QString()},
         {full, QString()},
     };
     for (const auto& c : cases) {

@@ -496,13 +496,16 @@ TEST_F(TextEditor, InsertedTextFileIsSavedWithTheDocument) {
         QString path;
         int filter;
         QString why;
-    } cases[] = {{fifo, 4, plat::regular_file_refusal(fifo)}, {text, 3, too_much}, {rtf, 2, too_much}};
+    } cases[] = {{fifo, 4, plat::regular_file_refusal(fifo)},
+                 {text, 3, text + " (" + too_much + ")"},
+                 {rtf, 2, rtf + " (" + too_much + ")"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         notifier.errors.clear();
         next_choice = {c.path, c.filter};
         testsupport::within_deadline("inserting a file", [&] { control<QToolButton>("btn_open")->click(); });
-        EXPECT_EQ(notifier.errors, QStringList{"Error reading file\n" + c.path + " (" + c.why + ")"});
+        // The file named once.
+        EXPECT_EQ(notifier.errors, QStringList{"Error reading file\n" + c.why});
         EXPECT_EQ(reread(path), QStringLiteral(u"中文"));
     }
 }

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <vector>
 
+class QMimeData;
 class QWidget;
 
 namespace testsupport {
@@ -77,6 +78,11 @@ bool waitUntil(const std::function<bool()>& done, int ms = 60000);
 // ignores reaches its holders only where the program passes it on (the wheel
 // guard does). A delta of 120 is one notch up, -120 one notch down.
 void turn_wheel(QWidget* window, const QPoint& at, int delta);
+
+// Drags the data over `at` of the widget and drops it there, as the window
+// system delivers a drop from another program (nothing dropped when the
+// widget turns the drag away).
+void drop_onto(QWidget* widget, const QMimeData* data, const QPoint& at);
 
 // Names from outside that are no regular file: a FIFO without a writer and a
 // socket made in `folder`, the folder itself and /dev/zero. Opening the FIFO

@@ -210,9 +210,10 @@ TEST_F(PageItemTest, FilesThatCannotBeReadKeepTheirRecordsAndTheRestFollows) {
     EXPECT_EQ(counts, (std::vector<int>{0, 1, 0, 0, 1, 1}));
     EXPECT_EQ(r->total_pages, 3);
 
-    // Logged in red with the reason, nothing stops: the run names them at its end.
+    // Logged in red with the reader's reason, nothing stops: the run names
+    // them at its end.
     std::vector<QString> logged;
-    const QString gone = QStringLiteral(u": 文件或文件夹不存在"), no_document = QStringLiteral(u": 不是可以读取的文档"),
+    const QString gone = QStringLiteral(u": 文件或文件夹不存在"), no_document = QStringLiteral(u": 不是本程序的文档"),
                   no_picture = QStringLiteral(u": 不是可以读取的图片");
     for (const auto& [name, why] : {std::pair{"gone.bmp", gone}, {"bad.rvt", no_document}, {"gone.rtf", gone},
                                     {"broken.png", no_picture}, {"notes.TXT", no_picture}})
@@ -248,7 +249,7 @@ TEST_F(PageItemTest, ARunWritesEveryItemAndNamesTheUnreadFilesOnceAtItsEnd) {
     EXPECT_EQ(hx(testsupport::readFile(path("tmp/prg2/prg2.prz")).right(p2Item.size())), hx(p2Item));
 
     const QString gone = "[ P ] 的 [ R1 ] 无法打开文件 " + path("gone.bmp") + QStringLiteral(u": 文件或文件夹不存在");
-    const QString bad = "[ P ] 的 [ R2 ] 无法打开文件 " + path("bad.rvt") + QStringLiteral(u": 不是可以读取的文档");
+    const QString bad = "[ P ] 的 [ R2 ] 无法打开文件 " + path("bad.rvt") + QStringLiteral(u": 不是本程序的文档");
     EXPECT_EQ(log.lines, (std::vector<QString>{"ff " + gone, "ff " + bad}));
     EXPECT_TRUE(notifier.messages.empty());
     render::tell_files_not_written();

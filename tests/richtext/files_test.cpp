@@ -1,9 +1,15 @@
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
+#include "platform/richtext/rtf.h"
+#include "platform/richtext/rvt.h"
+#include "platform/richtext/table_ops.h"
+#include "platform/richtext/text_limits.h"
 
 #include "test_support.h"
 
 #include <QTemporaryDir>
+#include <QTextTable>
+#include <functional>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -41,4 +47,109 @@ TEST(DocumentFiles, ChooseTheFormatByTheExactExtension) {
     EXPECT_FALSE(loadDocumentFile(&txt, dir.filePath(QStringLiteral("missing.rtf")), &error));
     EXPECT_FALSE(loadDocumentFile(&txt, dir.filePath(QStringLiteral("t.TXT")), &error));
     EXPECT_EQ(txt.toPlainText(), QStringLiteral("欢\nA"));
+}
+
+// A file holds exactly as many characters as the document read from it
+// counts (a paragraph's end one, the last one none): at that limit it reads,
+// and one below it is refused with the limit, in every format, one paragraph
+// or several, loaded or inserted at a cursor.
+TEST(DocumentFiles, AFileOfExactlyTheLimitIsReadAndOneMoreIsRefused) {
+    QTemporaryDir dir;
+    const QString one = QString(30, QChar(u'字')), three = QStringLiteral("abc\n") + QString(20, QChar(u'字')) + "\nxyz";
+    for (const QString& text : {one, three})
+        for (const char* name : {"d.rvt", "d.rtf", "d.txt"}) {
+            SCOPED_TRACE(std::string(name) + (text == one ? ", one paragraph" : ", three paragraphs"));
+            const QString path = dir.filePath(QString::fromUtf8(name));
+            QTextDocument doc;
+            setupDocument(&doc);
+            QTextCursor(&doc).insertText(text);
+            const qsizetype n = documentCharacters(&doc);
+            ASSERT_EQ(n, text.size());
+            if (documentKind(path) == DocumentKind::Txt)
+                ASSERT_TRUE(testsupport::writeFile(path, text.toUtf8().prepend("\xEF\xBB\xBF")));
+            else
+                ASSERT_TRUE(saveDocumentFile(&doc, path));
+
+            QTextDocument back;
+            QString error;
+            EXPECT_TRUE(loadDocumentFile(&back, path, &error, n)) << error.toStdString();
+            EXPECT_EQ(documentCharacters(&back), n);
+            EXPECT_FALSE(loadDocumentFile(&back, path, &error, n - 1));
+            EXPECT_EQ(error, tooMuchText(n - 1));
+            if (documentKind(path) == DocumentKind::Txt) continue;
+
+            const QByteArray bytes = testsupport::readFile(path);
+            QTextDocument into;
+            setupDocument(&into);
+            QTextCursor at(&into);
+            const bool rvt = documentKind(path) == DocumentKind::Rvt;
+            EXPECT_FALSE(rvt ? insertRvt(at, bytes, &error, n - 1) : insertRtf(at, bytes, &error, n - 1));
+            EXPECT_TRUE(into.isEmpty());
+            EXPECT_TRUE(rvt ? insertRvt(at, bytes, &error, n) : insertRtf(at, bytes, &error, n)) << error.toStdString();
+            EXPECT_EQ(documentCharacters(&into), n);
+        }
+    // The bound of opening a file is told as such, not as what a region sends.
+    EXPECT_EQ(tooMuchText(kMaxOpenCharacters), tooMuchTextToOpen());
+    EXPECT_NE(tooMuchText(kMaxDocumentCharacters), tooMuchTextToOpen());
+}
+
+// What the editor's commands build, saved in either format, reads back at
+// exactly the characters the document counts and holds no more: so the
+// program opens every document it wrote within the bound it opens.
+TEST(DocumentFiles, WhatTheEditorBuildsReadsBackWithinItsOwnCount) {
+    const auto table = [](QTextCursor& c) { return insertNewTable(c, NewTableOptions{}); };
+    const auto merge = [](QTextTable* t, CellRange range) {
+        QTextCursor c = t->cellAt(range.row, range.column).firstCursorPosition();
+        selectCells(c, t, range);
+        ASSERT_TRUE(runTableCommand(c, MergeCells));
+    };
+    const struct {
+        const char* what;
+        std::function<void(QTextCursor&)> build;
+    } cases[] = {
+        {"lines, a line separator, a tab and a pair of surrogates",
+         [](QTextCursor& c) { c.insertText(QString::fromUcs4(U"ab\ncd\u2028e\tf\U0001F600\n")); }},
+        {"a table in a paragraph", [&](QTextCursor& c) {
+             c.insertText(QStringLiteral("abcd"));
+             c.setPosition(2);
+             table(c);
+         }},
+        {"cells merged across rows and columns", [&](QTextCursor& c) {
+             merge(table(c), {1, 0, 3, 2});
+             c.movePosition(QTextCursor::End);
+             merge(table(c), {0, 0, 4, 3});
+         }},
+        {"a split cell and a table in a cell", [&](QTextCursor& c) {
+             QTextTable* t = table(c);
+             QTextCursor cell = t->cellAt(0, 0).firstCursorPosition();
+             TableCommandArgs three;
+             three.splitColumns = 3;
+             ASSERT_TRUE(runTableCommand(cell, SplitIntoColumns, three));
+             cell = t->cellAt(1, 1).firstCursorPosition();
+             table(cell);
+         }},
+        {"lines and pictures, in a cell too", [&](QTextCursor& c) {
+             c.insertText(QStringLiteral("ab"));
+             insertHorizontalLine(c, std::nullopt, 1);
+             ASSERT_TRUE(insertPicture(c, testsupport::encodedPicture(QSize(3, 2), Qt::blue)));
+             QTextCursor cell = table(c)->cellAt(1, 1).firstCursorPosition();
+             insertHorizontalLine(cell, std::nullopt, 1);
+             ASSERT_TRUE(insertPicture(cell, testsupport::encodedPicture(QSize(3, 2), Qt::blue)));
+         }},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases)
+        for (const char* name : {"d.rvt", "d.rtf"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + name);
+            QTextDocument doc;
+            setupDocument(&doc);
+            QTextCursor at(&doc);
+            c.build(at);
+            const QString path = dir.filePath(QString::fromUtf8(name));
+            ASSERT_TRUE(saveDocumentFile(&doc, path));
+            QTextDocument back;
+            QString error;
+            EXPECT_TRUE(loadDocumentFile(&back, path, &error, documentCharacters(&doc))) << error.toStdString();
+            EXPECT_LE(documentCharacters(&back), documentCharacters(&doc));
+        }
 }

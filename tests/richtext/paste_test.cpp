@@ -550,7 +550,13 @@ TEST(PasteNames, TextBeyondTheLimitIsRefusedWithTheLimit) {
          false},
         {"rtf at the limit",
          [&] {
-             return mime({{"text/rtf", "{\\rtf1\\ansi " + QByteArray(39, 'a') + "}"}});
+             return mime({{"text/rtf", "{\\rtf1\\ansi " + QByteArray(40, 'a') + "}"}});
+         },
+         true},
+        {"rtf paragraphs at the limit",
+         [&] {
+             return mime({{"text/rtf",
+                           "{\\rtf1\\ansi " + QByteArray(19, 'a') + "\\par " + QByteArray(20, 'b') + "\\par}"}});
          },
          true},
         {"rtf past it",

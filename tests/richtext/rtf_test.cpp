@@ -377,6 +377,22 @@ std::vector<std::optional<plat::WinColor>> lineColours(const QTextDocument& doc)
 
 // A line without a colour of its own stays so through both formats, next to
 // one that has a colour; RTF marks it by leaving out the border colour.
+
+// A picture taken back (undone, or refused at the document's bound) leaves
+// nothing in the file, though the document still knows its format.
+TEST(RvtFormat, APictureTakenBackIsNotWritten) {
+    QTextDocument doc;
+    setupDocument(&doc);
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("a"));
+    const QByteArray before = saveRvt(&doc);
+    c.beginEditBlock();
+    ASSERT_TRUE(insertPicture(c, testsupport::encodedPicture(QSize(3, 2), Qt::blue)));
+    c.endEditBlock();
+    EXPECT_GT(saveRvt(&doc).size(), before.size());
+    doc.undo();
+    EXPECT_EQ(saveRvt(&doc), before);
+}
 TEST(HorizontalLines, ALineWithoutAColourOfItsOwnKeepsNoneInRtfAndRvt) {
     QTextDocument doc;
     setupDocument(&doc);

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 #include <QUdpSocket>
@@ -45,6 +46,7 @@
 #include "platform/richtext/table_ops.h"
 #include "platform/richtext/table_split.h"
 #include "platform/richtext/text_document.h"
+#include "platform/richtext/text_limits.h"
 #include "platform/xls/spreadsheet.h"
 #include "platform/zip/zip_archive.h"
 #include "render/content_files.h"
@@ -260,6 +262,24 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
         {"a document of another program",
          [&] { return render::content_file_refusal(file("bad.rvt", "no rvt"), false); },
          "%Fbad.rvt: not a document of this program"},
+        {"a document longer than the program opens",
+         [&] {
+             return render::content_file_refusal(file("long.txt", QByteArray(richtext::kMaxOpenCharacters + 1, 'a')),
+                                                 false);
+         },
+         "%Flong.txt: More text than the program opens: at most 262144 characters"},
+        {"a subtitle longer than a region can send",
+         [&] {
+             window_struct& region = *current_screen()->play_list->current_program->current_region;
+             QTextDocument doc;
+             QTextCursor(&doc).insertText(QString(richtext::kMaxSubtitleCharacters + 1, QChar(u'a')));
+             EXPECT_FALSE(render::text_fits_region(region, folder() + "long.rtf", &doc,
+                                                   richtext::kMaxSubtitleCharacters));
+             return last_box();
+         },
+         "[ P ] [ R ]: its file %Flong.rtf holds 8193 characters, more than the 8192 a region can send; the play "
+         "files cannot be written!",
+         {"[ P ]", "[ R ]"}},
         {"a byte of no character",
          [&] {
              QString text, error;

@@ -2,8 +2,9 @@
 // the current program's play file with the rotation, quit by the next preview
 // and by Stop; the sending dialog's rows and a transfer to the fake controller
 // on loopback, also over a port typed into the screen parameters; content
-// files that cannot be read named once while the run goes on; a failing
-// writer ending both commands with nothing stale shown.
+// files that cannot be read named once while the run goes on; a region
+// holding more text than it can send refused with its length and the limit;
+// a failing writer ending both commands with nothing stale shown.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QImage>
 #include <QListWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
@@ -24,6 +27,9 @@
 #include "model/effects_colours.h"
 #include "model/list_ops.h"
 #include "platform/profile.h"
+#include "platform/richtext/document.h"
+#include "platform/richtext/files.h"
+#include "platform/richtext/text_limits.h"
 #include "render/program_file.h"
 #include "render/render_messages.h"
 #include "test_support.h"
@@ -112,6 +118,19 @@ protected:
                                             });
         plugged_ = true;
     }
+    // The screen sends over TCP to the fake controller on loopback.
+    static void send_to(fake::FakeControllerHost& host) {
+        const quint16 port = host.start_tcp(0);
+        ASSERT_NE(port, 0);
+        control_card_struct& card = current_screen()->play_list->card;
+        card.Screen_Mode = 1;
+        card.Screen_Net_Mode = 1;
+        card.Screen_IP = "127.0.0.1";
+        auto* dialog = created_window_as<TForm9>("TForm9");
+        dialog->link().tcp_port = port;
+        dialog->link().timing = link_timing().scaled(0.01);
+        dialog->link().timing.connect_timeout_ms = 3000;
+    }
     QStringList row_texts(TForm9* dialog) {
         QStringList out;
         for (const send_row& r : dialog->rows()) out << (r.checked ? "x " : "- ") + r.text;
@@ -181,16 +200,7 @@ TEST_F(PreviewSendTest, SendListsEveryBundleAndTheControllerReceivesThem) {
     programs(2);
     ASSERT_TRUE(testsupport::writeFile(folder() + "tmp/prg3/prg3.prz", "left by an earlier run"));
     fake::FakeControllerHost host;
-    const quint16 port = host.start_tcp(0);
-    ASSERT_NE(port, 0);
-    control_card_struct& card = current_screen()->play_list->card;
-    card.Screen_Mode = 1;
-    card.Screen_Net_Mode = 1;
-    card.Screen_IP = "127.0.0.1";
-    auto* dialog = created_window_as<TForm9>("TForm9");
-    dialog->link().tcp_port = port;
-    dialog->link().timing = link_timing().scaled(0.01);
-    dialog->link().timing.connect_timeout_ms = 3000;
+    ASSERT_NO_FATAL_FAILURE(send_to(host));
 
     bool send_enabled = true;
     ASSERT_TRUE(send([&](TForm9* d) {
@@ -224,7 +234,7 @@ TEST_F(PreviewSendTest, FilesThatCannotBeReadAreNamedOnceAndTheRunGoesOn) {
     const QString where =
         QString("[ %1 ] 的 [ %2 ] 无法打开文件 ").arg(p->Program_Name.str(), p->current_region->Panel_Name.str());
     const QString told = "以下文件无法打开,节目中不会显示它们的内容:\n" + where + gone + QStringLiteral(u": 文件或文件夹不存在\n") +
-                         where + folder() + QStringLiteral(u"bad.rvt: 不是可以读取的文档");
+                         where + folder() + QStringLiteral(u"bad.rvt: 不是本程序的文档");
 
     notifier_.messages.clear();
     QStringList before_dialog, rows;
@@ -240,7 +250,7 @@ TEST_F(PreviewSendTest, FilesThatCannotBeReadAreNamedOnceAndTheRunGoesOn) {
         if (log->line_colour(i) == LOG_RED) red << log->line_text(i);
     ASSERT_EQ(red.size(), 2);
     EXPECT_TRUE(red[0].endsWith(where + gone + QStringLiteral(u": 文件或文件夹不存在")));
-    EXPECT_TRUE(red[1].endsWith(where + folder() + QStringLiteral(u"bad.rvt: 不是可以读取的文档")));
+    EXPECT_TRUE(red[1].endsWith(where + folder() + QStringLiteral(u"bad.rvt: 不是本程序的文档")));
 
     // Preview tells it once more and still starts the player.
     notifier_.messages.clear();
@@ -248,6 +258,61 @@ TEST_F(PreviewSendTest, FilesThatCannotBeReadAreNamedOnceAndTheRunGoesOn) {
     EXPECT_EQ(notifier_.messages, QStringList{told});
     ASSERT_NE(Form1->player(), nullptr);
     EXPECT_TRUE(wait_for_line(Form1->player()->process_id(), "check"));
+}
+
+// A subtitle or a document holding more than a region can send stops Send
+// and Preview, told once with the program, the region, the file, its
+// characters and the limit; nothing reaches the controller. Shortened, the
+// same region is sent.
+TEST_F(PreviewSendTest, ARegionPastWhatItCanSendIsRefusedWithItsLengthAndTheLimit) {
+    fake::FakeControllerHost host;
+    ASSERT_NO_FATAL_FAILURE(send_to(host));
+
+    const struct {
+        int kind;
+        const char* file;
+        qsizetype limit;
+    } cases[] = {
+        {REGION_SUBTITLE, "news.rtf", richtext::kMaxSubtitleCharacters},
+        {REGION_IMAGE_TEXT, "notes.rvt", richtext::kMaxDocumentCharacters},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Form1->sbtn_programClick();
+        ASSERT_TRUE(Form1->add_region_ui(c.kind));
+        const QString path = folder() + c.file;
+        const auto write = [&](qsizetype characters) {
+            QTextDocument doc;
+            richtext::setupDocument(&doc);
+            QTextCursor(&doc).insertText(QString(characters, QChar(u'字')));
+            ASSERT_TRUE(richtext::saveDocumentFile(&doc, path));
+        };
+        write(c.limit + 3);
+        ASSERT_TRUE(add_file(current_screen(), path));
+        const program_struct* p = current_screen()->play_list->current_program;
+        const QString told = QStringLiteral(u"[ %1 ] 的 [ %2 ] 的文件 %3 有 %4 个字符,超过窗口所能发送的上限 %5,无法生成节目文件!")
+                                 .arg(p->Program_Name.str(), p->current_region->Panel_Name.str(), path,
+                                      QString::number(c.limit + 3), QString::number(c.limit));
+
+        notifier_.messages.clear();
+        EXPECT_FALSE(send([](TForm9*) {}));
+        EXPECT_EQ(notifier_.messages, QStringList{told});
+        EXPECT_FALSE(Form6->isVisible());
+        Form1->sbtn_playClick();
+        EXPECT_EQ(notifier_.messages, QStringList({told, told}));
+        EXPECT_EQ(Form1->player(), nullptr);
+        EXPECT_TRUE(host.fake().bundles().isEmpty());
+
+        write(5);
+    }
+    QStringList rows;
+    ASSERT_TRUE(send([&](TForm9* d) {
+        rows = row_texts(d);
+        send_all(d);
+    }));
+    EXPECT_EQ(rows.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.fake().bundles().size() == 2; }, kWaitMs));
+    EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
 }
 
 // The operator types the fake controller's pseudo-terminal into the screen

@@ -4,7 +4,8 @@
 // RTF, ".txt" plain text in the system code page (read only). A document
 // file is read only when it is a regular file (plat::read_whole_file) of at
 // most kMaxDocumentFileBytes, and its text only up to the limit the caller
-// gives (text_limits.h; -1: any): more fails the load with tooMuchText.
+// gives (text_limits.h; -1: any; kMaxOpenCharacters for opening a file):
+// more fails the load with tooMuchText.
 #include <QByteArray>
 #include <QString>
 #include <QTextDocument>

@@ -398,10 +398,12 @@ void Reader::emitText(const QString& s) {
     }
 }
 
-// Text beyond the limit stops the parse before any more of it is held.
+// Text beyond the limit stops the parse before any more of it is held. The
+// count holds every paragraph's end, the last one too, which a document does
+// not count.
 void Reader::countText(qsizetype n) {
     characters_ += n;
-    if (maxCharacters_ >= 0 && characters_ > maxCharacters_ && refusal_.isEmpty())
+    if (maxCharacters_ >= 0 && characters_ > readerBudget(maxCharacters_) && refusal_.isEmpty())
         refusal_ = tooMuchText(maxCharacters_);
 }
 
@@ -533,6 +535,12 @@ void Reader::endCell() {
     flushBytes();
     g_.pa.intbl = true;
     if (!para_.empty() || cellParas_.empty()) endParagraph();
+    // An empty cell under a merged cell above (as written for a cell spanning
+    // rows) becomes no paragraph of the document: its end is not counted, so
+    // that a document reads within its own count.
+    const size_t k = row_.cells.size();
+    if (k < row_.defs.size() && row_.defs[k].vMerge && cellParas_.size() == 1 && cellParas_.front().empty())
+        --characters_;
     row_.cells.push_back(cellParas_);
     cellParas_.clear();
 }

@@ -115,7 +115,8 @@ constexpr double kMaxMargin = 16384;
 
 class Parser {
 public:
-    Parser(const QByteArray& bytes, qsizetype maxCharacters) : in_(bytes), textBudget_(maxCharacters) {
+    Parser(const QByteArray& bytes, qsizetype maxCharacters)
+        : in_(bytes), textBudget_(readerBudget(maxCharacters)), limit_(maxCharacters) {
         in_.skip(kMagic.size());
     }
 
@@ -234,7 +235,8 @@ private:
     rvt::In in_;
     QSet<QString> pictureNames_;
     qint64 cellBudget_ = kMaxTableCells;
-    // Text beyond the limit ends the parse (-1: any).
+    // Text beyond the limit ends the parse (-1: any). Every block spends its
+    // paragraph's end, the last one too, which the budget holds over the limit.
     bool spend(qsizetype characters) {
         if (textBudget_ < 0) return true;
         if ((textBudget_ -= characters) >= 0) return true;
@@ -242,7 +244,7 @@ private:
         return false;
     }
     qsizetype textBudget_;
-    const qsizetype limit_ = textBudget_;
+    const qsizetype limit_;
     QString refusal_;
 };
 
@@ -341,10 +343,13 @@ QByteArray saveRvt(const QTextDocument* doc) {
     out.writeRawData(kMagic.constData(), kMagic.size());
     out << quint16(kRvtVersion);
     out << doc->defaultFont().toString() << doc->documentMargin() << QTextFormat(doc->rootFrame()->frameFormat());
-    // Pictures the text refers to, by name.
+    // Pictures the text refers to, by name: not every picture format the
+    // document has known (one undone, or refused, stays among them).
     QStringList names;
-    for (const QTextFormat& f : doc->allFormats())
-        if (f.isImageFormat()) {
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat()) continue;
             const QString n = f.toImageFormat().name();
             if (!names.contains(n) && !pictureData(doc, n).isEmpty()) names << n;
         }

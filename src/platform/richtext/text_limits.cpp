@@ -7,7 +7,12 @@
 
 namespace richtext {
 
-QString tooMuchText(qsizetype limit) { return plat::system_reason(plat::kTooMuchText).arg(limit); }
+QString tooMuchText(qsizetype limit) {
+    if (limit == kMaxOpenCharacters) return tooMuchTextToOpen();
+    return plat::system_reason(plat::kTooMuchText).arg(limit);
+}
+
+QString tooMuchTextToOpen() { return plat::system_reason(plat::kTooMuchTextToOpen).arg(kMaxOpenCharacters); }
 
 qsizetype documentCharacters(const QTextDocument* doc) {
     // QTextDocument counts one paragraph end more than it holds.

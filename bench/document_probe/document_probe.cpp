@@ -7,24 +7,15 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <string>
 #include <sys/resource.h>
+
+#include "../process_peak.h"
 
 #include "platform/gfx/canvas.h"
 #include "platform/richtext/paginator.h"
 #include "platform/richtext/picture_reading.h"
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/text_document.h"
-
-namespace {
-long peak_kb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;

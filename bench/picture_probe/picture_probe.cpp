@@ -10,21 +10,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 #include <sys/resource.h>
+
+#include "../process_peak.h"
 
 #include "model/picture/picture.h"
 #include "platform/picture/picture_reader.h"
-
-namespace {
-long peak_kb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;

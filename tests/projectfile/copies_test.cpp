@@ -348,7 +348,9 @@ TEST_F(ProjectFileTest, EditsAreToldAgainstTheProjectAsTheOpenMadeIt) {
             ASSERT_EQ(open_project_file(*screen(), project).outcome, OpenOutcome::Opened);
             ASSERT_NE(without_comment(project_file_bytes(*screen())), without_comment(now_made));
             take(row.now);
-            if (edited) ASSERT_EQ(open_project_bytes(*screen(), now_made, project).outcome, OpenOutcome::Opened);
+            if (edited) {
+                ASSERT_EQ(open_project_bytes(*screen(), now_made, project).outcome, OpenOutcome::Opened);
+            }
             log.lines.clear();
             const program_struct* program = screen()->play_list->current_program;
             const window_struct* region = program->current_region;

@@ -147,7 +147,12 @@ std::vector<PictureWant> picturesToRead(QTextDocument* doc) {
         ReadPicture read;
         read.image = known.image;
         read.natural = w.natural;
-        read.result = known.image.isNull() ? known.refused : plat::picture_result{plat::picture_status::ok, {}, 1, {}};
+        if (known.image.isNull()) {
+            read.result = known.refused;
+        } else {
+            read.result.status = plat::picture_status::ok;
+            read.result.count = 1;
+        }
         if (known.image.isNull()) read.why = plat::picture_reason(known.refused);
         takePictureRead(doc, w, read);
     }

@@ -393,7 +393,7 @@ void Reader::emitText(const QString& s) {
             para_.runs.back().text != QString(QChar::ObjectReplacementCharacter))
             para_.runs.back().text += ch;
         else
-            para_.runs.push_back({QString(ch), f, {}, {}});
+            para_.runs.push_back(Run{QString(ch), f, {}, {}, {}, {}});
         para_.endFmt = f;
     }
 }

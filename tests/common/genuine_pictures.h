@@ -11,19 +11,39 @@
 #include <QString>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace genuine {
 
 // A photo-like picture: gradients with a fine pattern over them, so that
-// the compressed formats have real work.
-inline QImage photo(int w, int h, QImage::Format format = QImage::Format_RGB32) {
+// the compressed formats have real work, and, with `grain`, a sensor's
+// noise of up to that much either way in each channel (in a format of 16
+// bits a channel, its low byte all noise).
+inline QImage photo(int w, int h, QImage::Format format = QImage::Format_RGB32, int grain = 0) {
     QImage img(w, h, QImage::Format_RGB32);
+    const auto noise = [grain](quint32 hash, int shift) {
+        return grain > 0 ? int((hash >> shift) & 255) * (2 * grain + 1) / 256 - grain : 0;
+    };
     for (int y = 0; y < h; ++y) {
         QRgb* p = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            p[x] = qRgb((x * 255 / std::max(1, w - 1) + (x * y) % 7) & 255, (y * 255 / std::max(1, h - 1) + x % 5) & 255,
-                        ((x + y) / 3 + (x ^ y) % 11) & 255);
+        for (int x = 0; x < w; ++x) {
+            quint32 hash = quint32(x) * 0x9E3779B1u + quint32(y) * 0x85EBCA77u;
+            hash = (hash ^ (hash >> 15)) * 0x2C1B3C6Du;
+            hash ^= hash >> 12;
+            p[x] = qRgb(std::clamp(((x * 255 / std::max(1, w - 1) + (x * y) % 7) & 255) + noise(hash, 0), 0, 255),
+                        std::clamp(((y * 255 / std::max(1, h - 1) + x % 5) & 255) + noise(hash, 8), 0, 255),
+                        std::clamp((((x + y) / 3 + (x ^ y) % 11) & 255) + noise(hash, 16), 0, 255));
+        }
     }
-    return format == QImage::Format_RGB32 ? img : img.convertToFormat(format);
+    if (format == QImage::Format_RGB32) return img;
+    img.convertTo(format);
+    if (grain > 0 && (img.depth() == 64 || format == QImage::Format_Grayscale16))
+        for (int y = 0; y < h; ++y) {
+            auto* p = reinterpret_cast<quint16*>(img.scanLine(y));
+            for (qsizetype i = 0; i < img.bytesPerLine() / 2; ++i)
+                p[i] = quint16((p[i] & 0xFF00) | ((quint32(i) * 0x9E3779B1u + quint32(y) * 0x85EBCA77u) >> 24));
+        }
+    return img;
 }
 
 // Qt's writer of `format` ("png", "jpeg", "jpeg-progressive", "bmp",

@@ -1,3 +1,5 @@
+#include "genuine_jpeg2000.h"
+#include "genuine_pictures.h"
 #include "model/picture/picture.h"
 #include "model/picture/sun_raster.h"
 #include "picture_canvas.h"
@@ -415,6 +417,43 @@ TEST(SunRaster, RefusesDamagedAndAbsurdPictures) {
         error.clear();
         EXPECT_FALSE(decode_sun_raster(c.bytes, &img, &error, max_picture_side(), max_picture_pixels())) << c.what;
         EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+}
+
+// A lossless picture as OpenJPEG writes it comes back pixel for pixel: a
+// JP2 file or a bare code stream, one tile or many (the last ones cut), in
+// grey, in colour, with alpha and with 16 bits a channel (their high byte).
+TEST_F(PictureTest, Jpeg2000WrittenLosslessByOpenJpegComesBackPixelForPixel) {
+    const QImage colour = genuine::photo(150, 100, QImage::Format_RGB32, 12);
+    QImage alpha = colour.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < alpha.height(); ++y)
+        for (int x = 0; x < alpha.width(); ++x) {
+            const QRgb c = alpha.pixel(x, y);
+            alpha.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), (x * 3 + y) & 255));
+        }
+    const QImage grey = genuine::photo(150, 100, QImage::Format_Grayscale8, 12);
+    const struct {
+        const char* name;
+        QImage written;
+        QImage expected;
+        genuine::jpeg2000_settings how;
+    } cases[] = {
+        {"colour.jp2.png", colour, colour, {.lossless = true}},
+        {"grey-tiles.j2k.jpg", grey, grey, {.codestream = true, .tile = 64, .lossless = true}},
+        {"alpha-tiles.jp2.bmp", alpha, alpha, {.tile = 64, .lossless = true}},
+        {"deep.j2k.png",
+         genuine::photo(150, 100, QImage::Format_RGBX64, 12),
+         colour,
+         {.codestream = true, .lossless = true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(writeFile(file, genuine::jpeg2000(c.written, c.how)));
+        DecodedPicture d;
+        QString error;
+        ASSERT_TRUE(decode_picture_file(file, picture_kind_for_path(file), 0, &d, &error)) << error.toStdString();
+        EXPECT_EQ(d.image, c.expected.convertToFormat(QImage::Format_ARGB32));
     }
 }
 

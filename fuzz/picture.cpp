@@ -5,6 +5,8 @@
 // and as a document's picture.
 #include "fuzz_support.h"
 
+#include <QBuffer>
+
 #include "model/picture/jpeg2000.h"
 #include "model/picture/picture.h"
 #include "model/picture/sun_raster.h"
@@ -18,7 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QImage out;
     QString error;
     if (pick == 6) decode_sun_raster(bytes, &out, &error, 4096, 4096 * 4096);
-    if (pick == 7) decode_jpeg2000(bytes, &out, &error, 4096, 4096 * 4096);
+    if (pick == 7) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        decode_jpeg2000(&buffer, &out, &error, 4096, 4096 * 4096);
+    }
     const QString path = fuzz::writeScratch(QStringLiteral("input") + QLatin1String(extensions[pick]), bytes);
     int count = 0;
     decode_shown_frame(path, data[0] / 8, QSize(32, 16), &out, &count, &error);

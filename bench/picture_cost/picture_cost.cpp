@@ -5,23 +5,28 @@
 // plat::picture_cpu_ms_per_megapixel holds. Prints for each picture the
 // CPU milliseconds of the slowest of three reads, that by megapixel, and the
 // CPU time the reader gives such a picture.
-//   picture_cost [megapixels=24] [load factor=4]
+//   picture_cost [megapixels=24] [load factor=4] [only the pictures whose name has this]
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include "genuine_jpeg2000.h"
 #include "genuine_pictures.h"
 #include "model/picture/picture.h"
 #include "model/picture/picture_work.h"
@@ -49,7 +54,7 @@ std::vector<pid_t> load(int per_core) {
 
 struct sample {
     const char* name;
-    QByteArray bytes;
+    std::function<QByteArray()> bytes;  // made when measured
     const char* extension;
     QSize shown = QSize(256, 128);
     bool all_frames = false;
@@ -65,31 +70,57 @@ int main(int argc, char** argv) {
     const int side = int(std::sqrt(mp * 1e6));
     const QImage photo = genuine::photo(side * 3 / 2, side * 2 / 3);
     const QImage grey = photo.convertToFormat(QImage::Format_Grayscale8);
-    std::vector<sample> samples = {
-        {"png", genuine::written(photo, "png"), ".png"},
-        {"png-grey", genuine::written(grey, "png"), ".png"},
-        {"jpeg", genuine::written(photo.scaled(photo.size() * 0.9), "jpeg"), ".jpg"},  // below the scaled decode
-        {"jpeg-progressive", genuine::written(photo.scaled(photo.size() * 0.9), "jpeg-progressive"), ".jpg"},
-        {"bmp", genuine::written(photo, "bmp"), ".bmp"},
-        {"tiff", genuine::written(photo, "tiff"), ".tif"},
-        {"ppm", genuine::written(photo, "ppm"), ".png"},
-        {"pbm", genuine::written(photo.convertToFormat(QImage::Format_Mono), "pbm"), ".png"},
-        {"sun-raster", genuine::sunRaster(photo), ".bmp"},
-        {"ico", genuine::written(photo.scaled(256, 256), "ico"), ".ico"},
-        {"gif", genuine::gif(photo.width(), photo.height()), ".gif"},
-        {"gif-900-frames", genuine::gif(256, 128, 900), ".gif", QSize(256, 128), true},
+    const char* only = argc > 3 ? argv[3] : "";
+    const auto j2k = [&photo](genuine::jpeg2000_settings how, QImage::Format format = QImage::Format_RGB32) {
+        return [&photo, how, format] {
+            return genuine::jpeg2000(genuine::photo(photo.width(), photo.height(), format, 12), how);
+        };
     };
-    QFile jp2(QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/picture/picture.jp2"));
-    if (jp2.open(QIODevice::ReadOnly)) samples.push_back({"jpeg2000 (fixture)", jp2.readAll(), ".png"});
+    const auto w = [](const QImage& img, const char* format) {
+        return [img, format] { return genuine::written(img, format); };
+    };
+    const QImage smaller = photo.scaled(photo.size() * 0.9);  // below the scaled decode
+    const std::vector<sample> samples = {
+        {"png", w(photo, "png"), ".png"},
+        {"png-grey", w(grey, "png"), ".png"},
+        {"jpeg", w(smaller, "jpeg"), ".jpg"},
+        {"jpeg-progressive", w(smaller, "jpeg-progressive"), ".jpg"},
+        {"bmp", w(photo, "bmp"), ".bmp"},
+        {"tiff", w(photo, "tiff"), ".tif"},
+        {"ppm", w(photo, "ppm"), ".png"},
+        {"pbm", w(photo.convertToFormat(QImage::Format_Mono), "pbm"), ".png"},
+        {"sun-raster", [&photo] { return genuine::sunRaster(photo); }, ".bmp"},
+        {"ico", w(photo.scaled(256, 256), "ico"), ".ico"},
+        {"gif", [&photo] { return genuine::gif(photo.width(), photo.height()); }, ".gif"},
+        {"gif-900-frames", [] { return genuine::gif(256, 128, 900); }, ".gif", QSize(256, 128), true},
+        // JPEG-2000 is read by its content whatever the name.
+        {"jpeg2000", j2k({}), ".png"},
+        {"jpeg2000-tiles", j2k({.tile = 1024}), ".png"},
+        {"jpeg2000-lossless", j2k({.lossless = true}), ".png"},
+        {"jpeg2000-lossless-tiles", j2k({.tile = 1024, .lossless = true}), ".png"},
+        {"jpeg2000-grey", j2k({.codestream = true}, QImage::Format_Grayscale8), ".png"},
+        {"jpeg2000-grey-lossless", j2k({.codestream = true, .lossless = true}, QImage::Format_Grayscale8), ".png"},
+        {"jpeg2000-48-bit-lossless", j2k({.lossless = true}, QImage::Format_RGBX64), ".png"},
+        {"jpeg2000-grey-16-bit-lossless", j2k({.lossless = true}, QImage::Format_Grayscale16), ".png"},
+    };
+    // Written before the machine is loaded.
     QTemporaryDir dir;
-    const std::vector<pid_t> busy = load(per_core);
-    std::printf("%d busy processes; %-20s %8s %6s %9s %9s %9s\n", int(busy.size()), "picture", "Mpx", "frames",
-                "CPU ms", "ms/Mpx", "budget ms");
+    std::vector<std::pair<const sample*, QString>> files;
     for (const sample& s : samples) {
+        if (!std::strstr(s.name, only)) continue;
         const QString path = dir.filePath(QString::fromLatin1(s.name) + QLatin1String(s.extension));
+        const QByteArray bytes = s.bytes();
         QFile f(path);
-        if (s.bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(s.bytes) != s.bytes.size()) continue;
-        f.close();
+        if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            std::fprintf(stderr, "%s: not written\n", s.name);
+        else
+            files.emplace_back(&s, path);
+    }
+    const std::vector<pid_t> busy = load(per_core);
+    std::printf("%d busy processes; %-20s %8s %6s %8s %9s %9s %9s\n", int(busy.size()), "picture", "Mpx", "frames",
+                "file MB", "CPU ms", "ms/Mpx", "budget ms");
+    for (const auto& [sp, path] : files) {
+        const sample& s = *sp;
         double worst = 0;
         announced_picture a;
         for (int run = 0; run < 3; ++run) {
@@ -108,7 +139,8 @@ int main(int argc, char** argv) {
         }
         const double pixels = double(a.work.natural.width()) * a.work.natural.height() / 1e6;
         const int frames = s.all_frames ? a.work.frames : 1;
-        std::printf("%-20s %8.2f %6d %9.0f %9.2f %9d\n", s.name, pixels, frames, worst, worst / (pixels * frames),
+        std::printf("%-20s %8.2f %6d %8.2f %9.0f %9.2f %9d\n", s.name, pixels, frames,
+                    double(QFileInfo(path).size()) / 1e6, worst, worst / (pixels * frames),
                     plat::picture_frame_cpu_ms(a.work, s.shown) * frames);
     }
     for (const pid_t pid : busy) kill(pid, SIGKILL);

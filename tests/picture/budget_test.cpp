@@ -13,8 +13,11 @@
 #include <cctype>
 #include <string>
 
+#include "genuine_jpeg2000.h"
+#include "genuine_pictures.h"
 #include "hostile_pictures.h"
 #include "model/picture/picture.h"
+#include "model/picture/picture_work.h"
 #include "picture_canvas.h"
 #include "platform/picture/picture_reader.h"
 #include "platform/richtext/document.h"
@@ -257,4 +260,28 @@ TEST(PictureBudget, DocumentPicturesAreReadByTheChild) {
     const QImage back = richtext::decodePicture(png);
     ASSERT_EQ(back.size(), QSize(3, 2));
     EXPECT_EQ(back.pixel(2, 1), qRgb(0, 0, 255));
+}
+
+// What a JPEG-2000's headers announce it takes decoded covers what its
+// reader holds: OpenJPEG's samples, its copy of the coded data and the
+// picture. A lossless one of 16 bits a channel (its coded data a third of
+// its samples) is read with a budget of that and 16 MB.
+TEST(PictureBudget, AJpeg2000IsReadWithinTheMemoryItsHeadersAnnounce) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("deep.png");
+    ASSERT_TRUE(testsupport::writeFile(
+        file, genuine::jpeg2000(genuine::photo(2048, 2048, QImage::Format_RGBX64, 12), {.lossless = true})));
+    const announced_picture a = announce_picture_file(file, picture_kind_for_path(file), QSize(64, 32), file);
+    ASSERT_EQ(a.is, announced_picture::verdict::readable) << a.reason.toStdString();
+    const qint64 announced = (a.work.decoded * a.work.depth + 7) / 8;
+    EXPECT_GT(announced, qint64(2048) * 2048 * 16);  // its coded data counts
+    plat::end_idle_picture_readers();
+    qputenv("LED_PICTURE_MEMORY_MB", QByteArray::number(((announced + (1 << 20) - 1) >> 20) + 16));
+    QImage target = canvas(64, 32);
+    const int read = load_image_file(file, 0, &target, 64, 32);
+    qunsetenv("LED_PICTURE_MEMORY_MB");
+    plat::end_idle_picture_readers();
+    EXPECT_EQ(read, 0) << picture_last_error().toStdString();
+    EXPECT_TRUE(picture_last_error().isEmpty()) << picture_last_error().toStdString();
+    EXPECT_FALSE(untouched(target));
 }

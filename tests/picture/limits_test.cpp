@@ -1,6 +1,7 @@
 // Genuine pictures at the stated limits are read, every time, while busy
 // loops load every core four times over: each format at the side limit, a
-// picture at the pixel limit and one at the decoded-size limit, a GIF of
+// picture at the pixel limit and one at the decoded-size limit (and a
+// JPEG-2000 there, whose decoder holds more than its picture), a GIF of
 // 900 frames read whole. Past a limit a picture is refused from its headers
 // with its size and the limit; a picture whose name is not UTF-8 is read.
 // The load tests are one test each, so that ctest runs them side by side.
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "genuine_jpeg2000.h"
 #include "genuine_pictures.h"
 #include "model/picture/picture.h"
 #include "picture_canvas.h"
@@ -85,6 +87,11 @@ QByteArray thin(const QByteArray& format, int side = plat::kPictureMaxSide) {
     return genuine::written(genuine::photo(side, 96), format);
 }
 
+// As OpenJPEG writes it, over a photo with a sensor's grain.
+QByteArray jpeg2000(int w, int h, genuine::jpeg2000_settings how, QImage::Format format = QImage::Format_RGB32) {
+    return genuine::jpeg2000(genuine::photo(w, h, format, 12), how);
+}
+
 struct limit_case {
     const char* name;  // the file as the region has it
     QByteArray (*make)(const QString& path);  // empty: written to path itself
@@ -110,6 +117,15 @@ const limit_case kAtTheLimits[] = {
      }},
     // 10240 x 10240 at 4 bytes a pixel decoded: the decoded-size limit.
     {"decoded-limit.bmp", [](const QString& path) { return writeBitmap(path, 10240, 10240) ? QByteArray() : "x"; }},
+    // JPEG-2000 is read by its content whatever the name.
+    {"side-limit-jp2.png", [](const QString&) { return jpeg2000(plat::kPictureMaxSide, 96, {}); }},
+    {"side-limit-lossless-tiles-j2k.jpg",
+     [](const QString&) {
+         return jpeg2000(plat::kPictureMaxSide, 96, {.codestream = true, .tile = 1024, .lossless = true});
+     }},
+    // 7240 x 7240 in grey, its component and the picture 8 bytes a pixel:
+    // the most pixels the decoded-size limit leaves a JPEG-2000.
+    {"decoded-limit-grey-jp2.png", [](const QString&) { return jpeg2000(7240, 7240, {}, QImage::Format_Grayscale8); }},
 };
 
 void PrintTo(const limit_case& c, std::ostream* os) { *os << c.name; }

@@ -4,7 +4,9 @@
 
 #include <openjpeg.h>
 
-#include <cstring>
+#include <QIODevice>
+
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -12,39 +14,25 @@ namespace {
 const char kJp2Signature[] = "\x00\x00\x00\x0cjP  \r\n\x87\n";
 const char kCodestreamStart[] = "\xff\x4f\xff\x51";
 
-struct MemoryStream {
-    const uchar* data;
-    OPJ_SIZE_T size;
-    OPJ_SIZE_T pos;
-};
-
+// OpenJPEG reads the file itself, a part at a time: it keeps its own copy
+// of the coded data, and a second whole copy here would pass the reader's
+// memory for a lossless picture at the limits.
 OPJ_SIZE_T readBytes(void* buffer, OPJ_SIZE_T n, void* user) {
-    auto* s = static_cast<MemoryStream*>(user);
-    if (s->pos >= s->size) return OPJ_SIZE_T(-1);
-    const OPJ_SIZE_T k = qMin(n, s->size - s->pos);
-    std::memcpy(buffer, s->data + s->pos, k);
-    s->pos += k;
-    return k;
+    const qint64 k = static_cast<QIODevice*>(user)->read(static_cast<char*>(buffer), qint64(n));
+    return k > 0 ? OPJ_SIZE_T(k) : OPJ_SIZE_T(-1);
 }
 
 OPJ_OFF_T skipBytes(OPJ_OFF_T n, void* user) {
-    auto* s = static_cast<MemoryStream*>(user);
-    if (n < 0) {
-        const OPJ_SIZE_T back = OPJ_SIZE_T(-n);
-        if (back > s->pos) return -1;
-        s->pos -= back;
-        return n;
-    }
-    const OPJ_SIZE_T k = qMin(OPJ_SIZE_T(n), s->size - s->pos);
-    s->pos += k;
-    return OPJ_OFF_T(k);
+    auto* d = static_cast<QIODevice*>(user);
+    const qint64 from = d->pos();
+    if (from + n < 0) return -1;
+    const qint64 to = std::min<qint64>(from + n, d->size());
+    return d->seek(to) ? OPJ_OFF_T(to - from) : -1;
 }
 
 OPJ_BOOL seekTo(OPJ_OFF_T n, void* user) {
-    auto* s = static_cast<MemoryStream*>(user);
-    if (n < 0 || OPJ_SIZE_T(n) > s->size) return OPJ_FALSE;
-    s->pos = OPJ_SIZE_T(n);
-    return OPJ_TRUE;
+    auto* d = static_cast<QIODevice*>(user);
+    return n >= 0 && n <= d->size() && d->seek(n) ? OPJ_TRUE : OPJ_FALSE;
 }
 
 void quiet(const char*, void*) {}
@@ -88,25 +76,29 @@ bool is_jpeg2000(const QByteArray& head) {
     return head.startsWith(QByteArray(kJp2Signature, 12)) || head.startsWith(QByteArray(kCodestreamStart, 4));
 }
 
-bool decode_jpeg2000(const QByteArray& data, QImage* out, QString* error, int maxSide, qint64 maxPixels) {
+bool decode_jpeg2000(QIODevice* data, QImage* out, QString* error, int maxSide, qint64 maxPixels) {
     OPJ_CODEC_FORMAT format;
-    if (data.startsWith(QByteArray(kJp2Signature, 12)))
+    if (!data->isOpen() || data->isSequential() || !data->seek(0)) {
+        fail(error, QStringLiteral("JPEG-2000 picture cannot be read"));
+        return false;
+    }
+    const QByteArray head = data->peek(12);
+    if (head.startsWith(QByteArray(kJp2Signature, 12)))
         format = OPJ_CODEC_JP2;
-    else if (data.startsWith(QByteArray(kCodestreamStart, 4)))
+    else if (head.startsWith(QByteArray(kCodestreamStart, 4)))
         format = OPJ_CODEC_J2K;
     else {
         fail(error, QStringLiteral("not a JPEG-2000 picture"));
         return false;
     }
-    MemoryStream mem{reinterpret_cast<const uchar*>(data.constData()), OPJ_SIZE_T(data.size()), 0};
     std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(64 * 1024, OPJ_TRUE));
     std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_decompress(format));
     if (!stream || !codec) {
         fail(error, QStringLiteral("JPEG-2000 decoder could not start"));
         return false;
     }
-    opj_stream_set_user_data(stream.get(), &mem, nullptr);
-    opj_stream_set_user_data_length(stream.get(), mem.size);
+    opj_stream_set_user_data(stream.get(), data, nullptr);
+    opj_stream_set_user_data_length(stream.get(), OPJ_UINT64(data->size()));
     opj_stream_set_read_function(stream.get(), readBytes);
     opj_stream_set_skip_function(stream.get(), skipBytes);
     opj_stream_set_seek_function(stream.get(), seekTo);
@@ -141,6 +133,9 @@ bool decode_jpeg2000(const QByteArray& data, QImage* out, QString* error, int ma
         fail(error, QStringLiteral("JPEG-2000 data is damaged"));
         return false;
     }
+    // Its copy of the coded data goes before the picture is made.
+    codec.reset();
+    stream.reset();
     const quint32 n = image->numcomps;
     if (n == 0) {
         fail(error, QStringLiteral("JPEG-2000 picture has no components"));

@@ -199,11 +199,11 @@ bool decodeFile(const QString& path, PictureKind kind, int frame, DecodedPicture
             fail(error, QStringLiteral("picture file %1 is too large").arg(path));
             return false;
         }
-        const QByteArray data = file.readAll();
         QImage img;
-        const bool ok = is_jpeg2000(head)
-                            ? decode_jpeg2000(data, &img, &refusal, max_picture_side(), max_picture_pixels())
-                            : decode_sun_raster(data, &img, &refusal, max_picture_side(), max_picture_pixels());
+        const bool ok =
+            is_jpeg2000(head)
+                ? decode_jpeg2000(&file, &img, &refusal, max_picture_side(), max_picture_pixels())
+                : decode_sun_raster(file.readAll(), &img, &refusal, max_picture_side(), max_picture_pixels());
         if (ok) {
             out->image = img;
             out->frameCount = 1;

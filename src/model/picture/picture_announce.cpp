@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -153,12 +154,15 @@ void largestFrame(const QString& path, const QByteArray& format, plat::picture_w
 }
 
 // Our own decoders hold more than their picture: OpenJPEG 4 bytes a sample
-// of each component, the Sun raster decoder the file and its rows
-// unpacked. Their bits a pixel count all of it.
+// of each component and its copy of the coded data (the file, at most)
+// while it decodes, then the components and the picture, the Sun raster
+// decoder the file and its rows unpacked. Their bits a pixel count the most
+// of it held at once.
 //
-// A JPEG-2000 picture's size and components: its code stream's SIZ segment
-// (the grid less its offset), found in the first bytes.
-void jpeg2000Work(const QByteArray& head, plat::picture_work* w) {
+// A JPEG-2000 picture's size, components and samples: its code stream's SIZ
+// segment (the grid less its offset; a depth and a sampling a component),
+// found in the first bytes.
+void jpeg2000Work(const QByteArray& head, qint64 fileBytes, plat::picture_work* w) {
     const qsizetype siz = head.indexOf(QByteArray("\xFF\x4F\xFF\x51", 4));
     if (siz < 0 || siz + 42 > head.size()) return;
     const auto* p = reinterpret_cast<const uchar*>(head.constData()) + siz + 8;
@@ -166,7 +170,22 @@ void jpeg2000Work(const QByteArray& head, plat::picture_work* w) {
     const quint32 x0 = qFromBigEndian<quint32>(p + 8), y0 = qFromBigEndian<quint32>(p + 12);
     if (x <= x0 || y <= y0) return;
     w->natural = QSize(int(std::min<quint32>(x - x0, INT_MAX)), int(std::min<quint32>(y - y0, INT_MAX)));
-    w->depth = 32 + 32 * qFromBigEndian<quint16>(p + 32);
+    const int components = qFromBigEndian<quint16>(p + 32);
+    const qint64 pixels = std::max<qint64>(1, pixelsOf(w->natural));
+    const qint64 coded = std::min<qint64>(fileBytes * 8 / pixels, 1 << 20);
+    w->depth = int(32 * components + std::max<qint64>(32, coded));
+    // A component sampled every XRsiz columns and YRsiz rows has that many
+    // fewer samples; one not in the first bytes is taken at full size.
+    double bits = 0;
+    for (int i = 0; i < components; ++i) {
+        const uchar* c = p + 34 + 3 * i;
+        if (c + 3 > reinterpret_cast<const uchar*>(head.constData()) + head.size()) {
+            bits += 38.0 * (components - i);
+            break;
+        }
+        bits += double((c[0] & 0x7F) + 1) / std::max(1, c[1] * c[2]);
+    }
+    w->sample_bits = int(std::min(std::ceil(bits), double(INT_MAX)));
 }
 
 void sunRasterWork(const QByteArray& head, qint64 fileBytes, plat::picture_work* w) {
@@ -225,7 +244,7 @@ announced_picture announce_picture_file(const QString& path, PictureKind kind, c
         if (byContent && (is_jpeg2000(head) || is_sun_raster(head))) {
             a.work.codec = is_jpeg2000(head) ? picture_codec::jpeg2000 : picture_codec::sun_raster;
             if (is_jpeg2000(head))
-                jpeg2000Work(head, &a.work);
+                jpeg2000Work(head, file.size(), &a.work);
             else
                 sunRasterWork(head, file.size(), &a.work);
             a.work.decoded = pixelsOf(a.work.natural);

@@ -23,8 +23,11 @@ int clamp_ms(double ms) { return int(std::min(ms, 3.6e6)); }
 }  // namespace
 
 // CPU milliseconds a megapixel, the most of three runs of bench/picture_cost
-// (24 megapixels) with every core loaded four times over, rounded up; for
-// JPEG-2000 no genuine picture of that size is at hand: ten times a PNG's.
+// (24 megapixels) with every core loaded four times over, rounded up. A
+// JPEG-2000's is for three components of 8 bits, lossless, one tile or
+// many (lossy, the same picture costs a quarter of it): its decoder's work
+// follows the bit planes of its samples, and picture_frame_cpu_ms scales it
+// by them.
 double picture_cpu_ms_per_megapixel(picture_codec codec) {
     switch (codec) {
     case picture_codec::png:
@@ -43,7 +46,7 @@ double picture_cpu_ms_per_megapixel(picture_codec codec) {
     case picture_codec::pbm:
         return 4;
     case picture_codec::jpeg2000:
-        return 150;
+        return 340;
     case picture_codec::sun_raster:
         return 6;
     case picture_codec::unknown:
@@ -72,6 +75,7 @@ int picture_header_cpu_ms(qint64 file_bytes) {
 int picture_frame_cpu_ms(const picture_work& w, QSize shown) {
     const double mp = double(pixels_of(w.natural)) / 1e6;
     double ms = picture_cpu_ms_per_megapixel(w.codec) * mp;
+    if (w.codec == picture_codec::jpeg2000) ms *= std::max(8, w.sample_bits) / 24.0;
     if (w.codec == picture_codec::jpeg_progressive) ms += kScanMsPerMegapixel * mp * std::max(1, w.scans);
     const double shownMp = double(shown.isEmpty() ? pixels_of(w.natural) : pixels_of(shown)) / 1e6;
     ms += kShownMsPerMegapixel * shownMp;

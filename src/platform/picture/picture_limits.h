@@ -41,11 +41,12 @@ enum class picture_codec : qint32 {
 // The work a picture's headers announce.
 struct picture_work {
     picture_codec codec = picture_codec::unknown;
-    QSize natural;       // its (largest) frame; a GIF's screen
-    int frames = 1;      // in the file
-    int depth = 32;      // bits a pixel as decoded
-    qint64 decoded = 0;  // pixels its decoder makes for one frame (a JPEG decoded at a scale: fewer)
-    int scans = 1;       // a progressive JPEG's passes over its coefficients
+    QSize natural;         // its (largest) frame; a GIF's screen
+    int frames = 1;        // in the file
+    int depth = 32;        // bits a pixel as decoded
+    qint64 decoded = 0;    // pixels its decoder makes for one frame (a JPEG decoded at a scale: fewer)
+    int scans = 1;         // a progressive JPEG's passes over its coefficients
+    int sample_bits = 24;  // a JPEG-2000's bits of coded samples a pixel, all its components
 };
 
 // Which limit a picture passes; `announced` and `limit` in the limit's own

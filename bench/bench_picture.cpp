@@ -4,7 +4,9 @@
 // and each hostile picture (a few hundred bytes announcing gigabytes, GIFs
 // of many large frames, honest streams of 14000 x 14000 pixels, decodes that
 // run away) as a region shows it, in a program of its own, with the peak
-// memory of that program and of the picture reader child that decodes it.
+// memory of that program and of the picture reader child that decodes it;
+// and a genuine GIF of 800 frames walked whole, with the reader's CPU time.
+#include "genuine_pictures.h"
 #include "hostile_pictures.h"
 #include "model/picture/picture.h"
 
@@ -107,24 +109,26 @@ struct probe_run {
     long start_kb = -1, peak_kb = -1;  // VmHWM when it started and when it had loaded
     int result = -2;
     long child_kb = -1;     // the reader child's ru_maxrss
-    double child_cpu = -1;  // and its CPU seconds
+    double child_user = -1, child_kernel = -1;  // and its CPU seconds, in user mode and in the kernel
 };
 
-// Loads the picture as a region of 256 x 128 shows it, in a process of its
-// own (picture_probe), so that no other run's memory counts.
-probe_run load_in_probe(const QString& file, int frame) {
+// Loads the picture as a region of 256 x 128 shows it (frame "all": every
+// frame walked), in a process of its own (picture_probe), so that no other
+// run's memory counts.
+probe_run load_in_probe(const QString& file, const QString& frame) {
     probe_run run;
     QProcess probe;
-    probe.start(QStringLiteral(LED_PICTURE_PROBE), {file, QString::number(frame)});
+    probe.start(QStringLiteral(LED_PICTURE_PROBE), {file, frame});
     if (!probe.waitForFinished(120000) || probe.exitCode() != 0) return run;
     const QStringList fields = QString::fromLatin1(probe.readAllStandardOutput()).split(' ');
-    if (fields.size() != 6) return run;
+    if (fields.size() != 7) return run;
     run.seconds = fields[0].toDouble();
     run.start_kb = fields[1].toLong();
     run.peak_kb = fields[2].toLong();
     run.result = fields[3].toInt();
     run.child_kb = fields[4].toLong();
-    run.child_cpu = fields[5].trimmed().toDouble();
+    run.child_user = fields[5].toDouble();
+    run.child_kernel = fields[6].trimmed().toDouble();
     return run;
 }
 
@@ -145,7 +149,7 @@ void BM_HostilePicture(benchmark::State& state, const char* name, int frame, QBy
     double child_cpu = 0;
     int result = -2;
     for (auto _ : state) {
-        const probe_run run = load_in_probe(file, frame);
+        const probe_run run = load_in_probe(file, QString::number(frame));
         if (run.seconds < 0) {
             state.SkipWithError("the probe did not report");
             return;
@@ -155,7 +159,7 @@ void BM_HostilePicture(benchmark::State& state, const char* name, int frame, QBy
         growth = std::max(growth, run.peak_kb - run.start_kb);
         result = run.result;
         child = std::max(child, run.child_kb);
-        child_cpu = std::max(child_cpu, run.child_cpu);
+        child_cpu = std::max(child_cpu, run.child_user + run.child_kernel);
     }
     state.counters["peak_MB"] = double(peak) / 1024;
     state.counters["growth_MB"] = double(growth) / 1024;
@@ -213,5 +217,32 @@ const struct {
             ->Unit(benchmark::kMillisecond);
     return true;
 }();
+
+// A genuine animation walked whole as the page writer walks it: the reader's
+// CPU time in user mode and in the kernel (its frame buffers reused, the
+// kernel's share stays small).
+void BM_GifFramesWalkedThroughTheChild(benchmark::State& state) {
+    const int frames = int(state.range(0));
+    const QString file = folder().filePath(QStringLiteral("animation-%1.gif").arg(frames));
+    QFile out(file);
+    if (!out.exists() && (!out.open(QIODevice::WriteOnly) || out.write(genuine::gif(256, 128, frames)) < 0)) {
+        state.SkipWithError("cannot write the picture");
+        return;
+    }
+    probe_run worst;
+    for (auto _ : state) {
+        const probe_run run = load_in_probe(file, QStringLiteral("all"));
+        if (run.seconds < 0 || run.result != frames) {
+            state.SkipWithError("the frames were not walked");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        if (run.child_user + run.child_kernel > worst.child_user + worst.child_kernel) worst = run;
+    }
+    state.counters["child_user_s"] = worst.child_user;
+    state.counters["child_kernel_s"] = worst.child_kernel;
+    state.counters["child_peak_MB"] = double(worst.child_kb) / 1024;
+}
+BENCHMARK(BM_GifFramesWalkedThroughTheChild)->Arg(800)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -86,7 +87,10 @@ TEST_F(SearchDialog, SearchFindsBothChannelsAndClosingUndoesTheSelection) {
 
     ASSERT_TRUE(transfer_ends([&] { button("btn_search")->click(); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->rows().size() == 2; }, 30000));
-    EXPECT_EQ(host.fake().events().first(), QStringLiteral("search 127.0.0.1"));
+    // The two channels run side by side: the serial probe may reach the
+    // fake first.
+    const QStringList searches = host.fake().events().filter(QRegularExpression(QStringLiteral("^search ")));
+    EXPECT_EQ(searches, QStringList{QStringLiteral("search 127.0.0.1")});
     EXPECT_TRUE(button("btn_search")->isEnabled());
     EXPECT_FALSE(button("btn_setting")->isEnabled());
 

@@ -228,15 +228,16 @@ TEST(PictureLimits, APictureWhoseNameIsNotUtf8IsRead) {
     EXPECT_FALSE(untouched(target));
 }
 
-// The headers of a GIF are read to its trailer, not to the end of the file:
-// a GIF of 64 x 32 followed by 300 MB of zeros is read.
-TEST(PictureLimits, AGifFollowedByHundredsOfMegabytesIsReadFromItsOwnBytes) {
+// A GIF is read to its trailer, not to the end of the file: a GIF of 64 x 32
+// followed by 2 GB of zeros is read (Qt's reader tells a GIF's size and
+// frames only after reading every byte of the file: seconds of CPU here).
+TEST(PictureLimits, AGifFollowedByGigabytesIsReadFromItsOwnBytes) {
     QTemporaryDir dir;
     const QString file = dir.filePath("padded.gif");
     const QByteArray gif = genuine::gif(64, 32);
     ASSERT_TRUE(testsupport::writeFile(file, gif));
     QFile padded(file);
-    ASSERT_TRUE(padded.resize(gif.size() + (qint64(300) << 20)));  // zeros, without writing them
+    ASSERT_TRUE(padded.resize(gif.size() + (qint64(2) << 30)));  // zeros, without writing them
     QImage target = canvas(64, 32);
     EXPECT_EQ(load_image_file(file, 0, &target, 64, 32), 1) << picture_last_error().toStdString();
     EXPECT_TRUE(picture_last_error().isEmpty()) << picture_last_error().toStdString();

@@ -1,6 +1,15 @@
 #include "model/picture/gif_frames.h"
 
 #include "platform/file_identity.h"
+#include "platform/image_size.h"
+
+#include <QFile>
+
+int gif_frame_count(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    return plat::checkPictureHeaders(file).frames;
+}
 
 bool gif_frames::open(const QString& path) {
     path_ = path;
@@ -11,7 +20,7 @@ bool gif_frames::open(const QString& path) {
     QImageReader counter(path, "gif");
     counter.setAutoDetectImageFormat(false);
     if (!counter.canRead()) return false;
-    count_ = qMax(1, counter.imageCount());
+    count_ = qMax(1, gif_frame_count(path));
     return true;
 }
 

@@ -8,10 +8,16 @@
 #include <QString>
 #include <memory>
 
+// The frames of the GIF at path, by its image descriptors up to its trailer
+// (0 when it cannot be opened). Qt's reader counts by scanning the file to
+// its very end, whatever follows the trailer: a GIF followed by hundreds of
+// megabytes costs that much to count.
+int gif_frame_count(const QString& path);
+
 class gif_frames {
 public:
-    // Counts the frames of the GIF at path (Qt's reader scans the blocks
-    // without decoding); false when Qt's GIF reader does not take it.
+    // Counts the frames of the GIF at path (gif_frame_count); false when
+    // Qt's GIF reader does not take it.
     bool open(const QString& path);
     // Lets go of the file and what was read.
     void close() { open(QString()); }

@@ -75,6 +75,9 @@ bool headersAllowed(const QString& path, QString* error) {
 // Checks the size a picture announces before it is decoded, as the reader
 // tells it (a bitmap's or a GIF's the headers check has seen).
 bool announcedSizeAllowed(QImageReader& reader, QString* error) {
+    // A GIF's size was checked from its own blocks (headersAllowed): Qt's
+    // reader would read the file to its end to tell it.
+    if (reader.format() == "gif") return true;
     const QSize announced = reader.size();
     if (announced.isValid() && !sizeAllowed(announced)) {
         fail(error, tooLarge(reader.fileName(), announced));
@@ -98,7 +101,7 @@ QtResult readWithQt(const QString& path, const QByteArray& format, int frame, co
         QImageReader counter;
         configure(&counter, path, format);
         if (!plat::pictureReaderUsed(counter.format())) return QtResult::NotReadable;
-        count = qMax(1, counter.imageCount());
+        count = qMax(1, counter.format() == "gif" ? gif_frame_count(path) : counter.imageCount());
     }
     QImageReader reader;
     configure(&reader, path, format);

@@ -102,13 +102,17 @@ void netpbmWork(const QByteArray& head, plat::picture_work* w) {
 // form it decodes into.
 void qtWork(QImageReader& reader, const plat::picture_headers& h, const QSize& shown, plat::picture_work* w) {
     w->codec = codecOf(reader.format());
-    w->natural = reader.size();
-    w->frames = std::max(1, reader.imageCount());
-    w->depth = bitsOf(reader.imageFormat());
     if (w->codec == picture_codec::gif) {
+        // Qt's GIF reader tells its size, form and frames only after
+        // reading the file to its very end, whatever follows the trailer: the
+        // walk of its blocks, which stops there, tells them.
         w->natural = h.extent;
         w->frames = std::max(1, h.frames);
         w->depth = 64;  // its decoder draws each frame over a copy of the screen
+    } else {
+        w->natural = reader.size();
+        w->depth = bitsOf(reader.imageFormat());
+        w->frames = std::max(1, reader.imageCount());
     }
     if (w->codec == picture_codec::jpeg && h.scans > 0) {
         w->codec = picture_codec::jpeg_progressive;

@@ -22,7 +22,6 @@ namespace {
 
 int g_wall_ms = 0;
 
-
 }  // namespace
 
 int picture_wall_limit() {

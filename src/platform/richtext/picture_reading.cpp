@@ -68,10 +68,6 @@ QString readKey(const PictureWant& w) {
     return QStringLiteral("%1@%2x%3").arg(w.name, QString::number(w.held.width()), QString::number(w.held.height()));
 }
 
-bool ownRefusal(const plat::picture_result& r) {
-    return r.status == plat::picture_status::refused || r.status == plat::picture_status::out_of_memory;
-}
-
 QSize scaledBy(QSize s, double factor) {
     return QSize(std::max(1, int(std::floor(s.width() * factor))), std::max(1, int(std::floor(s.height() * factor))));
 }
@@ -149,11 +145,11 @@ std::vector<PictureWant> picturesToRead(QTextDocument* doc) {
         read.natural = w.natural;
         if (known.image.isNull()) {
             read.result = known.refused;
+            read.why = plat::picture_reason(known.refused);
         } else {
             read.result.status = plat::picture_status::ok;
             read.result.count = 1;
         }
-        if (known.image.isNull()) read.why = plat::picture_reason(known.refused);
         takePictureRead(doc, w, read);
     }
     return left;
@@ -162,7 +158,7 @@ std::vector<PictureWant> picturesToRead(QTextDocument* doc) {
 void takePictureRead(QTextDocument* doc, const PictureWant& want, const ReadPicture& read) {
     if (!read.image.isNull())
         sharedReads().put(readKey(want), {read.image, {}});
-    else if (ownRefusal(read.result) && read.natural.isValid())
+    else if (!read.result.ok() && read.result.pictures_own() && read.natural.isValid())
         sharedReads().put(readKey(want), {QImage(), read.result});
     PictureStore* store = pictureStore(doc);
     if (!store) return;

@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QTextDocument>
 #include <QUrl>
-#include <QtEndian>
 
 namespace richtext {
 
@@ -97,12 +96,6 @@ QSize pictureExtent(const QByteArray& encoded) {
     const plat::picture_headers headers = plat::checkPictureHeaders(buffer);
     if (!headers.fault.isEmpty()) return {};
     if (headers.extent.width() > 0 && headers.extent.height() > 0) return headers.extent;
-    // A PNG's size stands in its first chunk, which must be its header.
-    if (encoded.startsWith("\x89PNG\r\n\x1A\n") && encoded.size() >= 24 && encoded.mid(12, 4) == "IHDR") {
-        const quint32 w = qFromBigEndian<quint32>(encoded.constData() + 16);
-        const quint32 h = qFromBigEndian<quint32>(encoded.constData() + 20);
-        if (w > 0 && h > 0 && w <= 0x7FFFFFFFu && h <= 0x7FFFFFFFu) return QSize(int(w), int(h));
-    }
     return {};
 }
 

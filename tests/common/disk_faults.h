@@ -30,6 +30,9 @@ public:
     // Mounts it again read-only: every write and every new file or folder
     // fails with "Read-only file system", whoever the test runs as.
     bool make_read_only();
+    // Unmounts it lazily, as a drive pulled out: what still holds it open
+    // keeps it, and its path names the bare folder again.
+    bool unmount();
 
 private:
     QTemporaryDir folder_;

@@ -442,9 +442,9 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
         {"a USB set without the controller's program",
          [&] {
              usbset::update_request request;
-             request.drive_root = folder();
+             request.drive.root = folder();
              request.firmware = true;
-             request.firmware_path = folder() + "none.app";
+             request.firmware_file.path = folder() + "none.app";
              usbset::update_plan plan;
              EXPECT_FALSE(usbset::plan_update_set(request, card_, &plan));
              return last_box();
@@ -453,7 +453,7 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
         {"a USB set whose bundle cannot be read",
          [&] {
              usbset::update_request request;
-             request.drive_root = folder();
+             request.drive.root = folder();
              request.programs = true;
              request.ticked_rows = {0};
              request.work_folder = folder() + "gone%1/";
@@ -581,7 +581,7 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
         {"a USB set whose scan parameters name no file",
          [&] {
              usbset::update_request request;
-             request.drive_root = folder();
+             request.drive.root = folder();
              request.scan = true;
              card_.Screen_Type = QStringLiteral("../P10");
              usbset::update_plan plan;
@@ -592,15 +592,50 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
         {"a USB set whose folder is a file",
          [&] {
              usbset::update_request request;
-             request.drive_root = folder() + "drive";
-             EXPECT_TRUE(QDir().mkpath(request.drive_root));
+             EXPECT_TRUE(QDir().mkpath(folder() + "drive"));
+             request.drive = {folder() + "drive", "STICK", "vfat", usbset::device_of(folder() + "drive")};
              file("drive/led", "a file");
              usbset::update_plan plan;
              EXPECT_TRUE(usbset::plan_update_set(request, card_, &plan));
-             EXPECT_FALSE(usbset::write_update_set(plan, {}));
+             EXPECT_FALSE(usbset::write_update_set(plan, {}, [](const usbset::removable_drive&) {
+                 return usbset::drive_state::mounted;
+             }));
              return last_box();
          },
          "Cannot create the file: %Fdrive/led: Not a directory"},
+        {"a USB drive no longer there",
+         [&] {
+             usbset::update_request request;
+             request.drive = {folder(), "STICK", "vfat", usbset::device_of(folder())};
+             usbset::update_plan plan;
+             EXPECT_TRUE(usbset::plan_update_set(request, card_, &plan));
+             EXPECT_FALSE(usbset::write_update_set(plan, {}));  // a bare folder
+             return last_box();
+         },
+         "The USB device %F is no longer there (removed or not mounted): nothing was written!"},
+        {"a USB drive removed while the set is written",
+         [&] {
+             usbset::update_request request;
+             request.drive = {folder() + "stick", "STICK", "vfat", 0};
+             EXPECT_TRUE(QDir().mkpath(request.drive.root));
+             request.drive.device = usbset::device_of(request.drive.root);
+             usbset::update_plan plan;
+             EXPECT_TRUE(usbset::plan_update_set(request, card_, &plan));
+             int looks = 0;
+             EXPECT_FALSE(usbset::write_update_set(plan, {}, [&](const usbset::removable_drive&) {
+                 return ++looks == 1 ? usbset::drive_state::mounted : usbset::drive_state::gone;
+             }));
+             return last_box();
+         },
+         "The USB device %Fstick was removed while the files were written: the set on it may not be complete!",
+         {"stick"}},
+        {"an empty controller program for a USB set",
+         [&] {
+             usbset::chosen_program chosen;
+             EXPECT_FALSE(usbset::choose_program(file("empty.app", {}), &chosen));
+             return last_box();
+         },
+         "File size error!\n%Fempty.app: the file is empty"},
         {"a timer switch out of the day",
          [&] {
              card_.timer_slots[1] = {0, 5000, 500, 0, {}};

@@ -54,17 +54,16 @@ struct download_texts {
     QString changed_while_sent = language_text_or(kChangedWhileSent);
     QString unreadable = plat::system_reason(plat::kCannotBeRead);
 
-    // "<file>: <reason>" of a file that is no longer what was checked,
-    // `sent` of its bytes gone out.
-    QString fault(const sent_file& f, sent_file::fault why, qint64 size_now, qint64 sent) const {
-        switch (why) {
-        case sent_file::fault::cut_short:
-            return plat::failure_text(f.path(), cut_short.arg(QString::number(size_now), QString::number(sent)));
-        case sent_file::fault::changed:
-            return plat::failure_text(f.path(), changed_while_sent);
-        default:
-            return plat::failure_text(f.path(), unreadable);
-        }
+    // The headline over "<file>: <reason>" of a file that is no longer
+    // what was checked, `sent` of its bytes gone out.
+    QString ending(const QString& headline, const sent_file& f, sent_file::fault why, qint64 size_now,
+                   qint64 sent) const {
+        QString reason = unreadable;
+        if (why == sent_file::fault::cut_short)
+            reason = cut_short.arg(QString::number(size_now), QString::number(sent));
+        else if (why == sent_file::fault::changed)
+            reason = changed_while_sent;
+        return headline + QLatin1Char('\n') + plat::failure_text(f.path(), reason);
     }
 };
 
@@ -161,36 +160,41 @@ bool operator_agrees(const program_description& d) {
 
 // Ends the exchange when the file is no longer what was checked: before a
 // frame goes out, the link closed behind it.
-bool still_checked(exchange& x, sent_file& f, const QString& headline, download_result* result) {
+bool still_checked(exchange& x, sent_file& f, download_result* result) {
     qint64 size_now = 0;
     const sent_file::fault why = f.check(&size_now);
     if (why == sent_file::fault::none) return true;
-    *result = x.abandon(download_result::read_failed,
-                        headline + QLatin1Char('\n') + x.texts().fault(f, why, size_now, 0));
+    *result = x.abandon(download_result::read_failed, x.texts().ending(x.texts().changed, f, why, size_now, 0));
     return false;
 }
 
-// Sends the body block by block as it is read (send_block with its number);
-// the file must give back what was checked before the closing frames may
-// follow.
+// Sends the parts as they are read (send_part with its number); the file
+// must give back what was checked before anything may follow.
 template <class Send>
-download_result send_body(exchange& x, sent_file& f, update_kind kind, Send&& send_block) {
-    part_reader body(f, header_size, block_size(kind), true);
-    const QString& headline = x.texts().changed;
-    QByteArray block;
+download_result send_parts(exchange& x, part_reader& parts, const QString& headline, Send&& send_part) {
+    QByteArray part;
     qint64 size_now = 0;
-    for (int n = 0; !body.at_end(); ++n) {
-        if (const sent_file::fault why = body.next(&block, &size_now); why != sent_file::fault::none)
+    for (int n = 0; !parts.at_end(); ++n) {
+        if (const sent_file::fault why = parts.next(&part, &size_now); why != sent_file::fault::none)
             return x.abandon(download_result::read_failed,
-                             headline + QLatin1Char('\n') + x.texts().fault(f, why, size_now, body.sent()));
-        if (!send_block(n, block)) return x.failed();
-        x.progress(n + 2);
+                             x.texts().ending(headline, parts.file(), why, size_now, parts.sent()));
+        if (!send_part(n, part)) return x.failed();
     }
-    if (!body.whole())
+    if (!parts.whole())
         return x.abandon(download_result::read_failed,
-                         headline + QLatin1Char('\n') +
-                             x.texts().fault(f, sent_file::fault::changed, f.summary().size, body.sent()));
+                         x.texts().ending(headline, parts.file(), sent_file::fault::changed,
+                                          parts.file().summary().size, parts.sent()));
     return download_result::done;
+}
+
+// The body of a program file, from behind its header.
+template <class Send> download_result send_body(exchange& x, sent_file& f, update_kind kind, Send&& send_block) {
+    part_reader body(f, header_size, block_size(kind), true);
+    return send_parts(x, body, x.texts().changed, [&](int n, QByteArray& block) {
+        if (!send_block(n, block)) return false;
+        x.progress(n + 2);
+        return true;
+    });
 }
 
 // Start, mask table, scrambled body blocks, then the header's first bytes.
@@ -292,7 +296,7 @@ void program_update(link_context& link, update_kind kind, const chosen_file& fil
             *result = x.failed();
             return;
         }
-        if (!still_checked(x, *f, texts.changed, result.get())) return;
+        if (!still_checked(x, *f, result.get())) return;
         *result = kind == update_kind::scrambled ? scrambled(x, options, *f, table) : flash(x, options, *f);
     };
     job.done = [result, d, done](const transfer_end&) {
@@ -325,29 +329,14 @@ void font_download(link_context& link, font_kind kind, const chosen_file& file, 
             return;
         }
         part_reader parts(*f, 0, font_block_size, false);
-        QByteArray block;
-        qint64 size_now = 0;
-        for (int n = 0; !parts.at_end(); ++n) {
-            if (const sent_file::fault why = parts.next(&block, &size_now); why != sent_file::fault::none) {
-                *result = x.abandon(download_result::read_failed,
-                                    texts.cut + QLatin1Char('\n') + texts.fault(*f, why, size_now, parts.sent()));
-                return;
-            }
+        *result = send_parts(x, parts, texts.cut, [&](int n, const QByteArray& block) {
             const command_bytes cmd = kind == font_kind::ascii ? cmd_font_block_ascii(std::uint16_t(n))
                                                                : cmd_font_block_gb2312(std::uint16_t(n));
-            if (!x.send(cmd, block)) {
-                *result = x.failed();
-                return;
-            }
+            if (!x.send(cmd, block)) return false;
             x.advance();
-        }
-        if (!parts.whole()) {
-            *result = x.abandon(download_result::read_failed,
-                                texts.cut + QLatin1Char('\n') +
-                                    texts.fault(*f, sent_file::fault::changed, f->summary().size, parts.sent()));
-            return;
-        }
-        *result = x.finish(x.texts().sent);
+            return true;
+        });
+        if (*result == download_result::done) *result = x.finish(texts.sent);
     };
     job.done = [result, done](const transfer_end&) {
         if (done) done(*result);

@@ -64,6 +64,7 @@ class part_reader {
 public:
     part_reader(sent_file& file, qint64 from, int block, bool empty_last);
     bool at_end() const { return done_; }
+    const sent_file& file() const { return file_; }
     // The file's bytes given so far.
     qint64 sent() const { return offset_ - from_; }
     // The next part, or the fault found (*size_now the file's size then).

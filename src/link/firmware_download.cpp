@@ -32,9 +32,9 @@ constexpr message_text kFontEmpty{"FontFileEmpty", "The font file is empty and w
 constexpr message_text kFontTooLarge{
     "FontFileTooLarge", "The font file holds %1 bytes, more than the %2 bytes a download can carry, and was not sent!",
     u"字库文件有 %1 字节, 超过下载所能传送的 %2 字节, 未发送!"};
-constexpr message_text kFontCut{"FontFileCut",
-                                "The font file was changed or could not be read during the send; the send is not complete!",
-                                u"字库文件在发送过程中被改动或无法读取,发送未完成!"};
+constexpr message_text kFontCut{
+    "FontFileCut", "The font file was changed or could not be read during the send; the send is not complete!",
+    u"字库文件在发送过程中被改动或无法读取,发送未完成!"};
 constexpr message_text kCutShort{"FileCutShort", "now %1 bytes; %2 were sent", u"现只有 %1 字节; 已发送 %2 字节"};
 constexpr message_text kChangedWhileSent{"FileChangedWhileSent", "it was changed while it was sent",
                                          u"文件在发送过程中被改动"};
@@ -244,9 +244,9 @@ bool font_checked(sent_file& f, const chosen_file& chosen) {
     case program_check::ok:
         break;
     case program_check::too_large:
-        message_box(plat::failure_text(f.path(), language_text_or(kFontTooLarge)
-                                                     .arg(QString::number(f.summary().size),
-                                                          QString::number(max_font_size))));
+        message_box(plat::failure_text(
+            f.path(),
+            language_text_or(kFontTooLarge).arg(QString::number(f.summary().size), QString::number(max_font_size))));
         return false;
     default:
         message_box(error_box_text(why));

@@ -57,10 +57,10 @@ struct download_options {
 enum class download_result {
     busy,  // another command held the link: nothing read, nothing sent
     done,
-    refused,      // nothing sent: no file, unreadable, failed its checks
-    cancelled,    // the operator said no
-    link_failed,  // the link did not open
-    send_failed,  // a frame failed; the link was closed
+    refused,       // nothing sent: no file, unreadable, failed its checks
+    cancelled,     // the operator said no
+    link_failed,   // the link did not open
+    send_failed,   // a frame failed; the link was closed
     read_failed,   // the file ended early or changed; the link was closed
     close_failed,  // everything went out but closing the link failed
     stopped        // asked to stop: no frame after the one in flight, the link closed

@@ -42,9 +42,9 @@ constexpr message_text kTooLarge{"ProgramFileTooLarge", "it holds %1 bytes, more
 
 void refuse(QString* refusal, const QString& path, const message_text& why, qint64 size, qint64 limit) {
     if (!refusal) return;
-    *refusal = plat::failure_text(path, size == 0 ? language_text_or(kEmpty)
-                                                  : language_text_or(why).arg(QString::number(size),
-                                                                              QString::number(limit)));
+    *refusal =
+        plat::failure_text(path, size == 0 ? language_text_or(kEmpty)
+                                           : language_text_or(why).arg(QString::number(size), QString::number(limit)));
 }
 
 QString hex_byte(std::uint8_t b) {
@@ -100,8 +100,7 @@ bool check_byte_ok(const program_summary& s) {
 
 bool check_byte_ok(const QByteArray& file) { return check_byte_ok(summarize(file)); }
 
-program_description check_program(const program_summary& s, int expected_type, update_kind kind,
-                                  const QString& path) {
+program_description check_program(const program_summary& s, int expected_type, update_kind kind, const QString& path) {
     program_description d;
     if (s.size < header_size || s.header.size() < header_size) {
         d.result = program_check::too_short;

@@ -63,7 +63,8 @@ bool set_folder::holds(const set_file& file) const {
         have += n;
     }
     ::close(fd);
-    return n >= 0 && have == file.bytes.size() && std::memcmp(back.constData(), file.bytes.constData(), size_t(have)) == 0;
+    return n >= 0 && have == file.bytes.size() &&
+           std::memcmp(back.constData(), file.bytes.constData(), size_t(have)) == 0;
 }
 
 bool set_folder::sync() const { return ::fsync(folder_) == 0 && ::syncfs(folder_) == 0; }

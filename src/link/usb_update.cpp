@@ -111,6 +111,24 @@ QString program_refusal(const QByteArray& bytes, const QString& path) {
     return d.result == firmware::program_check::ok ? QString() : firmware::refusal_box_text(d);
 }
 
+// The program file read whole; false after the box, which names it: its
+// size and the limit under "File size error!", or its reason under
+// `when_missing` for a name that leads to nothing (a broken link too), else
+// under "Error!".
+bool read_program(const QString& path, QByteArray* bytes, const QString& when_missing = QString()) {
+    QString refusal;
+    switch (firmware::read_program_file(path, bytes, &refusal)) {
+    case firmware::program_check::ok:
+        return true;
+    case firmware::program_check::too_large:
+        return refuse(firmware::file_size_error_text() + QLatin1Char('\n') + refusal);
+    default:
+        if (!when_missing.isEmpty() && !QFileInfo::exists(path))
+            return refuse(when_missing + QLatin1Char('\n') + refusal);
+        return refuse(firmware::error_box_text(refusal));
+    }
+}
+
 // The chosen program, which the file must still hold.
 bool firmware_copy(const chosen_program& chosen) {
     const QString& path = chosen.path;
@@ -118,17 +136,7 @@ bool firmware_copy(const chosen_program& chosen) {
     if (path.isEmpty()) return refuse(missing);
     // Only the bytes tell: a file rewritten at once keeps its times.
     QByteArray now;
-    QString refusal;
-    switch (firmware::read_program_file(path, &now, &refusal)) {
-    case firmware::program_check::ok:
-        break;
-    case firmware::program_check::too_large:
-        return refuse(firmware::file_size_error_text() + QLatin1Char('\n') + refusal);
-    default:
-        // A name that leads to nothing (a broken link too) is a missing file.
-        if (!QFileInfo::exists(path)) return refuse(missing + QLatin1Char('\n') + refusal);
-        return refuse(firmware::error_box_text(refusal));
-    }
+    if (!read_program(path, &now, missing)) return false;
     if (now != chosen.bytes) return refuse(firmware::error_box_text(firmware::changed_since_chosen_text(path)));
     if (const QString why = program_refusal(now, path); !why.isEmpty()) return refuse(why);
     return true;
@@ -192,16 +200,8 @@ QByteArray update_text(const QStringList& lines) {
 
 bool choose_program(const QString& path, chosen_program* chosen) {
     *chosen = chosen_program();
-    QString refusal;
     QByteArray bytes;
-    switch (firmware::read_program_file(path, &bytes, &refusal)) {
-    case firmware::program_check::ok:
-        break;
-    case firmware::program_check::too_large:
-        return refuse(firmware::file_size_error_text() + QLatin1Char('\n') + refusal);
-    default:
-        return refuse(firmware::error_box_text(refusal));
-    }
+    if (!read_program(path, &bytes)) return false;
     if (const QString why = program_refusal(bytes, path); !why.isEmpty()) return refuse(why);
     *chosen = {path, bytes};
     return true;
@@ -267,8 +267,8 @@ qint64 space_needed(const update_plan& plan, qint64 block) {
 bool write_update_set(const update_plan& plan, const space_query& space, const mount_check& mounted) {
     const drive_state before = mounted ? mounted(plan.drive) : drive_state::gone;
     if (before != drive_state::mounted)
-        return refuse(language_text_or(before == drive_state::read_only ? kDriveReadOnly : kDriveGone)
-                          .arg(plan.drive.root));
+        return refuse(
+            language_text_or(before == drive_state::read_only ? kDriveReadOnly : kDriveGone).arg(plan.drive.root));
     if (!fits_on_drive(plan, space)) return false;
     auto folder_failed = [folder = QDir::cleanPath(plan.folder)](int err) {
         return refuse(file_failure(folder, plat::failure_text(folder, err)));

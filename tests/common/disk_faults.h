@@ -54,5 +54,5 @@ private:
 
 }  // namespace testsupport
 
-#define SKIP_WITHOUT_SMALL_DISK(disk) \
+#define SKIP_WITHOUT_SMALL_DISK(disk)                                                                                  \
     if (!(disk).mounted()) GTEST_SKIP() << (disk).skip_reason().toStdString()

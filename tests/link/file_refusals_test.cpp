@@ -74,9 +74,27 @@ const QList<refusal_row> program_refusals = {
      QStringLiteral(u"File Type Error!\n%P: 校验字节(第 9 字节)为 0x5A, 其余字节的异或为 0x21"),
      "File Type Error!\n%P: its check byte (byte 9) is 0x5A, its other bytes give 0x21"},
     {"pipe.app", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
-     QStringLiteral(u"Error!\n%P: 不是普通文件(管道、设备或套接字)"), "Error!\n%P: Not a regular file (a pipe, a device or a socket)"},
-    {"gone.app", [](const QString&) {}, QStringLiteral(u"Error!\n%P: 文件或文件夹不存在"), "Error!\n%P: No such file or directory"},
+     QStringLiteral(u"Error!\n%P: 不是普通文件(管道、设备或套接字)"),
+     "Error!\n%P: Not a regular file (a pipe, a device or a socket)"},
+    {"gone.app", [](const QString&) {}, QStringLiteral(u"Error!\n%P: 文件或文件夹不存在"),
+     "Error!\n%P: No such file or directory"},
 };
+
+// Each file made in the folder, then chosen in each language by `choose`,
+// which gives what was shown.
+void choose_each(const QString& folder, const std::function<QString(const QString& path)>& choose) {
+    for (const refusal_row& r : program_refusals) {
+        const QString path = QDir(folder).filePath(r.name);
+        r.make(path);
+        for (const language& l : languages) {
+            SCOPED_TRACE(std::string(r.name) + " " + (l.file ? l.file : "built in"));
+            const in_language chosen(l);
+            QString told;
+            testsupport::within_deadline("choosing the program", [&] { told = choose(path); });
+            EXPECT_EQ(told.toStdString(), r.told(l, path).toStdString());
+        }
+    }
+}
 
 }  // namespace
 
@@ -84,39 +102,25 @@ TEST_F(UsbDialog, AProgramRefusedAtItsChoiceIsNamedWithTheReason) {
     form.show();
     control<QCheckBox>(&form, "chk_update_firmware")->click();
     auto* shown = control<QLineEdit>(&form, "edt_firmware");
-    for (const refusal_row& r : program_refusals) {
-        next_choice = program.filePath(r.name);
-        r.make(next_choice);
-        for (const language& l : languages) {
-            SCOPED_TRACE(std::string(r.name) + " " + (l.file ? l.file : "built in"));
-            const in_language chosen(l);
-            notifier.boxes.clear();
-            testsupport::within_deadline("choosing the program",
-                                         [&] { control<QPushButton>(&form, "btn_firmware")->click(); });
-            EXPECT_EQ(notifier.boxes.join('|').toStdString(), r.told(l, next_choice).toStdString());
-            EXPECT_TRUE(shown->text().isEmpty());
-        }
-    }
+    choose_each(program.path(), [&](const QString& path) {
+        next_choice = path;
+        notifier.boxes.clear();
+        control<QPushButton>(&form, "btn_firmware")->click();
+        EXPECT_TRUE(shown->text().isEmpty());
+        return notifier.boxes.join('|');
+    });
 }
 
 TEST_F(FirmwareDialog, AProgramRefusedAtItsChoiceIsNamedWithTheReason) {
     auto* update = control<QPushButton>(&form, "btn_update");
-    for (const refusal_row& r : program_refusals) {
-        next_choice = dir.filePath(r.name);
-        r.make(next_choice);
-        for (const language& l : languages) {
-            SCOPED_TRACE(std::string(r.name) + " " + (l.file ? l.file : "built in"));
-            const in_language chosen(l);
-            asker.boxes.clear();
-            testsupport::within_deadline("choosing the program",
-                                         [&] { control<QToolButton>(&form, "btn_open")->click(); });
-            // A file that cannot be read is told in a box, any other in the description.
-            const QString told = asker.boxes.isEmpty() ? dialogtest::lines_of(&form, "redt_info").join('\n')
-                                                       : asker.boxes.join('|');
-            EXPECT_EQ(told.toStdString(), r.told(l, next_choice).toStdString());
-            EXPECT_FALSE(update->isEnabled());
-        }
-    }
+    choose_each(dir.path(), [&](const QString& path) {
+        next_choice = path;
+        asker.boxes.clear();
+        control<QToolButton>(&form, "btn_open")->click();
+        EXPECT_FALSE(update->isEnabled());
+        // A file that cannot be read is told in a box, any other in the description.
+        return asker.boxes.isEmpty() ? dialogtest::lines_of(&form, "redt_info").join('\n') : asker.boxes.join('|');
+    });
 }
 
 // Between the choice and the send the file was rewritten in place, or
@@ -202,14 +206,14 @@ TEST_F(FirmwareDialog, AFileCutOrRewrittenWhileItIsSentSaysSo) {
         bool cut;  // seen at the next block, which never goes; a rewrite may be seen only at the end
     } rows[] = {
         {"program cut short", app, program, "btn_open", "btn_spi_flash", "flash block 0 ",
-         [](const QString& p) { QFile::resize(p, 2048 + 800); }, program_ending, QStringLiteral(u"现只有 2848 字节; 已发送 512 字节"),
-         "now 2848 bytes; 512 were sent", true},
+         [](const QString& p) { QFile::resize(p, 2048 + 800); }, program_ending,
+         QStringLiteral(u"现只有 2848 字节; 已发送 512 字节"), "now 2848 bytes; 512 were sent", true},
         {"program rewritten", app, program, "btn_open", "btn_spi_flash", "flash block 0 ",
          [](const QString& p) { contents(p, program_file(0x21, 1500, 3)); }, program_ending,
          QStringLiteral(u"文件在发送过程中被改动"), "it was changed while it was sent", false},
         {"font cut short", font, QByteArray(1500, 'f'), "btn_zk_gb_open", "btn_zk_download_gb", "font c2 block 0 ",
-         [](const QString& p) { QFile::resize(p, 600); }, font_ending, QStringLiteral(u"现只有 600 字节; 已发送 512 字节"),
-         "now 600 bytes; 512 were sent", true},
+         [](const QString& p) { QFile::resize(p, 600); }, font_ending,
+         QStringLiteral(u"现只有 600 字节; 已发送 512 字节"), "now 600 bytes; 512 were sent", true},
     };
     for (const auto& r : rows)
         for (const language& l : languages) {

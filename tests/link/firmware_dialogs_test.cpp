@@ -17,11 +17,11 @@
 #include "model/effects_colours.h"
 #include "workspace_doubles.h"
 
-using firmwaretest::program_file;
-using testsupport::control;
 using dialogtest::FirmwareDialog;
 using dialogtest::lines_of;
 using dialogtest::UsbDialog;
+using firmwaretest::program_file;
+using testsupport::control;
 using testsupport::readFile;
 
 TEST_F(FirmwareDialog, OnlyAProgramOfTheExpectedTypeEnablesTheUpdate) {
@@ -290,8 +290,8 @@ TEST_F(UsbDialog, ADriveThatWentAwayWhileTheDialogWasOpenGetsNothing) {
     form.show();
     plugged = false;
     control<QPushButton>(&form, "btn_save_usb")->click();
-    EXPECT_EQ(notifier.boxes, QStringList{QStringLiteral(u"USB设备 %1 已不在(已拔出或未挂载),未写入任何文件!")
-                                              .arg(drive.path())});
+    EXPECT_EQ(notifier.boxes,
+              QStringList{QStringLiteral(u"USB设备 %1 已不在(已拔出或未挂载),未写入任何文件!").arg(drive.path())});
     EXPECT_TRUE(QDir(drive.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_TRUE(form.status_text().isEmpty());
 

@@ -331,9 +331,8 @@ TEST_F(FirmwareTest, AFileThatChangesWhileItIsSentEndsTheUpdate) {
         const QString path = file("a.app", program);
         when_controller_takes(QStringLiteral("flash block 0 "), [change = r.change, path] { change(path); });
         EXPECT_EQ(update(update_kind::flash, path, 0x21), download_result::read_failed);
-        EXPECT_EQ(asker.boxes,
-                  QStringList{QStringLiteral(u"程序文件在升级过程中被改动或无法读取,升级未完成!\n") + path + ": " +
-                              r.reason});
+        EXPECT_EQ(asker.boxes, QStringList{QStringLiteral(u"程序文件在升级过程中被改动或无法读取,升级未完成!\n") +
+                                           path + ": " + r.reason});
         EXPECT_TRUE(frames_of(host.fake(), 0xB2).size() >= 1);
         EXPECT_TRUE(frames_of(host.fake(), 0xB3).isEmpty());
         EXPECT_TRUE(port_opens_again());
@@ -382,7 +381,8 @@ TEST_F(FirmwareTest, AFileSwappedAfterTheStartSendsTheBytesChecked) {
             testsupport::within_deadline("the update", [&] { result = update(kind, path, 0x21); });
             if (!r.goes) {
                 EXPECT_EQ(result, download_result::refused);
-                EXPECT_EQ(asker.boxes.join('|'), "Error!\n" + path + QStringLiteral(u": 文件在选择之后已被改动, 请重新选择"));
+                EXPECT_EQ(asker.boxes.join('|'),
+                          "Error!\n" + path + QStringLiteral(u": 文件在选择之后已被改动, 请重新选择"));
                 EXPECT_TRUE(host.fake().frame_log().isEmpty());
                 continue;
             }

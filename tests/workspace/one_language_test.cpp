@@ -273,8 +273,8 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
              window_struct& region = *current_screen()->play_list->current_program->current_region;
              QTextDocument doc;
              QTextCursor(&doc).insertText(QString(richtext::kMaxSubtitleCharacters + 1, QChar(u'a')));
-             EXPECT_FALSE(render::text_fits_region(region, folder() + "long.rtf", &doc,
-                                                   richtext::kMaxSubtitleCharacters));
+             EXPECT_FALSE(
+                 render::text_fits_region(region, folder() + "long.rtf", &doc, richtext::kMaxSubtitleCharacters));
              return last_box();
          },
          "[ P ] [ R ]: its file %Flong.rtf holds 8193 characters, more than the 8192 a region can send; the play "
@@ -597,9 +597,8 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
              file("drive/led", "a file");
              usbset::update_plan plan;
              EXPECT_TRUE(usbset::plan_update_set(request, card_, &plan));
-             EXPECT_FALSE(usbset::write_update_set(plan, {}, [](const usbset::removable_drive&) {
-                 return usbset::drive_state::mounted;
-             }));
+             EXPECT_FALSE(usbset::write_update_set(
+                 plan, {}, [](const usbset::removable_drive&) { return usbset::drive_state::mounted; }));
              return last_box();
          },
          "Cannot create the file: %Fdrive/led: Not a directory"},

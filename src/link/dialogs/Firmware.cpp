@@ -38,8 +38,8 @@ void TForm15::showEvent(QShowEvent* event) {
 void TForm15::FormShow() {
     if (ui_->edt_file_name->text().isEmpty()) return;
     if (program_.summary.digest.isEmpty()) return check_chosen_file(true);
-    show_description(firmware::check_program(program_.summary, expected_type_, firmware::update_kind::scrambled,
-                                             program_.path));
+    show_description(
+        firmware::check_program(program_.summary, expected_type_, firmware::update_kind::scrambled, program_.path));
 }
 
 QString TForm15::chosen(const QString& filter) {
@@ -55,8 +55,8 @@ void TForm15::show_description(const firmware::program_description& d) {
 
 void TForm15::check_chosen_file(bool quiet) {
     program_ = firmware::chosen_file(ui_->edt_file_name->text());
-    const firmware::program_description d =
-        firmware::check_program_file(program_.path, expected_type_, firmware::update_kind::scrambled, &program_.summary);
+    const firmware::program_description d = firmware::check_program_file(
+        program_.path, expected_type_, firmware::update_kind::scrambled, &program_.summary);
     show_description(d);
     if (d.result == firmware::program_check::unreadable && !quiet) message_box(firmware::refusal_box_text(d));
 }
@@ -72,8 +72,7 @@ void TForm15::btn_updateClick() {
     link_context* l = link();
     if (!l) return;
     ui_->btn_update->setEnabled(false);
-    firmware::program_update(*l, firmware::update_kind::scrambled, program_, expected_type_, *this,
-                             options,
+    firmware::program_update(*l, firmware::update_kind::scrambled, program_, expected_type_, *this, options,
                              [this](firmware::download_result r, const firmware::program_description& checked) {
                                  // A file that no longer passes keeps the button off; any other
                                  // ending gives it back.
@@ -89,8 +88,8 @@ void TForm15::btn_spi_flashClick() {
     link_context* l = link();
     if (!l) return;
     ui_->btn_spi_flash->setEnabled(false);
-    firmware::program_update(*l, firmware::update_kind::flash, program_, expected_type_, *this,
-                             options, [this](firmware::download_result r, const firmware::program_description&) {
+    firmware::program_update(*l, firmware::update_kind::flash, program_, expected_type_, *this, options,
+                             [this](firmware::download_result r, const firmware::program_description&) {
                                  ui_->btn_spi_flash->setEnabled(true);
                                  show_ending(r);
                              });

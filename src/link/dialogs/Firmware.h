@@ -9,8 +9,9 @@
 // what a chosen file held is checked again against it when the dialog shows
 // and before each update, so the update button never stands enabled for a
 // file that no longer fits. A program or font file is read when it is
-// chosen, and a send refuses it, named, once it holds other bytes. It stays open while one of its transfers runs, which go out on
-// the link's own thread; a stopped transfer shows in the progress bar.
+// chosen, and a send refuses it, named, once it holds other bytes. It stays
+// open while one of its transfers runs, which go out on the link's own
+// thread; a stopped transfer shows in the progress bar.
 #include <functional>
 #include <memory>
 

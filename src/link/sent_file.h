@@ -20,7 +20,8 @@
 namespace firmware {
 
 struct chosen_file {
-    chosen_file(const QString& name = QString()) : path(name) {}  // NOLINT: a bare name is a choice not read
+    // A bare name: a choice that was not read.
+    chosen_file(const QString& name = QString()) : path(name) {}
     QString path;
     // What it held when chosen; no digest: it was not read then.
     program_summary summary;

@@ -230,7 +230,7 @@ void TForm7::read_pictures(const QString& document) {
     QTextDocument* doc = ui->rve1->document();
     std::vector<richtext::PictureWant> wants = richtext::picturesToRead(doc);
     const auto tell = [this, doc, document] {
-        const QStringList lines = richtext::pictureRefusals(doc, document);
+        const QStringList lines = richtext::documentNotes(doc, document);
         if (!lines.isEmpty()) tell_failure(lines.join(QLatin1Char('\n')));
     };
     if (wants.empty()) {

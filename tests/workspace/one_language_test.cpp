@@ -259,6 +259,13 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
          "%Fwords.doc: not a subtitle document"},
         {"an RTF document that is none", [&] { return render::content_file_refusal(file("bad.rtf", "no rtf"), false); },
          "%Fbad.rtf: not an RTF document"},
+        {"an RTF document cut short",
+         [&] {
+             QString told;
+             EXPECT_TRUE(render::content_file_refusal(file("cut.rtf", "{\\rtf1 cut"), false, &told).isEmpty());
+             return told;
+         },
+         "%Fcut.rtf: the document is cut short (its groups do not close): it was read as far as it goes"},
         {"a document of another program",
          [&] { return render::content_file_refusal(file("bad.rvt", "no rvt"), false); },
          "%Fbad.rvt: not a document of this program"},
@@ -291,11 +298,20 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
          [&] {
              xls::Workbook book;
              QSignalSpy finished(&book, &xls::Workbook::finished);
-             book.startOpen(fixtures + "xls/password.xls");
+             book.startOpen(file("password.xls", testsupport::readFile(fixtures + "xls/password.xls")));
              EXPECT_TRUE(finished.wait(30000));
              return finished.value(0).value(1).toString();
          },
-         "the workbook is protected by a password and cannot be read"},
+         "%Fpassword.xls: the workbook is protected by a password and cannot be read"},
+        {"an .xlsx workbook named .xls",
+         [&] {
+             xls::Workbook book;
+             QSignalSpy finished(&book, &xls::Workbook::finished);
+             book.startOpen(file("book.xls", testsupport::readFile(fixtures + "xls/xlsx-named-xls.xls")));
+             EXPECT_TRUE(finished.wait(30000));
+             return finished.value(0).value(1).toString();
+         },
+         "%Fbook.xls: it is a zip archive (as an .xlsx workbook is), not an Excel 97-2003 workbook (.xls)"},
         {"a cell split into no columns",
          [&] {
              richtext::TextDocument doc;

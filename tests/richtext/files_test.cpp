@@ -94,9 +94,11 @@ TEST(DocumentFiles, AFileOfExactlyTheLimitIsReadAndOneMoreIsRefused) {
 }
 
 // What the editor's commands build, saved in either format, reads back at
-// exactly the characters the document counts and holds no more: so the
-// program opens every document it wrote within the bound it opens.
-TEST(DocumentFiles, WhatTheEditorBuildsReadsBackWithinItsOwnCount) {
+// exactly the characters the document counts: so the program opens every
+// document it wrote within the bound it opens, and counts it as the editor
+// did. Reopened and saved unchanged, it writes the same bytes, time after
+// time.
+TEST(DocumentFiles, WhatTheEditorBuildsReadsBackAsItsOwnCountAndBytes) {
     const auto table = [](QTextCursor& c) { return insertNewTable(c, NewTableOptions{}); };
     const auto merge = [](QTextTable* t, CellRange range) {
         QTextCursor c = t->cellAt(range.row, range.column).firstCursorPosition();
@@ -136,6 +138,25 @@ TEST(DocumentFiles, WhatTheEditorBuildsReadsBackWithinItsOwnCount) {
              insertHorizontalLine(cell, std::nullopt, 1);
              ASSERT_TRUE(insertPicture(cell, testsupport::encodedPicture(QSize(3, 2), Qt::blue)));
          }},
+        {"a line alone in a cell", [&](QTextCursor& c) {
+             QTextCursor cell = table(c)->cellAt(0, 1).firstCursorPosition();
+             insertHorizontalLine(cell, 0x00FF00, 2);
+         }},
+        {"tables in a cell of a table in a cell, merged, with text, tabs and breaks around", [&](QTextCursor& c) {
+             c.insertText(QString::fromUcs4(U"x\ty\u2028z"));
+             QTextCursor cell = table(c)->cellAt(1, 1).firstCursorPosition();
+             cell.insertText(QString::fromUcs4(U"before\t\u2028"));
+             QTextTable* inner = table(cell);
+             merge(inner, {0, 0, 2, 2});
+             QTextCursor deeper = inner->cellAt(2, 2).firstCursorPosition();
+             deeper.insertText(QStringLiteral("深"));
+             table(deeper);
+             cell = inner->lastCursorPosition();
+             cell.movePosition(QTextCursor::NextBlock);
+             cell.insertText(QStringLiteral("after"));
+             cell = table(c)->cellAt(0, 0).firstCursorPosition();
+             table(cell);
+         }},
     };
     QTemporaryDir dir;
     for (const auto& c : cases)
@@ -147,9 +168,15 @@ TEST(DocumentFiles, WhatTheEditorBuildsReadsBackWithinItsOwnCount) {
             c.build(at);
             const QString path = dir.filePath(QString::fromUtf8(name));
             ASSERT_TRUE(saveDocumentFile(&doc, path));
-            QTextDocument back;
-            QString error;
-            EXPECT_TRUE(loadDocumentFile(&back, path, &error, documentCharacters(&doc))) << error.toStdString();
-            EXPECT_LE(documentCharacters(&back), documentCharacters(&doc));
+            const QByteArray written = testsupport::readFile(path);
+            for (int round = 0; round < 3; ++round) {
+                SCOPED_TRACE(round);
+                QTextDocument back;
+                QString error;
+                EXPECT_TRUE(loadDocumentFile(&back, path, &error, documentCharacters(&doc))) << error.toStdString();
+                EXPECT_EQ(documentCharacters(&back), documentCharacters(&doc));
+                ASSERT_TRUE(saveDocumentFile(&back, path));
+                EXPECT_EQ(testsupport::readFile(path), written);
+            }
         }
 }

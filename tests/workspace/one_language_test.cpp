@@ -163,12 +163,17 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
              region.Panel_Name = QStringLiteral("R");
              render::note_content_not_written(region, file("bad.png", "no picture"));
              render::note_content_not_written(region, folder() + "gone.png");
+             QTextDocument doc;
+             const QString cut = file("cut.rtf", "{\\rtf1 cut");
+             EXPECT_TRUE(richtext::loadRtfFile(&doc, cut));
+             render::note_document_notes(region, &doc, cut);
              render::tell_files_not_written();
              return last_box();
          },
          "These files cannot be read; the programs will not show their content:\n"
          "[ P ] [ R ]: cannot open the file %Fbad.png: it is no picture that can be read\n"
-         "[ P ] [ R ]: cannot open the file %Fgone.png: No such file or directory",
+         "[ P ] [ R ]: cannot open the file %Fgone.png: No such file or directory\n"
+         "[ P ] [ R ]: %Fcut.rtf: the document is cut short (its groups do not close): it was read as far as it goes",
          {"[ P ]", "[ R ]"}},
         {"a region outside the screen",
          [&] {

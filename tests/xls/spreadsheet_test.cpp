@@ -61,15 +61,17 @@ TEST(Spreadsheet, CellsAsLongAsTheFormatAllowsAreReadWhole) {
     others.push_back({QStringLiteral("名").repeated(8300)});
     const struct {
         const char* file;
-        std::vector<QStringList> cells;
+        std::vector<QStringList> first, second;  // the sheets' cells
     } cases[] = {
         {"cells-of-17000-characters.xls",
-         {{ascii(17000), {}}, {hanzi(16000), {}}, {QStringLiteral("short"), QStringLiteral("42")}}},
+         {{ascii(17000), {}}, {QStringLiteral("short"), QStringLiteral("42")}},
+         {{hanzi(16000)}, {QStringLiteral("末")}}},
         {"cells-of-32767-characters.xls",
-         {{ascii(32767), {}}, {hanzi(32767), {}}, {QStringLiteral("short"), QStringLiteral("42")}}},
-        {"string-across-one-record-boundary.xls", {{QStringLiteral("名称").repeated(4100)}, {QStringLiteral("second")}}},
-        {"long-string.xls", {{QStringLiteral("名称").repeated(4500)}, {QStringLiteral("second")}}},
-        {"long-string-after-others.xls", others},
+         {{ascii(32767), {}}, {QStringLiteral("short"), QStringLiteral("42")}},
+         {{hanzi(32767)}, {QStringLiteral("末")}}},
+        {"string-across-one-record-boundary.xls", {{QStringLiteral("名称").repeated(4100)}, {QStringLiteral("second")}}, {}},
+        {"long-string.xls", {{QStringLiteral("名称").repeated(4500)}, {QStringLiteral("second")}}, {}},
+        {"long-string-after-others.xls", others, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -78,10 +80,10 @@ TEST(Spreadsheet, CellsAsLongAsTheFormatAllowsAreReadWhole) {
         ASSERT_TRUE(openWorkbook(book, fixture(c.file), &error)) << error.toStdString();
         Sheet s;
         ASSERT_TRUE(readSheet(book, 0, &s, &error)) << error.toStdString();
-        EXPECT_TRUE(s.cells == c.cells);
-        if (book.sheetNames().size() < 2) continue;
+        EXPECT_TRUE(s.cells == c.first);
+        if (c.second.empty()) continue;
         ASSERT_TRUE(readSheet(book, 1, &s, &error)) << error.toStdString();
-        EXPECT_EQ(s.cells, std::vector<QStringList>{{QStringLiteral("末")}});
+        EXPECT_TRUE(s.cells == c.second);
     }
 }
 

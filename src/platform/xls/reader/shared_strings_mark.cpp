@@ -1,4 +1,5 @@
 #include "platform/xls/reader/shared_strings_mark.h"
+#include "platform/xls/reader/biff_bytes.h"
 #include "platform/xls/reader/shared_strings_scan.h"
 
 #include <QtEndian>
@@ -13,9 +14,6 @@ constexpr quint16 kContinue = 0x003C;
 constexpr quint16 kBoundSheet = 0x0085;
 constexpr quint16 kIndex = 0x020B;
 constexpr qsizetype kMaxBody = 8224;  // the most a BIFF8 record holds
-
-quint16 u16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-quint32 u32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
 
 void put16(QByteArray& b, quint16 v) {
     char c[2];

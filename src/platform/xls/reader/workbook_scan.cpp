@@ -1,4 +1,5 @@
 #include "platform/xls/reader/workbook_scan.h"
+#include "platform/xls/reader/biff_bytes.h"
 #include "platform/xls/reader/shared_strings_scan.h"
 
 #include <QtEndian>
@@ -17,9 +18,6 @@ constexpr int kHeaderFatEntries = 109;
 constexpr int kDirEntrySize = 128;
 constexpr int kMiniUnit = 64;
 constexpr double kLastDay = 2958465.0;  // 9999-12-31
-
-quint16 u16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-quint32 u32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
 
 // The streams of a compound file, read through its allocation tables. After
 // a header of one sector, sector N lies at (N + 1) x the sector size. Each

@@ -34,7 +34,7 @@ TEST_F(DamagedDocuments, AnRtfCutShortIsReadAsFarAsItGoesAndToldOnceEachTime) {
     notifier.boxes.clear();
     ASSERT_TRUE(editor->edit_document(cut, 400));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !told().isEmpty(); }, kWaitMs));
-    EXPECT_EQ(told(), QStringList{line});
+    EXPECT_EQ(told(), QStringList{line}) << told().join(u'\n').toStdString();
     EXPECT_TRUE(rve1()->toPlainText().startsWith(QStringLiteral("欢迎光临")));
     const qsizetype opened = richtext::documentCharacters(rve1()->document());
 

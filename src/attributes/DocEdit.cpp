@@ -13,7 +13,6 @@
 #include "model/unsaved_documents.h"
 #include "panel_controls.h"
 #include "platform/atomic_file.h"
-#include "platform/file_failure.h"
 #include "platform/keystate.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
@@ -233,8 +232,7 @@ void TForm7::read_pictures(const QString& document) {
     // Taken now: told with this document's name, whatever is read after it.
     const QString damage = richtext::takeDocumentDamage(doc);
     const auto tell = [this, doc, document, damage] {
-        QStringList lines = richtext::pictureRefusals(doc, document);
-        if (!damage.isEmpty()) lines.prepend(plat::failure_text(document, damage));
+        const QStringList lines = richtext::documentNotes(doc, document, damage);
         if (!lines.isEmpty()) tell_failure(lines.join(QLatin1Char('\n')));
     };
     if (wants.empty()) {

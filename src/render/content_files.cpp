@@ -247,7 +247,8 @@ void note_content_not_written(const window_struct& region, const QString& path, 
 }
 
 void note_document_notes(const window_struct& region, QTextDocument* doc, const QString& path) {
-    for (const QString& line : richtext::documentNotes(doc, path)) note_file_not_written(region_line(region, line));
+    for (const QString& line : richtext::documentNotes(doc, path, richtext::takeDocumentDamage(doc)))
+        note_file_not_written(region_line(region, line));
 }
 
 bool text_fits_region(const window_struct& region, const QString& path, const QTextDocument* doc, qsizetype limit) {

@@ -292,12 +292,12 @@ TEST(RtfReader, ADamagedFileReadsAsFarAsItGoesAndSaysSo) {
             EXPECT_EQ(takeDocumentDamage(&doc), QString());
             continue;
         }
-        const QStringList notes = documentNotes(&doc, QStringLiteral("x.rtf"));
+        const QStringList notes = documentNotes(&doc, QStringLiteral("x.rtf"), takeDocumentDamage(&doc));
         ASSERT_FALSE(notes.isEmpty());
         EXPECT_EQ(notes.front(), QStringLiteral("x.rtf: ") + c.damage);
         EXPECT_EQ(takeDocumentDamage(&inserted), c.damage);
         // Told once; a read that goes well leaves nothing to tell.
-        EXPECT_TRUE(documentNotes(&doc, QStringLiteral("x.rtf")).isEmpty());
+        EXPECT_TRUE(takeDocumentDamage(&doc).isEmpty());
         ASSERT_TRUE(readRtf(&inserted, c.bytes));
         ASSERT_TRUE(insertRtf(at, "{\\rtf1 fine}"));
         EXPECT_TRUE(takeDocumentDamage(&inserted).isEmpty());

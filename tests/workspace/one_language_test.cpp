@@ -316,7 +316,8 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
              EXPECT_TRUE(finished.wait(30000));
              return finished.value(0).value(1).toString();
          },
-         "%Fbook.xls: it is a zip archive (as an .xlsx workbook is), not an Excel 97-2003 workbook (.xls)"},
+         "%Fbook.xls: it is a zip archive (as an .xlsx workbook is), not an Excel 97-2003 workbook (.xls)",
+         {"zip", "Excel"}},
         {"a cell split into no columns",
          [&] {
              richtext::TextDocument doc;
@@ -560,11 +561,11 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
          [&] {
              xls::Workbook book;
              QSignalSpy finished(&book, &xls::Workbook::finished);
-             book.startOpen(fixtures + "xls/damaged.xls");
+             book.startOpen(file("cut.xls", testsupport::readFile(fixtures + "xls/damaged.xls")));
              EXPECT_TRUE(finished.wait(30000));
              return finished.value(0).value(1).toString();
          },
-         "Wrong file format"},
+         "%Fcut.xls: the workbook is damaged or cut short"},
         {"a font download stopped",
          [&] {
              EXPECT_TRUE(linktest::link_to_fake_tcp(host_, *link_, card_));

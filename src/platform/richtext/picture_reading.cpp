@@ -220,9 +220,8 @@ QStringList pictureRefusals(const QTextDocument* doc, const QString& document) {
     return lines;
 }
 
-QStringList documentNotes(QTextDocument* doc, const QString& document) {
+QStringList documentNotes(const QTextDocument* doc, const QString& document, const QString& damage) {
     QStringList lines;
-    const QString damage = takeDocumentDamage(doc);
     if (!damage.isEmpty()) lines << plat::failure_text(document, damage);
     return lines + pictureRefusals(doc, document);
 }

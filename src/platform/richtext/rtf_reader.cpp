@@ -599,10 +599,8 @@ void Reader::closeTables(int depth) {
     while (int(levels_.size()) > depth) {
         Level& deepest = levels_.back();
         // A row cut off keeps the cells it has.
-        if (!deepest.row.cells.empty() || !deepest.cell.empty()) {
-            deepest.row.cells.push_back(std::move(deepest.cell));
-            deepest.rows.push_back(std::move(deepest.row));
-        }
+        if (!deepest.cell.empty()) deepest.row.cells.push_back(std::move(deepest.cell));
+        if (!deepest.row.cells.empty()) deepest.rows.push_back(std::move(deepest.row));
         Item it;
         it.isTable = true;
         it.rows = std::move(deepest.rows);

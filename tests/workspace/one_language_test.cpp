@@ -143,6 +143,14 @@ class ChineseWindows : public WindowLanguage {};
 
 void WindowLanguage::provoke_each(const std::function<void(const provoked_message&, const QString&)>& check) {
     const QString fixtures = QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/");
+    // Why the workbook reader refuses the file.
+    const auto workbook_refusal = [](const QString& path) {
+        xls::Workbook book;
+        QSignalSpy finished(&book, &xls::Workbook::finished);
+        book.startOpen(path);
+        EXPECT_TRUE(finished.wait(30000));
+        return finished.value(0).value(1).toString();
+    };
     // Network settings a controller takes; a row changes what it needs.
     const auto net_settings_taken = [&] {
         net_settings s = net_settings_from_card(card_);
@@ -300,22 +308,10 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
          },
          "Invalid byte 0xff at offset 1 in text of code page GBK"},
         {"a workbook with a password",
-         [&] {
-             xls::Workbook book;
-             QSignalSpy finished(&book, &xls::Workbook::finished);
-             book.startOpen(file("password.xls", testsupport::readFile(fixtures + "xls/password.xls")));
-             EXPECT_TRUE(finished.wait(30000));
-             return finished.value(0).value(1).toString();
-         },
+         [&] { return workbook_refusal(file("password.xls", testsupport::readFile(fixtures + "xls/password.xls"))); },
          "%Fpassword.xls: the workbook is protected by a password and cannot be read"},
         {"an .xlsx workbook named .xls",
-         [&] {
-             xls::Workbook book;
-             QSignalSpy finished(&book, &xls::Workbook::finished);
-             book.startOpen(file("book.xls", testsupport::readFile(fixtures + "xls/xlsx-named-xls.xls")));
-             EXPECT_TRUE(finished.wait(30000));
-             return finished.value(0).value(1).toString();
-         },
+         [&] { return workbook_refusal(file("book.xls", testsupport::readFile(fixtures + "xls/xlsx-named-xls.xls"))); },
          "%Fbook.xls: it is a zip archive (as an .xlsx workbook is), not an Excel 97-2003 workbook (.xls)",
          {"zip", "Excel"}},
         {"a cell split into no columns",
@@ -558,13 +554,7 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
          },
          "The remote host does not answer"},
         {"a workbook of no known format",
-         [&] {
-             xls::Workbook book;
-             QSignalSpy finished(&book, &xls::Workbook::finished);
-             book.startOpen(file("cut.xls", testsupport::readFile(fixtures + "xls/damaged.xls")));
-             EXPECT_TRUE(finished.wait(30000));
-             return finished.value(0).value(1).toString();
-         },
+         [&] { return workbook_refusal(file("cut.xls", testsupport::readFile(fixtures + "xls/damaged.xls"))); },
          "%Fcut.xls: the workbook is damaged or cut short"},
         {"a font download stopped",
          [&] {

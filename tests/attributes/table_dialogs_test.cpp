@@ -223,7 +223,8 @@ TEST_F(ImportDialog, ALastingReadShowsProgressAndCanBeCancelled) {
         // listing before it has the program's own.
         const int limit = c.cancel ? 60'000 : 300;
         if (!c.on_ok) form.set_time_limit(limit);
-        const QString path = c.file == std::string("hang.xls") ? dir.filePath(QStringLiteral("hang.xls")) : fixture(c.file);
+        const QString path =
+            c.file == std::string("hang.xls") ? dir.filePath(QStringLiteral("hang.xls")) : fixture(c.file);
         form.set_path(path);
         form.show();  // returns at once
         if (c.on_ok) {
@@ -245,8 +246,9 @@ TEST_F(ImportDialog, ALastingReadShowsProgressAndCanBeCancelled) {
                                     20'000));
         EXPECT_EQ(form.isVisible(), c.on_ok);
         EXPECT_FALSE(form.ok_flag());
-        EXPECT_EQ(notifier.boxes, c.cancel ? QStringList()
-                                           : QStringList{path + QStringLiteral(": 工作簿读取程序无法读完此文件, 文件可能已损坏")});
+        EXPECT_EQ(notifier.boxes,
+                  c.cancel ? QStringList()
+                           : QStringList{path + QStringLiteral(": 工作簿读取程序无法读完此文件, 文件可能已损坏")});
         form.close();
     }
 }

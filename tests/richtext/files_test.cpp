@@ -111,17 +111,20 @@ TEST(DocumentFiles, WhatTheEditorBuildsReadsBackAsItsOwnCountAndBytes) {
     } cases[] = {
         {"lines, a line separator, a tab and a pair of surrogates",
          [](QTextCursor& c) { c.insertText(QString::fromUcs4(U"ab\ncd\u2028e\tf\U0001F600\n")); }},
-        {"a table in a paragraph", [&](QTextCursor& c) {
+        {"a table in a paragraph",
+         [&](QTextCursor& c) {
              c.insertText(QStringLiteral("abcd"));
              c.setPosition(2);
              table(c);
          }},
-        {"cells merged across rows and columns", [&](QTextCursor& c) {
+        {"cells merged across rows and columns",
+         [&](QTextCursor& c) {
              merge(table(c), {1, 0, 3, 2});
              c.movePosition(QTextCursor::End);
              merge(table(c), {0, 0, 4, 3});
          }},
-        {"a split cell and a table in a cell", [&](QTextCursor& c) {
+        {"a split cell and a table in a cell",
+         [&](QTextCursor& c) {
              QTextTable* t = table(c);
              QTextCursor cell = t->cellAt(0, 0).firstCursorPosition();
              TableCommandArgs three;
@@ -130,7 +133,8 @@ TEST(DocumentFiles, WhatTheEditorBuildsReadsBackAsItsOwnCountAndBytes) {
              cell = t->cellAt(1, 1).firstCursorPosition();
              table(cell);
          }},
-        {"lines and pictures, in a cell too", [&](QTextCursor& c) {
+        {"lines and pictures, in a cell too",
+         [&](QTextCursor& c) {
              c.insertText(QStringLiteral("ab"));
              insertHorizontalLine(c, std::nullopt, 1);
              ASSERT_TRUE(insertPicture(c, testsupport::encodedPicture(QSize(3, 2), Qt::blue)));
@@ -138,11 +142,13 @@ TEST(DocumentFiles, WhatTheEditorBuildsReadsBackAsItsOwnCountAndBytes) {
              insertHorizontalLine(cell, std::nullopt, 1);
              ASSERT_TRUE(insertPicture(cell, testsupport::encodedPicture(QSize(3, 2), Qt::blue)));
          }},
-        {"a line alone in a cell", [&](QTextCursor& c) {
+        {"a line alone in a cell",
+         [&](QTextCursor& c) {
              QTextCursor cell = table(c)->cellAt(0, 1).firstCursorPosition();
              insertHorizontalLine(cell, 0x00FF00, 2);
          }},
-        {"tables in a cell of a table in a cell, merged, with text, tabs and breaks around", [&](QTextCursor& c) {
+        {"tables in a cell of a table in a cell, merged, with text, tabs and breaks around",
+         [&](QTextCursor& c) {
              c.insertText(QString::fromUcs4(U"x\ty\u2028z"));
              QTextCursor cell = table(c)->cellAt(1, 1).firstCursorPosition();
              cell.insertText(QString::fromUcs4(U"before\t\u2028"));

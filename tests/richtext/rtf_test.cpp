@@ -273,8 +273,8 @@ TEST(RtfReader, ADamagedFileReadsAsFarAsItGoesAndSaysSo) {
         {"WordPad", wordpad + '\0', QString(), QStringLiteral("欢迎")},
         {"line ends and a DOS end mark", "{\\rtf1 a}\r\n\x1A", QString(), QStringLiteral("a")},
         {"binary picture data",
-         "{\\rtf1 {\\*\\generator W;}{\\pict\\pngblip\\bin4 " + QByteArray("\0\x01\x1F\x02", 4) + "}a\\tab b}", QString(),
-         QStringLiteral("a\tb")},
+         "{\\rtf1 {\\*\\generator W;}{\\pict\\pngblip\\bin4 " + QByteArray("\0\x01\x1F\x02", 4) + "}a\\tab b}",
+         QString(), QStringLiteral("a\tb")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <csignal>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,7 +57,8 @@ TEST(Spreadsheet, CellsAsLongAsTheFormatAllowsAreReadWhole) {
     const auto ascii = [](int n) { return QStringLiteral("abcdefghij").repeated(4000).left(n); };
     const auto hanzi = [](int n) { return QStringLiteral("表格文字").repeated(9000).left(n); };
     std::vector<QStringList> others;
-    for (int r = 0; r < 700; ++r) others.push_back({QStringLiteral("名称%1行文本文本").arg(r, 4, 10, QLatin1Char('0'))});
+    for (int r = 0; r < 700; ++r)
+        others.push_back({QStringLiteral("名称%1行文本文本").arg(r, 4, 10, QLatin1Char('0'))});
     others.push_back({QStringLiteral("名").repeated(8300)});
     const struct {
         const char* file;
@@ -69,7 +70,9 @@ TEST(Spreadsheet, CellsAsLongAsTheFormatAllowsAreReadWhole) {
         {"cells-of-32767-characters.xls",
          {{ascii(32767), {}}, {QStringLiteral("short"), QStringLiteral("42")}},
          {{hanzi(32767)}, {QStringLiteral("末")}}},
-        {"string-across-one-record-boundary.xls", {{QStringLiteral("名称").repeated(4100)}, {QStringLiteral("second")}}, {}},
+        {"string-across-one-record-boundary.xls",
+         {{QStringLiteral("名称").repeated(4100)}, {QStringLiteral("second")}},
+         {}},
         {"long-string.xls", {{QStringLiteral("名称").repeated(4500)}, {QStringLiteral("second")}}, {}},
         {"long-string-after-others.xls", others, {}},
     };
@@ -236,9 +239,9 @@ TEST(Spreadsheet, AReadThatLastsIsEndedByCancelOrTimeLimit) {
         Workbook::outcome result;
         const char* error;
     };
-    const QByteArray late =
-        plat::failure_text(fixture("records.xls"), plat::kSheetReaderFailed).toUtf8();
-    for (const Case& c : {Case{true, Workbook::outcome::cancelled, ""}, Case{false, Workbook::outcome::refused, late.constData()}}) {
+    const QByteArray late = plat::failure_text(fixture("records.xls"), plat::kSheetReaderFailed).toUtf8();
+    for (const Case& c :
+         {Case{true, Workbook::outcome::cancelled, ""}, Case{false, Workbook::outcome::refused, late.constData()}}) {
         QFile::remove(pidFile);
         Workbook book;
         book.setTimeLimit(c.cancel ? 60'000 : 300);

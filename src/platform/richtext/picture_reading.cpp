@@ -1,7 +1,7 @@
 #include "platform/richtext/picture_reading.h"
 
-#include "platform/richtext/picture_store.h"
 #include "platform/file_failure.h"
+#include "platform/richtext/picture_store.h"
 
 #include <QTextFormat>
 #include <algorithm>

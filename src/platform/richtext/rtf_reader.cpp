@@ -1289,8 +1289,7 @@ void Reader::buildTable(QTextCursor& cursor, const Item& item) {
     QTextTable* t = cursor.insertTable(rows, cols, tf);
     for (const Placed& p : placed) {
         // Merged spans must not overlap what Qt already merged.
-        if (p.rowSpan > 1 || p.colSpan > 1)
-            t->mergeCells(p.row, p.col, p.rowSpan, std::min(p.colSpan, cols - p.col));
+        if (p.rowSpan > 1 || p.colSpan > 1) t->mergeCells(p.row, p.col, p.rowSpan, std::min(p.colSpan, cols - p.col));
     }
     for (const Placed& p : placed) {
         QTextTableCell cell = t->cellAt(p.row, p.col);
@@ -1304,9 +1303,9 @@ void Reader::buildTable(QTextCursor& cursor, const Item& item) {
             cf.clearProperty(QTextFormat::BackgroundBrush);
         }
         const CellDef& d = *p.def;
-        const QTextFormat::Property widthProp[4] = {
-            QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder, QTextFormat::TableCellBottomBorder,
-            QTextFormat::TableCellRightBorder};
+        const QTextFormat::Property widthProp[4] = {QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder,
+                                                    QTextFormat::TableCellBottomBorder,
+                                                    QTextFormat::TableCellRightBorder};
         const QTextFormat::Property brushProp[4] = {
             QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellLeftBorderBrush,
             QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellRightBorderBrush};

@@ -81,7 +81,8 @@ reply_status openBook(int fd, open_book& book) {
             !markSharedStrings(stream, &marked))
             return reply_status::damaged;
         book.copy = ::memfd_create("workbook", MFD_CLOEXEC);
-        if (book.copy < 0 || ::write(book.copy, marked.file.constData(), size_t(marked.file.size())) != marked.file.size())
+        if (book.copy < 0 ||
+            ::write(book.copy, marked.file.constData(), size_t(marked.file.size())) != marked.file.size())
             return reply_status::format_error;
         book.strings = std::move(marked.texts);
         same_file = "/proc/self/fd/" + QByteArray::number(book.copy);

@@ -18,9 +18,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Opened without waiting: a FIFO is refused by the reader, never waited on.
-    const int fd = std::strcmp(argv[1], "-") == 0
-                       ? STDIN_FILENO
-                       : ::open(argv[1], O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        std::strcmp(argv[1], "-") == 0 ? STDIN_FILENO : ::open(argv[1], O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     QByteArray bytes;
     if (argc == 2) {
         bytes = xls::encodeListing(xls::listWorkbook(fd));

@@ -341,8 +341,8 @@ workbook_scan scanWorkbook(QIODevice& file, QByteArray* kept) {
     if (!cf.open()) {
         const QByteArray& head = cf.header();
         out.kind = head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06") ? kind::zip
-                   : compound_file::signed_as_one(head)                              ? kind::damaged
-                                                                                      : kind::not_compound;
+                   : compound_file::signed_as_one(head)                           ? kind::damaged
+                                                                                  : kind::not_compound;
         return out;
     }
     bool damaged = false;

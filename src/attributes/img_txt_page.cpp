@@ -265,9 +265,9 @@ void img_txt_page::sbtn_open_txtClick() {
     if (!s) return;
     ui->sbtn_open_txt->setEnabled(false);
     const file_choice chosen = choose_doc_file(choose_file, this, kOpenFilter, dialog_mode::open);
-    QString why;
+    QString why, told;
     if (!chosen.path.isEmpty()) {
-        why = render::content_file_refusal(chosen.path, false);
+        why = render::content_file_refusal(chosen.path, false, &told);
         if (why.isEmpty() && add_file(s, chosen.path, &why)) {
             window_struct* w = editing_region();
             file_struct* f = w->current_file;
@@ -279,6 +279,7 @@ void img_txt_page::sbtn_open_txtClick() {
             render::tell_if_picture_unreadable(render::content_path(*f));
             draw_window_preview(w);
             load_file_grid();
+            if (!told.isEmpty()) message_box(told);
         } else {
             message_box(why);
         }

@@ -400,7 +400,8 @@ void subtitle_page::sbtn_open_singleClick() {
     // A file that is no regular file, or holds more than the program opens, is
     // refused before the region names it; one longer than a subtitle sends is
     // taken, to be shortened here (Send names its length and the limit).
-    const QString refused = chosen.isEmpty() ? QString() : render::content_file_refusal(chosen, true);
+    QString told;
+    const QString refused = chosen.isEmpty() ? QString() : render::content_file_refusal(chosen, true, &told);
     if (!refused.isEmpty()) message_box(refused);
     if (!chosen.isEmpty() && refused.isEmpty()) {
         commit();
@@ -417,6 +418,7 @@ void subtitle_page::sbtn_open_singleClick() {
         if (stored) {
             load();
             draw_window_preview(w);
+            if (!told.isEmpty()) message_box(told);
         }
     }
     ui->sbtn_open_single->setEnabled(true);

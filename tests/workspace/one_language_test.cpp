@@ -143,6 +143,14 @@ class ChineseWindows : public WindowLanguage {};
 
 void WindowLanguage::provoke_each(const std::function<void(const provoked_message&, const QString&)>& check) {
     const QString fixtures = QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/");
+    // Why the workbook reader refuses the file.
+    const auto workbook_refusal = [](const QString& path) {
+        xls::Workbook book;
+        QSignalSpy finished(&book, &xls::Workbook::finished);
+        book.startOpen(path);
+        EXPECT_TRUE(finished.wait(30000));
+        return finished.value(0).value(1).toString();
+    };
     // Network settings a controller takes; a row changes what it needs.
     const auto net_settings_taken = [&] {
         net_settings s = net_settings_from_card(card_);
@@ -163,12 +171,17 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
              region.Panel_Name = QStringLiteral("R");
              render::note_content_not_written(region, file("bad.png", "no picture"));
              render::note_content_not_written(region, folder() + "gone.png");
+             QTextDocument doc;
+             const QString cut = file("cut.rtf", "{\\rtf1 cut");
+             EXPECT_TRUE(richtext::loadRtfFile(&doc, cut));
+             render::note_document_notes(region, &doc, cut);
              render::tell_files_not_written();
              return last_box();
          },
          "These files cannot be read; the programs will not show their content:\n"
          "[ P ] [ R ]: cannot open the file %Fbad.png: it is no picture that can be read\n"
-         "[ P ] [ R ]: cannot open the file %Fgone.png: No such file or directory",
+         "[ P ] [ R ]: cannot open the file %Fgone.png: No such file or directory\n"
+         "[ P ] [ R ]: %Fcut.rtf: the document is cut short (its groups do not close): it was read as far as it goes",
          {"[ P ]", "[ R ]"}},
         {"a region outside the screen",
          [&] {
@@ -259,6 +272,13 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
          "%Fwords.doc: not a subtitle document"},
         {"an RTF document that is none", [&] { return render::content_file_refusal(file("bad.rtf", "no rtf"), false); },
          "%Fbad.rtf: not an RTF document"},
+        {"an RTF document cut short",
+         [&] {
+             QString told;
+             EXPECT_TRUE(render::content_file_refusal(file("cut.rtf", "{\\rtf1 cut"), false, &told).isEmpty());
+             return told;
+         },
+         "%Fcut.rtf: the document is cut short (its groups do not close): it was read as far as it goes"},
         {"a document of another program",
          [&] { return render::content_file_refusal(file("bad.rvt", "no rvt"), false); },
          "%Fbad.rvt: not a document of this program"},
@@ -288,14 +308,12 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
          },
          "Invalid byte 0xff at offset 1 in text of code page GBK"},
         {"a workbook with a password",
-         [&] {
-             xls::Workbook book;
-             QSignalSpy finished(&book, &xls::Workbook::finished);
-             book.startOpen(fixtures + "xls/password.xls");
-             EXPECT_TRUE(finished.wait(30000));
-             return finished.value(0).value(1).toString();
-         },
-         "the workbook is protected by a password and cannot be read"},
+         [&] { return workbook_refusal(file("password.xls", testsupport::readFile(fixtures + "xls/password.xls"))); },
+         "%Fpassword.xls: the workbook is protected by a password and cannot be read"},
+        {"an .xlsx workbook named .xls",
+         [&] { return workbook_refusal(file("book.xls", testsupport::readFile(fixtures + "xls/xlsx-named-xls.xls"))); },
+         "%Fbook.xls: it is a zip archive (as an .xlsx workbook is), not an Excel 97-2003 workbook (.xls)",
+         {"zip", "Excel"}},
         {"a cell split into no columns",
          [&] {
              richtext::TextDocument doc;
@@ -536,14 +554,8 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
          },
          "The remote host does not answer"},
         {"a workbook of no known format",
-         [&] {
-             xls::Workbook book;
-             QSignalSpy finished(&book, &xls::Workbook::finished);
-             book.startOpen(fixtures + "xls/damaged.xls");
-             EXPECT_TRUE(finished.wait(30000));
-             return finished.value(0).value(1).toString();
-         },
-         "Wrong file format"},
+         [&] { return workbook_refusal(file("cut.xls", testsupport::readFile(fixtures + "xls/damaged.xls"))); },
+         "%Fcut.xls: the workbook is damaged or cut short"},
         {"a font download stopped",
          [&] {
              EXPECT_TRUE(linktest::link_to_fake_tcp(host_, *link_, card_));

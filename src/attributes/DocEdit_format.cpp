@@ -141,6 +141,7 @@ void TForm7::N_lineClick() {
 }
 
 bool TForm7::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == ui->rve1 && e->type() == QEvent::FocusOut) flush_typing();
     // The caret and the selection are where the press and the moves put them.
     if (watched == ui->rve1->viewport() && e->type() == QEvent::MouseButtonRelease) rve1RVMouseUp();
     if (watched == ui->rve1->viewport() && e->type() == QEvent::Wheel) {

@@ -26,6 +26,7 @@
 #include "platform/richtext/text_limits.h"
 #include "render/content_files.h"
 #include "ui_subtitle_page.h"
+#include "widgets/typing_follow.h"
 
 namespace {
 
@@ -74,6 +75,11 @@ subtitle_page::subtitle_page(TForm3& panel) : attribute_page(panel), ui(std::mak
     show_style(ui->btn_single_u, kUnderlineImages[0], kUnderlineImages[1], false);
     ui->redt_single->installEventFilter(this);
     ui->redt_single->viewport()->installEventFilter(this);
+    // The preview walks the whole text, and the file takes it whole.
+    typing_ = new typing_follow(this, [this] {
+        if (window_struct* w = editing_region()) draw_window_preview(w);
+        redt_singleExit();
+    });
     build_popup();
     connect_controls();
     connect(&unsaved_region_documents(), &unsaved_documents::settled, this, &subtitle_page::document_settled);
@@ -229,7 +235,9 @@ const QTextDocument* subtitle_page::unsaved_document(const QString& path) const 
 
 // ---- Saving
 
-void subtitle_page::commit() { redt_singleExit(); }
+void subtitle_page::commit() {
+    if (!typing_->flush()) redt_singleExit();
+}
 
 void subtitle_page::redt_singleExit() {
     if (tag_ != kEdited || path_.isEmpty()) return;
@@ -252,7 +260,7 @@ void subtitle_page::redt_singleExit() {
     tag_ = 0;
 }
 
-void subtitle_page::redt_singleMouseLeave() { redt_singleExit(); }
+void subtitle_page::redt_singleMouseLeave() { commit(); }
 
 // The operator had the failed document written elsewhere (the region's file
 // now names that copy), or gave it up: nothing is pending here any more.
@@ -270,7 +278,7 @@ void subtitle_page::redt_singleChange() {
     follow_caret();
     if (!editing_screen()) return;
     tag_ = kEdited;
-    if (window_struct* w = editing_region()) draw_window_preview(w);
+    typing_->changed();
 }
 
 void subtitle_page::redt_singleMouseDown() {
@@ -370,7 +378,7 @@ void subtitle_page::redt_singleMouseWheel(int delta) {
 bool subtitle_page::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusOut:
-        if (watched == ui->redt_single) redt_singleExit();
+        if (watched == ui->redt_single) commit();
         break;
     case QEvent::Leave:
         if (watched == ui->redt_single) redt_singleMouseLeave();

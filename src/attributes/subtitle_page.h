@@ -6,12 +6,14 @@
 //
 // The editor remembers the path it loaded and keeps an edited flag (85
 // edited, 0 saved). Only the operator's changes set it: loads and clears made
-// here never do, so a document nobody changed is never written. Pending edits
-// are saved as RTF, whatever the file's extension, on leaving the editor and
-// whenever the panel commits (before every command that reads the files). A
-// file that vanished meanwhile is written anew; when that fails the loss is
-// logged, the flag stays set and the text is kept among the unsaved
-// documents, from which the editor loads it again.
+// here never do, so a document nobody changed is never written. The preview
+// follows the typing once it pauses (typing_follow.h), and pending edits are
+// then saved as RTF, whatever the file's extension; both happen at once on
+// leaving the editor and whenever the panel commits (before every command
+// that reads the files, another region, a stop signal). A file that vanished
+// meanwhile is written anew; when that fails the loss is logged, the flag
+// stays set and the text is kept among the unsaved documents, from which the
+// editor loads it again.
 //
 // The format boxes follow the caret when the document is loaded, after every
 // change and on every mouse press; text outside the palette row gives the
@@ -36,6 +38,7 @@ class QTextDocument;
 class QTextCharFormat;
 class QMenu;
 class QToolButton;
+class typing_follow;
 struct file_struct;
 
 class subtitle_page : public attribute_page {
@@ -109,6 +112,7 @@ private:
 
     std::unique_ptr<Ui::ts_single> ui;
     QMenu* pm_single_txt_ = nullptr;
+    typing_follow* typing_ = nullptr;
     QString path_;
     int tag_ = 0;         // 85: edited since the last save
     bool quiet_ = false;  // code is loading the document or showing the caret

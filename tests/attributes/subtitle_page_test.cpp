@@ -94,13 +94,14 @@ TEST_F(SubtitlePage, AnEditIsSavedAsRtfIntoATextFileWhenTheSelectionMoves) {
     EXPECT_EQ(editor()->toPlainText(), "Hello");
     type("Z");
     EXPECT_EQ(page()->edited_flag(), 85);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(redraws, 0);  // the preview follows the pause
     // The preview reads the unsaved document meanwhile.
     EXPECT_EQ(panel->unsaved_subtitle(path), editor()->document());
     EXPECT_EQ(panel->unsaved_subtitle(path + "x"), nullptr);
     EXPECT_EQ(readFile(path), "Hello");
 
     select_region_node(0, 0);
+    EXPECT_EQ(redraws, 1);
     EXPECT_EQ(page()->edited_flag(), 0);
     EXPECT_EQ(panel->unsaved_subtitle(path), nullptr);
     const QByteArray saved = readFile(path);

@@ -17,7 +17,8 @@
 //
 // Formats apply to the selection without moving the focus, so keys typed
 // into a box stay in it; a typed size counts once complete (Enter, leaving
-// the box), the arrows and the left Ctrl + wheel (left Alt up) at once.
+// the box), the arrows and the left Ctrl + wheel (the right Ctrl and the left
+// Alt up) at once.
 //
 // The vertical layout and the page shown belong to the file node and are
 // written on the operator's choice only; the page box reaches as far as the

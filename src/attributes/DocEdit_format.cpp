@@ -146,8 +146,8 @@ bool TForm7::eventFilter(QObject* watched, QEvent* e) {
     if (watched == ui->rve1->viewport() && e->type() == QEvent::MouseButtonRelease) rve1RVMouseUp();
     if (watched == ui->rve1->viewport() && e->type() == QEvent::Wheel) {
         auto* w = static_cast<QWheelEvent*>(e);
-        // The left Ctrl key with the left Alt key up steps the font size.
-        if (plat::left_ctrl_down() && !plat::left_alt_down()) {
+        // The left Ctrl key, the right one and the left Alt key up, steps the font size.
+        if (plat::left_ctrl_down() && !plat::right_ctrl_down() && !plat::left_alt_down()) {
             const int delta = w->angleDelta().y();
             if (delta != 0) ui->ud_font_size->setValue(ui->ud_font_size->value() + (delta > 0 ? 1 : -1));
             return true;

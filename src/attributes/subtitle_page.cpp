@@ -384,7 +384,7 @@ bool subtitle_page::eventFilter(QObject* watched, QEvent* event) {
         if (watched == ui->redt_single) redt_singleMouseLeave();
         break;
     case QEvent::Wheel:
-        if (watched == ui->redt_single->viewport() && plat::left_ctrl_down()) {
+        if (watched == ui->redt_single->viewport() && plat::left_ctrl_down() && !plat::right_ctrl_down()) {
             redt_singleMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
             return true;
         }

@@ -70,7 +70,8 @@ public slots:
     void redt_singleMouseDown();
     void redt_singleExit();
     void redt_singleMouseLeave();
-    // Ctrl (left) + wheel: one size up for a positive delta, else one down.
+    // The left Ctrl (the right one up) + wheel: one size up for a positive
+    // delta, else one down.
     void redt_singleMouseWheel(int delta);
     void cbb_font_nameChange();
     void edt_font_sizeChange();

@@ -540,23 +540,26 @@ TEST_F(TextEditor, PictureBeyondTheLimitIsRefused) {
     EXPECT_EQ(redraws, 0);
 }
 
-TEST_F(TextEditor, CtrlWheelStepsTheSizeWithTheLeftCtrlAndLeftAltUp) {
+TEST_F(TextEditor, CtrlWheelStepsTheSizeWithTheLeftCtrlAloneAndLeftAltUp) {
     ASSERT_TRUE(editor->edit_document(make_document("a.rvt", ""), 100));
-    bool left_ctrl = false, left_alt = false;
+    bool left_ctrl = false, right_ctrl = false, left_alt = false;
     plat::set_left_ctrl_provider([&] { return left_ctrl; });
+    plat::set_right_ctrl_provider([&] { return right_ctrl; });
     plat::set_left_alt_provider([&] { return left_alt; });
     const struct {
-        bool left_ctrl, left_alt;
+        bool left_ctrl, right_ctrl, left_alt;
         Qt::KeyboardModifiers held;
         int size;
     } cases[] = {
-        {false, false, Qt::ControlModifier, 12},                 // the right Ctrl key
-        {true, false, Qt::ControlModifier, 13},                  // the left one
-        {true, true, Qt::ControlModifier | Qt::AltModifier, 13},  // with the left Alt key
-        {true, false, Qt::ControlModifier | Qt::AltModifier, 14},  // with the right Alt key
+        {false, true, false, Qt::ControlModifier, 12},                  // the right Ctrl key
+        {true, false, false, Qt::ControlModifier, 13},                  // the left one
+        {true, true, false, Qt::ControlModifier, 13},                   // both
+        {true, false, true, Qt::ControlModifier | Qt::AltModifier, 13},  // with the left Alt key
+        {true, false, false, Qt::ControlModifier | Qt::AltModifier, 14},  // with the right Alt key
     };
     for (const auto& c : cases) {
         left_ctrl = c.left_ctrl;
+        right_ctrl = c.right_ctrl;
         left_alt = c.left_alt;
         QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, c.held, Qt::NoScrollPhase,
                       false);
@@ -564,6 +567,7 @@ TEST_F(TextEditor, CtrlWheelStepsTheSizeWithTheLeftCtrlAndLeftAltUp) {
         EXPECT_EQ(control<QSpinBox>("ud_font_size")->value(), c.size);
     }
     plat::set_left_ctrl_provider({});
+    plat::set_right_ctrl_provider({});
     plat::set_left_alt_provider({});
 }
 

@@ -3,9 +3,9 @@
 // and the subtitle box as the program runs them (the region's preview drawn
 // by the renderer), each beside a plain QTextEdit holding the same text in the
 // same document, width and wrapping: 65,536 characters in one paragraph (one
-// paste makes it), 262,144 (what the program opens) in lines of 40, and
-// 262,144 in one paragraph. Counters, in milliseconds of the process's CPU
-// time:
+// paste makes it), 262,144 (what the program opens, the keys typed reaching
+// it) in lines of 40, and 262,144 in one paragraph. Counters, in
+// milliseconds of the process's CPU time:
 // - key_ms: a letter typed at the text's end with the repaint it makes, what
 //   the operator waits for between two keys (the mean of the keys typed);
 // - settle_ms: what follows once the typing pauses, once for all those keys
@@ -47,9 +47,9 @@ struct text_shape {
     int keys;
 };
 const text_shape kShapes[] = {
-    {"64Ki_one_paragraph", richtext::kMaxDocumentCharacters, QLatin1Char(' '), 8},
-    {"256Ki_in_lines", richtext::kMaxOpenCharacters, QLatin1Char('\n'), 8},
-    {"256Ki_one_paragraph", richtext::kMaxOpenCharacters, QLatin1Char(' '), 3},
+    {"64Ki_one_paragraph", richtext::kMaxDocumentCharacters, QLatin1Char(' '), 32},
+    {"256Ki_in_lines", richtext::kMaxOpenCharacters - 200, QLatin1Char('\n'), 200},
+    {"256Ki_one_paragraph", richtext::kMaxOpenCharacters - 6, QLatin1Char(' '), 6},
 };
 
 // A box of the program's, open on the text.

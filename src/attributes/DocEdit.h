@@ -33,8 +33,10 @@
 // would take it there is undone and refused, as a key is (text_box); a file
 // inserted or a sheet imported stops at what a region sends, as a paste does.
 #include <QDialog>
+#include <QTextBlockFormat>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "attributes/doc_dialogs.h"
 #include "attributes/text_editor_port.h"
@@ -171,6 +173,9 @@ private:
     int split_rows_ = 0;
     QAction* split_menu_ = nullptr;  // "拆分单元格&"
     save_failure_notice save_failure_;
+    // What the paragraph and table controls show (they follow the caret).
+    std::optional<QTextBlockFormat> shown_paragraph_;
+    std::optional<richtext::TableUiState> shown_table_state_;
 };
 
 extern TForm7* Form7;

@@ -108,6 +108,9 @@ void TForm7::rve1CurTextStyleChanged() {
 
 void TForm7::rve1CurParaStyleChanged() {
     const QTextBlockFormat f = ui->rve1->textCursor().blockFormat();
+    // Every key moves the caret, mostly within the paragraph shown.
+    if (shown_paragraph_ == f) return;
+    shown_paragraph_ = f;
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
     style_sync_flag_ = true;
     ui->btn_left->setChecked(a == Qt::AlignLeft || a == (Qt::AlignLeft | Qt::AlignAbsolute));

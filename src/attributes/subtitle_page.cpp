@@ -275,7 +275,8 @@ void subtitle_page::document_settled(const QString& path, const QString& written
 
 void subtitle_page::redt_singleChange() {
     if (quiet_) return;
-    follow_caret();
+    // Every key changes the text, mostly in the format the boxes show.
+    if (ui->redt_single->currentCharFormat() != followed_) follow_caret();
     if (!editing_screen()) return;
     tag_ = kEdited;
     typing_->changed();
@@ -305,6 +306,7 @@ void subtitle_page::follow_caret() {
     for (int i = 0; i < ui->cbb_color->count() && item < 0; ++i)
         if ((ui->cbb_color->itemData(i, Qt::UserRole + 1).toUInt() & 0xFFFFFFu) == (colour & 0xFFFFFFu)) item = i;
     quiet_ = was_quiet;
+    followed_ = f;
     if (item >= 0 || ui->cbb_color->count() == 0) {
         ui->cbb_color->setCurrentIndex(item);
         return;
@@ -318,6 +320,7 @@ void subtitle_page::follow_caret() {
     if (typing_only) quiet_ = true;
     ui->redt_single->mergeCurrentCharFormat(red);
     quiet_ = was_quiet;
+    followed_ = ui->redt_single->currentCharFormat();
 }
 
 void subtitle_page::apply_format(const QTextCharFormat& format) {

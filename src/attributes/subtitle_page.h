@@ -25,6 +25,7 @@
 // when it has none, never over an existing file and never while a project is
 // being read.
 #include <QString>
+#include <QTextCharFormat>
 #include <functional>
 #include <memory>
 
@@ -35,7 +36,6 @@ namespace Ui {
 class ts_single;
 }
 class QTextDocument;
-class QTextCharFormat;
 class QMenu;
 class QToolButton;
 class typing_follow;
@@ -117,5 +117,6 @@ private:
     QString path_;
     int tag_ = 0;         // 85: edited since the last save
     bool quiet_ = false;  // code is loading the document or showing the caret
+    QTextCharFormat followed_;  // the format the boxes show
     save_failure_notice save_failure_;
 };

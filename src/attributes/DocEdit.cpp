@@ -23,6 +23,7 @@
 #include "widgets/deferred_work.h"
 #include "widgets/plain_text.h"
 #include "widgets/typed_spin_box.h"
+#include "widgets/typing_follow.h"
 
 TForm7* Form7 = nullptr;
 
@@ -73,6 +74,10 @@ void TForm7::FormCreate() {
     // The editor is made hidden and empty at start: laying its document out
     // in 宋体 here would load the face before the main window is up.
     prepare_document_ = (new deferred_work(this, [this] { prepare_document(); }))->when_shown(this);
+    typing_ = new typing_follow(this, [this] {
+        save_by_extension();
+        redraw();
+    });
     fill_font_list(ui->cbb_font_name);
     select_text(ui->cbb_font_name, QStringLiteral(u"宋体"));
     // Text without a colour of its own is drawn as "Normal text" is, red.
@@ -80,6 +85,7 @@ void TForm7::FormCreate() {
     pal.setColor(QPalette::Base, Qt::black);
     pal.setColor(QPalette::Text, plat::toQColor(0x0000FF));
     ui->rve1->setPalette(pal);
+    ui->rve1->installEventFilter(this);
     ui->rve1->viewport()->installEventFilter(this);
     // Pasted tables and pictures stay in documents, not in subtitles.
     ui->rve1->set_paste_target(richtext::PasteTarget::Editor);
@@ -176,6 +182,8 @@ plat::WinColor TForm7::colour_of_item(int index) const {
 }
 
 bool TForm7::edit_document(const QString& path, int text_width) {
+    // What was typed into the document shown goes to its own file.
+    flush_typing();
     prepare_document_->run();
     ui->rve1->setLineWrapColumnOrWidth(std::max(1, text_width));
     ui->edt1->clear();  // no path while another document is taken in
@@ -280,11 +288,19 @@ bool TForm7::save_by_extension() {
 
 void TForm7::rve1Change() {
     if (code_edit_ > 0) return;
-    save_by_extension();
+    doc_changed_ = true;
+    typing_->changed();
+}
+
+void TForm7::redraw() {
+    // The preview lays out the file: typing not saved yet is saved first,
+    // which redraws.
+    if (typing_->flush()) return;
     if (window_struct* w = editing_region()) draw_window_preview(w);
     follow_page_count();
-    doc_changed_ = true;
 }
+
+void TForm7::flush_typing() { typing_->flush(); }
 
 bool TForm7::edit_within(qsizetype limit, const std::function<bool(QTextCursor&, QString*)>& edit, QString* error) {
     QTextDocument* doc = ui->rve1->document();
@@ -316,7 +332,8 @@ bool TForm7::edit_within(qsizetype limit, const std::function<bool(QTextCursor&,
 }
 
 void TForm7::FormCloseQuery() {
-    if (doc_changed_) save_by_extension();
+    // A save that failed is tried again.
+    if (!typing_->flush() && doc_changed_) save_by_extension();
 }
 
 // Closing, Escape and accepting all end here.
@@ -348,6 +365,8 @@ void TForm7::btn_openClick() {
 }
 
 void TForm7::btn_saveClick() {
+    // The file left behind holds everything typed into it.
+    flush_typing();
     const file_choice chosen =
         choose_doc_file(choose_file, this, QStringLiteral("RVT Files|*.rvt"), dialog_mode::save, ui->edt1->text());
     if (chosen.path.isEmpty()) return;
@@ -375,16 +394,14 @@ void TForm7::cbb_txt_vChange(int index) {
     file_struct* f = editing_file();
     if (loading_flag_ == 85 || !f || index < 0) return;
     f->V_Align = index;
-    draw_window_preview(editing_region());
-    follow_page_count();
+    redraw();
 }
 
 void TForm7::edt_frameChange() {
     file_struct* f = editing_file();
     if (loading_flag_ == 85 || !f) return;
     f->current_page = ui->ud_frame->value();
-    draw_window_preview(editing_region());
-    follow_page_count();
+    redraw();
 }
 
 void TForm7::follow_page_count() {

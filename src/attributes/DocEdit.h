@@ -1,20 +1,24 @@
 #pragma once
 // The text editor TForm7 ("文本编辑"): writes and formats the document of the
-// current region's current file (".rvt" our own format, ".rtf" RTF). Every
-// edit the operator makes is saved to that file at once and the region's
-// preview redrawn (once per edit); loading, clearing and other changes made
-// by code save nothing, so opening one document after another never writes
-// one over the other. A save that fails is logged in red and the document
-// stays marked changed, to be saved again on the next edit or on closing;
-// its text is kept among the unsaved documents, and opening the file again
-// shows that text.
+// current region's current file (".rvt" our own format, ".rtf" RTF). The
+// operator's edits are saved to that file and the region's preview redrawn
+// (its pages counted) once the typing pauses (typing_follow.h), and at once
+// when the focus leaves the document, the editor closes (a stop signal closes
+// it too), another document is taken in, the document is saved elsewhere or
+// the page shown changes, and when the main window's commands read the files
+// (flush_typing); loading, clearing and other changes made by code save
+// nothing, so opening one document after another never writes one over the
+// other. A save that fails is logged in red and the document stays marked
+// changed, to be saved again on the next edit or on closing; its text is kept
+// among the unsaved documents, and opening the file again shows that text.
 // "Save" (as) moves the document to a chosen ".rvt" name; the file node and
 // the path field follow only once the save succeeded and the name fits the
 // node (at most 199 bytes in the system code page), else the editor says why.
 //
 // Formats apply to the selection without moving the focus, so keys typed
 // into a box stay in it; a typed size counts once complete (Enter, leaving
-// the box), the arrows and the left Ctrl + wheel (left Alt up) at once.
+// the box), the arrows and the left Ctrl + wheel (the right Ctrl and the left
+// Alt up) at once.
 //
 // The vertical layout and the page shown belong to the file node and are
 // written on the operator's choice only; the page box reaches as far as the
@@ -29,8 +33,10 @@
 // would take it there is undone and refused, as a key is (text_box); a file
 // inserted or a sheet imported stops at what a region sends, as a paste does.
 #include <QDialog>
+#include <QTextBlockFormat>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "attributes/doc_dialogs.h"
 #include "attributes/text_editor_port.h"
@@ -49,6 +55,7 @@ class QMenuBar;
 class QTextCharFormat;
 class QTextCursor;
 class deferred_work;
+class typing_follow;
 struct file_struct;
 
 class TForm7 : public QDialog, public text_editor_port, public text_editor_colour_sink {
@@ -71,6 +78,8 @@ public:
 
     QString document_path() const;
     bool doc_changed() const { return doc_changed_; }
+    // Saves and draws what was typed and not saved yet.
+    void flush_typing();
 
 public slots:
     void btn_newClick();
@@ -124,6 +133,9 @@ private:
     // gives the limit; else *error is what the edit said.
     bool edit_within(qsizetype limit, const std::function<bool(QTextCursor&, QString*)>& edit, QString* error);
     void FormCloseQuery();
+    // Draws the region's preview (saving pending typing first) and follows
+    // its page count.
+    void redraw();
     void apply_char_format(const QTextCharFormat& format);
     // ud_frame reaches the file node's page count, which the preview stores.
     void follow_page_count();
@@ -147,6 +159,7 @@ private:
     std::unique_ptr<richtext::PictureReads> picture_reads_;
     QMenuBar* mm = nullptr;
     deferred_work* prepare_document_ = nullptr;
+    typing_follow* typing_ = nullptr;
     int loading_flag_ = 0;
     int code_edit_ = 0;  // > 0 while code changes the document
     bool style_sync_flag_ = false;
@@ -160,6 +173,9 @@ private:
     int split_rows_ = 0;
     QAction* split_menu_ = nullptr;  // "拆分单元格&"
     save_failure_notice save_failure_;
+    // What the paragraph and table controls show (they follow the caret).
+    std::optional<QTextBlockFormat> shown_paragraph_;
+    std::optional<richtext::TableUiState> shown_table_state_;
 };
 
 extern TForm7* Form7;

@@ -108,6 +108,9 @@ void TForm7::rve1CurTextStyleChanged() {
 
 void TForm7::rve1CurParaStyleChanged() {
     const QTextBlockFormat f = ui->rve1->textCursor().blockFormat();
+    // Every key moves the caret, mostly within the paragraph shown.
+    if (shown_paragraph_ == f) return;
+    shown_paragraph_ = f;
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
     style_sync_flag_ = true;
     ui->btn_left->setChecked(a == Qt::AlignLeft || a == (Qt::AlignLeft | Qt::AlignAbsolute));
@@ -141,12 +144,13 @@ void TForm7::N_lineClick() {
 }
 
 bool TForm7::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == ui->rve1 && e->type() == QEvent::FocusOut) flush_typing();
     // The caret and the selection are where the press and the moves put them.
     if (watched == ui->rve1->viewport() && e->type() == QEvent::MouseButtonRelease) rve1RVMouseUp();
     if (watched == ui->rve1->viewport() && e->type() == QEvent::Wheel) {
         auto* w = static_cast<QWheelEvent*>(e);
-        // The left Ctrl key with the left Alt key up steps the font size.
-        if (plat::left_ctrl_down() && !plat::left_alt_down()) {
+        // The left Ctrl key, the right one and the left Alt key up, steps the font size.
+        if (plat::left_ctrl_down() && !plat::right_ctrl_down() && !plat::left_alt_down()) {
             const int delta = w->angleDelta().y();
             if (delta != 0) ui->ud_font_size->setValue(ui->ud_font_size->value() + (delta > 0 ? 1 : -1));
             return true;

@@ -163,6 +163,9 @@ QAction* TForm7::table_action(int tag) const {
 
 void TForm7::enable_table_controls() {
     const richtext::TableUiState s = richtext::tableUiState(ui->rve1->textCursor());
+    // Every key moves the caret: the controls are looked up only when their state changes.
+    if (shown_table_state_ == s) return;
+    shown_table_state_ = s;
     const auto enable = [this](int tag, bool on) {
         if (QWidget* b = table_button(tag)) b->setEnabled(on);
         if (QAction* a = table_action(tag)) a->setEnabled(on);

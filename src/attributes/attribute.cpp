@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QWheelEvent>
 
+#include "DocEdit.h"
 #include "frame_controls.h"
 #include "img_txt_page.h"
 #include "model/Struct.h"
@@ -173,6 +174,9 @@ void TForm3::stop_key_timer() { tmr_key->stop(); }
 void TForm3::commit_pending_edits() {
     finish_typing(this);
     for (attribute_page* p : made_pages()) p->commit();
+    // The text editor saves its typing as it closes; one left open (not
+    // modal) is saved here.
+    if (Form7) Form7->flush_typing();
 }
 
 void TForm3::commit_subtitle_editor() { commit_pending_edits(); }

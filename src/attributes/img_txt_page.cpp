@@ -86,6 +86,12 @@ file_struct* editing_file() {
     return w && w->file_count > 0 ? w->current_file : nullptr;
 }
 
+// The page as the file's page box shows it: one whose page was never chosen
+// (a project read, a new document) shows its first.
+QString shown_page(const file_struct& f) {
+    return QString::number(std::clamp(f.current_page, 1, std::max(1, f.page_count)));
+}
+
 }  // namespace
 
 img_txt_page::img_txt_page(TForm3& panel) : attribute_page(panel), ui(std::make_unique<Ui::ts_img_txt>()) {
@@ -185,7 +191,7 @@ void img_txt_page::load_file_grid() {
         set_cell(i, col_speed, QString::number(f->In_Speed + 1));
         set_cell(i, col_stay, QString::number(f->Stay));
         set_cell(i, col_pages, QString::number(f->page_count));
-        set_cell(i, col_page, QString::number(f->current_page));
+        set_cell(i, col_page, shown_page(*f));
     }
     if (file_struct* cur = editing_file()) {
         ui->cbb_tj->setCurrentIndex(attr::effect_item_of_value(cur->In_Action));
@@ -211,7 +217,7 @@ void img_txt_page::show_page_count(const window_struct& region, int file_row, in
     set_cell(file_row - 1, col_pages, QString::number(page_count));
     if (file_row - 1 == region.current_file_index) {
         ui->edt_frames->setText(QString::number(page_count));
-        if (region.current_file) set_cell(file_row - 1, col_page, QString::number(region.current_file->current_page));
+        if (region.current_file) set_cell(file_row - 1, col_page, shown_page(*region.current_file));
     }
 }
 
@@ -364,7 +370,7 @@ void img_txt_page::edt_frameChange() {
     file_struct* f = editing_file();
     if (loading() || !f) return;
     f->current_page = ui->ud_frame->value();
-    set_cell(editing_region()->current_file_index, col_page, QString::number(f->current_page));
+    set_cell(editing_region()->current_file_index, col_page, shown_page(*f));
     redraw_current_region();
 }
 

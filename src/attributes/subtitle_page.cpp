@@ -26,6 +26,7 @@
 #include "platform/richtext/text_limits.h"
 #include "render/content_files.h"
 #include "ui_subtitle_page.h"
+#include "widgets/typing_follow.h"
 
 namespace {
 
@@ -74,6 +75,11 @@ subtitle_page::subtitle_page(TForm3& panel) : attribute_page(panel), ui(std::mak
     show_style(ui->btn_single_u, kUnderlineImages[0], kUnderlineImages[1], false);
     ui->redt_single->installEventFilter(this);
     ui->redt_single->viewport()->installEventFilter(this);
+    // The preview walks the whole text, and the file takes it whole.
+    typing_ = new typing_follow(this, [this] {
+        if (window_struct* w = editing_region()) draw_window_preview(w);
+        redt_singleExit();
+    });
     build_popup();
     connect_controls();
     connect(&unsaved_region_documents(), &unsaved_documents::settled, this, &subtitle_page::document_settled);
@@ -229,7 +235,9 @@ const QTextDocument* subtitle_page::unsaved_document(const QString& path) const 
 
 // ---- Saving
 
-void subtitle_page::commit() { redt_singleExit(); }
+void subtitle_page::commit() {
+    if (!typing_->flush()) redt_singleExit();
+}
 
 void subtitle_page::redt_singleExit() {
     if (tag_ != kEdited || path_.isEmpty()) return;
@@ -252,7 +260,7 @@ void subtitle_page::redt_singleExit() {
     tag_ = 0;
 }
 
-void subtitle_page::redt_singleMouseLeave() { redt_singleExit(); }
+void subtitle_page::redt_singleMouseLeave() { commit(); }
 
 // The operator had the failed document written elsewhere (the region's file
 // now names that copy), or gave it up: nothing is pending here any more.
@@ -267,10 +275,11 @@ void subtitle_page::document_settled(const QString& path, const QString& written
 
 void subtitle_page::redt_singleChange() {
     if (quiet_) return;
-    follow_caret();
+    // Every key changes the text, mostly in the format the boxes show.
+    if (ui->redt_single->currentCharFormat() != followed_) follow_caret();
     if (!editing_screen()) return;
     tag_ = kEdited;
-    if (window_struct* w = editing_region()) draw_window_preview(w);
+    typing_->changed();
 }
 
 void subtitle_page::redt_singleMouseDown() {
@@ -297,6 +306,7 @@ void subtitle_page::follow_caret() {
     for (int i = 0; i < ui->cbb_color->count() && item < 0; ++i)
         if ((ui->cbb_color->itemData(i, Qt::UserRole + 1).toUInt() & 0xFFFFFFu) == (colour & 0xFFFFFFu)) item = i;
     quiet_ = was_quiet;
+    followed_ = f;
     if (item >= 0 || ui->cbb_color->count() == 0) {
         ui->cbb_color->setCurrentIndex(item);
         return;
@@ -310,6 +320,7 @@ void subtitle_page::follow_caret() {
     if (typing_only) quiet_ = true;
     ui->redt_single->mergeCurrentCharFormat(red);
     quiet_ = was_quiet;
+    followed_ = ui->redt_single->currentCharFormat();
 }
 
 void subtitle_page::apply_format(const QTextCharFormat& format) {
@@ -370,13 +381,13 @@ void subtitle_page::redt_singleMouseWheel(int delta) {
 bool subtitle_page::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusOut:
-        if (watched == ui->redt_single) redt_singleExit();
+        if (watched == ui->redt_single) commit();
         break;
     case QEvent::Leave:
         if (watched == ui->redt_single) redt_singleMouseLeave();
         break;
     case QEvent::Wheel:
-        if (watched == ui->redt_single->viewport() && plat::left_ctrl_down()) {
+        if (watched == ui->redt_single->viewport() && plat::left_ctrl_down() && !plat::right_ctrl_down()) {
             redt_singleMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
             return true;
         }

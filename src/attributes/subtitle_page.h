@@ -6,12 +6,14 @@
 //
 // The editor remembers the path it loaded and keeps an edited flag (85
 // edited, 0 saved). Only the operator's changes set it: loads and clears made
-// here never do, so a document nobody changed is never written. Pending edits
-// are saved as RTF, whatever the file's extension, on leaving the editor and
-// whenever the panel commits (before every command that reads the files). A
-// file that vanished meanwhile is written anew; when that fails the loss is
-// logged, the flag stays set and the text is kept among the unsaved
-// documents, from which the editor loads it again.
+// here never do, so a document nobody changed is never written. The preview
+// follows the typing once it pauses (typing_follow.h), and pending edits are
+// then saved as RTF, whatever the file's extension; both happen at once on
+// leaving the editor and whenever the panel commits (before every command
+// that reads the files, another region, a stop signal). A file that vanished
+// meanwhile is written anew; when that fails the loss is logged, the flag
+// stays set and the text is kept among the unsaved documents, from which the
+// editor loads it again.
 //
 // The format boxes follow the caret when the document is loaded, after every
 // change and on every mouse press; text outside the palette row gives the
@@ -23,6 +25,7 @@
 // when it has none, never over an existing file and never while a project is
 // being read.
 #include <QString>
+#include <QTextCharFormat>
 #include <functional>
 #include <memory>
 
@@ -33,9 +36,9 @@ namespace Ui {
 class ts_single;
 }
 class QTextDocument;
-class QTextCharFormat;
 class QMenu;
 class QToolButton;
+class typing_follow;
 struct file_struct;
 
 class subtitle_page : public attribute_page {
@@ -67,7 +70,8 @@ public slots:
     void redt_singleMouseDown();
     void redt_singleExit();
     void redt_singleMouseLeave();
-    // Ctrl (left) + wheel: one size up for a positive delta, else one down.
+    // The left Ctrl (the right one up) + wheel: one size up for a positive
+    // delta, else one down.
     void redt_singleMouseWheel(int delta);
     void cbb_font_nameChange();
     void edt_font_sizeChange();
@@ -109,8 +113,10 @@ private:
 
     std::unique_ptr<Ui::ts_single> ui;
     QMenu* pm_single_txt_ = nullptr;
+    typing_follow* typing_ = nullptr;
     QString path_;
     int tag_ = 0;         // 85: edited since the last save
     bool quiet_ = false;  // code is loading the document or showing the caret
+    QTextCharFormat followed_;  // the format the boxes show
     save_failure_notice save_failure_;
 };

@@ -68,20 +68,38 @@ std::function<bool()>& alt_provider() {
     return p;
 }
 
+std::function<bool()>& right_ctrl_provider() {
+    static std::function<bool()> p;
+    return p;
+}
+
+bool held(const side_key& key) {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+           (QGuiApplication::queryKeyboardModifiers() & key.modifier);
+}
+
 bool default_left(const side_key& key, side_state key_tracker::*state) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-    if (!(QGuiApplication::queryKeyboardModifiers() & key.modifier)) return false;
+    if (!held(key)) return false;
     // The modifier is held: it is the left key unless only the right one was seen.
     const key_tracker* t = tracker();
     return !t || (t->*state).left || !(t->*state).right;
+}
+
+bool default_right(const side_key& key, side_state key_tracker::*state) {
+    const key_tracker* t = held(key) ? tracker() : nullptr;
+    return t && (t->*state).right;
 }
 
 }  // namespace
 
 bool left_ctrl_down() { return ctrl_provider() ? ctrl_provider()() : default_left(kCtrl, &key_tracker::ctrl); }
 bool left_alt_down() { return alt_provider() ? alt_provider()() : default_left(kAlt, &key_tracker::alt); }
+bool right_ctrl_down() {
+    return right_ctrl_provider() ? right_ctrl_provider()() : default_right(kCtrl, &key_tracker::ctrl);
+}
 void set_left_ctrl_provider(std::function<bool()> p) { ctrl_provider() = std::move(p); }
 void set_left_alt_provider(std::function<bool()> p) { alt_provider() = std::move(p); }
+void set_right_ctrl_provider(std::function<bool()> p) { right_ctrl_provider() = std::move(p); }
 void track_key_state() { tracker(); }
 
 }  // namespace plat

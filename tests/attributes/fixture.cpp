@@ -6,13 +6,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QTest>
 
 #include "attributes/attribute_windows.h"
 #include "link/dialogs/search.h"
 #include "platform/apppaths.h"
 #include "workspace/Dll_interface.h"
 #include "workspace/mainform.h"
+#include "widgets/typing_follow.h"
 #include "workspace/window_table.h"
+
+bool typing_settled(const QObject* window) {
+    const QList<typing_follow*> follows = window->findChildren<typing_follow*>();
+    return QTest::qWaitFor([&] { return std::none_of(follows.begin(), follows.end(), [](auto* f) { return f->pending(); }); },
+                           15000);
+}
 
 void PanelTest::SetUp() {
     ASSERT_TRUE(dir.isValid());

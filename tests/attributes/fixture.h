@@ -16,6 +16,11 @@
 #include "model/services.h"
 #include "model_doubles.h"
 
+// Waits, bounded, for what follows the typing into the documents of `window`
+// (the text editor, the panel) once it pauses: saved, drawn, pages counted.
+// False when it was still pending at the deadline.
+bool typing_settled(const QObject* window);
+
 class RecordingCanvas : public attribute_canvas {
 public:
     QList<int> placements;  // border widths the content area was placed inside

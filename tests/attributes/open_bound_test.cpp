@@ -146,6 +146,7 @@ TEST_F(OpenBound, EveryRoadStopsAtWhatTheProgramOpensAndTellsWhy) {
         EXPECT_EQ(characters(), kMaxOpenCharacters);
         EXPECT_EQ(rve1()->toPlainText(), before);
         EXPECT_FALSE(rve1()->document()->isRedoAvailable());
+        ASSERT_TRUE(typing_settled(editor.get()));
         EXPECT_EQ(testsupport::readFile(path), file);
         EXPECT_EQ(redraws, 0);
     }
@@ -162,6 +163,7 @@ TEST_F(OpenBound, TypingStopsAtExactlyWhatOpensAgain) {
     EXPECT_EQ(characters(), kMaxOpenCharacters);
     const QString typed = rve1()->toPlainText();
     EXPECT_TRUE(typed.endsWith(QStringLiteral(u"字a")));
+    ASSERT_TRUE(typing_settled(editor.get()));
     EXPECT_EQ(reopened(), typed);
 
     editor->close();
@@ -171,6 +173,7 @@ TEST_F(OpenBound, TypingStopsAtExactlyWhatOpensAgain) {
     rve1()->moveCursor(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("c"));
     EXPECT_EQ(rve1()->toPlainText(), typed.chopped(1) + "c");
+    ASSERT_TRUE(typing_settled(editor.get()));
     EXPECT_EQ(reopened(), typed.chopped(1) + "c");
 }
 
@@ -185,6 +188,7 @@ TEST_F(OpenBound, ASheetImportedAgainStopsAtWhatARegionSends) {
     const qsizetype once = characters();
     EXPECT_GT(once, 40'000);
     EXPECT_TRUE(notifier.boxes.isEmpty());
+    ASSERT_TRUE(typing_settled(editor.get()));
     const QString saved = reopened();
 
     rve1()->moveCursor(QTextCursor::End);
@@ -194,6 +198,7 @@ TEST_F(OpenBound, ASheetImportedAgainStopsAtWhatARegionSends) {
     EXPECT_EQ(reopened(), saved);
     rve1()->undo();
     EXPECT_EQ(table(), nullptr);
+    ASSERT_TRUE(typing_settled(editor.get()));
 
     open_document(kMaxDocumentCharacters - 40'000);
     notifier.boxes.clear();
@@ -201,6 +206,7 @@ TEST_F(OpenBound, ASheetImportedAgainStopsAtWhatARegionSends) {
     EXPECT_EQ(notifier.boxes, QStringList{richtext::tooMuchText(kMaxDocumentCharacters)});
     EXPECT_EQ(characters(), kMaxDocumentCharacters - 40'000);
     EXPECT_FALSE(rve1()->document()->isRedoAvailable());
+    ASSERT_TRUE(typing_settled(editor.get()));
     EXPECT_EQ(redraws, 0);
 }
 

@@ -4,16 +4,22 @@
 // sends, one typed past it, and one typed up to what the program opens
 // (where typing stops, told why), come back whole and take typing; a document
 // at exactly its limit and one past it open in the editor and can be
-// shortened; and a reopened project shows every file's page count before
-// any row is clicked.
+// shortened; a reopened project shows every file's page count before any
+// row is clicked; and every key typed is in the file at once wherever the
+// typing ends (the focus moving, a close, another region, a stop signal).
 #include <QApplication>
+#include <QLineEdit>
 #include <QClipboard>
 #include <QFile>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <csignal>
 
 #include "attributes/DocEdit.h"
 #include "attributes/attribute.h"
@@ -30,6 +36,7 @@
 #include "test_support.h"
 #include "workspace/mainform.h"
 #include "workspace/program.h"
+#include "workspace/stop_signals.h"
 
 namespace {
 
@@ -95,6 +102,19 @@ protected:
         QTextDocument doc;
         EXPECT_TRUE(richtext::loadDocumentFile(&doc, path, nullptr, richtext::kMaxOpenCharacters));
         return doc.toPlainText();
+    }
+    // The operator clicks into a number box of `window`.
+    static void click_box(QWidget* window, const char* name) {
+        auto* box = window->findChild<QAbstractSpinBox*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        QTest::mouseClick(box->findChild<QLineEdit*>(), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), box) << name;
+    }
+    // The system stops the program: its handler closes the main window (and
+    // the dialogs open on it) once the event loop runs.
+    static void stop_by_the_system() {
+        ASSERT_TRUE(close_window_on_stop_signals(Form1));
+        ::raise(SIGTERM);
     }
     static QString page_count_cell(int row) {
         const QTableWidgetItem* cell = Form3->findChild<QTableWidget*>(QStringLiteral("strg1"))->item(row, 5);
@@ -206,7 +226,8 @@ TEST_F(OperatorText, ADocumentAtItsLimitAndOnePastItOpenInTheEditorAndCanBeShort
 
 // A still picture has one page, a GIF its frames, a document the pages it is
 // laid out in, a missing file -1: all shown once the project is open, the
-// GIF's as soon as the picture reader has counted it.
+// GIF's as soon as the picture reader has counted it; each shows its first
+// page as the page shown.
 TEST_F(OperatorText, AReopenedProjectShowsEveryPageCountWithoutAClickOnItsRows) {
     const QString folder = dir.path() + "/";
     QImage still(8, 8, QImage::Format_RGB32);
@@ -255,6 +276,98 @@ TEST_F(OperatorText, AReopenedProjectShowsEveryPageCountWithoutAClickOnItsRows) 
         },
         kWaitMs))
         << shown.join(' ').toStdString() << " / " << stored.join(' ').toStdString();
+    // Each file's page column shows what its page box shows once its row is
+    // clicked: the first page.
+    auto* grid = Form3->findChild<QTableWidget*>(QStringLiteral("strg1"));
+    auto* page_box = Form3->findChild<QSpinBox*>(QStringLiteral("ud_frame"));
+    for (int row = 0; row < files.size(); ++row) {
+        EXPECT_EQ(grid->item(row, 6)->text(), "1") << row;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 1)).center());
+        EXPECT_EQ(grid->item(row, 6)->text(), QString::number(page_box->value())) << row;
+    }
+}
+
+// No key waits for a pause to reach the file: wherever the typing ends, the
+// file holds every key at once.
+TEST_F(OperatorText, EveryKeyTypedIsInTheFileWhereverTheTypingEnds) {
+    Form1->sbtn_programClick();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_SUBTITLE));
+    const QString subtitle = region()->first_file->path.str();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_IMAGE_TEXT));
+    click(Form3, "sbtn_new_txt");
+    ASSERT_TRUE(Form7->isVisible());
+    const QString document = region()->first_file->path.str();
+    auto* subtitle_box = Form3->findChild<QTextEdit*>(QStringLiteral("redt_single"));
+    QString in_document, in_subtitle;
+    const struct {
+        const char* ending;
+        bool in_editor;
+        std::function<void()> end;
+    } endings[] = {
+        {"the focus moves to the size box", true, [] { click_box(Form7, "ud_font_size"); }},
+        {"the editor closes",
+         true,
+         [this] {
+             QTest::keyClick(Form7, Qt::Key_Escape);
+             ASSERT_FALSE(Form7->isVisible());
+             click(Form3, "sbtn_edit");
+         }},
+        {"the focus moves to the stay box", false, [] { click_box(Form3, "ud_single_enter_stay"); }},
+        {"another region is chosen", false, [this] { click_node(program_node()->child(1)); }},
+        {"the main window closes", true, [] { Form1->close(); }},
+    };
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.ending);
+        QString& in_file = e.in_editor ? in_document : in_subtitle;
+        const QString typed = QStringLiteral("Keys 0123456789 after %1;").arg(in_file.size());
+        if (!e.in_editor) click_node(program_node()->child(0));
+        QTextEdit* box = e.in_editor ? editor_box() : subtitle_box;
+        click_to_end(box);
+        QTest::keyClicks(box, typed);
+        in_file += typed;
+        e.end();
+        EXPECT_EQ(saved_text(document), in_document);
+        EXPECT_EQ(saved_text(subtitle), in_subtitle);
+    }
+}
+
+// A stop from the system right after the last key, in the subtitle box and
+// in the text editor as the program runs it (modal: the stop cancels it).
+TEST_F(OperatorText, AStopSignalRightAfterTypingKeepsEveryKeyOfTheSubtitle) {
+    Form1->sbtn_programClick();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_SUBTITLE));
+    const QString path = region()->first_file->path.str();
+    auto* box = Form3->findChild<QTextEdit*>(QStringLiteral("redt_single"));
+    const QString typed = QStringLiteral("Every key 0123456789 up to the stop");
+    click_to_end(box);
+    QTest::keyClicks(box, typed);
+    stop_by_the_system();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->isVisible(); }, kWaitMs));
+    EXPECT_EQ(saved_text(path), typed);
+}
+
+TEST_F(OperatorText, AStopSignalRightAfterTypingKeepsEveryKeyOfTheEditor) {
+    Form1->sbtn_programClick();
+    ASSERT_TRUE(Form1->add_region_ui(REGION_IMAGE_TEXT));
+    Form7->set_modal_loop(true);
+    const QString typed = QStringLiteral("Every key 0123456789 up to the stop");
+    // Typed as soon as the editor runs, the stop right after the last key;
+    // should the stop not end the editor, it ends after a bounded wait.
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != Form7) return;
+        watch.stop();
+        click_to_end(editor_box());
+        QTest::keyClicks(editor_box(), typed);
+        stop_by_the_system();
+    });
+    watch.start();
+    QTimer::singleShot(kWaitMs, Form7, [] { static_cast<QDialog*>(Form7)->done(5); });
+    click(Form3, "sbtn_new_txt");
+    EXPECT_EQ(Form7->result(), QDialog::Rejected);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->isVisible(); }, kWaitMs));
+    EXPECT_EQ(saved_text(region()->first_file->path.str()), typed);
 }
 
 }  // namespace

@@ -219,7 +219,8 @@ TEST_F(PastedContent, BrowserHtmlWithPicturesArrivesReadableAndChecked) {
         EXPECT_EQ(window->findChild<QSpinBox*>("ud_font_size")->value(), 12);
         EXPECT_EQ(window->findChild<QComboBox*>("cbb_color")->currentIndex(), 0);
     }
-    // Every edit of the editor is saved at once: the picture as it came.
+    // The editor's edit is saved once the typing pauses: the picture as it came.
+    ASSERT_TRUE(typing_settled(editor_box()->window()));
     const QByteArray saved = testsupport::readFile(document);
     EXPECT_TRUE(saved.contains(sound_png().toHex().left(128))) << saved.toStdString();
     EXPECT_EQ(saved.count("\\pict"), 1);

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "attributes/subtitle_page.h"
 #include "disk_faults.h"
@@ -94,13 +95,14 @@ TEST_F(SubtitlePage, AnEditIsSavedAsRtfIntoATextFileWhenTheSelectionMoves) {
     EXPECT_EQ(editor()->toPlainText(), "Hello");
     type("Z");
     EXPECT_EQ(page()->edited_flag(), 85);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(redraws, 0);  // the preview follows the pause
     // The preview reads the unsaved document meanwhile.
     EXPECT_EQ(panel->unsaved_subtitle(path), editor()->document());
     EXPECT_EQ(panel->unsaved_subtitle(path + "x"), nullptr);
     EXPECT_EQ(readFile(path), "Hello");
 
     select_region_node(0, 0);
+    EXPECT_EQ(redraws, 1);
     EXPECT_EQ(page()->edited_flag(), 0);
     EXPECT_EQ(panel->unsaved_subtitle(path), nullptr);
     const QByteArray saved = readFile(path);
@@ -112,6 +114,23 @@ TEST_F(SubtitlePage, AnEditIsSavedAsRtfIntoATextFileWhenTheSelectionMoves) {
     // Shown again, it reads as RTF although the file is ".txt".
     select_subtitle();
     EXPECT_EQ(editor()->toPlainText(), "HelloZ");
+}
+
+// Keys typed one after another cost no drawing and no save: once the typing
+// pauses the preview is drawn and the file saved, once for them all.
+TEST_F(SubtitlePage, TypingIsDrawnAndSavedOnceItPauses) {
+    const QString path = give_file("p.rtf", "{\\rtf1\\ansi P}");
+    select_subtitle();
+    const QByteArray untyped = readFile(path);
+    type("xyz");
+    EXPECT_EQ(redraws, 0);
+    EXPECT_EQ(readFile(path), untyped);
+    ASSERT_TRUE(typing_settled(panel.get()));
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(page()->edited_flag(), 0);
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::readRtf(&doc, readFile(path)));
+    EXPECT_EQ(doc.toPlainText(), "Pxyz");
 }
 
 TEST_F(SubtitlePage, WithoutAnEditNothingIsWritten) {
@@ -345,6 +364,30 @@ TEST_F(SubtitlePage, FormattingKeepsItsBoundsAndMarksTheDocument) {
 
     choose("cbb_color", 1);
     EXPECT_EQ(editor()->currentCharFormat().foreground().color(), QColor(0, 255, 0));
+}
+
+// The wheel over the box steps the size with the left Ctrl key alone; with
+// the right one it scrolls.
+TEST_F(SubtitlePage, TheWheelStepsTheSizeWithTheLeftCtrlAlone) {
+    give_file("w.rtf", "{\\rtf1\\ansi \\fs24 Wheel}");
+    select_subtitle();
+    bool left = false, right = false;
+    plat::set_left_ctrl_provider([&] { return left; });
+    plat::set_right_ctrl_provider([&] { return right; });
+    const struct {
+        bool left, right;
+        int size;
+    } cases[] = {{false, true, 12}, {true, true, 12}, {true, false, 13}};
+    for (const auto& c : cases) {
+        left = c.left;
+        right = c.right;
+        QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(editor()->viewport(), &e);
+        EXPECT_EQ(find<QSpinBox>("ud_font_size")->value(), c.size) << c.left << c.right;
+    }
+    plat::set_left_ctrl_provider({});
+    plat::set_right_ctrl_provider({});
 }
 
 TEST_F(SubtitlePage, TheBoxesShowTheCaretAndTextTypedBeforeAnyClickTakesThePaletteColour) {

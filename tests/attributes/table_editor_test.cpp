@@ -15,6 +15,7 @@ TEST_F(TableEditor, DefaultTableIsSavedAndUndoneAsOne) {
     insert_default_table();
     EXPECT_EQ(table()->rows(), 4);
     EXPECT_EQ(table()->columns(), 3);
+    ASSERT_TRUE(typing_settled(editor.get()));
     EXPECT_EQ(redraws, 1);  // one save and one redraw for the whole table
     QTextDocument saved;
     QTextTable* t = saved_table(&saved);
@@ -82,9 +83,11 @@ TEST_F(TableEditor, CommandsByToolButtonAndMenu) {
         *text = answer;
         return true;
     };
+    ASSERT_TRUE(typing_settled(editor.get()));
     const int saves = redraws;
     action("N_split_cols")->trigger();
     EXPECT_EQ(notifier.boxes.size(), 1);
+    ASSERT_TRUE(typing_settled(editor.get()));
     EXPECT_EQ(redraws, saves);
     EXPECT_EQ(table()->columns(), 6);
 
@@ -92,6 +95,7 @@ TEST_F(TableEditor, CommandsByToolButtonAndMenu) {
     select(0, 0, table()->rows(), 1);
     action("N_del_row")->trigger();
     EXPECT_EQ(table(), nullptr);
+    ASSERT_TRUE(typing_settled(editor.get()));
     QTextDocument saved;
     EXPECT_EQ(saved_table(&saved), nullptr);
 }
@@ -132,6 +136,7 @@ TEST_F(TableEditor, ImportedSheetBecomesATableAtTheCaret) {
     };
     action("N_import_xls")->trigger();
     ASSERT_TRUE(table());
+    ASSERT_TRUE(typing_settled(editor.get()));
     EXPECT_EQ(table()->rows(), 5);
     EXPECT_EQ(table()->columns(), 3);
     EXPECT_EQ(table()->format().property(richtext::TableBestWidth).toInt(), -100);

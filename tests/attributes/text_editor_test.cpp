@@ -98,20 +98,26 @@ protected:
     }
 };
 
-TEST_F(TextEditor, TypingSavesTheFileAndRedrawsOnce) {
+// Keys typed one after another cost no save and no drawing: once the typing
+// pauses the file is saved and the region drawn, once for them all.
+TEST_F(TextEditor, TypingIsSavedAndDrawnOnceItPauses) {
     const QString path = make_document("a.rvt", "");
+    const QByteArray untyped = bytes_of(path);
     ASSERT_TRUE(editor->edit_document(path, 117));
     EXPECT_EQ(redraws, 0);
     EXPECT_FALSE(editor->doc_changed());
-    QTest::keyClick(rve1(), Qt::Key_X);
-    EXPECT_EQ(redraws, 1);
+    QTest::keyClicks(rve1(), "xyz");
     EXPECT_TRUE(editor->doc_changed());
+    EXPECT_EQ(redraws, 0);
+    EXPECT_EQ(bytes_of(path), untyped);
+    ASSERT_TRUE(typing_settled(editor.get()));
+    EXPECT_EQ(redraws, 1);
     EXPECT_EQ(bytes_of(path), richtext::saveRvt(rve1()->document()));
-    EXPECT_EQ(reread(path), "x");
+    EXPECT_EQ(reread(path), "xyz");
     QTextDocument doc;
     ASSERT_TRUE(richtext::loadDocumentFile(&doc, path));
     const auto chars = richtext::characterWalk(&doc, 0);
-    ASSERT_EQ(chars.size(), 1u);
+    ASSERT_EQ(chars.size(), 3u);
     EXPECT_EQ(chars[0].colour, 0x0000FFu);  // typed as "Normal text", red
     EXPECT_EQ(chars[0].size, 12);
 }
@@ -165,6 +171,7 @@ TEST_F(TextEditor, LoadingAndClearingSaveNothing) {
     EXPECT_EQ(bytes_of(b), b_bytes);
     EXPECT_EQ(redraws, 0);
     QTest::keyClick(rve1(), Qt::Key_Y);
+    ASSERT_TRUE(typing_settled(editor.get()));
     EXPECT_EQ(reread(b), "y");
     EXPECT_EQ(bytes_of(a), a_bytes);
 }
@@ -204,6 +211,7 @@ TEST_F(TextEditor, FailedSaveIsToldOnceAndSavedAgainOnClose) {
         ASSERT_TRUE(QDir(dir.path() + "/sub").removeRecursively());
         log.lines.clear();
         QTest::keyClicks(rve1(), "zz");
+        ASSERT_TRUE(typing_settled(editor.get()));
         ASSERT_EQ(log.lines.size(), 1);
         EXPECT_EQ(log.lines.last().colour, LOG_RED);
         ASSERT_EQ(notifier.boxes.size(), round);
@@ -211,7 +219,10 @@ TEST_F(TextEditor, FailedSaveIsToldOnceAndSavedAgainOnClose) {
         EXPECT_TRUE(notifier.boxes.last().contains(reason)) << notifier.boxes.last().toStdString();
         EXPECT_TRUE(editor->doc_changed());
         QDir().mkpath(dir.path() + "/sub");
-        if (round == 1) QTest::keyClick(rve1(), Qt::Key_Z);  // saved again
+        if (round == 1) {
+            QTest::keyClick(rve1(), Qt::Key_Z);  // saved again
+            ASSERT_TRUE(typing_settled(editor.get()));
+        }
     }
     QTest::keyClick(editor.get(), Qt::Key_Escape);
     EXPECT_FALSE(editor->isVisible());
@@ -333,6 +344,7 @@ TEST_F(TextEditor, FormatsTypedIntoTheirBoxesKeepTheSelectedText) {
         EXPECT_EQ(rve1()->toPlainText(), "keep me") << step.box;
         EXPECT_EQ(reread(path), "keep me") << step.box;
     }
+    ASSERT_TRUE(typing_settled(editor.get()));
     QTextDocument doc;
     ASSERT_TRUE(richtext::loadDocumentFile(&doc, path));
     for (const richtext::CharInfo& c : richtext::characterWalk(&doc, 0)) {
@@ -356,6 +368,7 @@ TEST_F(TextEditor, ThePageBoxReachesPagesTheDocumentGrowsInto) {
         QTest::keyClick(rve1(), Qt::Key_Return);
         QTest::keyClicks(rve1(), line);
     }
+    ASSERT_TRUE(typing_settled(editor.get()));
     auto* frame = control<QSpinBox>("ud_frame");
     EXPECT_EQ(frame->maximum(), 7);
     const int shown = region()->current_file->current_page;
@@ -432,6 +445,7 @@ TEST_F(TextEditor, TheInsertedLineHasNoColourOfItsOwn) {
     type_keys({Qt::Key_Down});  // green for what is typed next
     ASSERT_EQ(control<QComboBox>("cbb_color")->currentIndex(), 1);
     control<QAction>("N_line")->trigger();
+    ASSERT_TRUE(typing_settled(editor.get()));
 
     auto line_of = [](const QTextDocument& doc) {
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
@@ -460,6 +474,7 @@ TEST_F(TextEditor, TheInsertedLineHasNoColourOfItsOwn) {
     focus_box(colours);
     type_keys({Qt::Key_Up});  // back to red, now for the line
     type_keys({Qt::Key_Down});
+    ASSERT_TRUE(typing_settled(editor.get()));
     QTextDocument coloured;
     ASSERT_TRUE(richtext::loadDocumentFile(&coloured, path));
     EXPECT_EQ(richtext::horizontalLineColour(line_of(coloured)), std::optional<plat::WinColor>(0x00FF00));
@@ -474,6 +489,7 @@ TEST_F(TextEditor, InsertedTextFileIsSavedWithTheDocument) {
     txt.close();
     next_choice = {txt.fileName(), 3};
     control<QToolButton>("btn_open")->click();
+    ASSERT_TRUE(typing_settled(editor.get()));
     EXPECT_EQ(reread(path), QStringLiteral(u"中文"));
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(editor->document_path(), path);
@@ -524,23 +540,26 @@ TEST_F(TextEditor, PictureBeyondTheLimitIsRefused) {
     EXPECT_EQ(redraws, 0);
 }
 
-TEST_F(TextEditor, CtrlWheelStepsTheSizeWithTheLeftCtrlAndLeftAltUp) {
+TEST_F(TextEditor, CtrlWheelStepsTheSizeWithTheLeftCtrlAloneAndLeftAltUp) {
     ASSERT_TRUE(editor->edit_document(make_document("a.rvt", ""), 100));
-    bool left_ctrl = false, left_alt = false;
+    bool left_ctrl = false, right_ctrl = false, left_alt = false;
     plat::set_left_ctrl_provider([&] { return left_ctrl; });
+    plat::set_right_ctrl_provider([&] { return right_ctrl; });
     plat::set_left_alt_provider([&] { return left_alt; });
     const struct {
-        bool left_ctrl, left_alt;
+        bool left_ctrl, right_ctrl, left_alt;
         Qt::KeyboardModifiers held;
         int size;
     } cases[] = {
-        {false, false, Qt::ControlModifier, 12},                 // the right Ctrl key
-        {true, false, Qt::ControlModifier, 13},                  // the left one
-        {true, true, Qt::ControlModifier | Qt::AltModifier, 13},  // with the left Alt key
-        {true, false, Qt::ControlModifier | Qt::AltModifier, 14},  // with the right Alt key
+        {false, true, false, Qt::ControlModifier, 12},                  // the right Ctrl key
+        {true, false, false, Qt::ControlModifier, 13},                  // the left one
+        {true, true, false, Qt::ControlModifier, 13},                   // both
+        {true, false, true, Qt::ControlModifier | Qt::AltModifier, 13},  // with the left Alt key
+        {true, false, false, Qt::ControlModifier | Qt::AltModifier, 14},  // with the right Alt key
     };
     for (const auto& c : cases) {
         left_ctrl = c.left_ctrl;
+        right_ctrl = c.right_ctrl;
         left_alt = c.left_alt;
         QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, c.held, Qt::NoScrollPhase,
                       false);
@@ -548,6 +567,7 @@ TEST_F(TextEditor, CtrlWheelStepsTheSizeWithTheLeftCtrlAndLeftAltUp) {
         EXPECT_EQ(control<QSpinBox>("ud_font_size")->value(), c.size);
     }
     plat::set_left_ctrl_provider({});
+    plat::set_right_ctrl_provider({});
     plat::set_left_alt_provider({});
 }
 

@@ -107,6 +107,7 @@ struct TableUiState {
     bool canSplit = false;           // a selection that can be merged, or one cell
     VAlign align = VAlign::Default;  // of the top-left selected cell
     plat::WinColor borderColour = 0;
+    bool operator==(const TableUiState&) const = default;
 };
 TableUiState tableUiState(const QTextCursor& cursor);
 

@@ -22,10 +22,11 @@
 // Reading a file (the program's own documents and subtitles, and files from
 // elsewhere) is bounded only against memory and time, far above what a
 // region sends: 262,144 characters, four documents' or 32 subtitles' worth.
-// The editor saves the document and lays the region out again at every key,
-// in time that grows with the text: at this bound a key takes about a
-// quarter of a second and opening a tenth; at four times as much, a second
-// a key (bench_long_text).
+// At this bound a key in the editor or the subtitle box costs what Qt's own
+// text box costs (under a millisecond in lines, a tenth of a second in one
+// paragraph); the save, the page count and the preview, which grow with the
+// text, follow once the typing pauses (0.3 to 0.9 s here, bench_typing), and
+// opening takes about a tenth of a second (bench_long_text).
 //
 // Characters are UTF-16 code units, a paragraph's end counting as one, the
 // last paragraph's end not counted, as documentCharacters counts them: the

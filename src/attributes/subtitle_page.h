@@ -8,7 +8,9 @@
 // edited, 0 saved). Only the operator's changes set it: loads and clears made
 // here never do, so a document nobody changed is never written. Pending edits
 // are saved as RTF, whatever the file's extension, on leaving the editor and
-// whenever the panel commits (before every command that reads the files). A
+// whenever the panel commits (before every command that reads the files),
+// only into a file that read as a subtitle document (or none at all): one
+// that did not leaves the box read-only. A
 // file that vanished meanwhile is written anew; when that fails the loss is
 // logged, the flag stays set and the text is kept among the unsaved
 // documents, from which the editor loads it again.

@@ -232,8 +232,10 @@ void TForm7::read_pictures(const QString& document) {
     picture_reads_.reset();
     QTextDocument* doc = ui->rve1->document();
     std::vector<richtext::PictureWant> wants = richtext::picturesToRead(doc);
-    const auto tell = [this, doc, document] {
-        const QStringList lines = richtext::pictureRefusals(doc, document);
+    // Taken now: told with this document's name, whatever is read after it.
+    const QString damage = richtext::takeDocumentDamage(doc);
+    const auto tell = [this, doc, document, damage] {
+        const QStringList lines = richtext::documentNotes(doc, document, damage);
         if (!lines.isEmpty()) tell_failure(lines.join(QLatin1Char('\n')));
     };
     if (wants.empty()) {

@@ -266,12 +266,13 @@ void img_txt_page::sbtn_open_txtClick() {
     if (!s || checking_) return;
     ui->sbtn_open_txt->setEnabled(false);
     const file_choice chosen = choose_doc_file(choose_file, this, kOpenFilter, dialog_mode::open);
-    const QString why = chosen.path.isEmpty() ? QString() : render::content_file_refusal(chosen.path, false);
+    QString told;
+    const QString why = chosen.path.isEmpty() ? QString() : render::content_file_refusal(chosen.path, false, &told);
     if (!why.isEmpty()) message_box(why);
     if (!chosen.path.isEmpty() && why.isEmpty()) {
         if (render::content_kind_of(chosen.path) == render::content_kind::picture && QFileInfo::exists(chosen.path))
             return check_picture(chosen.path);
-        add_chosen(chosen.path);
+        add_chosen(chosen.path, told);
     }
     ui->sbtn_open_txt->setEnabled(true);
 }
@@ -295,7 +296,7 @@ void img_txt_page::check_picture(const QString& path) {
     checking_->start();
 }
 
-void img_txt_page::add_chosen(const QString& path) {
+void img_txt_page::add_chosen(const QString& path, const QString& told) {
     QString why;
     if (!add_file(editing_screen(), path, &why)) {
         message_box(why);
@@ -310,6 +311,8 @@ void img_txt_page::add_chosen(const QString& path) {
     render::tell_if_picture_unreadable(render::content_path(*f));
     draw_window_preview(w);
     load_file_grid();
+    // A document that read only in part is the region's, and said so.
+    if (!told.isEmpty()) message_box(told);
 }
 
 void img_txt_page::N2Click() { sbtn_open_txtClick(); }

@@ -71,7 +71,7 @@ private:
     int file_row_count() const;
     void open_in_editor(const QString& path);
     void check_picture(const QString& path);
-    void add_chosen(const QString& path);
+    void add_chosen(const QString& path, const QString& told = QString());
     void redraw_current_region();
     text_editor_port* editor() const;
 

@@ -399,7 +399,8 @@ void subtitle_page::sbtn_open_singleClick() {
     // RTF or text, more than the program opens) is refused before the region
     // names it; one longer than a subtitle sends is taken, to be shortened
     // here, and the limit told at once, as a paste tells it.
-    const QString refused = chosen.isEmpty() ? QString() : render::content_file_refusal(chosen, true);
+    QString told;
+    const QString refused = chosen.isEmpty() ? QString() : render::content_file_refusal(chosen, true, &told);
     if (!refused.isEmpty()) message_box(refused);
     if (!chosen.isEmpty() && refused.isEmpty()) {
         commit();
@@ -416,9 +417,11 @@ void subtitle_page::sbtn_open_singleClick() {
         if (stored) {
             load();
             draw_window_preview(w);
-            const QString over = render::send_limit_notice(chosen, ui->redt_single->document(),
-                                                           richtext::kMaxSubtitleCharacters);
-            if (!over.isEmpty()) message_box(over);
+            // What the reading found (damage) and the limit, in one box.
+            QStringList notes{told, render::send_limit_notice(chosen, ui->redt_single->document(),
+                                                              richtext::kMaxSubtitleCharacters)};
+            notes.removeAll(QString());
+            if (!notes.isEmpty()) message_box(notes.join(QLatin1Char('\n')));
         }
     }
     ui->sbtn_open_single->setEnabled(true);

@@ -1,12 +1,13 @@
 #include "link/firmware_file.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <memory>
-#include <unistd.h>
 
 #include "link/discovery.h"
+#include "link/sent_file.h"
 #include "model/message_text.h"
 #include "platform/file_failure.h"
 #include "platform/file_names.h"
@@ -15,12 +16,7 @@ namespace firmware {
 
 bool read_whole_file(const QString& path, QByteArray* bytes) { return plat::read_whole_file(path, bytes); }
 
-namespace {
-std::uint8_t at(const QByteArray& b, int i) { return std::uint8_t(b[i]); }
-
-// XOR of the bytes, the one at file offset 9 left out; `from` is the offset
-// of the first byte in the file.
-std::uint8_t xor_without_check_byte(const QByteArray& bytes, qint64 from) {
+std::uint8_t xor_without_check_byte(QByteArrayView bytes, qint64 from) {
     std::uint8_t x = 0;
     for (char c : bytes) x ^= std::uint8_t(c);
     const qint64 at_check = check_byte_at - from;
@@ -28,7 +24,15 @@ std::uint8_t xor_without_check_byte(const QByteArray& bytes, qint64 from) {
     return x;
 }
 
-constexpr qint64 read_chunk = 1 << 16;
+namespace {
+std::uint8_t at(const QByteArray& b, int i) { return std::uint8_t(b[i]); }
+
+constexpr message_text kEmpty{"ProgramFileEmpty", "the file is empty", u"文件为空"};
+constexpr message_text kCheckByte{"ProgramCheckByteWrong", "its check byte (byte 9) is %1, its other bytes give %2",
+                                  u"校验字节(第 9 字节)为 %1, 其余字节的异或为 %2"};
+constexpr message_text kChangedSinceChosen{"FileChangedSinceChosen",
+                                           "it was changed after it was chosen; please choose it again",
+                                           u"文件在选择之后已被改动, 请重新选择"};
 
 constexpr message_text kTooShort{"ProgramFileTooShort",
                                  "it holds %1 bytes, fewer than the %2 bytes of a controller program's header",
@@ -37,45 +41,33 @@ constexpr message_text kTooLarge{"ProgramFileTooLarge", "it holds %1 bytes, more
                                  u"文件有 %1 字节, 超过升级所能传送的 %2 字节"};
 
 void refuse(QString* refusal, const QString& path, const message_text& why, qint64 size, qint64 limit) {
-    if (refusal)
-        *refusal = plat::failure_text(path, language_text_or(why).arg(QString::number(size), QString::number(limit)));
+    if (!refusal) return;
+    *refusal =
+        plat::failure_text(path, size == 0 ? language_text_or(kEmpty)
+                                           : language_text_or(why).arg(QString::number(size), QString::number(limit)));
 }
 
-void refuse_read(QString* refusal, const QString& path) {
-    if (refusal) *refusal = plat::failure_text(path, plat::kCannotBeRead);
+QString hex_byte(std::uint8_t b) {
+    return QStringLiteral("0x") + QString::number(b, 16).rightJustified(2, QLatin1Char('0')).toUpper();
 }
 }  // namespace
 
 program_summary summarize(const QByteArray& file) {
-    return {file.size(), file.left(header_size), xor_without_check_byte(file, 0)};
+    return {file.size(), file.left(header_size), xor_without_check_byte(file, 0),
+            QCryptographicHash::hash(file, QCryptographicHash::Sha256), QString()};
+}
+
+program_check open_program(sent_file& f, const QString& path, QString* refusal) {
+    const program_check r = f.open(path, max_program_file_size, refusal);
+    if (r == program_check::too_large) refuse(refusal, path, kTooLarge, f.summary().size, max_program_file_size);
+    return r;
 }
 
 program_check summarize_file(const QString& path, program_summary* summary, QString* refusal) {
-    *summary = program_summary();
-    const std::unique_ptr<QFile> opened = plat::open_regular_qfile(path, refusal);
-    if (!opened) return program_check::unreadable;
-    QFile& f = *opened;
-    auto too_large = [&](qint64 size) {
-        refuse(refusal, path, kTooLarge, size, max_program_file_size);
-        return program_check::too_large;
-    };
-    if (f.size() > max_program_file_size) return too_large(f.size());
-    qint64 offset = 0;
-    for (;;) {
-        const QByteArray chunk = f.read(read_chunk);
-        if (f.error() != QFileDevice::NoError) {
-            refuse_read(refusal, path);
-            return program_check::unreadable;
-        }
-        if (chunk.isEmpty()) break;
-        if (offset < header_size) summary->header += chunk.left(header_size - offset);
-        summary->xor_rest ^= xor_without_check_byte(chunk, offset);
-        offset += chunk.size();
-        // A file that grows while it is read is no more welcome than a large one.
-        if (offset > max_program_file_size) return too_large(offset);
-    }
-    summary->size = offset;
-    return program_check::ok;
+    sent_file f;
+    const program_check r = open_program(f, path, refusal);
+    *summary = r == program_check::ok ? f.summary() : program_summary();
+    return r;
 }
 
 program_check read_program_file(const QString& path, QByteArray* bytes, QString* refusal) {
@@ -89,12 +81,16 @@ program_check read_program_file(const QString& path, QByteArray* bytes, QString*
     if (f->size() > max_program_file_size) return too_large(f->size());
     QByteArray read = f->read(max_program_file_size + 1);
     if (f->error() != QFileDevice::NoError) {
-        refuse_read(refusal, path);
+        if (refusal) *refusal = plat::failure_text(path, plat::kCannotBeRead);
         return program_check::unreadable;
     }
     if (read.size() > max_program_file_size) return too_large(read.size());
     *bytes = std::move(read);
     return program_check::ok;
+}
+
+QString changed_since_chosen_text(const QString& path) {
+    return plat::failure_text(path, language_text_or(kChangedSinceChosen));
 }
 
 bool check_byte_ok(const program_summary& s) {
@@ -104,24 +100,30 @@ bool check_byte_ok(const program_summary& s) {
 
 bool check_byte_ok(const QByteArray& file) { return check_byte_ok(summarize(file)); }
 
-program_description check_program(const program_summary& s, int expected_type, update_kind kind) {
+program_description check_program(const program_summary& s, int expected_type, update_kind kind, const QString& path) {
     program_description d;
     if (s.size < header_size || s.header.size() < header_size) {
         d.result = program_check::too_short;
+        if (!path.isEmpty()) refuse(&d.refusal, path, kTooShort, s.size, header_size);
         return d;
     }
     d.type_code = at(s.header, type_code_at);
     d.type_name = discovery::field_text(s.header, 21, 11);
     d.version = discovery::field_text(s.header, 32, 16);
     d.date = discovery::field_text(s.header, 48, 32);
-    if (s.size - header_size > max_body_size(kind))
+    if (s.size - header_size > max_body_size(kind)) {
         d.result = program_check::too_large;
-    else if (!check_byte_ok(s))
+        if (!path.isEmpty()) refuse(&d.refusal, path, kTooLarge, s.size, header_size + max_body_size(kind));
+    } else if (!check_byte_ok(s)) {
         d.result = program_check::bad_check;
-    else if (d.type_code != (expected_type & 0xFF))
+        if (!path.isEmpty())
+            d.refusal = plat::failure_text(
+                path, language_text_or(kCheckByte).arg(hex_byte(at(s.header, check_byte_at)), hex_byte(s.xor_rest)));
+    } else if (expected_type != any_type && d.type_code != (expected_type & 0xFF)) {
         d.result = program_check::type_mismatch;
-    else
+    } else {
         d.result = program_check::ok;
+    }
     return d;
 }
 
@@ -139,12 +141,7 @@ program_description check_program_file(const QString& path, int expected_type, u
         d.result = r;
         return d;
     }
-    d = check_program(read, expected_type, kind);
-    if (d.result == program_check::too_short)
-        refuse(&d.refusal, path, kTooShort, read.size, header_size);
-    else if (d.result == program_check::too_large)
-        refuse(&d.refusal, path, kTooLarge, read.size, header_size + max_body_size(kind));
-    return d;
+    return check_program(read, expected_type, kind, path);
 }
 
 bool update_takes(const program_description& d, update_kind kind) {
@@ -167,20 +164,22 @@ QString file_size_error_text() {
 QString error_box_text(const QString& refusal) { return QStringLiteral("Error!\n") + refusal; }
 
 QString refusal_box_text(const program_description& d) {
-    if (d.result == program_check::unreadable) return error_box_text(d.refusal);
+    if (d.result == program_check::unreadable || d.result == program_check::changed) return error_box_text(d.refusal);
     return description_lines(d).join(QLatin1Char('\n'));
 }
 
 QStringList description_lines(const program_description& d) {
     switch (d.result) {
     case program_check::unreadable:
+    case program_check::changed:
         return {};
     case program_check::too_short:
     case program_check::too_large:
         if (d.refusal.isEmpty()) return {file_size_error_text()};
         return {file_size_error_text(), d.refusal};
     case program_check::bad_check:
-        return {QStringLiteral("File Type Error!")};
+        if (d.refusal.isEmpty()) return {QStringLiteral("File Type Error!")};
+        return {QStringLiteral("File Type Error!"), d.refusal};
     case program_check::type_mismatch:
         return {QStringLiteral("Controller type : %1").arg(d.type_name), QStringLiteral("Controller type unmatch !!!")};
     case program_check::ok:
@@ -213,38 +212,6 @@ void scramble_block(QByteArray& block, int n, const QByteArray& header, const QB
     }
     const std::uint8_t m = at(table, 256 + at(table, 0) + n % 512);
     for (int i = 0; i < len; ++i) d[i] = char(std::uint8_t(d[i]) ^ m);
-}
-
-body_reader::body_reader(const QString& path, const program_summary& summary, update_kind kind)
-    : path_(path), summary_(summary), block_(block_size(kind)) {
-    xor_ = xor_without_check_byte(summary.header, 0);
-}
-
-bool body_reader::open(QString* refusal) {
-    // By name again, so it must still be a regular file: a FIFO put in its
-    // place would hold the link's thread in the open.
-    const int fd = plat::open_regular_file(path_, refusal);
-    if (fd < 0) return false;
-    if (!file_.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return file_.seek(offset_);
-}
-
-bool body_reader::next(QByteArray* block) {
-    const qint64 expected = std::clamp<qint64>(summary_.size - offset_, 0, block_);
-    *block = file_.read(expected);
-    if (block->size() != expected) return false;
-    xor_ ^= xor_without_check_byte(*block, offset_);
-    offset_ += expected;
-    done_ = expected < block_;
-    return true;
-}
-
-bool body_reader::unchanged() const {
-    // Nothing beyond the size it had may have been added either.
-    return done_ && xor_ == summary_.xor_rest && file_.size() == summary_.size;
 }
 
 int font_block_count(qint64 size) { return int((size + font_block_size - 1) / font_block_size); }

@@ -12,9 +12,10 @@
 // blocks of 1024 bytes, flash blocks of 512). The external-flash update takes
 // a file with another type or a wrong check byte too; its size limits hold.
 //
-// A program file is never read whole: its size is checked against the
-// largest file an update can carry before anything is read, and it is read
-// in blocks, for the checks and again as an update sends it.
+// A program file is never held whole for an update: its size is checked
+// against the largest file an update can carry before anything is read, and
+// it is read in blocks, for the checks and again as an update sends it,
+// through one descriptor (sent_file.h).
 //
 // Scrambling of body block n (len bytes, d): with the running index j of
 // the update (0 at its start),
@@ -24,7 +25,7 @@
 // (j modulo 256, T the 1024-byte mask table of that update, values 0..254).
 // A body whose size is a multiple of the block size ends with an empty block.
 #include <QByteArray>
-#include <QFile>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,8 @@
 #include <functional>
 
 namespace firmware {
+
+class sent_file;
 
 constexpr int header_size = 2048;
 constexpr int check_byte_at = 9;
@@ -61,24 +64,33 @@ constexpr qint64 max_program_file_size = header_size + max_body_size(update_kind
 // regular file (plat::read_whole_file) or cannot be read to its end.
 bool read_whole_file(const QString& path, QByteArray* bytes);
 
-enum class program_check { ok, unreadable, too_short, too_large, bad_check, type_mismatch };
+// changed: the file no longer holds what was chosen.
+enum class program_check { ok, unreadable, too_short, too_large, bad_check, type_mismatch, changed };
 
 // What the checks read of a program file: its size, its header (the first
-// header_size bytes, fewer in a shorter file) and the XOR of every byte but
-// the one at offset 9.
+// header_size bytes, fewer in a shorter file), the XOR of every byte but the
+// one at offset 9, the SHA-256 digest of every byte, and the identity
+// (file_identity.h) of the file read, empty for bytes in memory.
 struct program_summary {
     qint64 size = 0;
     QByteArray header;
     std::uint8_t xor_rest = 0;
+    QByteArray digest;
+    QString identity;
 };
 program_summary summarize(const QByteArray& file);
+// The XOR of the bytes, the one at file offset 9 left out; `from` is the
+// offset of the first of them in the file.
+std::uint8_t xor_without_check_byte(QByteArrayView bytes, qint64 from);
 // The same read from a file in blocks: ok; unreadable when it is no regular
 // file, cannot be opened or cannot be read to its end; too_large, with
 // nothing read, above max_program_file_size. *refusal (when given) names the
 // file and the reason of any other result: "<file>: <reason>".
 program_check summarize_file(const QString& path, program_summary* summary, QString* refusal = nullptr);
-// The whole file of a USB set: summarized first, then read whole (so never
-// above max_program_file_size); *refusal as above.
+// The same, the file kept open in f for its send (sent_file.h).
+program_check open_program(sent_file& f, const QString& path, QString* refusal = nullptr);
+// The whole file of a USB set, read once (never above
+// max_program_file_size); *refusal as above.
 program_check read_program_file(const QString& path, QByteArray* bytes, QString* refusal = nullptr);
 
 // XOR of every byte but the one at offset 9 equals that byte; false for a
@@ -92,19 +104,27 @@ struct program_description {
     QString type_name;
     QString version;
     QString date;
-    // Of a file read from its path and refused as unreadable, too short or
-    // too large: "<file>: <reason>" in the windows' language.
+    // Of a file named by its path and refused for anything but its type:
+    // "<file>: <reason>" in the windows' language (its size and the limit,
+    // an empty file, its check byte and what the other bytes give).
     QString refusal;
 };
 
+// Any controller type (a USB set does not know the controller's).
+constexpr int any_type = -1;
+
 // Checks a program file for an update of that kind and the expected
 // controller-type code (taken as one byte). The type and texts are read
-// whenever the header is whole.
-program_description check_program(const program_summary& summary, int expected_type, update_kind kind);
+// whenever the header is whole. With its path, a refusal names the file.
+program_description check_program(const program_summary& summary, int expected_type, update_kind kind,
+                                  const QString& path = QString());
 program_description check_program(const QByteArray& file, int expected_type, update_kind kind);
 // The file at path, read in blocks; *summary (when given) gets what was read.
 program_description check_program_file(const QString& path, int expected_type, update_kind kind,
                                        program_summary* summary = nullptr);
+// "<file>: <reason>" of a file that no longer holds what was chosen.
+QString changed_since_chosen_text(const QString& path);
+
 // Whether the update of that kind sends a file so checked: the scrambled
 // update only an accepted one; the external-flash update also one with
 // another type or a wrong check byte.
@@ -113,10 +133,10 @@ bool update_takes(const program_description& d, update_kind kind);
 // "Controller type unmatch !!!", or "Ver : %s" and "Date/Time : %s"; a file
 // refused before its type is read gives "File Type Error!" (wrong check
 // byte) or "File size error!" (no whole header, or too many blocks) and its
-// refusal; an unreadable file none.
+// refusal; an unreadable or changed file none.
 QStringList description_lines(const program_description& d);
 // The box of a file the update does not take: "Error!" and the refusal for
-// an unreadable file, else the description's lines.
+// an unreadable or changed file, else the description's lines.
 QString refusal_box_text(const program_description& d);
 // "Error!" over "<file>: <reason>", as the dialogs say that a file they were
 // given cannot be read.
@@ -132,32 +152,6 @@ QByteArray random_mask_table();
 // Scrambles block n in place; j is the running index of the update.
 void scramble_block(QByteArray& block, int n, const QByteArray& header, const QByteArray& table, int& j);
 
-// The body of a program file read block by block as an update sends it,
-// the last block short or empty. It gives exactly the bytes the file had
-// when it was summarized: a file that has become shorter fails a read, and
-// one whose bytes changed fails unchanged() after the last block.
-class body_reader {
-public:
-    body_reader(const QString& path, const program_summary& summary, update_kind kind);
-    // False, *refusal (when given) naming the file and the reason, when no
-    // regular file stands at the path any more.
-    bool open(QString* refusal = nullptr);
-    bool at_end() const { return done_; }
-    // The next block; false when the file cannot give it.
-    bool next(QByteArray* block);
-    // After the last block: the XOR of what was read (header included)
-    // agrees with the summary's.
-    bool unchanged() const;
-
-private:
-    QString path_;
-    QFile file_;
-    const program_summary& summary_;
-    int block_;
-    qint64 offset_ = header_size;
-    std::uint8_t xor_ = 0;
-    bool done_ = false;
-};
 // Font blocks of 512 bytes; an empty file gives none.
 int font_block_count(qint64 size);
 

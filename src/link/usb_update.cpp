@@ -1,13 +1,11 @@
 #include "link/usb_update.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 
 #include "link/firmware_file.h"
 #include "link/frames.h"
@@ -15,13 +13,12 @@
 #include "link/program_transfer.h"
 #include "link/scan_files.h"
 #include "link/screen_params.h"
+#include "link/set_folder.h"
 #include "link/timer_switch.h"
 #include "model/Struct.h"
 #include "model/message_text.h"
 #include "model/services.h"
-#include "platform/atomic_file.h"
 #include "platform/file_failure.h"
-#include "platform/file_names.h"
 #include "render/play_bytes.h"
 #include "render/render_messages.h"
 
@@ -42,6 +39,16 @@ constexpr message_text kNoUsbDevice{"NoUsbDevice",
 constexpr message_text kProgramFileMissing{"ProgramFileMissing", "The program file does not exist!",
                                            u"程序文件不存在!"};
 constexpr message_text kCopyDiffers{"CopyDiffers", "The copy differs from what was written: %1", u"校验失败: %1"};
+constexpr message_text kDriveGone{"UsbDeviceGone",
+                                  "The USB device %1 is no longer there (removed or not mounted): nothing was written!",
+                                  u"USB设备 %1 已不在(已拔出或未挂载),未写入任何文件!"};
+constexpr message_text kDriveReadOnly{"UsbDeviceReadOnly",
+                                      "The USB device %1 cannot be written (read-only): nothing was written!",
+                                      u"USB设备 %1 无法写入(只读),未写入任何文件!"};
+constexpr message_text kDriveLeft{
+    "UsbDeviceLeftDuringSave",
+    "The USB device %1 was removed while the files were written: the set on it may not be complete!",
+    u"USB设备 %1 在写入过程中被移除,其上的文件可能不完整!"};
 
 bool refuse(const QString& message) {
     message_box(message);
@@ -96,21 +103,42 @@ bool program_line(const update_request& r, QStringList* lines, QList<set_file>* 
     return true;
 }
 
-bool firmware_copy(const QString& path, QByteArray* bytes) {
-    const QString missing = language_text_or(kProgramFileMissing);
-    if (path.isEmpty()) return refuse(missing);
+// The box of a program file a set does not take, naming it; empty for one
+// it takes.
+QString program_refusal(const QByteArray& bytes, const QString& path) {
+    const firmware::program_description d =
+        firmware::check_program(firmware::summarize(bytes), firmware::any_type, firmware::update_kind::scrambled, path);
+    return d.result == firmware::program_check::ok ? QString() : firmware::refusal_box_text(d);
+}
+
+// The program file read whole; false after the box, which names it: its
+// size and the limit under "File size error!", or its reason under
+// `when_missing` for a name that leads to nothing (a broken link too), else
+// under "Error!".
+bool read_program(const QString& path, QByteArray* bytes, const QString& when_missing = QString()) {
     QString refusal;
     switch (firmware::read_program_file(path, bytes, &refusal)) {
     case firmware::program_check::ok:
-        break;
+        return true;
     case firmware::program_check::too_large:
         return refuse(firmware::file_size_error_text() + QLatin1Char('\n') + refusal);
     default:
-        // A name that leads to nothing (a broken link too) is a missing file.
-        if (!QFileInfo::exists(path)) return refuse(missing + QLatin1Char('\n') + refusal);
+        if (!when_missing.isEmpty() && !QFileInfo::exists(path))
+            return refuse(when_missing + QLatin1Char('\n') + refusal);
         return refuse(firmware::error_box_text(refusal));
     }
-    if (!firmware::check_byte_ok(*bytes)) return refuse(QStringLiteral("File Type Error!"));
+}
+
+// The chosen program, which the file must still hold.
+bool firmware_copy(const chosen_program& chosen) {
+    const QString& path = chosen.path;
+    const QString missing = language_text_or(kProgramFileMissing);
+    if (path.isEmpty()) return refuse(missing);
+    // Only the bytes tell: a file rewritten at once keeps its times.
+    QByteArray now;
+    if (!read_program(path, &now, missing)) return false;
+    if (now != chosen.bytes) return refuse(firmware::error_box_text(firmware::changed_since_chosen_text(path)));
+    if (const QString why = program_refusal(now, path); !why.isEmpty()) return refuse(why);
     return true;
 }
 
@@ -170,10 +198,20 @@ QByteArray update_text(const QStringList& lines) {
     return text;
 }
 
+bool choose_program(const QString& path, chosen_program* chosen) {
+    *chosen = chosen_program();
+    QByteArray bytes;
+    if (!read_program(path, &bytes)) return false;
+    if (const QString why = program_refusal(bytes, path); !why.isEmpty()) return refuse(why);
+    *chosen = {path, bytes};
+    return true;
+}
+
 bool plan_update_set(const update_request& r, const control_card_struct& card, update_plan* plan) {
     *plan = update_plan();
-    if (r.drive_root.isEmpty() || !QFileInfo(r.drive_root).isDir()) return refuse(language_text_or(kNoUsbDevice));
-    plan->folder = update_folder(r.drive_root);
+    if (r.drive.root.isEmpty()) return refuse(language_text_or(kNoUsbDevice));
+    plan->drive = r.drive;
+    plan->folder = update_folder(r.drive.root);
     QStringList& lines = plan->lines;
     lines << QStringLiteral("ver=1.0");
     if (r.time)
@@ -194,9 +232,8 @@ bool plan_update_set(const update_request& r, const control_card_struct& card, u
     if (r.timer_switch && !timer_lines(card, &lines)) return false;
     if (r.programs && !program_line(r, &lines, &plan->files)) return false;
     if (r.firmware) {
-        QByteArray bytes;
-        if (!firmware_copy(r.firmware_path, &bytes)) return false;
-        plan->files.append({QStringLiteral("firmware.app"), bytes});
+        if (!firmware_copy(r.firmware_file)) return false;
+        plan->files.append({QStringLiteral("firmware.app"), r.firmware_file.bytes});
         lines << QStringLiteral("firmware=firmware.app");
     }
     lines << QStringLiteral("end");
@@ -227,33 +264,47 @@ qint64 space_needed(const update_plan& plan, qint64 block) {
     return fullest + (new_folder ? 3 : 2) * block;
 }
 
-bool write_update_set(const update_plan& plan, const space_query& space) {
+bool write_update_set(const update_plan& plan, const space_query& space, const mount_check& mounted) {
+    const drive_state before = mounted ? mounted(plan.drive) : drive_state::gone;
+    if (before != drive_state::mounted)
+        return refuse(
+            language_text_or(before == drive_state::read_only ? kDriveReadOnly : kDriveGone).arg(plan.drive.root));
     if (!fits_on_drive(plan, space)) return false;
-    QString why;
-    if (!plat::make_folders(plan.folder, &why)) return refuse(file_failure(plan.folder, why));
+    auto folder_failed = [folder = QDir::cleanPath(plan.folder)](int err) {
+        return refuse(file_failure(folder, plat::failure_text(folder, err)));
+    };
+    set_folder folder;
+    if (const int err = folder.open(plan); err == ENODEV)
+        return refuse(language_text_or(kDriveGone).arg(plan.drive.root));
+    else if (err != 0)
+        return folder_failed(err);
     const QString update_path = plan.folder + update_name;
     // A set is taken by its line file: none may stand while the others change.
-    if (::unlink(plat::file_name_bytes(update_path).constData()) != 0 && errno != ENOENT)
-        return refuse(file_failure(update_path, plat::failure_text(update_path, errno)));
+    if (!folder.remove(update_name)) return refuse(file_failure(update_path, plat::failure_text(update_path, errno)));
 
     QList<set_file> files = plan.files;
     files.append({update_name, update_text(plan.lines)});
     for (const set_file& f : files) {
         QString error;
         const QString path = plan.folder + f.name;
-        if (!plat::write_file_atomically(path, f.bytes, &error)) {
-            QFile::remove(update_path);
+        if (!folder.write(f, path, &error)) {
+            folder.remove(update_name);
             return refuse(file_failure(path, error));
         }
     }
     for (const set_file& f : files) {
-        const QString path = plan.folder + f.name;
-        QByteArray back;
-        if (!firmware::read_whole_file(path, &back) || back != f.bytes) {
-            QFile::remove(update_path);
-            return refuse(language_text_or(kCopyDiffers).arg(path));
+        if (!folder.holds(f)) {
+            folder.remove(update_name);
+            return refuse(language_text_or(kCopyDiffers).arg(plan.folder + f.name));
         }
     }
+    if (!folder.sync()) {
+        const int err = errno;
+        folder.remove(update_name);
+        return folder_failed(err);
+    }
+    if (!mounted || mounted(plan.drive) != drive_state::mounted)
+        return refuse(language_text_or(kDriveLeft).arg(plan.drive.root));
     return true;
 }
 

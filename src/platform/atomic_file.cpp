@@ -86,9 +86,14 @@ int rename_no_replace(const QByteArray& from, const QByteArray& to) {
 // rename (the program was killed). A save holds a lock on its temporary file
 // until the rename: a locked one belongs to a save still under way, here or
 // in another program, and stays, as does every one where no lock can be had.
-void remove_leftovers(const QByteArray& folder, const QByteArray& prefix) {
-    DIR* d = ::opendir(folder.constData());
-    if (!d) return;
+void remove_leftovers(int at, const QByteArray& folder, const QByteArray& prefix) {
+    const int fd = ::openat(at, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return;
+    }
     while (const dirent* e = ::readdir(d)) {
         if (std::strncmp(e->d_name, prefix.constData(), size_t(prefix.size())) != 0) continue;
         if (!is_random_part(e->d_name + prefix.size())) continue;
@@ -106,6 +111,7 @@ void remove_leftovers(const QByteArray& folder, const QByteArray& prefix) {
 }
 
 // The temporary file of one save, removed unless it was renamed into place.
+// Its names are absolute, or relative to a folder held open (dir_).
 class TempFile {
 public:
     ~TempFile() { abandon(); }
@@ -117,15 +123,27 @@ public:
         if (info.isDir()) return fail(EISDIR, reason);
         folder_ = file_name_bytes(info.absolutePath());
         final_ = file_name_bytes(info.absoluteFilePath());
-        const QByteArray prefix = temp_prefix(file_name_bytes(info.fileName()));
-        remove_leftovers(folder_, prefix);
+        return make(temp_prefix(file_name_bytes(info.fileName())), reason);
+    }
+
+    // The file `name` in the folder open as `folder`; a link there is
+    // replaced, never followed.
+    bool open_in(int folder, const QByteArray& name, QString* reason) {
+        dir_ = folder;
+        folder_ = ".";
+        final_ = name;
+        return make(temp_prefix(name), reason);
+    }
+
+    bool make(const QByteArray& prefix, QString* reason) {
+        remove_leftovers(dir_, folder_, prefix);
         static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
         for (int attempt = 0; attempt < 100 && lock_ < 0; ++attempt) {
             QByteArray name = prefix;
             for (int i = 0; i < kRandomChars; ++i)
                 name += chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
             // 0666 less the umask, as any file the user makes.
-            fd_ = ::open((folder_ + '/' + name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd_ = ::openat(dir_, (folder_ + '/' + name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0) {
                 if (errno != EEXIST) return fail(errno, reason);
                 continue;
@@ -143,7 +161,7 @@ public:
         }
         if (fd_ < 0) return fail(EEXIST, reason);
         struct stat st;
-        if (::stat(final_.constData(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+        if (::fstatat(dir_, final_.constData(), &st, 0) == 0) ::fchmod(fd_, st.st_mode & 07777);
         tell(SaveStep::Opened);
         return true;
     }
@@ -197,7 +215,7 @@ public:
         fd_ = -1;
         if (::close(fd) != 0 && errno != EINTR) return fail(errno, reason);
         if (!fresh) {
-            if (::rename(temp_.constData(), final_.constData()) != 0) return fail(errno, reason);
+            if (::renameat(dir_, temp_.constData(), dir_, final_.constData()) != 0) return fail(errno, reason);
         } else {
             int err = EEXIST;
             for (int n = 2; err == EEXIST && n < INT_MAX; ++n)
@@ -209,7 +227,7 @@ public:
         tell(SaveStep::Renamed);
         if (durability == Durability::Synced) {
             // The rename itself reaches the disk with the folder.
-            const int dir = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int dir = ::openat(dir_, folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (dir >= 0) {
                 ::fsync(dir);
                 ::close(dir);
@@ -223,7 +241,7 @@ public:
     void abandon() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
-        if (!temp_.isEmpty()) ::unlink(temp_.constData());
+        if (!temp_.isEmpty()) ::unlinkat(dir_, temp_.constData(), 0);
         temp_.clear();
         release_lock();
     }
@@ -236,7 +254,8 @@ private:
     bool locked_in_place() const {
         if (::flock(lock_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
         struct stat held, named;
-        return ::fstat(lock_, &held) == 0 && ::lstat(temp_.constData(), &named) == 0 && same_file(held, named);
+        return ::fstat(lock_, &held) == 0 && ::fstatat(dir_, temp_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               same_file(held, named);
     }
     void release_lock() {
         if (lock_ >= 0) ::close(lock_);
@@ -249,6 +268,7 @@ private:
         return false;
     }
 
+    int dir_ = AT_FDCWD;
     int fd_ = -1;
     int lock_ = -1;
     QByteArray folder_, final_, temp_;
@@ -369,6 +389,17 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes, QString
         file.finish(durability, &reason))
         return true;
     if (error) *error = failure_text(path, reason);
+    return false;
+}
+
+bool write_file_atomically_in(int folder, const QByteArray& name, const QByteArray& bytes, const QString& shown,
+                              QString* error) {
+    TempFile file;
+    QString reason;
+    if (file.open_in(folder, name, &reason) && file.write(bytes.constData(), bytes.size(), &reason) &&
+        file.finish(Durability::Synced, &reason))
+        return true;
+    if (error) *error = failure_text(shown, reason);
     return false;
 }
 

@@ -45,6 +45,13 @@ void set_save_step_watcher(SaveStepWatcher watcher);
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                            Durability durability = Durability::Synced);
 
+// The same for the file `name` in the folder open as `folder` (a descriptor):
+// the file goes into that folder whatever is mounted at its path meanwhile.
+// A symbolic link named `name` is replaced, not followed. *error names the
+// file as `shown`.
+bool write_file_atomically_in(int folder, const QByteArray& name, const QByteArray& bytes, const QString& shown,
+                              QString* error = nullptr);
+
 // Writes `bytes` as a new file under the first of name(1), name(2), ...
 // (names in one folder) where no file stands, never over one, also when
 // another program makes one of them meanwhile. The path written (the real

@@ -55,6 +55,12 @@ constexpr int kUnknownCodePage = -36;      // %1: its name
 constexpr int kSheetFormat = -37;          // no spreadsheet the reader takes
 constexpr int kAnotherCopySaving = -38;    // the folder's lock is held by another copy
 constexpr int kTooMuchTextToOpen = -39;    // %1: the characters a file may bring
+constexpr int kRtfCutShort = -40;          // read as far as it goes
+constexpr int kRtfForeignBytes = -41;      // %1: the offset of the first; read up to there
+constexpr int kSheetZip = -42;             // an .xlsx workbook, or another zip archive
+constexpr int kSheetNotWorkbook = -43;
+constexpr int kSheetDamaged = -44;
+constexpr int kSheetReaderFailed = -45;  // the reader child crashed, stopped or ran out of time
 
 struct SystemReason {
     int code;             // the errno value, or one of the program's own above

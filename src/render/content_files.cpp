@@ -103,7 +103,7 @@ bool load_subtitle_file(QTextDocument* doc, const QString& path, QString* error)
     return richtext::loadRtfFile(doc, path, error, richtext::kMaxOpenCharacters);
 }
 
-QString content_file_refusal(const QString& path, bool subtitle) {
+QString content_file_refusal(const QString& path, bool subtitle, QString* told) {
     // A name that names nothing is the region's to show as missing.
     if (!QFileInfo::exists(path)) return QString();
     QString why = plat::regular_file_refusal(path);
@@ -125,7 +125,10 @@ QString content_file_refusal(const QString& path, bool subtitle) {
     } else {
         read = richtext::loadDocumentFile(&doc, path, &error, richtext::kMaxOpenCharacters);
     }
-    return read ? QString() : plat::named_failure(path, error);
+    if (!read) return plat::named_failure(path, error);
+    const QString damage = richtext::takeDocumentDamage(&doc);
+    if (told && !damage.isEmpty()) *told = plat::failure_text(path, damage);
+    return QString();
 }
 
 QString send_limit_notice(const QString& path, const QTextDocument* doc, qsizetype limit) {
@@ -245,8 +248,9 @@ void note_content_not_written(const window_struct& region, const QString& path, 
     note_file_not_written(region_line(region, unreadable_text(path, why)));
 }
 
-void note_document_pictures(const window_struct& region, const QTextDocument* doc, const QString& path) {
-    for (const QString& line : richtext::pictureRefusals(doc, path)) note_file_not_written(region_line(region, line));
+void note_document_notes(const window_struct& region, QTextDocument* doc, const QString& path) {
+    for (const QString& line : richtext::documentNotes(doc, path, richtext::takeDocumentDamage(doc)))
+        note_file_not_written(region_line(region, line));
 }
 
 bool text_fits_region(const window_struct& region, const QString& path, const QTextDocument* doc, qsizetype limit) {

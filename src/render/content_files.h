@@ -47,8 +47,9 @@ bool load_subtitle_file(QTextDocument* doc, const QString& path, QString* error)
 // image/text region, a file whose extension names nothing the region reads.
 // A picture of such an extension is still to be read (in the picture reader,
 // off the window's thread, by the caller); a name that names nothing is the
-// region's to show as missing.
-QString content_file_refusal(const QString& path, bool subtitle);
+// region's to show as missing. A document that reads only in part (damaged)
+// is taken, and *told (when given) says so, naming the file.
+QString content_file_refusal(const QString& path, bool subtitle, QString* told = nullptr);
 // A document opened for a region that holds more than the region sends
 // (`limit`, text_limits.h): "<file>: <the limit>", told at once as a paste's
 // refusal is; the file is still taken, to be shortened. Empty when it fits.
@@ -98,10 +99,11 @@ void report_unreadable(const window_struct& region, const QString& path, const Q
 // for the run's closing message (generation.h). `why` is the reader's
 // reason: a document reader's, or the picture reader's "<path>: <reason>".
 void note_content_not_written(const window_struct& region, const QString& path, const QString& why = QString());
-// Each picture of the document at `path` that could not be read, and the
-// budget's making its pictures smaller: logged in red as content lines are,
+// What reading the document at `path` left to tell (richtext::documentNotes:
+// the file read only in part, each picture that could not be read, the
+// budget's making its pictures smaller): logged in red as content lines are,
 // and kept for the run's closing message.
-void note_document_pictures(const window_struct& region, const QTextDocument* doc, const QString& path);
+void note_document_notes(const window_struct& region, QTextDocument* doc, const QString& path);
 // Whether the document loaded from `path` holds no more characters than a
 // region can send (`limit`, text_limits.h); otherwise the region is refused
 // with the program, the region, the file, its characters and the limit.

@@ -66,7 +66,7 @@ private:
         // While the picture reader works, the progress window stays live and
         // 停止 ends the reader with the run.
         if (!richtext::readPictures(doc, [] { return generation_waits_on(); })) return -1;
-        note_document_pictures(region_, doc, path);
+        note_document_notes(region_, doc, path);
         text_pages pages(doc, shape_.width, shape_.height, page_layout_of(file.V_Align));
         if (!room_for(pages.count())) return -1;
         out_.reserve(out_.size() + pages.count() * shape_.page_bytes);

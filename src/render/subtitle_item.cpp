@@ -155,6 +155,7 @@ bool write_subtitle_item(window_struct& region, work_pictures& work, QByteArray&
                 report_unreadable(region, path, error);
                 return false;
             }
+            note_document_notes(region, &work.redt_1, path);
             if (!text_fits_region(region, path, &work.redt_1, richtext::kMaxSubtitleCharacters)) return false;
             written = render_subtitle_chars(region, richtext::characterWalk(&work.redt_1), f->Rotate, work.img1, out);
             if (written < 0) return false;

@@ -173,13 +173,14 @@ TEST_F(ImportDialog, RefusalsSayWhyAndInsertNothing) {
     EXPECT_TRUE(control<QPushButton>(&form, "btn_ok")->isEnabled());
     control<QPushButton>(&form, "btn_cancel")->click();
 
-    // A file that cannot be read: the reason and the dialog closes.
+    // A file that cannot be read: the file and why, and the dialog closes.
     const std::pair<const char*, const char*> files[] = {
-        {"damaged.xls", "文件格式错误"},
+        {"damaged.xls", "工作簿已损坏或不完整"},
         {"password.xls", "文件有密码保护，无法读取"},
-        {"missing.xls", "文件格式错误"},
-        {"cells-outside-dimensions.xls", "文件格式错误"},
-        {"slow-date-cells.xls", "文件格式错误"},
+        {"missing.xls", "文件或文件夹不存在"},
+        {"xlsx-named-xls.xls", "这是 zip 压缩文件(.xlsx 工作簿即是), 不是 Excel 97-2003 工作簿 (.xls)"},
+        {"cells-outside-dimensions.xls", "工作簿已损坏或不完整"},
+        {"slow-date-cells.xls", "工作簿已损坏或不完整"},
     };
     for (const auto& [name, text] : files) {
         notifier.boxes.clear();
@@ -187,7 +188,7 @@ TEST_F(ImportDialog, RefusalsSayWhyAndInsertNothing) {
         form.show();
         EXPECT_TRUE(closed(form)) << name;
         ASSERT_EQ(notifier.boxes.size(), 1) << name;
-        EXPECT_EQ(notifier.boxes[0], QString::fromUtf8(text));
+        EXPECT_EQ(notifier.boxes[0], fixture(name) + QStringLiteral(": ") + QString::fromUtf8(text));
         EXPECT_EQ(control<QComboBox>(&form, "cbb_sheet")->count(), 0);
         control<QPushButton>(&form, "btn_ok")->click();
         EXPECT_FALSE(form.ok_flag());
@@ -202,7 +203,7 @@ TEST_F(ImportDialog, ALastingReadShowsProgressAndCanBeCancelled) {
     // The listing comes from the real reader; a "hang" file never ends.
     const QString reader = testsupport::writeScript(
         dir.filePath(QStringLiteral("reader")),
-        "case \"$1\" in *hang*) exec sleep 60;; esac\n[ $# -eq 2 ] && exec sleep 60\nexec '" +
+        "case \"$(readlink /proc/$$/fd/0)\" in *hang*) exec sleep 60;; esac\n[ $# -eq 2 ] && exec sleep 60\nexec '" +
             QFile::encodeName(QCoreApplication::applicationDirPath()) + "/xls_reader' \"$@\"");
     ASSERT_FALSE(reader.isEmpty());
     qputenv("LED_XLS_READER", QFile::encodeName(reader));
@@ -222,7 +223,9 @@ TEST_F(ImportDialog, ALastingReadShowsProgressAndCanBeCancelled) {
         // listing before it has the program's own.
         const int limit = c.cancel ? 60'000 : 300;
         if (!c.on_ok) form.set_time_limit(limit);
-        form.set_path(c.file == std::string("hang.xls") ? dir.filePath(QStringLiteral("hang.xls")) : fixture(c.file));
+        const QString path =
+            c.file == std::string("hang.xls") ? dir.filePath(QStringLiteral("hang.xls")) : fixture(c.file);
+        form.set_path(path);
         form.show();  // returns at once
         if (c.on_ok) {
             ASSERT_TRUE(listed(form));
@@ -243,7 +246,9 @@ TEST_F(ImportDialog, ALastingReadShowsProgressAndCanBeCancelled) {
                                     20'000));
         EXPECT_EQ(form.isVisible(), c.on_ok);
         EXPECT_FALSE(form.ok_flag());
-        EXPECT_EQ(notifier.boxes, c.cancel ? QStringList() : QStringList{QStringLiteral("文件格式错误")});
+        EXPECT_EQ(notifier.boxes,
+                  c.cancel ? QStringList()
+                           : QStringList{path + QStringLiteral(": 工作簿读取程序无法读完此文件, 文件可能已损坏")});
         form.close();
     }
 }

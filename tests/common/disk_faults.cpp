@@ -51,6 +51,12 @@ bool SmallDisk::make_read_only() {
                                MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
 }
 
+bool SmallDisk::unmount() {
+    if (!mounted_ || ::umount2(QFile::encodeName(folder_.path()).constData(), MNT_DETACH) != 0) return false;
+    mounted_ = false;
+    return true;
+}
+
 FileSizeLimit::FileSizeLimit(qint64 bytes) {
     // The signal would end the program; the failed write is what is wanted.
     saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);

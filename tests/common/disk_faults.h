@@ -30,6 +30,9 @@ public:
     // Mounts it again read-only: every write and every new file or folder
     // fails with "Read-only file system", whoever the test runs as.
     bool make_read_only();
+    // Unmounts it lazily, as a drive pulled out: what still holds it open
+    // keeps it, and its path names the bare folder again.
+    bool unmount();
 
 private:
     QTemporaryDir folder_;
@@ -51,5 +54,5 @@ private:
 
 }  // namespace testsupport
 
-#define SKIP_WITHOUT_SMALL_DISK(disk) \
+#define SKIP_WITHOUT_SMALL_DISK(disk)                                                                                  \
     if (!(disk).mounted()) GTEST_SKIP() << (disk).skip_reason().toStdString()

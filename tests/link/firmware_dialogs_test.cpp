@@ -12,44 +12,17 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include "controls.h"
-#include "firmware_fixture.h"
-#include "link/dialogs/Firmware.h"
-#include "link/dialogs/usb_save.h"
+#include "dialog_fixtures.h"
+#include "disk_faults.h"
 #include "model/effects_colours.h"
-#include "platform/apppaths.h"
 #include "workspace_doubles.h"
 
+using dialogtest::FirmwareDialog;
+using dialogtest::lines_of;
+using dialogtest::UsbDialog;
 using firmwaretest::program_file;
 using testsupport::control;
 using testsupport::readFile;
-
-namespace {
-
-QStringList lines_of(QWidget* form, const char* box) {
-    return control<QTextEdit>(form, box)->toPlainText().split('\n', Qt::SkipEmptyParts);
-}
-
-class FirmwareDialog : public firmwaretest::FirmwareTest {
-protected:
-    void SetUp() override {
-        FirmwareTest::SetUp();
-        form.set_link(link.get());
-        form.set_card(&card);
-        form.options = options;
-        form.read_timing = {5, 10, 10, 20, 2, 20};
-        form.choose_file = [this](const QString& filter) {
-            filters << filter;
-            return next_choice;
-        };
-        form.set_expected_type(0x21);
-    }
-    TForm15 form;
-    QString next_choice;
-    QStringList filters;
-};
-
-}  // namespace
 
 TEST_F(FirmwareDialog, OnlyAProgramOfTheExpectedTypeEnablesTheUpdate) {
     const QString good = file("good.app", program_file(0x21, 100));
@@ -222,43 +195,8 @@ TEST_F(FirmwareDialog, AChosenFileThatIsNoRegularFileIsNamedWithTheReason) {
     EXPECT_TRUE(host.fake().frames().isEmpty());
 }
 
-namespace {
-
-class UsbDialog : public linktest::LinkTest {
-protected:
-    void SetUp() override {
-        LinkTest::SetUp();
-        ASSERT_TRUE(program.isValid() && drive.isValid());
-        plat::setProgramFolder(program.path() + '/');
-        for (int k = 1; k <= 4; ++k)
-            ASSERT_TRUE(testsupport::writeFile(program.filePath(QString("tmp/prg%1/prg%1.prz").arg(k)),
-                                               QByteArray(10 * k, 'p')));
-        form.card = [this] { return &card; };
-        form.drives = [this] { return found; };
-        form.choose_file = [this](const QString&) { return next_choice; };
-        for (int k = 1; k <= 4; ++k) form.add_row(QString("Program-%1").arg(k), 10 * k);
-        card.Screen_Control = "KT-R5";
-        card.Screen_Width = 192;
-        card.Screen_Height = 64;
-        card.Screen_Color = 1;
-        card.Screen_Oe = 1;
-        card.Screen_Da = 0;
-        card.Screen_Type = "P10";
-    }
-    void TearDown() override {
-        plat::setProgramFolder(QString());
-        LinkTest::TearDown();
-    }
-    TForm13 form;
-    QTemporaryDir program, drive;
-    QList<usbset::removable_drive> found;
-    QString next_choice;
-};
-
-}  // namespace
-
 TEST_F(UsbDialog, SavesTheTickedRowsOnTheChosenDrive) {
-    found = {{drive.path(), "STICK", "vfat"}};
+    found = {stick(drive.path())};
     form.show();
     auto* drives = control<QComboBox>(&form, "cbb_usb_drv");
     ASSERT_EQ(drives->count(), 1);
@@ -280,7 +218,7 @@ TEST_F(UsbDialog, WithoutADriveNothingIsSaved) {
     control<QPushButton>(&form, "btn_save_usb")->click();
     EXPECT_EQ(notifier.boxes, QStringList{"未找到USB设备,请插入后刷新并选择!"});
 
-    found = {{drive.path(), "STICK", "vfat"}};  // plugged in, then refreshed
+    found = {stick(drive.path())};  // plugged in, then refreshed
     control<QPushButton>(&form, "btn_refresh")->click();
     EXPECT_EQ(control<QComboBox>(&form, "cbb_usb_drv")->currentIndex(), 0);
 }
@@ -288,7 +226,7 @@ TEST_F(UsbDialog, WithoutADriveNothingIsSaved) {
 // The drive's free space is asked for at its root before the set's folder
 // is made; a set that does not fit leaves the drive as it was.
 TEST_F(UsbDialog, ADriveWithoutRoomIsLeftAsItWas) {
-    found = {{drive.path(), "STICK", "vfat"}};
+    found = {stick(drive.path())};
     QStringList asked;
     form.space = [&](const QString& path) {
         asked << path;
@@ -333,17 +271,52 @@ TEST_F(UsbDialog, TheBoxesShowTheirControlsAndTheProgramChoiceIsChecked) {
     ASSERT_TRUE(testsupport::writeFile(next_choice, program_file(3, 10)));
     control<QPushButton>(&form, "btn_firmware")->click();
     EXPECT_EQ(path->text(), next_choice);
+    QByteArray bad = program_file(3, 10);
+    bad[100] = char(bad[100] ^ 1);
     next_choice = program.filePath("bad.app");
-    ASSERT_TRUE(testsupport::writeFile(next_choice, "y" + QByteArray(19, 'x')));
+    ASSERT_TRUE(testsupport::writeFile(next_choice, bad));
     control<QPushButton>(&form, "btn_firmware")->click();
-    EXPECT_EQ(notifier.boxes, QStringList{"File Type Error!"});
+    ASSERT_EQ(notifier.boxes.size(), 1);
+    EXPECT_TRUE(notifier.boxes[0].startsWith("File Type Error!\n" + next_choice + QStringLiteral(u": 校验字节")))
+        << notifier.boxes[0].toStdString();
     EXPECT_TRUE(path->text().isEmpty());
-    next_choice = firmwaretest::sparse_file(program.filePath("huge.app"));
-    control<QPushButton>(&form, "btn_firmware")->click();
-    EXPECT_EQ(
-        notifier.boxes,
-        QStringList({"File Type Error!",
-                     QStringLiteral(u"文件大小错误!\n%1: 文件有 42949672960 字节, 超过升级所能传送的 67110911 字节")
-                         .arg(next_choice)}));
-    EXPECT_TRUE(path->text().isEmpty());
+}
+
+// The drive listed when the dialog opened was pulled out before 保存: the
+// set goes nowhere, the mount-point folder left on the computer's own disk
+// stays empty, and the box says the drive is gone.
+TEST_F(UsbDialog, ADriveThatWentAwayWhileTheDialogWasOpenGetsNothing) {
+    found = {stick(drive.path())};
+    form.show();
+    plugged = false;
+    control<QPushButton>(&form, "btn_save_usb")->click();
+    EXPECT_EQ(notifier.boxes,
+              QStringList{QStringLiteral(u"USB设备 %1 已不在(已拔出或未挂载),未写入任何文件!").arg(drive.path())});
+    EXPECT_TRUE(QDir(drive.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(form.status_text().isEmpty());
+
+    notifier.boxes.clear();
+    plugged = true;  // back in
+    control<QPushButton>(&form, "btn_save_usb")->click();
+    EXPECT_EQ(notifier.boxes, QStringList{"成功保存 ( " + drive.path() + "/led/ )"});
+}
+
+// The same with a real file system and the system's look at it.
+TEST_F(UsbDialog, ARealDriveUnmountedWhileTheDialogWasOpenGetsNothing) {
+    testsupport::SmallDisk disk(256 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const QString root = QDir::cleanPath(disk.path());
+    found = {stick(root)};
+    form.mounted = nullptr;
+    form.show();
+    control<QPushButton>(&form, "btn_save_usb")->click();
+    EXPECT_EQ(notifier.boxes, QStringList{"成功保存 ( " + root + "/led/ )"});
+    EXPECT_EQ(readFile(root + "/led/update.txt"), "ver=1.0\r\nprogram=0,1,2,3,4,\r\nend\r\n");
+
+    ASSERT_TRUE(disk.unmount());
+    notifier.boxes.clear();
+    control<QPushButton>(&form, "btn_save_usb")->click();
+    EXPECT_EQ(notifier.boxes,
+              QStringList{QStringLiteral(u"USB设备 %1 已不在(已拔出或未挂载),未写入任何文件!").arg(root)});
+    EXPECT_TRUE(QDir(root).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }

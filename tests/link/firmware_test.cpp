@@ -235,7 +235,9 @@ TEST_F(FirmwareTest, NothingIsSentForAFileThatFailsOrAnOperatorWhoSaysNo) {
          0x21,
          true,
          download_result::refused,
-         {"File Type Error!"},
+         {"File Type Error!\n" + dir.filePath("broken.app") +
+          QStringLiteral(u": 校验字节(第 9 字节)为 0x%1, 其余字节的异或为 0x%2")
+              .arg(QByteArray(1, good[9]).toHex().toUpper(), QByteArray(1, char(good[9] ^ 1)).toHex().toUpper())},
          scrambled},
         {"type",
          file("good.app", good),
@@ -300,23 +302,27 @@ TEST_F(FirmwareTest, FlashUpdateSendsAFileOfAnotherTypeOrWithAWrongCheckByte) {
 }
 
 // The body is read again as it goes out: a file changed or cut meanwhile ends
-// the update before its closing frames. The file changes when the controller
-// has taken block 0 and before it answers.
+// the update before its closing frames, named with the reason. The file
+// changes when the controller has taken block 0 and before it answers.
 TEST_F(FirmwareTest, AFileThatChangesWhileItIsSentEndsTheUpdate) {
     use_serial();
     const QByteArray program = program_file(0x21, 1500);
+    const QString changed = QStringLiteral(u"文件在发送过程中被改动");
     const struct {
         const char* what;
         std::function<void(const QString&)> change;
+        QString reason;
     } rows[] = {
         {"a byte changed",
          [&](const QString& path) {
-             QByteArray changed = program;
-             changed[2048 + 1200] = char(changed[2048 + 1200] ^ 1);
-             testsupport::writeFile(path, changed);
-         }},
-        {"cut short", [](const QString& path) { QFile::resize(path, 2048 + 800); }},
-        {"grown", [&](const QString& path) { testsupport::writeFile(path, program + "more"); }},
+             QByteArray other = program;
+             other[2048 + 1200] = char(other[2048 + 1200] ^ 1);
+             testsupport::writeFile(path, other);
+         },
+         changed},
+        {"cut short", [](const QString& path) { QFile::resize(path, 2048 + 800); },
+         QStringLiteral(u"现只有 2848 字节; 已发送 512 字节")},
+        {"grown", [&](const QString& path) { testsupport::writeFile(path, program + "more"); }, changed},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -325,35 +331,70 @@ TEST_F(FirmwareTest, AFileThatChangesWhileItIsSentEndsTheUpdate) {
         const QString path = file("a.app", program);
         when_controller_takes(QStringLiteral("flash block 0 "), [change = r.change, path] { change(path); });
         EXPECT_EQ(update(update_kind::flash, path, 0x21), download_result::read_failed);
-        EXPECT_EQ(asker.boxes, QStringList{"程序文件在升级过程中被改动或无法读取,升级未完成!"});
+        EXPECT_EQ(asker.boxes, QStringList{QStringLiteral(u"程序文件在升级过程中被改动或无法读取,升级未完成!\n") +
+                                           path + ": " + r.reason});
         EXPECT_TRUE(frames_of(host.fake(), 0xB2).size() >= 1);
         EXPECT_TRUE(frames_of(host.fake(), 0xB3).isEmpty());
         EXPECT_TRUE(port_opens_again());
     }
 }
 
-// A FIFO put in the checked file's place while the operator reads the
-// question is refused when the body is opened again, named, and nothing
-// waits on it.
-TEST_F(FirmwareTest, AFileSwappedForAFifoBeforeTheBodyIsReadEndsTheUpdate) {
+// Once the update has started (the operator reads the question), a FIFO or
+// another program put in the checked file's place changes nothing: the
+// bytes checked go out through the descriptor opened then, and nothing
+// waits on the FIFO. The file rewritten in place instead is refused before
+// the link opens.
+TEST_F(FirmwareTest, AFileSwappedAfterTheStartSendsTheBytesChecked) {
     use_serial();
-    const QString path = file("a.app", program_file(0x21, 1500));
-    asker.while_asked = [path] {
-        QFile::remove(path);
-        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QByteArray program = program_file(0x21, 1500);
+    const QString path = dir.filePath("a.app");
+    const struct {
+        const char* what;
+        std::function<void()> swap;
+        bool goes;
+    } rows[] = {
+        {"a FIFO",
+         [path] {
+             QFile::remove(path);
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         },
+         true},
+        {"another program",
+         [path] {
+             QFile::remove(path);
+             ASSERT_TRUE(testsupport::writeFile(path, program_file(0x21, 1500, 4)));
+         },
+         true},
+        {"rewritten in place", [path] { ASSERT_TRUE(testsupport::writeFile(path, program_file(0x21, 1500, 4))); },
+         false},
     };
-    for (update_kind kind : {update_kind::scrambled, update_kind::flash}) {
-        asker.boxes.clear();
-        testsupport::within_deadline("the update",
-                                     [&] { EXPECT_EQ(update(kind, path, 0x21), download_result::read_failed); });
-        EXPECT_EQ(
-            asker.boxes.join('|').toStdString(),
-            QStringLiteral(u"程序文件在升级过程中被改动或无法读取,升级未完成!\n%1: 不是普通文件(管道、设备或套接字)")
-                .arg(path)
-                .toStdString());
-        QFile::remove(path);
-        ASSERT_TRUE(testsupport::writeFile(path, program_file(0x21, 1500)));
-    }
+    for (const auto& r : rows)
+        for (update_kind kind : {update_kind::scrambled, update_kind::flash}) {
+            SCOPED_TRACE(r.what);
+            host.fake().reset();
+            host.fake().set_firmware_key(program);
+            asker.boxes.clear();
+            QFile::remove(path);
+            ASSERT_TRUE(testsupport::writeFile(path, program));
+            asker.while_asked = r.swap;
+            download_result result = download_result::busy;
+            testsupport::within_deadline("the update", [&] { result = update(kind, path, 0x21); });
+            if (!r.goes) {
+                EXPECT_EQ(result, download_result::refused);
+                EXPECT_EQ(asker.boxes.join('|'),
+                          "Error!\n" + path + QStringLiteral(u": 文件在选择之后已被改动, 请重新选择"));
+                EXPECT_TRUE(host.fake().frame_log().isEmpty());
+                continue;
+            }
+            EXPECT_EQ(result, download_result::done);
+            EXPECT_EQ(asker.boxes, QStringList{"升级完成!"});
+            if (kind == update_kind::flash)
+                EXPECT_EQ(host.fake().flash_program(), program);
+            else
+                EXPECT_EQ(host.fake().scrambled_program(), program.mid(2048));
+            EXPECT_TRUE(host.fake().errors().isEmpty()) << host.fake().errors().join('\n').toStdString();
+        }
+    asker.while_asked = nullptr;
     EXPECT_TRUE(port_opens_again());
 }
 
@@ -408,7 +449,8 @@ TEST_F(FirmwareTest, AnEmptyOrShrunkFontIsAFailure) {
     // Cut while it is sent: once block 0 is in.
     when_controller_takes(QStringLiteral("font"), [path] { QFile::resize(path, 600); });
     EXPECT_EQ(download_font(font_kind::gb2312, path), download_result::read_failed);
-    EXPECT_EQ(asker.boxes, QStringList{"字库文件读取失败,发送未完成!"});
+    EXPECT_EQ(asker.boxes, QStringList{QStringLiteral(u"字库文件在发送过程中被改动或无法读取,发送未完成!\n") + path +
+                                       QStringLiteral(u": 现只有 600 字节; 已发送 512 字节")});
     ASSERT_TRUE(wait_events(1));
     EXPECT_EQ(frames_of(host.fake(), 0xC2).size(), 1);
 }

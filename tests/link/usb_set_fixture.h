@@ -1,6 +1,7 @@
 #pragma once
-// A folder standing in for a removable drive, a program folder with four
-// bundles (100, 200, 300 and 400 bytes), and a screen record of 192 x 64.
+// A folder standing in for a removable drive (mounted while `plugged`), a
+// program folder with four bundles (100, 200, 300 and 400 bytes), and a
+// screen record of 192 x 64.
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ protected:
             ASSERT_TRUE(
                 testsupport::writeFile(program.filePath(QString("tmp/prg%1/prg%1.prz").arg(k)), bundles.last()));
         }
-        request.drive_root = drive.path();
+        request.drive = drive_at(drive.path());
         request.programs = false;
         card.Screen_Name() = QStringLiteral("LED屏");
         card.Screen_Width = 192;
@@ -43,8 +44,13 @@ protected:
     }
     bool save() {
         usbset::update_plan plan;
-        return usbset::plan_update_set(request, card, &plan) && usbset::write_update_set(plan, space);
+        return usbset::plan_update_set(request, card, &plan) && usbset::write_update_set(plan, space, mounted);
     }
+    static usbset::removable_drive drive_at(const QString& root) {
+        return {root, QStringLiteral("STICK"), QStringLiteral("vfat"), usbset::device_of(root)};
+    }
+    // The controller program chosen for the set.
+    void choose_program(const QString& path) { ASSERT_TRUE(usbset::choose_program(path, &request.firmware_file)); }
     QString on_drive(const QString& name) const { return drive.filePath("led/" + name); }
     QStringList written() const {
         return QDir(drive.filePath("led")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -62,6 +68,10 @@ protected:
     usbset::update_request request;
     control_card_struct card;
     usbset::space_query space = usbset::system_drive_space;
+    bool plugged = true;
+    usbset::mount_check mounted = [this](const usbset::removable_drive&) {
+        return plugged ? usbset::drive_state::mounted : usbset::drive_state::gone;
+    };
 };
 
 }  // namespace usbtest

@@ -47,7 +47,7 @@ protected:
         request.programs = true;
         request.ticked_rows = rows;
         request.firmware = true;
-        request.firmware_path = program.filePath("new.app");
+        choose_program(program.filePath("new.app"));
     }
     qint64 needed(qint64 block) {
         usbset::update_plan plan;
@@ -94,7 +94,7 @@ TEST_F(UsbSpace, TheSetIsMeasuredInBlocksAsItIsWritten) {
         for (auto it = r.old_set.begin(); it != r.old_set.end(); ++it)
             ASSERT_TRUE(writeFile(on_drive(it.key()), it.value()));
         request = usbset::update_request();
-        request.drive_root = drive.path();
+        request.drive = drive_at(drive.path());
         request.parameters = true;
         if (r.full_request) ask_for({0});
         EXPECT_EQ(needed(r.block), r.needed) << r.what;
@@ -160,14 +160,15 @@ TEST_F(UsbSpace, ASetThatDoesNotFitIsRefusedWholeInTheWindowsLanguage) {
 TEST_F(UsbSpace, ANearlyFullDriveKeepsItsOldSet) {
     testsupport::SmallDisk disk(512 * 1024);
     SKIP_WITHOUT_SMALL_DISK(disk);
-    request.drive_root = disk.path();
+    request.drive = drive_at(QDir::cleanPath(disk.path()));
+    mounted = usbset::system_mount_check;
     const QString folder = disk.path() + "led/";
     ASSERT_TRUE(writeFile(program.filePath("big.app"), program_file(5, 64 * 1024 - 2048, 1)));
     ASSERT_TRUE(writeFile(program.filePath("big2.app"), program_file(5, 64 * 1024 - 2048, 2)));
     ASSERT_TRUE(writeFile(program.filePath("small.app"), program_file(5, 16 * 1024 - 2048, 3)));
     request.parameters = true;
     request.firmware = true;
-    request.firmware_path = program.filePath("big.app");
+    choose_program(program.filePath("big.app"));
     ASSERT_TRUE(save());
     // 40 KB left free: a spare file made before the disk is filled goes after.
     ASSERT_TRUE(writeFile(disk.path() + "spare", QByteArray(40 * 1024, 's')));
@@ -177,13 +178,13 @@ TEST_F(UsbSpace, ANearlyFullDriveKeepsItsOldSet) {
 
     // In pages of 4096 bytes: 16 for the program file beside its old copy,
     // less the line file's page given back, and two for the folder.
-    request.firmware_path = program.filePath("big2.app");
+    choose_program(program.filePath("big2.app"));
     EXPECT_FALSE(save());
     EXPECT_EQ(notifier.boxes, QStringList{no_space(68, 40, folder)});
     EXPECT_EQ(files_in(folder), old_set);
 
     notifier.boxes.clear();
-    request.firmware_path = program.filePath("small.app");
+    choose_program(program.filePath("small.app"));
     ASSERT_TRUE(save()) << notifier.boxes.join('\n').toStdString();
     EXPECT_EQ(readFile(folder + "firmware.app"), readFile(program.filePath("small.app")));
     EXPECT_EQ(readFile(folder + "update.txt"), "ver=1.0\r\nparameter=para.cfg\r\nfirmware=firmware.app\r\nend\r\n");
@@ -196,7 +197,8 @@ TEST_F(UsbSpace, ANearlyFullDriveKeepsItsOldSet) {
 TEST_F(UsbSpace, AFullDriveRefusesTheSetOrStopsAtTheFirstFile) {
     testsupport::SmallDisk disk(64 * 1024);
     SKIP_WITHOUT_SMALL_DISK(disk);
-    request.drive_root = disk.path();
+    request.drive = drive_at(QDir::cleanPath(disk.path()));
+    mounted = usbset::system_mount_check;
     const QString folder = disk.path() + "led/";
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(disk.fill());

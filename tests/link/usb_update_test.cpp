@@ -81,7 +81,7 @@ TEST_F(UsbSet, EveryLineInItsOrderAndTheCopiesWhole) {
     request.clear = false;
     request.ticked_rows = {1};
     request.firmware = true;
-    request.firmware_path = program.filePath("new.app");
+    choose_program(program.filePath("new.app"));
     card.Screen_B_Mode = 1;  // the level byte is written in every mode
     card.brightness[0] = 200;
     ASSERT_TRUE(save());
@@ -95,16 +95,16 @@ TEST_F(UsbSet, EveryLineInItsOrderAndTheCopiesWhole) {
 
 TEST_F(UsbSet, EveryCheckRunsBeforeAnythingIsWritten) {
     install_scan();
-    ASSERT_TRUE(writeFile(program.filePath("nine.app"), xor_checked(QByteArray(9, 'x'))));
-    ASSERT_TRUE(writeFile(program.filePath("broken.app"), "y" + QByteArray(19, 'x')));
+    const QString chosen = program.filePath("chosen.app");
+    ASSERT_TRUE(writeFile(chosen, firmwaretest::program_file(5, 300)));
     ASSERT_TRUE(writeFile(program.filePath("tmp/prg4/prg4.prz"), QByteArray(131073, 'b')));
     struct row {
         const char* what;
         std::function<void()> set;
         QString message;
     } rows[] = {
-        {"no drive", [&] { request.drive_root.clear(); }, "未找到USB设备,请插入后刷新并选择!"},
-        {"drive gone", [&] { request.drive_root = drive.filePath("gone"); }, "未找到USB设备,请插入后刷新并选择!"},
+        {"no drive", [&] { request.drive.root.clear(); }, "未找到USB设备,请插入后刷新并选择!"},
+        {"drive gone", [&] { plugged = false; }, "USB设备 " + drive.path() + " 已不在(已拔出或未挂载),未写入任何文件!"},
         {"inverted slot",
          [&] {
              request.timer_switch = true;
@@ -128,35 +128,25 @@ TEST_F(UsbSet, EveryCheckRunsBeforeAnythingIsWritten) {
         {"program file gone",
          [&] {
              request.firmware = true;
-             request.firmware_path = program.filePath("gone.app");
+             choose_program(chosen);
+             QFile::rename(chosen, chosen + ".moved");
          },
-         QStringLiteral(u"程序文件不存在!\n%1: 文件或文件夹不存在").arg(program.filePath("gone.app"))},
-        {"program file a FIFO",
+         QStringLiteral(u"程序文件不存在!\n%1: 文件或文件夹不存在").arg(chosen)},
+        {"program file rewritten after the choice",
          [&] {
              request.firmware = true;
-             request.firmware_path = program.filePath("pipe.app");
-             ASSERT_EQ(::mkfifo(QFile::encodeName(request.firmware_path).constData(), 0600), 0);
+             choose_program(chosen);
+             ASSERT_TRUE(writeFile(chosen, firmwaretest::program_file(5, 300, 8)));
          },
-         QStringLiteral(u"Error!\n%1: 不是普通文件(管道、设备或套接字)").arg(program.filePath("pipe.app"))},
-        {"program file of 9 bytes",
+         QStringLiteral(u"Error!\n%1: 文件在选择之后已被改动, 请重新选择").arg(chosen)},
+        {"program file moved over after the choice",
          [&] {
              request.firmware = true;
-             request.firmware_path = program.filePath("nine.app");
+             choose_program(chosen);
+             ASSERT_TRUE(writeFile(chosen + ".new", firmwaretest::program_file(5, 300, 9)));
+             ASSERT_TRUE(QFile::remove(chosen) && QFile::rename(chosen + ".new", chosen));
          },
-         "File Type Error!"},
-        {"program file too large to read",
-         [&] {
-             request.firmware = true;
-             request.firmware_path = firmwaretest::sparse_file(program.filePath("huge.app"));
-         },
-         QStringLiteral(u"文件大小错误!\n%1: 文件有 42949672960 字节, 超过升级所能传送的 67110911 字节")
-             .arg(program.filePath("huge.app"))},
-        {"program file check byte",
-         [&] {
-             request.firmware = true;
-             request.firmware_path = program.filePath("broken.app");
-         },
-         "File Type Error!"},
+         QStringLiteral(u"Error!\n%1: 文件在选择之后已被改动, 请重新选择").arg(chosen)},
         {"scan type not a plain name",
          [&] {
              request.scan = true;
@@ -172,9 +162,12 @@ TEST_F(UsbSet, EveryCheckRunsBeforeAnythingIsWritten) {
     };
     const usbset::update_request base = request;
     const control_card_struct base_card = card;
+    const QByteArray chosen_bytes = readFile(chosen);
     for (const row& r : rows) {
         request = base;
         card = base_card;
+        plugged = true;
+        ASSERT_TRUE(writeFile(chosen, chosen_bytes));
         request.parameters = true;
         notifier.boxes.clear();
         r.set();
@@ -182,6 +175,22 @@ TEST_F(UsbSet, EveryCheckRunsBeforeAnythingIsWritten) {
         EXPECT_EQ(notifier.boxes, QStringList{r.message}) << r.what;
         EXPECT_FALSE(QFileInfo::exists(drive.filePath("led"))) << r.what;
     }
+}
+
+// A program file touched (or chmod-ed) after its choice holds the bytes
+// chosen: the set takes it.
+TEST_F(UsbSet, AProgramFileTouchedAfterItsChoiceIsTaken) {
+    const QString chosen = program.filePath("chosen.app");
+    const QByteArray bytes = firmwaretest::program_file(5, 300);
+    ASSERT_TRUE(writeFile(chosen, bytes));
+    request.firmware = true;
+    choose_program(chosen);
+    QFile f(chosen);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    f.close();
+    ASSERT_TRUE(save()) << notifier.boxes.join('\n').toStdString();
+    EXPECT_EQ(readFile(on_drive("firmware.app")), bytes);
 }
 
 TEST_F(UsbSet, AParameterFileThatCannotBeWrittenStopsWithNoLineFileLeft) {

@@ -142,9 +142,11 @@ TEST(DocumentFiles, AFileOfExactlyTheLimitIsReadAndOneMoreIsRefused) {
 }
 
 // What the editor's commands build, saved in either format, reads back at
-// exactly the characters the document counts and holds no more: so the
-// program opens every document it wrote within the bound it opens.
-TEST(DocumentFiles, WhatTheEditorBuildsReadsBackWithinItsOwnCount) {
+// exactly the characters the document counts: so the program opens every
+// document it wrote within the bound it opens, and counts it as the editor
+// did. Reopened and saved unchanged, it writes the same bytes, time after
+// time.
+TEST(DocumentFiles, WhatTheEditorBuildsReadsBackAsItsOwnCountAndBytes) {
     const auto table = [](QTextCursor& c) { return insertNewTable(c, NewTableOptions{}); };
     const auto merge = [](QTextTable* t, CellRange range) {
         QTextCursor c = t->cellAt(range.row, range.column).firstCursorPosition();
@@ -157,17 +159,20 @@ TEST(DocumentFiles, WhatTheEditorBuildsReadsBackWithinItsOwnCount) {
     } cases[] = {
         {"lines, a line separator, a tab and a pair of surrogates",
          [](QTextCursor& c) { c.insertText(QString::fromUcs4(U"ab\ncd\u2028e\tf\U0001F600\n")); }},
-        {"a table in a paragraph", [&](QTextCursor& c) {
+        {"a table in a paragraph",
+         [&](QTextCursor& c) {
              c.insertText(QStringLiteral("abcd"));
              c.setPosition(2);
              table(c);
          }},
-        {"cells merged across rows and columns", [&](QTextCursor& c) {
+        {"cells merged across rows and columns",
+         [&](QTextCursor& c) {
              merge(table(c), {1, 0, 3, 2});
              c.movePosition(QTextCursor::End);
              merge(table(c), {0, 0, 4, 3});
          }},
-        {"a split cell and a table in a cell", [&](QTextCursor& c) {
+        {"a split cell and a table in a cell",
+         [&](QTextCursor& c) {
              QTextTable* t = table(c);
              QTextCursor cell = t->cellAt(0, 0).firstCursorPosition();
              TableCommandArgs three;
@@ -176,13 +181,35 @@ TEST(DocumentFiles, WhatTheEditorBuildsReadsBackWithinItsOwnCount) {
              cell = t->cellAt(1, 1).firstCursorPosition();
              table(cell);
          }},
-        {"lines and pictures, in a cell too", [&](QTextCursor& c) {
+        {"lines and pictures, in a cell too",
+         [&](QTextCursor& c) {
              c.insertText(QStringLiteral("ab"));
              insertHorizontalLine(c, std::nullopt, 1);
              ASSERT_TRUE(insertPicture(c, testsupport::encodedPicture(QSize(3, 2), Qt::blue)));
              QTextCursor cell = table(c)->cellAt(1, 1).firstCursorPosition();
              insertHorizontalLine(cell, std::nullopt, 1);
              ASSERT_TRUE(insertPicture(cell, testsupport::encodedPicture(QSize(3, 2), Qt::blue)));
+         }},
+        {"a line alone in a cell",
+         [&](QTextCursor& c) {
+             QTextCursor cell = table(c)->cellAt(0, 1).firstCursorPosition();
+             insertHorizontalLine(cell, 0x00FF00, 2);
+         }},
+        {"tables in a cell of a table in a cell, merged, with text, tabs and breaks around",
+         [&](QTextCursor& c) {
+             c.insertText(QString::fromUcs4(U"x\ty\u2028z"));
+             QTextCursor cell = table(c)->cellAt(1, 1).firstCursorPosition();
+             cell.insertText(QString::fromUcs4(U"before\t\u2028"));
+             QTextTable* inner = table(cell);
+             merge(inner, {0, 0, 2, 2});
+             QTextCursor deeper = inner->cellAt(2, 2).firstCursorPosition();
+             deeper.insertText(QStringLiteral("深"));
+             table(deeper);
+             cell = inner->lastCursorPosition();
+             cell.movePosition(QTextCursor::NextBlock);
+             cell.insertText(QStringLiteral("after"));
+             cell = table(c)->cellAt(0, 0).firstCursorPosition();
+             table(cell);
          }},
     };
     QTemporaryDir dir;
@@ -195,9 +222,15 @@ TEST(DocumentFiles, WhatTheEditorBuildsReadsBackWithinItsOwnCount) {
             c.build(at);
             const QString path = dir.filePath(QString::fromUtf8(name));
             ASSERT_TRUE(saveDocumentFile(&doc, path));
-            QTextDocument back;
-            QString error;
-            EXPECT_TRUE(loadDocumentFile(&back, path, &error, documentCharacters(&doc))) << error.toStdString();
-            EXPECT_LE(documentCharacters(&back), documentCharacters(&doc));
+            const QByteArray written = testsupport::readFile(path);
+            for (int round = 0; round < 3; ++round) {
+                SCOPED_TRACE(round);
+                QTextDocument back;
+                QString error;
+                EXPECT_TRUE(loadDocumentFile(&back, path, &error, documentCharacters(&doc))) << error.toStdString();
+                EXPECT_EQ(documentCharacters(&back), documentCharacters(&doc));
+                ASSERT_TRUE(saveDocumentFile(&back, path));
+                EXPECT_EQ(testsupport::readFile(path), written);
+            }
         }
 }

@@ -1,4 +1,6 @@
+#include "platform/file_failure.h"
 #include "platform/richtext/document.h"
+#include "platform/richtext/picture_reading.h"
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/rvt.h"
 
@@ -224,6 +226,82 @@ TEST(RtfReader, RefusesWhatIsNotRtfAndLeavesTheDocument) {
     // Truncated input still gives what was read.
     EXPECT_TRUE(readRtf(&doc, "{\\rtf1\\ansi\\ansicpg936 abc\\'d6", &error));
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("abc\uFFFD"));
+}
+
+// A damaged file reads as far as it goes, and the document keeps why, to be
+// told once with the file's name; what other writers write reads whole
+// without a word, whatever they put after the document's end.
+TEST(RtfReader, ADamagedFileReadsAsFarAsItGoesAndSaysSo) {
+    const QByteArray lo = testsupport::readFile(testsupport::fixture("richtext/lo_mixed.rtf"));
+    const QByteArray wordpad = testsupport::readFile(testsupport::fixture("richtext/wordpad_gbk.rtf"));
+    ASSERT_GT(lo.size(), 3000);
+    const qsizetype body = lo.indexOf("\\pard");
+    ASSERT_GT(body, 0);
+    QByteArray noise(4000, Qt::Uninitialized);
+    quint32 x = 2463534242u;  // xorshift: the same bytes every run
+    for (char& b : noise) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = char(x);
+    }
+    // What a file cut where the NULs begin reads.
+    const qsizetype middle = wordpad.lastIndexOf("\\par");
+    const QByteArray nuls = wordpad.left(middle) + QByteArray(64, '\0') + wordpad.mid(middle);
+    QTextDocument before;
+    ASSERT_TRUE(readRtf(&before, wordpad.left(middle)));
+    ASSERT_FALSE(before.toPlainText().isEmpty());
+    const QString cut = plat::system_reason(plat::kRtfCutShort);
+    const auto foreign = [](qsizetype at) { return plat::system_reason(plat::kRtfForeignBytes).arg(at); };
+    const qsizetype firstNoise = [&] {
+        for (qsizetype i = 0; i < noise.size(); ++i)
+            if (uchar(noise[i]) < 0x20 && !QByteArray("\t\n\r\f").contains(noise[i])) return body + i;
+        return qsizetype(-1);
+    }();
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString damage;
+        QString starts;  // the text read
+    } cases[] = {
+        {"cut short", lo.left(3000), cut, QStringLiteral("欢迎光临")},
+        {"groups that do not close", "{\\rtf1\\ansi {\\b bold} text {\\i more", cut, QStringLiteral("bold text more")},
+        {"a table row cut off", "{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl A\\cell B", cut, QStringLiteral("A\nB")},
+        {"random bytes after the header", lo.left(body) + noise, foreign(firstNoise), QString()},
+        {"NULs in the middle", nuls, foreign(middle), before.toPlainText()},
+        {"text after the end", "{\\rtf1 a}b", foreign(9), QStringLiteral("a")},
+        // Genuine files: WordPad ends with a NUL, DOS writers with ^Z.
+        {"LibreOffice", lo, QString(), QStringLiteral("欢迎光临")},
+        {"WordPad", wordpad + '\0', QString(), QStringLiteral("欢迎")},
+        {"line ends and a DOS end mark", "{\\rtf1 a}\r\n\x1A", QString(), QStringLiteral("a")},
+        {"binary picture data",
+         "{\\rtf1 {\\*\\generator W;}{\\pict\\pngblip\\bin4 " + QByteArray("\0\x01\x1F\x02", 4) + "}a\\tab b}",
+         QString(), QStringLiteral("a\tb")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTextDocument doc;
+        setupDocument(&doc);
+        QString error;
+        ASSERT_TRUE(readRtf(&doc, c.bytes, &error)) << error.toStdString();
+        EXPECT_TRUE(doc.toPlainText().contains(c.starts)) << doc.toPlainText().left(40).toStdString();
+        QTextDocument inserted;
+        setupDocument(&inserted);
+        QTextCursor at(&inserted);
+        ASSERT_TRUE(insertRtf(at, c.bytes, &error));
+        EXPECT_EQ(inserted.toPlainText(), doc.toPlainText());
+        if (c.damage.isEmpty()) {
+            EXPECT_EQ(takeDocumentDamage(&doc), QString());
+            continue;
+        }
+        const QStringList notes = documentNotes(&doc, QStringLiteral("x.rtf"), takeDocumentDamage(&doc));
+        ASSERT_FALSE(notes.isEmpty());
+        EXPECT_EQ(notes.front(), QStringLiteral("x.rtf: ") + c.damage);
+        EXPECT_EQ(takeDocumentDamage(&inserted), c.damage);
+        // Told once; a read that goes well leaves nothing to tell.
+        EXPECT_TRUE(takeDocumentDamage(&doc).isEmpty());
+        ASSERT_TRUE(readRtf(&inserted, c.bytes));
+        ASSERT_TRUE(insertRtf(at, "{\\rtf1 fine}"));
+        EXPECT_TRUE(takeDocumentDamage(&inserted).isEmpty());
+    }
 }
 
 namespace {

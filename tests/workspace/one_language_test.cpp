@@ -143,6 +143,14 @@ class ChineseWindows : public WindowLanguage {};
 
 void WindowLanguage::provoke_each(const std::function<void(const provoked_message&, const QString&)>& check) {
     const QString fixtures = QStringLiteral(LED_SOURCE_DIR "/tests/fixtures/");
+    // Why the workbook reader refuses the file.
+    const auto workbook_refusal = [](const QString& path) {
+        xls::Workbook book;
+        QSignalSpy finished(&book, &xls::Workbook::finished);
+        book.startOpen(path);
+        EXPECT_TRUE(finished.wait(30000));
+        return finished.value(0).value(1).toString();
+    };
     // Network settings a controller takes; a row changes what it needs.
     const auto net_settings_taken = [&] {
         net_settings s = net_settings_from_card(card_);
@@ -163,12 +171,17 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
              region.Panel_Name = QStringLiteral("R");
              render::note_content_not_written(region, file("bad.png", "no picture"));
              render::note_content_not_written(region, folder() + "gone.png");
+             QTextDocument doc;
+             const QString cut = file("cut.rtf", "{\\rtf1 cut");
+             EXPECT_TRUE(richtext::loadRtfFile(&doc, cut));
+             render::note_document_notes(region, &doc, cut);
              render::tell_files_not_written();
              return last_box();
          },
          "These files cannot be read; the programs will not show their content:\n"
          "[ P ] [ R ]: cannot open the file %Fbad.png: it is no picture that can be read\n"
-         "[ P ] [ R ]: cannot open the file %Fgone.png: No such file or directory",
+         "[ P ] [ R ]: cannot open the file %Fgone.png: No such file or directory\n"
+         "[ P ] [ R ]: %Fcut.rtf: the document is cut short (its groups do not close): it was read as far as it goes",
          {"[ P ]", "[ R ]"}},
         {"a region outside the screen",
          [&] {
@@ -266,6 +279,13 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
          "%Fphoto.txt: not a text document"},
         {"an RTF document that is none", [&] { return render::content_file_refusal(file("bad.rtf", "no rtf"), false); },
          "%Fbad.rtf: not an RTF document"},
+        {"an RTF document cut short",
+         [&] {
+             QString told;
+             EXPECT_TRUE(render::content_file_refusal(file("cut.rtf", "{\\rtf1 cut"), false, &told).isEmpty());
+             return told;
+         },
+         "%Fcut.rtf: the document is cut short (its groups do not close): it was read as far as it goes"},
         {"a document of another program",
          [&] { return render::content_file_refusal(file("bad.rvt", "no rvt"), false); },
          "%Fbad.rvt: not a document of this program"},
@@ -280,8 +300,8 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
              window_struct& region = *current_screen()->play_list->current_program->current_region;
              QTextDocument doc;
              QTextCursor(&doc).insertText(QString(richtext::kMaxSubtitleCharacters + 1, QChar(u'a')));
-             EXPECT_FALSE(render::text_fits_region(region, folder() + "long.rtf", &doc,
-                                                   richtext::kMaxSubtitleCharacters));
+             EXPECT_FALSE(
+                 render::text_fits_region(region, folder() + "long.rtf", &doc, richtext::kMaxSubtitleCharacters));
              return last_box();
          },
          "[ P ] [ R ]: its file %Flong.rtf holds 8193 characters, more than the 8192 a region can send; the play "
@@ -295,14 +315,12 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
          },
          "Invalid byte 0xff at offset 1 in text of code page GBK"},
         {"a workbook with a password",
-         [&] {
-             xls::Workbook book;
-             QSignalSpy finished(&book, &xls::Workbook::finished);
-             book.startOpen(fixtures + "xls/password.xls");
-             EXPECT_TRUE(finished.wait(30000));
-             return finished.value(0).value(1).toString();
-         },
-         "the workbook is protected by a password and cannot be read"},
+         [&] { return workbook_refusal(file("password.xls", testsupport::readFile(fixtures + "xls/password.xls"))); },
+         "%Fpassword.xls: the workbook is protected by a password and cannot be read"},
+        {"an .xlsx workbook named .xls",
+         [&] { return workbook_refusal(file("book.xls", testsupport::readFile(fixtures + "xls/xlsx-named-xls.xls"))); },
+         "%Fbook.xls: it is a zip archive (as an .xlsx workbook is), not an Excel 97-2003 workbook (.xls)",
+         {"zip", "Excel"}},
         {"a cell split into no columns",
          [&] {
              richtext::TextDocument doc;
@@ -449,9 +467,9 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
         {"a USB set without the controller's program",
          [&] {
              usbset::update_request request;
-             request.drive_root = folder();
+             request.drive.root = folder();
              request.firmware = true;
-             request.firmware_path = folder() + "none.app";
+             request.firmware_file.path = folder() + "none.app";
              usbset::update_plan plan;
              EXPECT_FALSE(usbset::plan_update_set(request, card_, &plan));
              return last_box();
@@ -460,7 +478,7 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
         {"a USB set whose bundle cannot be read",
          [&] {
              usbset::update_request request;
-             request.drive_root = folder();
+             request.drive.root = folder();
              request.programs = true;
              request.ticked_rows = {0};
              request.work_folder = folder() + "gone%1/";
@@ -543,14 +561,8 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
          },
          "The remote host does not answer"},
         {"a workbook of no known format",
-         [&] {
-             xls::Workbook book;
-             QSignalSpy finished(&book, &xls::Workbook::finished);
-             book.startOpen(fixtures + "xls/damaged.xls");
-             EXPECT_TRUE(finished.wait(30000));
-             return finished.value(0).value(1).toString();
-         },
-         "Wrong file format"},
+         [&] { return workbook_refusal(file("cut.xls", testsupport::readFile(fixtures + "xls/damaged.xls"))); },
+         "%Fcut.xls: the workbook is damaged or cut short"},
         {"a font download stopped",
          [&] {
              EXPECT_TRUE(linktest::link_to_fake_tcp(host_, *link_, card_));
@@ -588,7 +600,7 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
         {"a USB set whose scan parameters name no file",
          [&] {
              usbset::update_request request;
-             request.drive_root = folder();
+             request.drive.root = folder();
              request.scan = true;
              card_.Screen_Type = QStringLiteral("../P10");
              usbset::update_plan plan;
@@ -599,15 +611,49 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
         {"a USB set whose folder is a file",
          [&] {
              usbset::update_request request;
-             request.drive_root = folder() + "drive";
-             EXPECT_TRUE(QDir().mkpath(request.drive_root));
+             EXPECT_TRUE(QDir().mkpath(folder() + "drive"));
+             request.drive = {folder() + "drive", "STICK", "vfat", usbset::device_of(folder() + "drive")};
              file("drive/led", "a file");
              usbset::update_plan plan;
              EXPECT_TRUE(usbset::plan_update_set(request, card_, &plan));
-             EXPECT_FALSE(usbset::write_update_set(plan, {}));
+             EXPECT_FALSE(usbset::write_update_set(
+                 plan, {}, [](const usbset::removable_drive&) { return usbset::drive_state::mounted; }));
              return last_box();
          },
          "Cannot create the file: %Fdrive/led: Not a directory"},
+        {"a USB drive no longer there",
+         [&] {
+             usbset::update_request request;
+             request.drive = {folder(), "STICK", "vfat", usbset::device_of(folder())};
+             usbset::update_plan plan;
+             EXPECT_TRUE(usbset::plan_update_set(request, card_, &plan));
+             EXPECT_FALSE(usbset::write_update_set(plan, {}));  // a bare folder
+             return last_box();
+         },
+         "The USB device %F is no longer there (removed or not mounted): nothing was written!"},
+        {"a USB drive removed while the set is written",
+         [&] {
+             usbset::update_request request;
+             request.drive = {folder() + "stick", "STICK", "vfat", 0};
+             EXPECT_TRUE(QDir().mkpath(request.drive.root));
+             request.drive.device = usbset::device_of(request.drive.root);
+             usbset::update_plan plan;
+             EXPECT_TRUE(usbset::plan_update_set(request, card_, &plan));
+             int looks = 0;
+             EXPECT_FALSE(usbset::write_update_set(plan, {}, [&](const usbset::removable_drive&) {
+                 return ++looks == 1 ? usbset::drive_state::mounted : usbset::drive_state::gone;
+             }));
+             return last_box();
+         },
+         "The USB device %Fstick was removed while the files were written: the set on it may not be complete!",
+         {"stick"}},
+        {"an empty controller program for a USB set",
+         [&] {
+             usbset::chosen_program chosen;
+             EXPECT_FALSE(usbset::choose_program(file("empty.app", {}), &chosen));
+             return last_box();
+         },
+         "File size error!\n%Fempty.app: the file is empty"},
         {"a timer switch out of the day",
          [&] {
              card_.timer_slots[1] = {0, 5000, 500, 0, {}};

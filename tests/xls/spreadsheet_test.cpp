@@ -10,9 +10,13 @@
 #include <QTest>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/file_failure.h"
+#include "platform/file_names.h"
 #include "platform/xls/reader/workbook_scan.h"
 #include "test_support.h"
 #include "workbook_waits.h"
@@ -45,13 +49,67 @@ TEST(Spreadsheet, EveryRowIsARecordAndEveryCellItsText) {
     EXPECT_EQ(s.cells, expected);
 }
 
-// Across one record boundary libfreexl reads a long string right.
-TEST(Spreadsheet, AStringAcrossOneRecordBoundaryIsReadWhole) {
+// Every cell comes in whole, up to the 32,767 characters the format lets a
+// cell hold, in 8 or in 16 bits, whatever number of records its characters
+// run across (libfreexl alone takes one boundary, not two), and the cells
+// and sheets after it stay where they are.
+TEST(Spreadsheet, CellsAsLongAsTheFormatAllowsAreReadWhole) {
+    const auto ascii = [](int n) { return QStringLiteral("abcdefghij").repeated(4000).left(n); };
+    const auto hanzi = [](int n) { return QStringLiteral("表格文字").repeated(9000).left(n); };
+    std::vector<QStringList> others;
+    for (int r = 0; r < 700; ++r)
+        others.push_back({QStringLiteral("名称%1行文本文本").arg(r, 4, 10, QLatin1Char('0'))});
+    others.push_back({QStringLiteral("名").repeated(8300)});
+    const struct {
+        const char* file;
+        std::vector<QStringList> first, second;  // the sheets' cells
+    } cases[] = {
+        {"cells-of-17000-characters.xls",
+         {{ascii(17000), {}}, {QStringLiteral("short"), QStringLiteral("42")}},
+         {{hanzi(16000)}, {QStringLiteral("末")}}},
+        {"cells-of-32767-characters.xls",
+         {{ascii(32767), {}}, {QStringLiteral("short"), QStringLiteral("42")}},
+         {{hanzi(32767)}, {QStringLiteral("末")}}},
+        {"string-across-one-record-boundary.xls",
+         {{QStringLiteral("名称").repeated(4100)}, {QStringLiteral("second")}},
+         {}},
+        {"long-string.xls", {{QStringLiteral("名称").repeated(4500)}, {QStringLiteral("second")}}, {}},
+        {"long-string-after-others.xls", others, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Workbook book;
+        QString error;
+        ASSERT_TRUE(openWorkbook(book, fixture(c.file), &error)) << error.toStdString();
+        Sheet s;
+        ASSERT_TRUE(readSheet(book, 0, &s, &error)) << error.toStdString();
+        EXPECT_TRUE(s.cells == c.first);
+        if (c.second.empty()) continue;
+        ASSERT_TRUE(readSheet(book, 1, &s, &error)) << error.toStdString();
+        EXPECT_TRUE(s.cells == c.second);
+    }
+}
+
+// The name is handed to the reader as the open file, never as text: a name
+// whose bytes are not UTF-8 (GBK here, as Windows disks and archives bring)
+// reaches it whole.
+TEST(Spreadsheet, ANameThatIsNotUtf8ReachesTheReaderWhole) {
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path()) + "/\xB1\xED\xB8\xF1.xls";  // "表格" in GBK
+    const QByteArray bytes = testsupport::readFile(fixture("records.xls"));
+    {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    const QString path = plat::file_name_text(name);
+    ASSERT_TRUE(plat::has_foreign_bytes(path));
     Sheet s;
     QString error;
-    ASSERT_TRUE(readSheetFile(fixture("string-across-one-record-boundary.xls"), 0, &s, &error)) << error.toStdString();
-    const std::vector<QStringList> cells = {{QStringLiteral("名称").repeated(4100)}, {QStringLiteral("second")}};
-    EXPECT_EQ(s.cells, cells);
+    EXPECT_TRUE(readSheetFile(path, 0, &s, &error)) << error.toStdString();
+    EXPECT_EQ(s.rows, 5);
+    ::unlink(name.constData());  // QTemporaryDir cannot name it
 }
 
 TEST(Spreadsheet, NumbersAsAnOperatorWritesThem) {
@@ -72,26 +130,27 @@ TEST(Spreadsheet, RefusalsSayWhy) {
         QString path;
         int sheet;
         const char* contains;
+        bool named;  // the file's own fault, told with its name
     };
+    const char* damaged = "the workbook is damaged or cut short";
     const Case cases[] = {
-        {fixture("missing.xls"), 0, "Wrong file format"},
-        {text.fileName(), 0, "Wrong file format"},
-        {fixture("damaged.xls"), 0, "Wrong file format"},
-        {fixture("password.xls"), 0, "password"},
-        {fixture("records.xls"), 1, "empty"},
-        {fixture("records.xls"), 2, "too large"},
-        {fixture("records.xls"), 3, "Wrong file format"},
+        {fixture("missing.xls"), 0, "No such file", true},
+        {dir.path(), 0, "Is a directory", true},
+        {text.fileName(), 0, "no Excel 97-2003 workbook", true},
+        {fixture("xlsx-named-xls.xls"), 0, "zip archive (as an .xlsx workbook is)", true},
+        {fixture("damaged.xls"), 0, damaged, true},
+        {fixture("password.xls"), 0, "password", true},
+        {fixture("records.xls"), 1, "empty", false},
+        {fixture("records.xls"), 2, "too large", false},
+        {fixture("records.xls"), 3, "Wrong file format", false},
         // A workbook that libfreexl opens without a handle has no password.
-        {fixture("cells-outside-dimensions.xls"), 0, "Wrong file format"},
-        {fixture("slow-date-cells.xls"), 0, "Wrong file format"},
+        {fixture("cells-outside-dimensions.xls"), 0, damaged, true},
+        {fixture("slow-date-cells.xls"), 0, damaged, true},
         // The same two faults in files of 4096-byte sectors.
-        {fixture("password-4096-byte-sectors.xls"), 0, "password"},
-        {fixture("slow-date-cells-4096-byte-sectors.xls"), 0, "Wrong file format"},
+        {fixture("password-4096-byte-sectors.xls"), 0, "password", true},
+        {fixture("slow-date-cells-4096-byte-sectors.xls"), 0, damaged, true},
         // Within the cell limit, 12.8 million characters.
-        {fixture("one-string-in-1600-cells.xls"), 0, "too much text"},
-        // Strings that libfreexl would misread.
-        {fixture("long-string.xls"), 0, "Wrong file format"},
-        {fixture("long-string-after-others.xls"), 0, "Wrong file format"},
+        {fixture("one-string-in-1600-cells.xls"), 0, "too much text", true},
     };
     for (const Case& c : cases) {
         Sheet s;
@@ -100,6 +159,7 @@ TEST(Spreadsheet, RefusalsSayWhy) {
         EXPECT_FALSE(readSheetFile(c.path, c.sheet, &s, &error)) << c.path.toStdString() << " " << c.sheet;
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.contains)))
             << c.path.toStdString() << " " << error.toStdString();
+        EXPECT_EQ(error.startsWith(c.path + QStringLiteral(": ")), c.named) << error.toStdString();
         EXPECT_EQ(s.rows, 0);
         EXPECT_TRUE(s.cells.empty());
     }
@@ -130,7 +190,7 @@ TEST(Spreadsheet, AReaderThatFailsRefusesTheFile) {
         Workbook book;
         QString error;
         EXPECT_FALSE(openWorkbook(book, fixture("records.xls"), &error)) << program.toStdString();
-        EXPECT_EQ(error, QStringLiteral("Wrong file format"));
+        EXPECT_EQ(error, plat::failure_text(fixture("records.xls"), plat::kSheetReaderFailed));
         EXPECT_FALSE(book.isOpen());
     }
     qunsetenv("LED_XLS_READER");
@@ -155,7 +215,7 @@ TEST(Spreadsheet, TheReaderReadsOnlyTheRegularFileItOpened) {
         QString path;
         reply_status status;
     };
-    for (const Case& c : {Case{fifo, reply_status::format_error}, Case{dir.path(), reply_status::format_error},
+    for (const Case& c : {Case{fifo, reply_status::not_workbook}, Case{dir.path(), reply_status::not_workbook},
                           Case{fixture("records.xls"), reply_status::ok}}) {
         SCOPED_TRACE(c.path.toStdString());
         QProcess child;
@@ -179,8 +239,9 @@ TEST(Spreadsheet, AReadThatLastsIsEndedByCancelOrTimeLimit) {
         Workbook::outcome result;
         const char* error;
     };
+    const QByteArray late = plat::failure_text(fixture("records.xls"), plat::kSheetReaderFailed).toUtf8();
     for (const Case& c :
-         {Case{true, Workbook::outcome::cancelled, ""}, Case{false, Workbook::outcome::refused, "Wrong file format"}}) {
+         {Case{true, Workbook::outcome::cancelled, ""}, Case{false, Workbook::outcome::refused, late.constData()}}) {
         QFile::remove(pidFile);
         Workbook book;
         book.setTimeLimit(c.cancel ? 60'000 : 300);
@@ -205,14 +266,18 @@ TEST(Spreadsheet, AReadThatLastsIsEndedByCancelOrTimeLimit) {
 
 // The workbook's own records: a password record, dates beyond the last day
 // a workbook can show, which the library would spend seconds on, and shared
-// strings it would misread.
+// strings it would misread; and what the file is.
 TEST(WorkbookScan, FindsPasswordsImpossibleDatesAndLongStrings) {
     struct Case {
         const char* name;
         bool password, impossible_date, long_shared_string;
+        workbook_scan::file_kind kind = workbook_scan::file_kind::workbook;
     };
     const Case cases[] = {
         {"records.xls", false, false, false},
+        {"cells-of-17000-characters.xls", false, false, true},
+        {"xlsx-named-xls.xls", false, false, false, workbook_scan::file_kind::zip},
+        {"make_fixtures.py", false, false, false, workbook_scan::file_kind::not_compound},
         {"password.xls", true, false, false},
         {"long-string.xls", false, false, true},
         {"long-string-after-others.xls", false, false, true},
@@ -220,7 +285,7 @@ TEST(WorkbookScan, FindsPasswordsImpossibleDatesAndLongStrings) {
         {"one-string-in-1600-cells.xls", false, false, false},
         {"cells-outside-dimensions.xls", false, false, false},
         {"slow-date-cells.xls", false, true, false},
-        {"damaged.xls", false, false, false},
+        {"damaged.xls", false, false, false, workbook_scan::file_kind::damaged},
         {"password-4096-byte-sectors.xls", true, false, false},
         {"slow-date-cells-4096-byte-sectors.xls", false, true, false},
         {"chains-that-loop.xls", true, false, false},
@@ -232,6 +297,7 @@ TEST(WorkbookScan, FindsPasswordsImpossibleDatesAndLongStrings) {
         EXPECT_EQ(scan.password, c.password) << c.name;
         EXPECT_EQ(scan.impossible_date, c.impossible_date) << c.name;
         EXPECT_EQ(scan.long_shared_string, c.long_shared_string) << c.name;
+        EXPECT_EQ(scan.kind, c.kind) << c.name;
     }
 }
 

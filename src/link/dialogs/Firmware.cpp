@@ -33,9 +33,13 @@ void TForm15::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
-// The expected type may have changed since the file was chosen.
+// The expected type may have changed since the file was chosen; what the
+// file held then is what an update must find.
 void TForm15::FormShow() {
-    if (!ui_->edt_file_name->text().isEmpty()) check_chosen_file(true);
+    if (ui_->edt_file_name->text().isEmpty()) return;
+    if (program_.summary.digest.isEmpty()) return check_chosen_file(true);
+    show_description(
+        firmware::check_program(program_.summary, expected_type_, firmware::update_kind::scrambled, program_.path));
 }
 
 QString TForm15::chosen(const QString& filter) {
@@ -50,8 +54,9 @@ void TForm15::show_description(const firmware::program_description& d) {
 }
 
 void TForm15::check_chosen_file(bool quiet) {
-    const firmware::program_description d =
-        firmware::check_program_file(ui_->edt_file_name->text(), expected_type_, firmware::update_kind::scrambled);
+    program_ = firmware::chosen_file(ui_->edt_file_name->text());
+    const firmware::program_description d = firmware::check_program_file(
+        program_.path, expected_type_, firmware::update_kind::scrambled, &program_.summary);
     show_description(d);
     if (d.result == firmware::program_check::unreadable && !quiet) message_box(firmware::refusal_box_text(d));
 }
@@ -67,8 +72,7 @@ void TForm15::btn_updateClick() {
     link_context* l = link();
     if (!l) return;
     ui_->btn_update->setEnabled(false);
-    firmware::program_update(*l, firmware::update_kind::scrambled, ui_->edt_file_name->text(), expected_type_, *this,
-                             options,
+    firmware::program_update(*l, firmware::update_kind::scrambled, program_, expected_type_, *this, options,
                              [this](firmware::download_result r, const firmware::program_description& checked) {
                                  // A file that no longer passes keeps the button off; any other
                                  // ending gives it back.
@@ -84,8 +88,8 @@ void TForm15::btn_spi_flashClick() {
     link_context* l = link();
     if (!l) return;
     ui_->btn_spi_flash->setEnabled(false);
-    firmware::program_update(*l, firmware::update_kind::flash, ui_->edt_file_name->text(), expected_type_, *this,
-                             options, [this](firmware::download_result r, const firmware::program_description&) {
+    firmware::program_update(*l, firmware::update_kind::flash, program_, expected_type_, *this, options,
+                             [this](firmware::download_result r, const firmware::program_description&) {
                                  ui_->btn_spi_flash->setEnabled(true);
                                  show_ending(r);
                              });
@@ -100,19 +104,32 @@ void TForm15::btn_readClick() {
     });
 }
 
+// A font is taken as any file; what it holds is kept for the download to
+// compare (one that cannot be read now is told at the download).
+firmware::chosen_file TForm15::chosen_font(const QString& path) {
+    firmware::chosen_file font(path);
+    firmware::sent_file f;
+    if (f.open(path, firmware::max_font_size) == firmware::program_check::ok) font.summary = f.summary();
+    return font;
+}
+
 void TForm15::btn_zk_ascii_openClick() {
     const QString path = chosen(QStringLiteral("*.bin"));
-    if (!path.isEmpty()) ui_->edt_zk_ascii->setText(path);
+    if (path.isEmpty()) return;
+    ui_->edt_zk_ascii->setText(path);
+    ascii_font_ = chosen_font(path);
 }
 
 void TForm15::btn_zk_gb_openClick() {
     const QString path = chosen(QStringLiteral("*.bin"));
-    if (!path.isEmpty()) ui_->edt_zk_gb->setText(path);
+    if (path.isEmpty()) return;
+    ui_->edt_zk_gb->setText(path);
+    gb_font_ = chosen_font(path);
 }
 
-void TForm15::download_font(firmware::font_kind kind, const QString& path) {
+void TForm15::download_font(firmware::font_kind kind, const firmware::chosen_file& font) {
     if (link_context* l = link())
-        firmware::font_download(*l, kind, path, *this, [this](firmware::download_result r) { show_ending(r); });
+        firmware::font_download(*l, kind, font, *this, [this](firmware::download_result r) { show_ending(r); });
 }
 
 // The progress bar, under both pages, says when a transfer was stopped; the
@@ -123,9 +140,9 @@ void TForm15::show_ending(firmware::download_result r) {
     ui_->pb1->setTextVisible(true);
 }
 
-void TForm15::btn_zk_download_ascClick() { download_font(firmware::font_kind::ascii, ui_->edt_zk_ascii->text()); }
+void TForm15::btn_zk_download_ascClick() { download_font(firmware::font_kind::ascii, ascii_font_); }
 
-void TForm15::btn_zk_download_gbClick() { download_font(firmware::font_kind::gb2312, ui_->edt_zk_gb->text()); }
+void TForm15::btn_zk_download_gbClick() { download_font(firmware::font_kind::gb2312, gb_font_); }
 
 void TForm15::set_progress_maximum(int maximum) {
     ui_->pb1->setTextVisible(false);

@@ -5,11 +5,13 @@
 // program's description, and downloads the two font files. The work is in
 // link/firmware_download.h; this window moves paths and results.
 //
-// The opener sets the expected controller-type code before each showing; a
-// chosen file is checked again against it when the dialog shows and before
-// each update, so the update button never stands enabled for a file that no
-// longer fits. It stays open while one of its transfers runs, which go out on
-// the link's own thread; a stopped transfer shows in the progress bar.
+// The opener sets the expected controller-type code before each showing;
+// what a chosen file held is checked again against it when the dialog shows
+// and before each update, so the update button never stands enabled for a
+// file that no longer fits. A program or font file is read when it is
+// chosen, and a send refuses it, named, once it holds other bytes. It stays
+// open while one of its transfers runs, which go out on the link's own
+// thread; a stopped transfer shows in the progress bar.
 #include <functional>
 #include <memory>
 
@@ -65,9 +67,11 @@ private:
     // cannot be read.
     void check_chosen_file(bool quiet);
     void show_description(const firmware::program_description& d);
-    void download_font(firmware::font_kind kind, const QString& path);
+    void download_font(firmware::font_kind kind, const firmware::chosen_file& font);
+    static firmware::chosen_file chosen_font(const QString& path);
     void show_ending(firmware::download_result r);
 
     std::unique_ptr<Ui::TForm15> ui_;
     int expected_type_ = 0;
+    firmware::chosen_file program_, ascii_font_, gb_font_;
 };

@@ -11,7 +11,6 @@
 #include "link/dialogs/bright.h"
 #include "link/dialogs/dialog_helpers.h"
 #include "link/dialogs/led_setting.h"
-#include "link/firmware_file.h"
 #include "link/program_transfer.h"
 #include "link/usb_update.h"
 #include "model/Struct.h"
@@ -91,8 +90,8 @@ void TForm13::tick_parameters_and_scan() {
 
 void TForm13::btn_refreshClick() {
     ui_->cbb_usb_drv->clear();
-    const QList<usbset::removable_drive> found = drives ? drives() : usbset::system_removable_drives();
-    for (const usbset::removable_drive& d : found) ui_->cbb_usb_drv->addItem(usbset::drive_entry_text(d), d.root);
+    listed_ = drives ? drives() : usbset::system_removable_drives();
+    for (const usbset::removable_drive& d : listed_) ui_->cbb_usb_drv->addItem(usbset::drive_entry_text(d), d.root);
     if (ui_->cbb_usb_drv->count() > 0 && ui_->cbb_usb_drv->currentIndex() < 0) ui_->cbb_usb_drv->setCurrentIndex(0);
 }
 
@@ -177,22 +176,11 @@ void TForm13::btn_firmwareClick() {
         choose_file ? choose_file(QStringLiteral("*.app"))
                     : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.app (*.app)"));
     if (path.isEmpty()) return;
-    firmware::program_summary summary;
-    QString refusal;
-    const firmware::program_check read = firmware::summarize_file(path, &summary, &refusal);
-    if (read == firmware::program_check::unreadable) {
-        message_box(firmware::error_box_text(refusal));
-        return;
-    }
-    if (read != firmware::program_check::ok || !firmware::check_byte_ok(summary)) {
-        message_box(read == firmware::program_check::too_large
-                        ? firmware::file_size_error_text() + QLatin1Char('\n') + refusal
-                        : QStringLiteral("File Type Error!"));
-        firmware_path_.clear();
+    // The bytes checked now are the bytes the set carries.
+    if (!usbset::choose_program(path, &firmware_)) {
         ui_->edt_firmware->clear();
         return;
     }
-    firmware_path_ = path;
     ui_->edt_firmware->setText(path);
 }
 
@@ -200,7 +188,8 @@ void TForm13::btn_save_usbClick() {
     const control_card_struct* c = record();
     if (!c) return;
     usbset::update_request r;
-    r.drive_root = ui_->cbb_usb_drv->currentData().toString();
+    const int drive = ui_->cbb_usb_drv->currentIndex();
+    if (drive >= 0 && drive < listed_.size()) r.drive = listed_[drive];
     r.time = ui_->chk_time->isChecked();
     r.clock = QDateTime(ui_->dtp_date->date(), ui_->dtp_time->time());
     r.parameters = ui_->chk_attr->isChecked();
@@ -213,11 +202,12 @@ void TForm13::btn_save_usbClick() {
         if (ui_->chklst_prg->item(i)->checkState() == Qt::Checked) r.ticked_rows << i;
     r.work_folder = work_folder;
     r.firmware = ui_->chk_update_firmware->isChecked();
-    r.firmware_path = firmware_path_;
+    r.firmware_file = firmware_;
 
     usbset::update_plan plan;
     if (!usbset::plan_update_set(r, *c, &plan) ||
-        !usbset::write_update_set(plan, space ? space : usbset::space_query(usbset::system_drive_space)))
+        !usbset::write_update_set(plan, space ? space : usbset::space_query(usbset::system_drive_space),
+                                  mounted ? mounted : usbset::mount_check(usbset::system_mount_check)))
         return;
     const QString saved = usbset::saved_text();
     message_box(saved + QStringLiteral(" ( %1 )").arg(plan.folder));

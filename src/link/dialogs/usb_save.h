@@ -34,10 +34,11 @@ public:
     void tick_parameters_and_scan();
     void load_captions();
 
-    // Providers; defaults: the removable drives mounted now, the system's
-    // open dialog, the current screen's record, "tmp/" next to the program,
-    // the free space the system reports.
+    // Providers; defaults: the removable drives mounted now, whether the
+    // chosen one still is, the system's open dialog, the current screen's
+    // record, "tmp/" next to the program, the free space the system reports.
     std::function<QList<usbset::removable_drive>()> drives;
+    usbset::mount_check mounted;
     std::function<QString(const QString& filter)> choose_file;
     std::function<control_card_struct*()> card;
     QString work_folder;
@@ -79,6 +80,7 @@ private:
 
     std::unique_ptr<Ui::TForm13> ui_;
     QLabel* stat_panel_[2] = {nullptr, nullptr};
-    QString firmware_path_;
+    QList<usbset::removable_drive> listed_;
+    usbset::chosen_program firmware_;
     bool setting_hint_shown_ = true;  // a language file switches the hints off
 };

@@ -19,6 +19,7 @@ namespace richtext {
 namespace {
 
 const char* kSetUp = "richtext_setup";
+const char* kDamage = "richtext_damage";
 
 HorizontalLineHandler* lineHandler() {
     static HorizontalLineHandler* handler = new HorizontalLineHandler;
@@ -109,6 +110,17 @@ void clearDocument(QTextDocument* doc) {
     if (PictureStore* store = pictureStore(doc)) delete store;
     setupDocument(doc);
     setBackgroundColour(doc, std::nullopt);
+    noteDocumentDamage(doc, QString());
+}
+
+void noteDocumentDamage(QTextDocument* doc, const QString& why) {
+    doc->setProperty(kDamage, why.isEmpty() ? QVariant() : QVariant(why));
+}
+
+QString takeDocumentDamage(QTextDocument* doc) {
+    const QString why = doc->property(kDamage).toString();
+    doc->setProperty(kDamage, QVariant());
+    return why;
 }
 
 void setBackgroundColour(QTextDocument* doc, std::optional<plat::WinColor> colour) {

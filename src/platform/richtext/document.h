@@ -55,6 +55,12 @@ QTextCharFormat normalTextFormat();
 // Empties the document, drops its background and pictures; keeps the set-up.
 void clearDocument(QTextDocument* doc);
 
+// Why the file last read into the document was read only in part (a
+// damaged file, rtf.h), as the reader says it; cleared by clearDocument and
+// by a read that goes well. Taking it clears it: it is told once.
+void noteDocumentDamage(QTextDocument* doc, const QString& why);
+QString takeDocumentDamage(QTextDocument* doc);
+
 // The document background; none by default.
 void setBackgroundColour(QTextDocument* doc, std::optional<plat::WinColor> colour);
 std::optional<plat::WinColor> backgroundColour(const QTextDocument* doc);

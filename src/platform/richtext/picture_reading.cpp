@@ -1,5 +1,6 @@
 #include "platform/richtext/picture_reading.h"
 
+#include "platform/file_failure.h"
 #include "platform/richtext/picture_store.h"
 
 #include <QTextFormat>
@@ -217,6 +218,12 @@ QStringList pictureRefusals(const QTextDocument* doc, const QString& document) {
                                     "%1: 其图片合计需要超过一个文档的图片可用的 %2 MB；其中 %3 张以降低的清晰度显示")
                      .arg(document, QString::number(kDocumentPictureBudget >> 20), QString::number(reduced));
     return lines;
+}
+
+QStringList documentNotes(const QTextDocument* doc, const QString& document, const QString& damage) {
+    QStringList lines;
+    if (!damage.isEmpty()) lines << plat::failure_text(document, damage);
+    return lines + pictureRefusals(doc, document);
 }
 
 QImage fitPictureToBudget(const QTextDocument* doc, QImage picture) {

@@ -65,6 +65,11 @@ QString documentPictureName(int order, const QString& document);
 // not be read ("picture N of <document>: <reason>"), then, when the budget
 // made pictures smaller than shown, how many and why.
 QStringList pictureRefusals(const QTextDocument* doc, const QString& document);
+// What the operator is told after a file was read into the document: why it
+// was read only in part ("<document>: <reason>"; `damage` as taken from the
+// document, takeDocumentDamage, so that it is told once), then its
+// pictureRefusals.
+QStringList documentNotes(const QTextDocument* doc, const QString& document, const QString& damage);
 
 // The picture as the document's budget leaves room for it beside the
 // pictures it holds (nearest pixel): as it is when it fits.

@@ -20,7 +20,10 @@ enum class RtfPictures { Read, Skip };
 
 // Replaces the document's content; on failure the document is unchanged.
 // Text past `maxCharacters` (text_limits.h; -1: any) fails the read, with
-// tooMuchText as the error, before more of it is held.
+// tooMuchText as the error, before more of it is held. A damaged file (its
+// groups do not close, it is cut short, or it holds bytes no RTF holds) is
+// read as far as it goes: the read succeeds, and the document keeps why
+// (takeDocumentDamage, document.h), for the operator to be told once.
 bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error = nullptr,
              RtfPictures pictures = RtfPictures::Read, qsizetype maxCharacters = -1);
 // Inserts the document's content at the cursor.

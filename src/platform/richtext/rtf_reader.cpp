@@ -88,11 +88,19 @@ constexpr int kMaxSpacingTwips = 31680;
 constexpr int kMaxPositionTwips = 1'000'000;
 constexpr int kMaxPicturePx = 16384;
 constexpr int kMaxColumns = 1000;
+constexpr int kMaxTableDepth = 32;  // tables inside tables
 
 int twipsToPx(int twips) { return int(std::lround(twips / double(kTwipsPerPixel))); }
 int spacing(int twips) { return std::clamp(twips, -kMaxSpacingTwips, kMaxSpacingTwips); }
 int position(int twips) { return std::clamp(twips, -kMaxPositionTwips, kMaxPositionTwips); }
 int halfPoints(int n) { return n > 0 ? std::min(n, kMaxHalfPoints) : 24; }
+
+// Control characters other than tab, line ends and form feed: no writer puts
+// them into RTF text (binary data comes after \bin, which skips it).
+bool foreignByte(char c) {
+    const uchar b = uchar(c);
+    return b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f';
+}
 
 // Decodes bytes of a code page; what does not decode becomes U+FFFD byte by byte.
 QString decodeBytes(const QByteArray& bytes, const QString& cp) {
@@ -143,7 +151,9 @@ struct ParaState {
     bool slmult = false;
     int sb = 0, sa = 0, li = 0, ri = 0, fi = 0;
     bool intbl = false;
+    int itap = 0;  // the depth of tables the paragraph stands in, \intbl alone being 1
     Border bottom;
+    int depth() const { return intbl || itap > 0 ? std::max(1, itap) : 0; }
 };
 
 struct CellDef {
@@ -180,9 +190,11 @@ struct Para {
     bool empty() const { return runs.empty(); }
 };
 
+struct Item;
+
 struct Row {
     std::vector<CellDef> defs;
-    std::vector<std::vector<Para>> cells;
+    std::vector<std::vector<Item>> cells;  // paragraphs and the tables inside them
     int left = 0;
 };
 
@@ -190,6 +202,15 @@ struct Item {
     bool isTable = false;
     Para para;
     std::vector<Row> rows;
+};
+
+// A table being read, at one depth: the row being read (its definitions and
+// the cells ended so far), the items of the cell being read, the rows ended.
+struct Level {
+    Row row;
+    std::vector<Item> cell;
+    std::vector<Row> rows;
+    qint64 storedCells = 0;  // cell definitions held for its rows
 };
 
 // The column grid of a table: every row's right cell boundaries beyond the
@@ -222,7 +243,11 @@ public:
 
     bool parse(QString* error);
     void build(QTextCursor& cursor);
+    void buildItems(QTextCursor& cursor, const std::vector<Item>& items, bool reuse, bool inCell);
+    void buildTable(QTextCursor& cursor, const Item& item);
     std::optional<plat::WinColor> background;
+    // Why the file was read only in part; empty when it was read whole.
+    QString damage;
 
 private:
     // Tokens
@@ -240,7 +265,11 @@ private:
     void endParagraph();
     void endCell();
     void endRow();
-    void closeTable();
+    // Closes the tables deeper than `depth` into the cell (or the document)
+    // they stand in.
+    void closeTables(int depth);
+    Level& level(int depth);
+    std::vector<Item>& itemsAt(int depth) { return depth == 0 ? items_ : level(depth).cell; }
     void finishPicture();
     QColor colourAt(int index) const;
 
@@ -262,12 +291,10 @@ private:
     int red_ = 0, green_ = 0, blue_ = 0;
 
     Para para_;
-    std::vector<Para> cellParas_;
-    Row row_;
     CellDef cellDef_;
     std::vector<Item> items_;
-    bool tableOpen_ = false;
-    std::vector<Row> tableRows_;
+    // Tables being read, the outermost first: one for each depth of \itap.
+    std::vector<Level> levels_;
 
     // Picture
     QByteArray pictHex_;
@@ -285,8 +312,7 @@ private:
 
     // Set when the file goes beyond what is read (nesting, table size).
     QString refusal_;
-    qint64 storedCells_ = 0;  // cell definitions held for the open table
-    qint64 tableCells_ = 0;   // cells of the tables read so far
+    qint64 tableCells_ = 0;  // cells of the tables read so far
 };
 
 void Reader::beginGroup() {
@@ -521,59 +547,74 @@ void Reader::endParagraph() {
                           {},
                           {}});
     }
-    if (g_.pa.intbl) {
-        cellParas_.push_back(p);
-        return;
-    }
-    if (tableOpen_) closeTable();
+    const int depth = g_.pa.depth();
+    closeTables(depth);
     Item it;
     it.para = p;
-    items_.push_back(it);
+    itemsAt(depth).push_back(it);
 }
 
+Level& Reader::level(int depth) {
+    if (int(levels_.size()) < depth) levels_.resize(size_t(depth));
+    return levels_[size_t(depth - 1)];
+}
+
+// \cell and \nestcell end the cell, and its last paragraph, at the depth the
+// paragraph stands in.
 void Reader::endCell() {
     flushBytes();
-    g_.pa.intbl = true;
-    if (!para_.empty() || cellParas_.empty()) endParagraph();
+    if (g_.pa.depth() == 0) g_.pa.intbl = true;
+    const int depth = g_.pa.depth();
+    endParagraph();
+    Level& at = level(depth);
     // An empty cell under a merged cell above (as written for a cell spanning
     // rows) becomes no paragraph of the document: its end is not counted, so
     // that a document reads within its own count.
-    const size_t k = row_.cells.size();
-    if (k < row_.defs.size() && row_.defs[k].vMerge && cellParas_.size() == 1 && cellParas_.front().empty())
+    const size_t k = at.row.cells.size();
+    if (k < at.row.defs.size() && at.row.defs[k].vMerge && at.cell.size() == 1 && !at.cell.front().isTable &&
+        at.cell.front().para.empty())
         --characters_;
-    row_.cells.push_back(cellParas_);
-    cellParas_.clear();
+    at.row.cells.push_back(std::move(at.cell));
+    at.cell.clear();
 }
 
 void Reader::endRow() {
     flushBytes();
-    if (!para_.empty() || !cellParas_.empty()) endCell();
-    storedCells_ += qint64(std::max(row_.defs.size(), row_.cells.size()));
-    if (tableCells_ + storedCells_ > kMaxTableCells) {
+    const int depth = std::max(1, g_.pa.depth());
+    closeTables(depth);
+    Level& at = level(depth);
+    if (!para_.empty() || !at.cell.empty()) endCell();
+    at.storedCells += qint64(std::max(at.row.defs.size(), at.row.cells.size()));
+    qint64 stored = 0;
+    for (const Level& l : levels_) stored += l.storedCells;
+    if (tableCells_ + stored > kMaxTableCells) {
         refusal_ = plat::system_reason(plat::kRtfTableTooLarge);
         return;
     }
-    tableRows_.push_back(row_);
-    tableOpen_ = true;
-    row_.cells.clear();
+    at.rows.push_back(at.row);
+    at.row.cells.clear();
 }
 
-void Reader::closeTable() {
-    if (!tableOpen_) return;
-    tableOpen_ = false;
-    Item it;
-    it.isTable = true;
-    it.rows = tableRows_;
-    tableRows_.clear();
-    storedCells_ = 0;
-    int left = 0;
-    const qint64 cols = std::max<qint64>(1, qint64(columnGrid(it.rows, &left).size()));
-    tableCells_ += qint64(it.rows.size()) * cols;
-    if (tableCells_ > kMaxTableCells) {
-        refusal_ = plat::system_reason(plat::kRtfTableTooLarge);
-        return;
+void Reader::closeTables(int depth) {
+    while (int(levels_.size()) > depth) {
+        Level& deepest = levels_.back();
+        // A row cut off keeps the cells it has.
+        if (!deepest.cell.empty()) deepest.row.cells.push_back(std::move(deepest.cell));
+        if (!deepest.row.cells.empty()) deepest.rows.push_back(std::move(deepest.row));
+        Item it;
+        it.isTable = true;
+        it.rows = std::move(deepest.rows);
+        levels_.pop_back();
+        if (it.rows.empty()) continue;
+        int left = 0;
+        const qint64 cols = std::max<qint64>(1, qint64(columnGrid(it.rows, &left).size()));
+        tableCells_ += qint64(it.rows.size()) * cols;
+        if (tableCells_ > kMaxTableCells) {
+            refusal_ = plat::system_reason(plat::kRtfTableTooLarge);
+            return;
+        }
+        itemsAt(int(levels_.size())).push_back(std::move(it));
     }
-    if (!it.rows.empty()) items_.push_back(it);
 }
 
 void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
@@ -659,7 +700,10 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
                                                  "mmathPr",
                                                  "ftnsep",
                                                  "ftnsepc",
-                                                 "aftnsep"};
+                                                 "aftnsep",
+                                                 "nonesttables"};
+    // The definitions of a nested table's row, which this reader reads.
+    if (w == "nesttableprops") return;
     if (star || skipped.count(w)) {
         g_.dest = Dest::Skip;
         return;
@@ -893,23 +937,30 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
             return;
         }
     // Tables.
+    // A row's definitions belong to the table at the paragraph's depth
+    // (within \nesttableprops, the nested one's).
     if (w == "trowd") {
-        row_.defs.clear();
-        row_.left = 0;
+        Row& row = level(std::max(1, g_.pa.depth())).row;
+        row.defs.clear();
+        row.left = 0;
         cellDef_ = CellDef();
         return;
     }
     if (w == "trleft") {
-        row_.left = position(n);
+        level(std::max(1, g_.pa.depth())).row.left = position(n);
         return;
     }
     if (w == "intbl") {
         g_.pa.intbl = true;
         return;
     }
+    if (w == "itap") {
+        g_.pa.itap = std::clamp(n, 0, kMaxTableDepth);
+        return;
+    }
     if (w == "cellx") {
         cellDef_.right = position(n);
-        row_.defs.push_back(cellDef_);
+        level(std::max(1, g_.pa.depth())).row.defs.push_back(cellDef_);
         cellDef_ = CellDef();
         g_.border = nullptr;
         return;
@@ -968,16 +1019,12 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n) {
         }
         if (w.startsWith("brdr")) return;
     }
-    if (w == "cell") {
+    if (w == "cell" || w == "nestcell") {
         endCell();
         return;
     }
-    if (w == "row") {
+    if (w == "row" || w == "nestrow") {
         endRow();
-        return;
-    }
-    if (w == "nestcell") {
-        emitText(QStringLiteral("\t"));
         return;
     }
     // Everything else (page set-up, languages, ...) does not change the text.
@@ -999,6 +1046,7 @@ bool Reader::parse(QString* error) {
             return false;
         }
         const char c = d_[i];
+        if (foreignByte(c)) break;
         if (c == '{') {
             if (started) beginGroup();
             started = true;
@@ -1046,10 +1094,12 @@ bool Reader::parse(QString* error) {
                 controlWord(word, hasParam, p);
                 continue;
             }
+            if (foreignByte(s)) break;
             ++i;
             switch (s) {
             case '\'': {
                 const QByteArray hx = d_.mid(i, 2);
+                if (std::any_of(hx.begin(), hx.end(), foreignByte)) break;
                 i += 2;
                 bool ok = false;
                 const int v = hx.toInt(&ok, 16);
@@ -1103,14 +1153,26 @@ bool Reader::parse(QString* error) {
             continue;
         }
         int j = i;
-        while (j < n && d_[j] != '\\' && d_[j] != '{' && d_[j] != '}' && d_[j] != '\r' && d_[j] != '\n') ++j;
+        while (j < n && d_[j] != '\\' && d_[j] != '{' && d_[j] != '}' && d_[j] != '\r' && d_[j] != '\n' &&
+               !foreignByte(d_[j]))
+            ++j;
         text(d_.mid(i, j - i));
         i = j;
     }
+    // What is read stands; what is not is told. A writer may end its file
+    // with line ends, NULs or a DOS end-of-file mark.
+    if (depth > 0 && i < n) {
+        damage = plat::system_reason(plat::kRtfForeignBytes).arg(i);
+    } else if (depth > 0) {
+        damage = plat::system_reason(plat::kRtfCutShort);
+    } else {
+        int k = i + 1;
+        while (k < n && (std::isspace(uchar(d_[k])) || d_[k] == '\0' || d_[k] == '\x1A')) ++k;
+        if (k < n) damage = plat::system_reason(plat::kRtfForeignBytes).arg(k);
+    }
     flushBytes();
-    if (tableOpen_ && para_.empty()) closeTable();
     if (!para_.empty()) endParagraph();
-    closeTable();
+    closeTables(0);
     if (!refusal_.isEmpty()) {
         if (error) *error = refusal_;
         return false;
@@ -1118,31 +1180,28 @@ bool Reader::parse(QString* error) {
     return true;
 }
 
-void fillParas(QTextCursor& cursor, const std::vector<Para>& paras, bool reuse, bool inCell = false) {
-    for (const Para& p : paras) {
-        if (reuse) {
-            cursor.setBlockFormat(p.fmt);
-            // The first block of a cell shares its format with the cell itself
-            // (spans and borders): told by the caller, as inside an edit block
-            // the cursor does not know its table yet.
-            if (!inCell) cursor.setBlockCharFormat(p.endFmt);
-        } else {
-            cursor.insertBlock(p.fmt, p.endFmt);
-        }
-        reuse = false;
-        for (const Run& r : p.runs) {
-            if (!r.refusal.isEmpty()) {
-                noteDroppedPicture(cursor.document(), r.refusal);
-            } else if (!r.picture.isEmpty()) {
-                QTextImageFormat f = r.fmt.toImageFormat();
-                f.setName(r.decoded.isNull() ? addPendingPicture(cursor.document(), r.picture, r.natural)
-                                             : addPicture(cursor.document(), r.picture, r.decoded, r.natural));
-                cursor.insertImage(f);
-            } else if (r.fmt.isImageFormat())
-                cursor.insertImage(r.fmt.toImageFormat());
-            else
-                cursor.insertText(r.text, r.fmt);
-        }
+void fillPara(QTextCursor& cursor, const Para& p, bool reuse, bool cellStart) {
+    if (reuse) {
+        cursor.setBlockFormat(p.fmt);
+        // The first block of a cell shares its format with the cell itself
+        // (spans and borders): told by the caller, as inside an edit block
+        // the cursor does not know its table yet.
+        if (!cellStart) cursor.setBlockCharFormat(p.endFmt);
+    } else {
+        cursor.insertBlock(p.fmt, p.endFmt);
+    }
+    for (const Run& r : p.runs) {
+        if (!r.refusal.isEmpty()) {
+            noteDroppedPicture(cursor.document(), r.refusal);
+        } else if (!r.picture.isEmpty()) {
+            QTextImageFormat f = r.fmt.toImageFormat();
+            f.setName(r.decoded.isNull() ? addPendingPicture(cursor.document(), r.picture, r.natural)
+                                         : addPicture(cursor.document(), r.picture, r.decoded, r.natural));
+            cursor.insertImage(f);
+        } else if (r.fmt.isImageFormat())
+            cursor.insertImage(r.fmt.toImageFormat());
+        else
+            cursor.insertText(r.text, r.fmt);
     }
 }
 
@@ -1150,133 +1209,144 @@ void Reader::build(QTextCursor& cursor) {
     // Before any text is laid out in them: Qt keeps the first font it finds
     // for a face name.
     for (const auto& [n, f] : fonts_) gfx::ensureSubstitution(f.name);
-    bool reuse = cursor.block().length() <= 1 && cursor.atBlockStart();
-    for (const Item& item : items_) {
-        if (!item.isTable) {
-            fillParas(cursor, {item.para}, reuse);
+    buildItems(cursor, items_, cursor.block().length() <= 1 && cursor.atBlockStart(), false);
+}
+
+// The first paragraph fills the block the cursor stands in when `reuse`; a
+// table leaves the cursor in the block Qt puts after it, which the next
+// paragraph fills.
+void Reader::buildItems(QTextCursor& cursor, const std::vector<Item>& items, bool reuse, bool inCell) {
+    bool cellStart = inCell;
+    for (const Item& item : items) {
+        if (item.isTable) {
+            buildTable(cursor, item);
+            reuse = true;
+        } else {
+            fillPara(cursor, item.para, reuse, cellStart && reuse);
             reuse = false;
-            continue;
         }
-        int left = 0;
-        const std::vector<int> grid = columnGrid(item.rows, &left);
-        const int cols = std::max<int>(1, int(grid.size()));
-        const int rows = int(item.rows.size());
-        auto colOf = [&](int x) {  // index of the first column boundary >= x
-            return int(std::lower_bound(grid.begin(), grid.end(), x) - grid.begin());
-        };
-        struct Placed {
-            int row, col, rowSpan, colSpan;
-            const CellDef* def;
-            const std::vector<Para>* content;
-        };
-        std::vector<Placed> placed;
-        std::vector<std::vector<int>> owner(size_t(rows), std::vector<int>(size_t(cols), -1));
-        for (int r = 0; r < rows; ++r) {
-            const Row& row = item.rows[size_t(r)];
-            int prevRight = row.left;
-            for (size_t k = 0; k < row.defs.size(); ++k) {
-                const CellDef& d = row.defs[k];
-                const std::vector<Para>* content = k < row.cells.size() ? &row.cells[k] : nullptr;
-                // A cell of no width covers no column; placing it would take
-                // the next cell's column.
-                if (d.right <= prevRight) continue;
-                const int c0 = std::min(cols - 1, colOf(prevRight + 1));
-                const int c1 = std::min(cols - 1, std::max(c0, colOf(d.right)));
-                prevRight = d.right;
-                if (d.hMerge && !placed.empty() && placed.back().row == r) {
-                    Placed& p = placed.back();
-                    p.colSpan = c1 - p.col + 1;
+        cellStart = false;
+    }
+}
+
+void Reader::buildTable(QTextCursor& cursor, const Item& item) {
+    int left = 0;
+    const std::vector<int> grid = columnGrid(item.rows, &left);
+    const int cols = std::max<int>(1, int(grid.size()));
+    const int rows = int(item.rows.size());
+    auto colOf = [&](int x) {  // index of the first column boundary >= x
+        return int(std::lower_bound(grid.begin(), grid.end(), x) - grid.begin());
+    };
+    struct Placed {
+        int row, col, rowSpan, colSpan;
+        const CellDef* def;
+        const std::vector<Item>* content;
+    };
+    std::vector<Placed> placed;
+    std::vector<std::vector<int>> owner(size_t(rows), std::vector<int>(size_t(cols), -1));
+    for (int r = 0; r < rows; ++r) {
+        const Row& row = item.rows[size_t(r)];
+        int prevRight = row.left;
+        for (size_t k = 0; k < row.defs.size(); ++k) {
+            const CellDef& d = row.defs[k];
+            const std::vector<Item>* content = k < row.cells.size() ? &row.cells[k] : nullptr;
+            // A cell of no width covers no column; placing it would take
+            // the next cell's column.
+            if (d.right <= prevRight) continue;
+            const int c0 = std::min(cols - 1, colOf(prevRight + 1));
+            const int c1 = std::min(cols - 1, std::max(c0, colOf(d.right)));
+            prevRight = d.right;
+            if (d.hMerge && !placed.empty() && placed.back().row == r) {
+                Placed& p = placed.back();
+                p.colSpan = c1 - p.col + 1;
+                continue;
+            }
+            if (d.vMerge && r > 0 && owner[size_t(r - 1)][size_t(c0)] >= 0) {
+                Placed& p = placed[size_t(owner[size_t(r - 1)][size_t(c0)])];
+                if (p.row + p.rowSpan == r) {
+                    p.rowSpan += 1;
+                    for (int c = c0; c <= c1; ++c) owner[size_t(r)][size_t(c)] = owner[size_t(r - 1)][size_t(c0)];
                     continue;
                 }
-                if (d.vMerge && r > 0 && owner[size_t(r - 1)][size_t(c0)] >= 0) {
-                    Placed& p = placed[size_t(owner[size_t(r - 1)][size_t(c0)])];
-                    if (p.row + p.rowSpan == r) {
-                        p.rowSpan += 1;
-                        for (int c = c0; c <= c1; ++c) owner[size_t(r)][size_t(c)] = owner[size_t(r - 1)][size_t(c0)];
-                        continue;
-                    }
-                }
-                placed.push_back({r, c0, 1, c1 - c0 + 1, &d, content});
-                for (int c = c0; c <= c1; ++c) owner[size_t(r)][size_t(c)] = int(placed.size() - 1);
             }
+            placed.push_back({r, c0, 1, c1 - c0 + 1, &d, content});
+            for (int c = c0; c <= c1; ++c) owner[size_t(r)][size_t(c)] = int(placed.size() - 1);
         }
-        QTextTableFormat tf;
-        tf.setBorderCollapse(true);
-        tf.setBorder(0);
-        tf.setCellPadding(0);
-        tf.setCellSpacing(0);
-        tf.setMargin(0);
-        QList<QTextLength> widths;
-        int prev = left;
-        for (int b : grid) {
-            widths << QTextLength(QTextLength::FixedLength, std::max(1, twipsToPx(b - prev)));
-            prev = b;
-        }
-        if (!widths.isEmpty()) tf.setColumnWidthConstraints(widths);
-        QTextTable* t = cursor.insertTable(rows, cols, tf);
-        for (const Placed& p : placed) {
-            // Merged spans must not overlap what Qt already merged.
-            if (p.rowSpan > 1 || p.colSpan > 1)
-                t->mergeCells(p.row, p.col, p.rowSpan, std::min(p.colSpan, cols - p.col));
-        }
-        for (const Placed& p : placed) {
-            QTextTableCell cell = t->cellAt(p.row, p.col);
-            QTextTableCellFormat cf = cell.format().toTableCellFormat();
-            // The cell's format is also its first paragraph's: an empty cell
-            // keeps the font and colour typing in it takes. The cell's own
-            // properties follow and win.
-            if (p.content && !p.content->empty()) {
-                cf.merge(p.content->front().endFmt);
-                cf.clearProperty(QTextFormat::TextVerticalAlignment);
-                cf.clearProperty(QTextFormat::BackgroundBrush);
-            }
-            const CellDef& d = *p.def;
-            const QTextFormat::Property widthProp[4] = {
-                QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder, QTextFormat::TableCellBottomBorder,
-                QTextFormat::TableCellRightBorder};
-            const QTextFormat::Property brushProp[4] = {
-                QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellLeftBorderBrush,
-                QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellRightBorderBrush};
-            const QTextFormat::Property styleProp[4] = {
-                QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellLeftBorderStyle,
-                QTextFormat::TableCellBottomBorderStyle, QTextFormat::TableCellRightBorderStyle};
-            std::set<plat::WinColor> sideColours;
-            for (int s = 0; s < 4; ++s) {
-                const Border& b = d.sides[s];
-                if (!b.set) continue;
-                const QColor col = colourAt(b.colour);
-                const QColor use = col.isValid() ? col : QColor(Qt::black);
-                cf.setProperty(widthProp[s], qreal(b.none ? 0 : b.width));
-                cf.setProperty(brushProp[s], QBrush(use));
-                cf.setProperty(styleProp[s],
-                               int(b.none ? QTextFrameFormat::BorderStyle_None : QTextFrameFormat::BorderStyle_Solid));
-                sideColours.insert(plat::fromQColor(use));
-            }
-            if (sideColours.size() == 1) cf.setProperty(CellBorderColour, uint(*sideColours.begin()));
-            switch (d.valign) {
-            case 1:
-                cf.setVerticalAlignment(QTextCharFormat::AlignTop);
-                break;
-            case 2:
-                cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-                break;
-            case 3:
-                cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
-                break;
-            default:
-                break;
-            }
-            if (d.shading > 0 && colourAt(d.shading).isValid()) cf.setBackground(colourAt(d.shading));
-            cell.setFormat(cf);
-            if (p.content && !p.content->empty()) {
-                QTextCursor cc = cell.firstCursorPosition();
-                fillParas(cc, *p.content, true, true);
-            }
-        }
-        cursor = t->lastCursorPosition();
-        cursor.movePosition(QTextCursor::NextBlock);
-        reuse = true;
     }
+    QTextTableFormat tf;
+    tf.setBorderCollapse(true);
+    tf.setBorder(0);
+    tf.setCellPadding(0);
+    tf.setCellSpacing(0);
+    tf.setMargin(0);
+    QList<QTextLength> widths;
+    int prev = left;
+    for (int b : grid) {
+        widths << QTextLength(QTextLength::FixedLength, std::max(1, twipsToPx(b - prev)));
+        prev = b;
+    }
+    if (!widths.isEmpty()) tf.setColumnWidthConstraints(widths);
+    QTextTable* t = cursor.insertTable(rows, cols, tf);
+    for (const Placed& p : placed) {
+        // Merged spans must not overlap what Qt already merged.
+        if (p.rowSpan > 1 || p.colSpan > 1) t->mergeCells(p.row, p.col, p.rowSpan, std::min(p.colSpan, cols - p.col));
+    }
+    for (const Placed& p : placed) {
+        QTextTableCell cell = t->cellAt(p.row, p.col);
+        QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        // The cell's format is also its first paragraph's: an empty cell
+        // keeps the font and colour typing in it takes. The cell's own
+        // properties follow and win.
+        if (p.content && !p.content->empty() && !p.content->front().isTable) {
+            cf.merge(p.content->front().para.endFmt);
+            cf.clearProperty(QTextFormat::TextVerticalAlignment);
+            cf.clearProperty(QTextFormat::BackgroundBrush);
+        }
+        const CellDef& d = *p.def;
+        const QTextFormat::Property widthProp[4] = {QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder,
+                                                    QTextFormat::TableCellBottomBorder,
+                                                    QTextFormat::TableCellRightBorder};
+        const QTextFormat::Property brushProp[4] = {
+            QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellLeftBorderBrush,
+            QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellRightBorderBrush};
+        const QTextFormat::Property styleProp[4] = {
+            QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellLeftBorderStyle,
+            QTextFormat::TableCellBottomBorderStyle, QTextFormat::TableCellRightBorderStyle};
+        std::set<plat::WinColor> sideColours;
+        for (int s = 0; s < 4; ++s) {
+            const Border& b = d.sides[s];
+            if (!b.set) continue;
+            const QColor col = colourAt(b.colour);
+            const QColor use = col.isValid() ? col : QColor(Qt::black);
+            cf.setProperty(widthProp[s], qreal(b.none ? 0 : b.width));
+            cf.setProperty(brushProp[s], QBrush(use));
+            cf.setProperty(styleProp[s],
+                           int(b.none ? QTextFrameFormat::BorderStyle_None : QTextFrameFormat::BorderStyle_Solid));
+            sideColours.insert(plat::fromQColor(use));
+        }
+        if (sideColours.size() == 1) cf.setProperty(CellBorderColour, uint(*sideColours.begin()));
+        switch (d.valign) {
+        case 1:
+            cf.setVerticalAlignment(QTextCharFormat::AlignTop);
+            break;
+        case 2:
+            cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+            break;
+        case 3:
+            cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
+            break;
+        default:
+            break;
+        }
+        if (d.shading > 0 && colourAt(d.shading).isValid()) cf.setBackground(colourAt(d.shading));
+        cell.setFormat(cf);
+        if (p.content && !p.content->empty()) {
+            QTextCursor cc = cell.firstCursorPosition();
+            buildItems(cc, *p.content, true, true);
+        }
+    }
+    cursor = t->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
 }
 
 }  // namespace
@@ -1295,6 +1365,7 @@ bool readRtf(QTextDocument* doc, const QByteArray& rtf, QString* error, RtfPictu
     reader.build(c);
     c.endEditBlock();
     setBackgroundColour(doc, reader.background);
+    noteDocumentDamage(doc, reader.damage);
     mapDocumentFonts(doc);
     doc->setUndoRedoEnabled(undo);
     doc->setModified(false);
@@ -1307,6 +1378,7 @@ bool insertRtf(QTextCursor& cursor, const QByteArray& rtf, QString* error, qsize
     cursor.beginEditBlock();
     reader.build(cursor);
     cursor.endEditBlock();
+    noteDocumentDamage(cursor.document(), reader.damage);
     mapDocumentFonts(cursor.document());
     return true;
 }

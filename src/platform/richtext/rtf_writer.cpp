@@ -28,12 +28,15 @@ private:
     int fontIndex(const QString& name);
     int colourIndex(const QColor& c);
     void collect(const QTextCharFormat& f);
-    void items(QTextFrame::iterator it, QTextFrame::iterator end, bool inTable);
-    void block(const QTextBlock& b, bool inTable, bool lastInCell);
-    void table(QTextTable* t);
+    // `depth`: of the tables the items stand in (0: none, 1: a table's cell).
+    void items(QTextFrame::iterator it, QTextFrame::iterator end, int depth);
+    void block(const QTextBlock& b, int depth, bool lastInCell);
+    void table(QTextTable* t, int depth);
+    QByteArray rowDefinitions(QTextTable* t, int r, const std::vector<int>& right, std::vector<QTextTableCell>* cells,
+                              std::vector<bool>* covered);
     void runText(const QString& s);
     void picture(const QTextImageFormat& f);
-    QByteArray paraProps(const QTextBlockFormat& bf, bool inTable);
+    QByteArray paraProps(const QTextBlockFormat& bf, int depth);
     QByteArray charProps(const QTextCharFormat& f);
 
     const QTextDocument* doc_;
@@ -86,7 +89,16 @@ QByteArray Writer::charProps(const QTextCharFormat& f) {
     return s + " ";
 }
 
-QByteArray Writer::paraProps(const QTextBlockFormat& bf, bool inTable) {
+// A cell's last paragraph ends with \cell, in a table inside a cell with
+// \nestcell; its depth is \itap beyond the first.
+QByteArray cellEnd(int depth) { return depth > 1 ? "\\nestcell\n" : "\\cell\n"; }
+
+// A cell with no paragraph of its own: under a cell merged across rows.
+QByteArray emptyCell(int depth) {
+    return "\\pard\\plain\\intbl" + (depth > 1 ? "\\itap" + num(depth) : QByteArray()) + " " + cellEnd(depth);
+}
+
+QByteArray Writer::paraProps(const QTextBlockFormat& bf, int depth) {
     QByteArray s = "\\pard\\plain";
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignHCenter)
@@ -117,7 +129,8 @@ QByteArray Writer::paraProps(const QTextBlockFormat& bf, bool inTable) {
     if (bf.leftMargin() > 0) s += "\\li" + num(int(std::lround(bf.leftMargin() * kTwips)));
     if (bf.rightMargin() > 0) s += "\\ri" + num(int(std::lround(bf.rightMargin() * kTwips)));
     if (bf.textIndent() != 0) s += "\\fi" + num(int(std::lround(bf.textIndent() * kTwips)));
-    if (inTable) s += "\\intbl";
+    if (depth > 0) s += "\\intbl";
+    if (depth > 1) s += "\\itap" + num(depth);
     return s + " ";
 }
 
@@ -186,7 +199,7 @@ void Writer::picture(const QTextImageFormat& f) {
     body_ += "}";
 }
 
-void Writer::block(const QTextBlock& b, bool inTable, bool lastInCell) {
+void Writer::block(const QTextBlock& b, int depth, bool lastInCell) {
     // A paragraph holding only a horizontal line is written as an empty
     // paragraph with a bottom border.
     QTextCharFormat lineFormat;
@@ -196,7 +209,7 @@ void Writer::block(const QTextBlock& b, bool inTable, bool lastInCell) {
             ++pieces;
             if (isHorizontalLine(it.fragment().charFormat())) lineFormat = it.fragment().charFormat();
         }
-    body_ += paraProps(b.blockFormat(), inTable);
+    body_ += paraProps(b.blockFormat(), depth);
     if (pieces == 1 && isHorizontalLine(lineFormat) && b.text() == QString(QChar::ObjectReplacementCharacter)) {
         body_ += "\\brdrb\\brdrs\\brdrw" + num(std::max(1, lineFormat.intProperty(LineWidth)) * kTwips);
         if (const auto own = horizontalLineColour(lineFormat)) body_ += "\\brdrcf" + num(colourIndex(plat::toQColor(*own)));
@@ -219,10 +232,69 @@ void Writer::block(const QTextBlock& b, bool inTable, bool lastInCell) {
             body_ += "}";
         }
     }
-    body_ += lastInCell ? "\\cell\n" : "\\par\n";
+    body_ += lastInCell ? cellEnd(depth) : "\\par\n";
 }
 
-void Writer::table(QTextTable* t) {
+QByteArray Writer::rowDefinitions(QTextTable* t, int r, const std::vector<int>& right,
+                                  std::vector<QTextTableCell>* cells, std::vector<bool>* covered) {
+    static const char* sides[4] = {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"};
+    const QTextFormat::Property widthProp[4] = {QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder,
+                                                QTextFormat::TableCellBottomBorder, QTextFormat::TableCellRightBorder};
+    const QTextFormat::Property brushProp[4] = {
+        QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellLeftBorderBrush,
+        QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellRightBorderBrush};
+    const int cols = t->columns();
+    QByteArray s = "\\trowd\\trgaph0\\trleft0";
+    for (int c = 0; c < cols;) {
+        const QTextTableCell cell = t->cellAt(r, c);
+        const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        if (cell.column() != c) {
+            ++c;
+            continue;
+        }
+        if (cell.row() == r && cell.rowSpan() > 1) s += "\\clvmgf";
+        if (cell.row() < r) s += "\\clvmrg";
+        switch (cellVAlign(cell)) {
+        case VAlign::Top:
+            s += "\\clvertalt";
+            break;
+        case VAlign::Middle:
+            s += "\\clvertalc";
+            break;
+        case VAlign::Bottom:
+            s += "\\clvertalb";
+            break;
+        default:
+            break;
+        }
+        for (int side = 0; side < 4; ++side) {
+            if (!cf.hasProperty(widthProp[side])) continue;
+            const int w = int(cf.doubleProperty(widthProp[side]));
+            s += sides[side];
+            if (w <= 0) {
+                s += "\\brdrnone";
+                continue;
+            }
+            s += "\\brdrs\\brdrw" + num(w * kTwips);
+            const QBrush br = cf.brushProperty(brushProp[side]);
+            if (br.style() != Qt::NoBrush) s += "\\brdrcf" + num(colourIndex(br.color()));
+        }
+        if (cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush)
+            s += "\\clcbpat" + num(colourIndex(cf.background().color()));
+        const int last = std::min(cols - 1, c + cell.columnSpan() - 1);
+        s += "\\cellx" + num(right[size_t(last)]);
+        cells->push_back(cell);
+        covered->push_back(cell.row() < r);
+        c = last + 1;
+    }
+    return s;
+}
+
+// A table in the document is written as its rows, each row's definitions
+// first; a table inside a cell (depth 2 and more) as its rows' cells, each
+// row's definitions after them in \nesttableprops, with the empty paragraph
+// that readers without nested tables show in its place.
+void Writer::table(QTextTable* t, int depth) {
     const int rows = t->rows(), cols = t->columns();
     // Column boundaries from fixed widths; others share 100 pixels each.
     std::vector<int> right(static_cast<size_t>(cols));
@@ -234,72 +306,27 @@ void Writer::table(QTextTable* t) {
         x += std::max(1, w) * kTwips;
         right[size_t(c)] = x;
     }
-    static const char* sides[4] = {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"};
-    const QTextFormat::Property widthProp[4] = {QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder,
-                                                QTextFormat::TableCellBottomBorder, QTextFormat::TableCellRightBorder};
-    const QTextFormat::Property brushProp[4] = {
-        QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellLeftBorderBrush,
-        QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellRightBorderBrush};
     for (int r = 0; r < rows; ++r) {
-        body_ += "\\trowd\\trgaph0\\trleft0";
         std::vector<QTextTableCell> cells;
         std::vector<bool> covered;
-        for (int c = 0; c < cols;) {
-            const QTextTableCell cell = t->cellAt(r, c);
-            const QTextTableCellFormat cf = cell.format().toTableCellFormat();
-            if (cell.column() == c) {
-                if (cell.row() == r && cell.rowSpan() > 1) body_ += "\\clvmgf";
-                if (cell.row() < r) body_ += "\\clvmrg";
-                switch (cellVAlign(cell)) {
-                case VAlign::Top:
-                    body_ += "\\clvertalt";
-                    break;
-                case VAlign::Middle:
-                    body_ += "\\clvertalc";
-                    break;
-                case VAlign::Bottom:
-                    body_ += "\\clvertalb";
-                    break;
-                default:
-                    break;
-                }
-                for (int s = 0; s < 4; ++s) {
-                    if (!cf.hasProperty(widthProp[s])) continue;
-                    const int w = int(cf.doubleProperty(widthProp[s]));
-                    body_ += sides[s];
-                    if (w <= 0) {
-                        body_ += "\\brdrnone";
-                        continue;
-                    }
-                    body_ += "\\brdrs\\brdrw" + num(w * kTwips);
-                    const QBrush br = cf.brushProperty(brushProp[s]);
-                    if (br.style() != Qt::NoBrush) body_ += "\\brdrcf" + num(colourIndex(br.color()));
-                }
-                if (cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush)
-                    body_ += "\\clcbpat" + num(colourIndex(cf.background().color()));
-                const int last = std::min(cols - 1, c + cell.columnSpan() - 1);
-                body_ += "\\cellx" + num(right[size_t(last)]);
-                cells.push_back(cell);
-                covered.push_back(cell.row() < r);
-                c = last + 1;
-            } else {
-                ++c;
-            }
-        }
-        body_ += "\n";
+        const QByteArray definitions = rowDefinitions(t, r, right, &cells, &covered);
+        if (depth == 1) body_ += definitions + "\n";
         for (size_t k = 0; k < cells.size(); ++k) {
             if (covered[k]) {
-                body_ += "\\pard\\plain\\intbl \\cell\n";
+                body_ += emptyCell(depth);
                 continue;
             }
-            items(cells[k].begin(), cells[k].end(), true);
+            items(cells[k].begin(), cells[k].end(), depth);
         }
-        body_ += "\\row\n";
+        if (depth == 1)
+            body_ += "\\row\n";
+        else
+            body_ += "{\\*\\nesttableprops" + definitions + "\\nestrow}{\\nonesttables\\par}\n";
     }
-    body_ += "\\pard\n";
+    if (depth == 1) body_ += "\\pard\n";
 }
 
-void Writer::items(QTextFrame::iterator it, QTextFrame::iterator end, bool inTable) {
+void Writer::items(QTextFrame::iterator it, QTextFrame::iterator end, int depth) {
     // Collect first so that the last paragraph of a cell ends with \cell.
     std::vector<QTextBlock> blocks;
     std::vector<QTextFrame*> frames;
@@ -318,21 +345,21 @@ void Writer::items(QTextFrame::iterator it, QTextFrame::iterator end, bool inTab
         if (order[i] >= 0) lastBlock = int(i);
     for (size_t i = 0; i < order.size(); ++i) {
         if (order[i] >= 0) {
-            block(blocks[size_t(order[i])], inTable, inTable && int(i) == lastBlock);
+            block(blocks[size_t(order[i])], depth, depth > 0 && int(i) == lastBlock);
             continue;
         }
         QTextFrame* f = frames[size_t(-order[i] - 1)];
-        if (auto* t = qobject_cast<QTextTable*>(f); t && !inTable)
-            table(t);
+        if (auto* t = qobject_cast<QTextTable*>(f))
+            table(t, depth + 1);
         else
-            items(f->begin(), f->end(), inTable);  // nested tables: their text only
+            items(f->begin(), f->end(), depth);
     }
-    if (inTable && lastBlock < 0) body_ += "\\pard\\plain\\intbl \\cell\n";
+    if (depth > 0 && lastBlock < 0) body_ += emptyCell(depth);
 }
 
 QByteArray Writer::write() {
     fontIndex(familyOf(doc_, QTextCharFormat()));  // \f0: the default font
-    items(doc_->rootFrame()->begin(), doc_->rootFrame()->end(), false);
+    items(doc_->rootFrame()->begin(), doc_->rootFrame()->end(), 0);
     QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n{\\fonttbl";
     for (int i = 0; i < fonts_.size(); ++i) {
         QByteArray name;

@@ -30,8 +30,20 @@ enum Tag : quint8 { TagBlock = 1, TagTable = 2, TagFrame = 3, TagEnd = 0 };
 
 void writeItems(QDataStream& out, QTextFrame::iterator it, QTextFrame::iterator end);
 
+// A format as the file keeps it: without what only this document knows (the
+// index of the table a cell belongs to, which the reader drops and Qt gives
+// anew) or what says nothing (no column widths): so that a document read
+// and saved unchanged writes the same bytes.
+QTextFormat kept(QTextFormat f) {
+    f.clearProperty(QTextFormat::ObjectIndex);
+    if (f.hasProperty(QTextFormat::TableColumnWidthConstraints) &&
+        f.lengthVectorProperty(QTextFormat::TableColumnWidthConstraints).isEmpty())
+        f.clearProperty(QTextFormat::TableColumnWidthConstraints);
+    return f;
+}
+
 void writeBlock(QDataStream& out, const QTextBlock& b) {
-    out << quint8(TagBlock) << QTextFormat(b.blockFormat()) << QTextFormat(b.charFormat());
+    out << quint8(TagBlock) << kept(b.blockFormat()) << kept(b.charFormat());
     quint32 n = 0;
     for (auto it = b.begin(); !it.atEnd(); ++it)
         if (it.fragment().isValid()) ++n;
@@ -39,12 +51,12 @@ void writeBlock(QDataStream& out, const QTextBlock& b) {
     for (auto it = b.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
         if (!f.isValid()) continue;
-        out << f.text() << QTextFormat(f.charFormat());
+        out << f.text() << kept(f.charFormat());
     }
 }
 
 void writeTable(QDataStream& out, QTextTable* t) {
-    out << quint8(TagTable) << QTextFormat(t->format()) << qint32(t->rows()) << qint32(t->columns());
+    out << quint8(TagTable) << kept(t->format()) << qint32(t->rows()) << qint32(t->columns());
     std::vector<QTextTableCell> cells;
     for (int r = 0; r < t->rows(); ++r)
         for (int c = 0; c < t->columns(); ++c) {
@@ -54,7 +66,7 @@ void writeTable(QDataStream& out, QTextTable* t) {
     out << quint32(cells.size());
     for (const QTextTableCell& cell : cells) {
         out << qint32(cell.row()) << qint32(cell.column()) << qint32(cell.rowSpan()) << qint32(cell.columnSpan())
-            << QTextFormat(cell.format());
+            << kept(cell.format());
         writeItems(out, cell.begin(), cell.end());
     }
 }
@@ -65,7 +77,7 @@ void writeItems(QDataStream& out, QTextFrame::iterator it, QTextFrame::iterator 
             if (auto* t = qobject_cast<QTextTable*>(child)) {
                 writeTable(out, t);
             } else {
-                out << quint8(TagFrame) << QTextFormat(child->frameFormat());
+                out << quint8(TagFrame) << kept(child->frameFormat());
                 writeItems(out, child->begin(), child->end());
             }
         } else if (it.currentBlock().isValid()) {

@@ -40,7 +40,7 @@ bool readText(QDataStream& in, QString* text, qint64* allowed = nullptr) {
     return true;
 }
 
-bool knownStatus(qint32 s) { return s >= 0 && s <= qint32(reply_status::too_much_text); }
+bool knownStatus(qint32 s) { return s >= 0 && s <= qint32(reply_status::damaged); }
 
 // The stream has read everything without error and nothing is left over.
 bool wholeRead(const QDataStream& in) { return in.status() == QDataStream::Ok && in.atEnd(); }

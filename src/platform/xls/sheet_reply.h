@@ -17,8 +17,19 @@ constexpr int kMaxSheetCells = 10'000;
 constexpr qint64 kMaxSheetCharacters = 200'000;
 constexpr unsigned kMaxSheets = 0xFFFF;
 
-// too_much_text: the sheet's cells hold more than kMaxSheetCharacters.
-enum class reply_status : qint32 { ok = 0, format_error = 1, password = 2, too_much_text = 3 };
+// too_much_text: the sheet's cells hold more than kMaxSheetCharacters;
+// zip: a zip archive (as an .xlsx workbook is), not_workbook: anything else
+// that holds no workbook; damaged: a workbook whose structure or records
+// cannot be read; format_error: what the reader could not say more of.
+enum class reply_status : qint32 {
+    ok = 0,
+    format_error = 1,
+    password = 2,
+    too_much_text = 3,
+    zip = 4,
+    not_workbook = 5,
+    damaged = 6,
+};
 
 struct sheet_size {
     int rows = 0;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+#include <unistd.h>
 
 namespace xls {
 
@@ -21,7 +22,7 @@ namespace {
 constexpr qint64 kMaxReplyBytes = 16 + qint64(kMaxSheetCells) * 4 + kMaxSheetCharacters * 2 + (1 << 20);
 
 QString formatError() { return plat::system_reason(plat::kSheetFormat); }
-QString passwordText() { return plat::system_reason(plat::kSheetPassword); }
+QString readerFailed() { return plat::system_reason(plat::kSheetReaderFailed); }
 
 bool fail(QString* error, const QString& text) {
     if (error) *error = text;
@@ -40,9 +41,15 @@ QString statusText(reply_status status) {
     case reply_status::ok:
         return QString();
     case reply_status::password:
-        return passwordText();
+        return plat::system_reason(plat::kSheetPassword);
     case reply_status::too_much_text:
         return plat::system_reason(plat::kSheetTooMuchText).arg(kMaxSheetCharacters);
+    case reply_status::zip:
+        return plat::system_reason(plat::kSheetZip);
+    case reply_status::not_workbook:
+        return plat::system_reason(plat::kSheetNotWorkbook);
+    case reply_status::damaged:
+        return plat::system_reason(plat::kSheetDamaged);
     default:
         return formatError();
     }
@@ -67,12 +74,8 @@ void Workbook::close() {
 
 void Workbook::startOpen(const QString& path) {
     close();
-    // The child would wait on a FIFO until its time ran out: a name of
-    // something that is no regular file is refused at once.
-    if (QFileInfo::exists(path) && !plat::is_file(path))
-        return finish(outcome::refused, plat::regular_file_refusal(path));
     opening_ = path;
-    start(step::listing, {path});
+    start(step::listing, {});
 }
 
 bool Workbook::sheetSize(int index, int* rows, int* columns, QString* error) const {
@@ -92,7 +95,7 @@ bool Workbook::startReadSheet(int index, QString* error) {
                                .arg(QString::number(rows), QString::number(columns), QString::number(kMaxSheetColumns),
                                     QString::number(kMaxSheetCells)));
     sheet_index_ = index;
-    start(step::sheet, {path_, QString::number(index)});
+    start(step::sheet, {QString::number(index)});
     return true;
 }
 
@@ -100,45 +103,57 @@ void Workbook::cancel() {
     if (busy()) finish(outcome::cancelled);
 }
 
+QString Workbook::named(const QString& reason) const {
+    return plat::failure_text(step_ == step::listing || path_.isEmpty() ? opening_ : path_, reason);
+}
+
 void Workbook::start(step what, const QStringList& arguments) {
     step_ = what;
+    // The file is opened here, by its own bytes (a name need not be UTF-8),
+    // without waiting, and only a regular file; the child reads that very
+    // file as its standard input.
+    QString error;
+    const int fd = plat::open_regular_file(step_ == step::listing ? opening_ : path_, &error);
+    if (fd < 0) return finish(outcome::refused, error);
     child_ = new QProcess(this);
     child_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child_->setChildProcessModifier([fd] { ::dup2(fd, STDIN_FILENO); });
     QProcess* child = child_;
     connect(child, &QProcess::finished, this, &Workbook::childEnded);
     connect(child, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart) finish(outcome::refused, formatError());
+        if (e == QProcess::FailedToStart) finish(outcome::refused, named(readerFailed()));
     });
     connect(child, &QProcess::readyReadStandardOutput, this, [this, child] {
-        if (child->bytesAvailable() > kMaxReplyBytes) finish(outcome::refused, formatError());
+        if (child->bytesAvailable() > kMaxReplyBytes) finish(outcome::refused, named(readerFailed()));
     });
     // The time limit belongs to this child: a later one has its own.
     QTimer::singleShot(time_limit_ms_, child, [this, child] {
-        if (child_ == child) finish(outcome::refused, formatError());
+        if (child_ == child) finish(outcome::refused, named(readerFailed()));
     });
-    child->start(readerProgram(), arguments, QIODevice::ReadOnly);
+    child->start(readerProgram(), QStringList{QStringLiteral("-")} + arguments, QIODevice::ReadOnly);
+    ::close(fd);
 }
 
 void Workbook::childEnded() {
     if (!busy() || !child_) return;
     if (child_->exitStatus() != QProcess::NormalExit || child_->exitCode() != 0)
-        return finish(outcome::refused, formatError());
+        return finish(outcome::refused, named(readerFailed()));
     const QByteArray bytes = child_->readAllStandardOutput();
     if (step_ == step::listing) {
         workbook_listing listing;
-        if (!decodeListing(bytes, &listing)) return finish(outcome::refused, formatError());
-        if (listing.status != reply_status::ok) return finish(outcome::refused, statusText(listing.status));
+        if (!decodeListing(bytes, &listing)) return finish(outcome::refused, named(readerFailed()));
+        if (listing.status != reply_status::ok) return finish(outcome::refused, named(statusText(listing.status)));
         path_ = opening_;
         listing_ = std::move(listing);
         return finish(outcome::done);
     }
     sheet_reply reply;
-    if (!decodeSheet(bytes, &reply)) return finish(outcome::refused, formatError());
-    if (reply.status != reply_status::ok) return finish(outcome::refused, statusText(reply.status));
+    if (!decodeSheet(bytes, &reply)) return finish(outcome::refused, named(readerFailed()));
+    if (reply.status != reply_status::ok) return finish(outcome::refused, named(statusText(reply.status)));
     // The file may have changed since it was listed.
     const sheet_size listed = listing_.sizes[size_t(sheet_index_)];
     if (reply.sheet.rows != listed.rows || reply.sheet.columns != listed.columns)
-        return finish(outcome::refused, formatError());
+        return finish(outcome::refused, named(formatError()));
     sheet_ = std::move(reply.sheet);
     finish(outcome::done);
 }

@@ -15,13 +15,19 @@
 // ended and the file refused; so is one that writes more than a reply can
 // hold.
 //
-// Refused, with a message for the operator: a name that is no regular file
-// (at once, plat::regular_file_refusal), a file that is missing, unreadable,
-// damaged or not a workbook, or that the reader could not finish
-// ("文件格式错误"), a workbook with a password (its cells are encrypted), a
-// sheet of more than kMaxSheetColumns columns or kMaxSheetCells cells
-// (checked before any cell is read) or whose cells hold more than
-// kMaxSheetCharacters, an empty sheet. A failed read leaves the Sheet empty.
+// The file is opened here, by the bytes of its name (file_names.h), as a
+// regular file only, and the child reads that open file: a name that is not
+// UTF-8 reaches it whole, and a name swapped meanwhile reaches nothing else.
+//
+// Refused, with a message for the operator that names the file and says
+// why: a name that is no regular file, missing or unreadable (the system's
+// reason), a zip archive such as an .xlsx workbook, anything else that is no
+// workbook, a damaged or cut workbook, one that the reader could not finish,
+// a workbook with a password (its cells are encrypted), a sheet of more
+// than kMaxSheetColumns columns or kMaxSheetCells cells (checked before any
+// cell is read) or whose cells hold more than kMaxSheetCharacters, an empty
+// sheet. A cell holds up to the 32,767 characters the format allows. A
+// failed read leaves the Sheet empty.
 #include <QObject>
 
 #include "platform/xls/sheet_reply.h"
@@ -71,6 +77,8 @@ private:
     void childEnded();
     void finish(outcome result, const QString& error = QString());
     void endChild();
+    // "<file>: <reason>", the file being read.
+    QString named(const QString& reason) const;
 
     QString path_;
     QString opening_;

@@ -6,7 +6,8 @@
 
 namespace xls {
 
-workbook_listing listWorkbook(const QString& path);
-sheet_reply readWorkbookSheet(const QString& path, int index);
+// The workbook is read from the regular file open at `fd`, which stays open.
+workbook_listing listWorkbook(int fd);
+sheet_reply readWorkbookSheet(int fd, int index);
 
 }  // namespace xls

@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <utility>
 
 namespace xls {
 
@@ -10,6 +11,8 @@ void shared_strings_scan::sst(const QByteArray& body) {
     lost_ = body.size() < 8;
     in_string_ = false;
     strings_left_ = lost_ ? 0 : qFromLittleEndian<quint32>(body.constData() + 4);
+    texts_.clear();
+    if (keep_ && !lost_) texts_.reserve(std::min<quint32>(strings_left_, quint32(body.size())));
     walk(body, 8);
 }
 
@@ -55,11 +58,17 @@ void shared_strings_scan::walk(const QByteArray& body, qsizetype at) {
             wide_ = flags & 0x01;
             chars_left_ = count;
             crossings_ = 0;
+            text_.clear();
             in_string_ = true;
             --strings_left_;
         }
         const int width = wide_ ? 2 : 1;
         const qint64 chars = std::min<qint64>(chars_left_, (body.size() - at) / width);
+        if (keep_) {
+            // Characters of 8 bits are the low bytes of UTF-16 ones.
+            for (qint64 i = 0; i < chars; ++i)
+                text_ += QChar(wide_ ? qFromLittleEndian<quint16>(b + at + 2 * i) : char16_t(b[at + i]));
+        }
         chars_left_ -= chars;
         at += chars * width;
         if (chars_left_ > 0) return;  // carried on in the next record
@@ -68,6 +77,7 @@ void shared_strings_scan::walk(const QByteArray& body, qsizetype at) {
         at += tail;
         if (tail_left_ > 0) return;
         in_string_ = false;
+        if (keep_) texts_.push_back(std::exchange(text_, QString()));
     }
 }
 

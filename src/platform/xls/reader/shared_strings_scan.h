@@ -7,12 +7,15 @@
 // import of wrong text), or stops the file with an error, depending on its
 // heap. Such a string is found here so that the file is refused every time.
 //
-// Only the structure is followed, nothing is kept: the counts of each
-// string (characters, formatting runs, phonetic data) and the flag byte a
-// record begins with when it carries on a string's characters. A string
-// whose header is cut by a record's end, which Excel never writes, ends the
-// walk without a finding.
+// The structure is followed through the counts of each string (characters,
+// formatting runs, phonetic data) and the flag byte a record begins with
+// when it carries on a string's characters. A string whose header is cut by
+// a record's end, which Excel never writes, ends the walk without a finding.
+// Asked to, the walk also keeps the strings' texts, across any number of
+// record boundaries (shared_strings_mark.h reads them for the library).
 #include <QByteArray>
+#include <QString>
+#include <vector>
 
 namespace xls {
 
@@ -28,6 +31,13 @@ public:
     // A string's characters crossed two record boundaries or more.
     bool long_string() const { return long_string_; }
 
+    // Keeps the texts from the next SST on.
+    void keep_texts() { keep_ = true; }
+    // Every string the table announced, whole: false when the walk lost its
+    // way or the records ended before the strings did.
+    bool complete() const { return !lost_ && strings_left_ == 0 && !in_string_; }
+    std::vector<QString> take_texts() { return std::move(texts_); }
+
 private:
     void walk(const QByteArray& body, qsizetype at);
 
@@ -41,6 +51,9 @@ private:
     qint64 chars_left_ = 0;
     qint64 tail_left_ = 0;
     int crossings_ = 0;
+    bool keep_ = false;
+    QString text_;  // of the string being read, when kept
+    std::vector<QString> texts_;
 };
 
 }  // namespace xls

@@ -1,4 +1,5 @@
 #include "platform/xls/reader/workbook_scan.h"
+#include "platform/xls/reader/biff_bytes.h"
 #include "platform/xls/reader/shared_strings_scan.h"
 
 #include <QtEndian>
@@ -18,9 +19,6 @@ constexpr int kDirEntrySize = 128;
 constexpr int kMiniUnit = 64;
 constexpr double kLastDay = 2958465.0;  // 9999-12-31
 
-quint16 u16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-quint32 u32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
-
 // The streams of a compound file, read through its allocation tables. After
 // a header of one sector, sector N lies at (N + 1) x the sector size. Each
 // sector, and each unit of the mini stream, belongs to one chain: a chain
@@ -38,14 +36,19 @@ public:
         bool mini;
         QByteArray unit;
         qsizetype at = 0;
+        bool broken = false;  // its chain ended before its size
     };
 
     explicit compound_file(QIODevice& file) : file_(file) {}
 
+    static bool signed_as_one(const QByteArray& head) {
+        static const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+        return head.size() >= 8 && std::memcmp(head.constData(), signature, 8) == 0;
+    }
+
     bool open() {
         header_ = readAt(0, kHeaderSize);
-        static const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-        if (header_.size() != kHeaderSize || std::memcmp(header_.constData(), signature, 8) != 0) return false;
+        if (header_.size() != kHeaderSize || !signed_as_one(header_)) return false;
         const quint16 shift = u16(header_, 0x1E);
         if (shift != 9 && shift != 12) return false;
         sector_ = 1 << shift;
@@ -55,8 +58,9 @@ public:
     }
 
     // The stream of the directory entry named (case-insensitively) as one
-    // of the names, at most as long as the file.
-    std::optional<stream> find(const QStringList& names) {
+    // of the names, at most as long as the file. *damaged: the directory
+    // does not start with its root.
+    std::optional<stream> find(const QStringList& names, bool* damaged) {
         stream dir(u32(header_, 0x30), sectors_ * sector_);
         QByteArray entry;
         quint32 rootStart = kEndOfChain;
@@ -66,7 +70,10 @@ public:
             const quint32 start = u32(entry, 0x74);
             const qint64 size = std::min<qint64>(u32(entry, 0x78), file_.size());
             if (index == 0) {
-                if (type != 5) return {};
+                if (type != 5) {
+                    *damaged = true;
+                    return {};
+                }
                 rootStart = start;
                 rootSize = size;
                 continue;
@@ -87,6 +94,9 @@ public:
         }
         return {};
     }
+
+    // What open() read of the header, all of it when the file is shorter.
+    const QByteArray& header() const { return header_; }
 
     // The stream's next `size` bytes; false when it ends before.
     bool read(stream& s, qsizetype size, QByteArray* out) {
@@ -142,10 +152,12 @@ private:
         if (s.left <= 0) return false;
         const qint64 at = s.mini ? takeMini(s.next) : take(s.next);
         const int size = s.mini ? kMiniUnit : sector_;
+        s.broken = true;
         if (at < 0) return false;
         s.next = s.mini ? miniNext(s.next) : fatNext(s.next);
         s.unit = readAt(at, size);
         if (s.unit.size() != size) return false;
+        s.broken = false;
         s.unit.truncate(qsizetype(std::min<qint64>(s.left, size)));
         s.left -= s.unit.size();
         s.at = 0;
@@ -322,15 +334,34 @@ private:
 
 }  // namespace
 
-workbook_scan scanWorkbook(QIODevice& file) {
+workbook_scan scanWorkbook(QIODevice& file, QByteArray* kept) {
+    using kind = workbook_scan::file_kind;
+    workbook_scan out;
     compound_file cf(file);
-    if (!cf.open()) return {};
-    std::optional<compound_file::stream> stream = cf.find({QStringLiteral("Workbook"), QStringLiteral("Book")});
-    if (!stream) return {};
+    if (!cf.open()) {
+        const QByteArray& head = cf.header();
+        out.kind = head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06") ? kind::zip
+                   : compound_file::signed_as_one(head)                           ? kind::damaged
+                                                                                  : kind::not_compound;
+        return out;
+    }
+    bool damaged = false;
+    std::optional<compound_file::stream> stream =
+        cf.find({QStringLiteral("Workbook"), QStringLiteral("Book")}, &damaged);
+    if (!stream) return out.kind = damaged ? kind::damaged : kind::no_workbook, out;
     record_scan scan;
     QByteArray head, body;
-    while (cf.read(*stream, 4, &head) && cf.read(*stream, u16(head, 2), &body)) scan.record(u16(head, 0), body);
-    return scan.out;
+    bool first = true;
+    while (cf.read(*stream, 4, &head) && cf.read(*stream, u16(head, 2), &body)) {
+        // Every workbook stream opens with a BOF record (BIFF5 and later).
+        if (first && u16(head, 0) != 0x0809) return out.kind = kind::damaged, out;
+        first = false;
+        scan.record(u16(head, 0), body);
+        if (kept) *kept += head + body;
+    }
+    out = scan.out;
+    if (first || stream->broken) out.kind = kind::damaged;
+    return out;
 }
 
 }  // namespace xls

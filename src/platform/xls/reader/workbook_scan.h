@@ -15,9 +15,15 @@
 //   record boundaries or more, which libfreexl misreads
 //   (shared_strings_scan.h).
 //
-// Anything unreadable (not a compound file, broken chains, cut records) ends
-// the look with what was found so far; deciding that a file is damaged is
-// left to the library. Sectors of 512 and of 4096 bytes are read. No part
+// - what the file is: a compound file holding a workbook stream that starts
+//   with a workbook's first record; a zip archive (an .xlsx workbook, or
+//   any other), or something else that is no compound file; a compound file
+//   without a workbook; or one that is damaged: its tables cannot be read,
+//   or the workbook's chain of sectors ends before its size, or the stream
+//   does not start as a workbook does.
+//
+// Anything unreadable ends the look with what was found so far. Sectors of
+// 512 and of 4096 bytes are read. No part
 // of the file is read twice (a chain that comes back to a sector already
 // taken ends there), and besides the allocation table, 4 bytes a sector,
 // the look keeps one record at a time.
@@ -26,11 +32,14 @@
 namespace xls {
 
 struct workbook_scan {
+    enum class file_kind { workbook, zip, not_compound, no_workbook, damaged };
+    file_kind kind = file_kind::workbook;
     bool password = false;
     bool impossible_date = false;
     bool long_shared_string = false;
 };
 
-workbook_scan scanWorkbook(QIODevice& file);
+// With `stream`, the workbook stream's bytes are kept there too.
+workbook_scan scanWorkbook(QIODevice& file, QByteArray* stream = nullptr);
 
 }  // namespace xls

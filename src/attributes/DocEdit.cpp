@@ -13,6 +13,7 @@
 #include "model/unsaved_documents.h"
 #include "panel_controls.h"
 #include "platform/atomic_file.h"
+#include "platform/file_failure.h"
 #include "platform/keystate.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
@@ -50,11 +51,13 @@ private:
     int& depth_;
 };
 
-// The file named once: a reason that names it already stands alone.
-QString reading_error(const QString& path, const QString& why) {
-    const QString text = QStringLiteral("Error reading file") + QLatin1Char('\n');
-    if (!why.isEmpty() && why.startsWith(path)) return text + why;
-    return why.isEmpty() ? text + path : text + path + QStringLiteral(" (") + why + QLatin1Char(')');
+constexpr message_text kReadingFileError{"ReadingFileError", "Error reading file", u"读取文件出错"};
+constexpr message_text kErrorCaption{"ErrorCaption", "Error", u"错误"};
+
+// In the windows' language, the file named once with the reader's reason.
+void tell_reading_error(const QString& path, const QString& why) {
+    error_box(language_text_or(kReadingFileError) + QLatin1Char('\n') + plat::named_failure(path, why),
+              language_text_or(kErrorCaption));
 }
 
 }  // namespace
@@ -196,7 +199,7 @@ bool TForm7::edit_document(const QString& path, int text_width) {
         if (unsaved ? !richtext::loadDocumentBytes(ui->rve1->document(), *unsaved, path, &error)
                     : !richtext::loadDocumentFile(ui->rve1->document(), path, &error,
                                                   richtext::kMaxOpenCharacters)) {
-            error_box(reading_error(path, error), QStringLiteral("Error"));
+            tell_reading_error(path, error);
             return false;
         }
         richtext::mapDocumentFonts(ui->rve1->document());
@@ -361,7 +364,7 @@ void TForm7::btn_openClick() {
     if (ok) read_pictures(chosen.path);
     // The refusal gives the document's limit, not what was left of it.
     if (error == richtext::tooMuchText(left)) error = richtext::tooMuchText(richtext::kMaxDocumentCharacters);
-    if (!ok) error_box(reading_error(chosen.path, error), QStringLiteral("Error"));
+    if (!ok) tell_reading_error(chosen.path, error);
 }
 
 void TForm7::btn_saveClick() {

@@ -22,7 +22,8 @@
 //
 // The vertical layout and the page shown belong to the file node and are
 // written on the operator's choice only; the page box reaches as far as the
-// page count the last redraw stored. The editor is never translated.
+// page count the last redraw stored. The editor's captions are never
+// translated; what it tells is in the windows' language.
 // Tables: btn_table and the menus insert a table from TNewTable; the table
 // tool bar and menu run the table commands by their tags (one undo step
 // each, saved like typing); "导入Xls表格" inserts a sheet read by

@@ -11,6 +11,7 @@
 #include "attribute.h"
 #include "model/Struct.h"
 #include "model/services.h"
+#include "platform/picture/picture_reader.h"
 #include "panel_controls.h"
 #include "platform/apppaths.h"
 #include "render/content_files.h"
@@ -268,29 +269,56 @@ void img_txt_page::strg1MouseDown(const QPoint& pos) {
 
 void img_txt_page::sbtn_open_txtClick() {
     screen_struct* s = editing_screen();
-    if (!s) return;
+    if (!s || checking_) return;
     ui->sbtn_open_txt->setEnabled(false);
     const file_choice chosen = choose_doc_file(choose_file, this, kOpenFilter, dialog_mode::open);
-    QString why, told;
-    if (!chosen.path.isEmpty()) {
-        why = render::content_file_refusal(chosen.path, false, &told);
-        if (why.isEmpty() && add_file(s, chosen.path, &why)) {
-            window_struct* w = editing_region();
-            file_struct* f = w->current_file;
-            f->In_Action = render::is_gif_path(chosen.path) ? 0 : 1;
-            f->current_page = 1;
-            // A picture, or a document's pictures, are read while the window
-            // goes on; one that cannot be read is named as soon as that is
-            // known.
-            render::tell_if_picture_unreadable(render::content_path(*f));
-            draw_window_preview(w);
-            load_file_grid();
-            if (!told.isEmpty()) message_box(told);
-        } else {
-            message_box(why);
-        }
+    QString told;
+    const QString why = chosen.path.isEmpty() ? QString() : render::content_file_refusal(chosen.path, false, &told);
+    if (!why.isEmpty()) message_box(why);
+    if (!chosen.path.isEmpty() && why.isEmpty()) {
+        if (render::content_kind_of(chosen.path) == render::content_kind::picture && QFileInfo::exists(chosen.path))
+            return check_picture(chosen.path);
+        add_chosen(chosen.path, told);
     }
     ui->sbtn_open_txt->setEnabled(true);
+}
+
+void img_txt_page::check_picture(const QString& path) {
+    plat::picture_request request;
+    request.path = path;
+    request.shown = QSize(1, 1);
+    checking_ = std::make_unique<plat::PictureJob>(request);
+    const window_struct* chosen_for = editing_region();
+    connect(checking_.get(), &plat::PictureJob::finished, this, [this, path, chosen_for] {
+        const plat::picture_result result = checking_->result();
+        // The job goes once its signal has returned.
+        checking_.release()->deleteLater();
+        ui->sbtn_open_txt->setEnabled(true);
+        if (!result.ok())
+            message_box(plat::picture_failure_text(path, result));
+        else if (editing_region() == chosen_for)
+            add_chosen(path);
+    });
+    checking_->start();
+}
+
+void img_txt_page::add_chosen(const QString& path, const QString& told) {
+    QString why;
+    if (!add_file(editing_screen(), path, &why)) {
+        message_box(why);
+        return;
+    }
+    window_struct* w = editing_region();
+    file_struct* f = w->current_file;
+    f->In_Action = render::is_gif_path(path) ? 0 : 1;
+    f->current_page = 1;
+    // A document's pictures are read while the window goes on; one that
+    // cannot be read is named as soon as that is known.
+    render::tell_if_picture_unreadable(render::content_path(*f));
+    draw_window_preview(w);
+    load_file_grid();
+    // A document that read only in part is the region's, and said so.
+    if (!told.isEmpty()) message_box(told);
 }
 
 void img_txt_page::N2Click() { sbtn_open_txtClick(); }

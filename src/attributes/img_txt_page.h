@@ -6,9 +6,16 @@
 //
 // Filling the page writes nothing: the page spin takes its range before its
 // value and a stored page beyond the count is only shown clamped. A refused
-// file is reported with the model's reason. Effect, speed and stay changes
+// file is reported with the model's reason. A file chosen with Open becomes
+// the region's only once it reads as the region reads it (a document, a
+// picture of a kind the region decodes); else it is named with the reason
+// and not added. A picture is read in the picture reader while the window
+// goes on (Open waits meanwhile), and added to the region it was chosen for
+// once it read, if that region is still shown. Effect, speed and stay changes
 // do not redraw the region; a page change does.
 #include <memory>
+
+#include <QString>
 
 #include "attributes/attribute_page.h"
 #include "attributes/doc_dialogs.h"
@@ -18,6 +25,9 @@ class ts_img_txt;
 }
 class QMenu;
 class text_editor_port;
+namespace plat {
+class PictureJob;
+}
 
 class img_txt_page : public attribute_page {
     Q_OBJECT
@@ -60,11 +70,14 @@ private:
     void set_cell(int row, int column, const QString& text);
     int file_row_count() const;
     void open_in_editor(const QString& path);
+    void check_picture(const QString& path);
+    void add_chosen(const QString& path, const QString& told = QString());
     void redraw_current_region();
     text_editor_port* editor() const;
 
     std::unique_ptr<Ui::ts_img_txt> ui;
     QMenu* pm_open = nullptr;
     text_editor_port* editor_ = nullptr;
+    std::unique_ptr<plat::PictureJob> checking_;  // the picture chosen with Open, being read
     int grid_tag_ = 0;  // 1 while the grid is filled or a click is handled
 };

@@ -212,14 +212,12 @@ void subtitle_page::load_editor(const window_struct* region) {
                                 : !path_.isEmpty() && render::load_subtitle_file(doc, path_, &error);
     if (!loaded) richtext::clearDocument(doc);
     // Whatever its length the operator's text opens, to be shortened here. A
-    // file that is there but is refused (more text than the program opens, no
-    // regular file) is never written over with what is typed here; one that
-    // does not read as RTF is (the editor saves RTF into it). Either way the
-    // log says why it did not open.
+    // file that is there but does not read as a subtitle document (more text
+    // than the program opens, no regular file, no RTF or text) is never
+    // written over with what is typed here; the log says why it did not open.
     const bool unread = !loaded && !unsaved && !path_.isEmpty() && QFileInfo::exists(path_);
-    const bool refused = unread && (error == richtext::tooMuchTextToOpen() || !plat::is_file(path_));
-    ui->redt_single->setReadOnly(refused);
-    if (unread) log_message(LOG_RED, render::named_failure(path_, error));
+    ui->redt_single->setReadOnly(unread);
+    if (unread) log_message(LOG_RED, plat::named_failure(path_, error));
     doc->setUndoRedoEnabled(true);
     ui->redt_single->moveCursor(QTextCursor::Start);
     quiet_ = false;
@@ -240,7 +238,7 @@ void subtitle_page::commit() {
 }
 
 void subtitle_page::redt_singleExit() {
-    if (tag_ != kEdited || path_.isEmpty()) return;
+    if (tag_ != kEdited || path_.isEmpty() || ui->redt_single->isReadOnly()) return;
     const bool existed = QFileInfo::exists(path_);
     QString error;
     const QByteArray bytes = richtext::writeRtf(ui->redt_single->document());
@@ -324,7 +322,7 @@ void subtitle_page::follow_caret() {
 }
 
 void subtitle_page::apply_format(const QTextCharFormat& format) {
-    if (quiet_ || loading()) return;
+    if (quiet_ || loading() || ui->redt_single->isReadOnly()) return;
     ui->redt_single->mergeCurrentCharFormat(format);
     if (editing_screen()) tag_ = kEdited;
 }
@@ -408,9 +406,10 @@ void subtitle_page::sbtn_open_singleClick() {
     const QString chosen =
         choose_file ? choose_file()
                     : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("All(*.rtf *.txt)"));
-    // A file that is no regular file, or holds more than the program opens, is
-    // refused before the region names it; one longer than a subtitle sends is
-    // taken, to be shortened here (Send names its length and the limit).
+    // A file that does not read as a subtitle document (no regular file, no
+    // RTF or text, more than the program opens) is refused before the region
+    // names it; one longer than a subtitle sends is taken, to be shortened
+    // here, and the limit told at once, as a paste tells it.
     QString told;
     const QString refused = chosen.isEmpty() ? QString() : render::content_file_refusal(chosen, true, &told);
     if (!refused.isEmpty()) message_box(refused);
@@ -429,7 +428,11 @@ void subtitle_page::sbtn_open_singleClick() {
         if (stored) {
             load();
             draw_window_preview(w);
-            if (!told.isEmpty()) message_box(told);
+            // What the reading found (damage) and the limit, in one box.
+            QStringList notes{told, render::send_limit_notice(chosen, ui->redt_single->document(),
+                                                              richtext::kMaxSubtitleCharacters)};
+            notes.removeAll(QString());
+            if (!notes.isEmpty()) message_box(notes.join(QLatin1Char('\n')));
         }
     }
     ui->sbtn_open_single->setEnabled(true);

@@ -10,10 +10,11 @@
 // follows the typing once it pauses (typing_follow.h), and pending edits are
 // then saved as RTF, whatever the file's extension; both happen at once on
 // leaving the editor and whenever the panel commits (before every command
-// that reads the files, another region, a stop signal). A file that vanished
-// meanwhile is written anew; when that fails the loss is logged, the flag
-// stays set and the text is kept among the unsaved documents, from which the
-// editor loads it again.
+// that reads the files, another region, a stop signal). They are saved only
+// into a file that read as a subtitle document (or none at all): one that
+// did not leaves the box read-only. A file that vanished meanwhile is written
+// anew; when that fails the loss is logged, the flag stays set and the text
+// is kept among the unsaved documents, from which the editor loads it again.
 //
 // The format boxes follow the caret when the document is loaded, after every
 // change and on every mouse press; text outside the palette row gives the

@@ -4,7 +4,9 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <map>
@@ -289,6 +291,53 @@ bool isUtf8(const QByteArray& bytes, qsizetype from) {
         i += len;
     }
     return true;
+}
+
+namespace {
+
+// UTF-16 LE without a mark: a NUL in the high half of most code units and in
+// no low half (text of the Latin scripts; Chinese has no such NULs and is
+// told by its mark only).
+bool looksLikeUtf16WithoutMark(const QByteArray& bytes) {
+    if (bytes.size() < 2 || bytes.size() % 2) return false;
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 4096) / 2;
+    qsizetype zerosHigh = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (bytes[2 * i] == 0) return false;
+        if (bytes[2 * i + 1] == 0) ++zerosHigh;
+    }
+    return zerosHigh * 2 >= n;
+}
+
+}  // namespace
+
+TextFileEncoding textFileEncoding(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return {TextFileCoding::Utf8, 3};
+    if (bytes.startsWith("\xFF\xFE")) return {TextFileCoding::Utf16LE, 2};
+    if (bytes.startsWith("\xFE\xFF")) return {TextFileCoding::Utf16BE, 2};
+    if (looksLikeUtf16WithoutMark(bytes)) return {TextFileCoding::Utf16LE, 0};
+    return {isUtf8(bytes) ? TextFileCoding::Utf8 : TextFileCoding::System, 0};
+}
+
+QString decodeTextFileBytes(const QByteArray& bytes) {
+    const TextFileEncoding e = textFileEncoding(bytes);
+    const QByteArrayView body = QByteArrayView(bytes).sliced(e.mark);
+    switch (e.coding) {
+    case TextFileCoding::Utf8:
+        return QString::fromUtf8(body);
+    case TextFileCoding::Utf16LE:
+    case TextFileCoding::Utf16BE: {
+        QStringDecoder decoder(e.coding == TextFileCoding::Utf16LE ? QStringConverter::Utf16LE
+                                                                   : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::Stateless);
+        return decoder.decode(body);
+    }
+    case TextFileCoding::System:
+        break;
+    }
+    QString text;
+    if (!fromSystem(bytes, &text)) text = fromSystemLossy(bytes);
+    return text;
 }
 
 }  // namespace plat

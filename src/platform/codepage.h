@@ -38,4 +38,20 @@ int utf8CharLength(const char* bytes, qsizetype i, qsizetype n);
 // Whether bytes[from..] are UTF-8 throughout.
 bool isUtf8(const QByteArray& bytes, qsizetype from = 0);
 
+// How the bytes of a text file from outside are read, whatever road brought
+// it (the one rule of every road): a byte order mark decides (UTF-8, UTF-16
+// LE or BE); else bytes with a NUL in every other byte and none between
+// (UTF-16 LE written without a mark, which would pass for UTF-8) are UTF-16
+// LE; else bytes that are UTF-8 throughout are UTF-8; else they are in the
+// system code page (GBK). Qt's own "System" codec is UTF-8 here, not GBK.
+enum class TextFileCoding { System, Utf8, Utf16LE, Utf16BE };
+struct TextFileEncoding {
+    TextFileCoding coding = TextFileCoding::System;
+    int mark = 0;  // bytes of the byte order mark
+};
+TextFileEncoding textFileEncoding(const QByteArray& bytes);
+// The text as that rule reads it, the mark left out; bytes the system code
+// page cannot map become '?' rather than losing the file.
+QString decodeTextFileBytes(const QByteArray& bytes);
+
 }  // namespace plat

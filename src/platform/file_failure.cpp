@@ -133,6 +133,11 @@ QString system_reason(int code) {
     return w ? w(code) : english_reason(code);
 }
 
+QString named_failure(const QString& path, const QString& error) {
+    if (error.isEmpty()) return failure_text(path, EIO);
+    return error.startsWith(path) ? error : failure_text(path, error);
+}
+
 QString failure_text(const QString& path, const QString& reason) {
     return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
 }

@@ -85,6 +85,9 @@ QString system_reason(int code);
 // "<file>: <reason>".
 QString failure_text(const QString& path, const QString& reason);
 inline QString failure_text(const QString& path, int code) { return failure_text(path, system_reason(code)); }
+// A reader's error as "<file>: <reason>", unless it names the file already
+// (an empty one: EIO).
+QString named_failure(const QString& path, const QString& error);
 
 // Makes the folder and every missing one above it. False with *error (the
 // failure_text of the first folder that could not be made) when it could not.

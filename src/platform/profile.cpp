@@ -79,12 +79,22 @@ bool allAscii(const QByteArray& b, qsizetype from) {
 }
 
 Encoding detect(const QByteArray& bytes, QByteArray* bom) {
-    if (bytes.startsWith("\xFF\xFE")) return *bom = bytes.left(2), Encoding::Utf16LE;
-    if (bytes.startsWith("\xFE\xFF")) return *bom = bytes.left(2), Encoding::Utf16BE;
-    if (bytes.startsWith("\xEF\xBB\xBF")) return *bom = bytes.left(3), Encoding::Utf8Bom;
-    bom->clear();
+    const TextFileEncoding e = textFileEncoding(bytes);
+    *bom = bytes.left(e.mark);
+    switch (e.coding) {
+    case TextFileCoding::Utf16LE:
+        return Encoding::Utf16LE;
+    case TextFileCoding::Utf16BE:
+        return Encoding::Utf16BE;
+    case TextFileCoding::Utf8:
+        if (e.mark) return Encoding::Utf8Bom;
+        break;
+    case TextFileCoding::System:
+        break;
+    }
+    // Plain ASCII is left for the first text written to decide.
     if (allAscii(bytes, 0)) return Encoding::Undetermined;
-    return isUtf8(bytes) ? Encoding::Utf8 : Encoding::System;
+    return e.coding == TextFileCoding::Utf8 ? Encoding::Utf8 : Encoding::System;
 }
 
 bool isWide(Encoding e) { return e == Encoding::Utf16LE || e == Encoding::Utf16BE; }

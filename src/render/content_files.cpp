@@ -1,12 +1,12 @@
 #include "render/content_files.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTextCursor>
 #include <cerrno>
 #include <memory>
 
 #include "model/message_text.h"
+#include "model/picture/picture.h"
 #include "platform/file_failure.h"
 #include "platform/file_names.h"
 #include "platform/richtext/document.h"
@@ -43,12 +43,16 @@ QString content_path(const file_struct& file) { return file.path.str(); }
 namespace {
 
 constexpr message_text kNotSubtitle{"NotSubtitleDocument", "not a subtitle document", u"不是字幕文档"};
+constexpr message_text kNotRegionContent{
+    "NotRegionContent",
+    "no picture or document a region reads (it reads .rvt, .rtf, .txt, .gif, .jpg, .png, .bmp, .ico and .tif files)",
+    u"不是窗口能读取的图片或文档(窗口读取 .rvt、.rtf、.txt、.gif、.jpg、.png、.bmp、.ico、.tif 文件)"};
 
 // Plain text as the text editor takes it in: each line a paragraph in its
 // normal text ("宋体" 12 pt, red).
 bool load_plain_text(QTextDocument* doc, const QString& path, QString* error, qsizetype max_characters) {
     QString text;
-    if (!richtext::readTextFile(path, richtext::TextEncoding::Ansi, &text, error, max_characters)) return false;
+    if (!richtext::readTextFile(path, richtext::TextEncoding::Detect, &text, error, max_characters)) return false;
     richtext::clearDocument(doc);
     QTextCursor cursor(doc);
     cursor.setCharFormat(richtext::normalTextFormat());
@@ -80,26 +84,21 @@ QTextDocument* load_page_document(work_pictures& work, const QString& path, QStr
     return doc;
 }
 
-bool looks_like_rtf(const QByteArray& head) {
-    qsizetype i = 0;
-    if (head.startsWith("\xEF\xBB\xBF")) i = 3;
-    while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
-    return head.mid(i, 5) == "{\\rtf";
-}
-
 bool load_subtitle_file(QTextDocument* doc, const QString& path, QString* error) {
     const content_kind kind = content_kind_of(path);
     if (kind != content_kind::rtf && kind != content_kind::txt) {
         if (error) *error = language_text_or(kNotSubtitle);
         return false;
     }
-    bool rtf = kind == content_kind::rtf;
-    {
-        const std::unique_ptr<QFile> f = plat::open_regular_qfile(path, error);
-        if (!f) return false;
-        rtf = rtf || looks_like_rtf(f->read(64));
+    QByteArray head;
+    if (!richtext::readDocumentHead(path, &head, error)) return false;
+    if (head.isEmpty()) {
+        // An empty file loses nothing to the RTF saved into it.
+        richtext::clearDocument(doc);
+        return true;
     }
-    if (!rtf) return load_plain_text(doc, path, error, richtext::kMaxOpenCharacters);
+    if (richtext::documentKindOf(path, head) != richtext::DocumentKind::Rtf)
+        return load_plain_text(doc, path, error, richtext::kMaxOpenCharacters);
     richtext::clearDocument(doc);
     return richtext::loadRtfFile(doc, path, error, richtext::kMaxOpenCharacters);
 }
@@ -110,7 +109,10 @@ QString content_file_refusal(const QString& path, bool subtitle, QString* told) 
     QString why = plat::regular_file_refusal(path);
     if (!why.isEmpty()) return why;
     const content_kind kind = content_kind_of(path);
-    if (kind == content_kind::none || kind == content_kind::picture) return QString();
+    if (!subtitle && (kind == content_kind::none ||
+                      (kind == content_kind::picture && picture_kind_for_path(path) == PictureKind::None)))
+        return plat::failure_text(path, language_text_or(kNotRegionContent));
+    if (!subtitle && kind == content_kind::picture) return QString();
     // Read as the region will read it, into a document nothing shows.
     richtext::TextDocument doc;
     richtext::setupDocument(&doc);
@@ -123,15 +125,15 @@ QString content_file_refusal(const QString& path, bool subtitle, QString* told) 
     } else {
         read = richtext::loadDocumentFile(&doc, path, &error, richtext::kMaxOpenCharacters);
     }
-    if (!read) return named_failure(path, error);
+    if (!read) return plat::named_failure(path, error);
     const QString damage = richtext::takeDocumentDamage(&doc);
     if (told && !damage.isEmpty()) *told = plat::failure_text(path, damage);
     return QString();
 }
 
-QString named_failure(const QString& path, const QString& error) {
-    if (error.isEmpty()) return plat::failure_text(path, EIO);
-    return error.startsWith(path) ? error : plat::failure_text(path, error);
+QString send_limit_notice(const QString& path, const QTextDocument* doc, qsizetype limit) {
+    if (richtext::documentCharacters(doc) <= limit) return QString();
+    return plat::failure_text(path, richtext::tooMuchText(limit));
 }
 
 bool load_subtitle_document(work_pictures& work, const QString& path, QString* error) {
@@ -219,7 +221,7 @@ QString region_line(const window_struct& region, const QString& text) {
 // opened (nothing else is opened), else that its content is not what its
 // name says.
 QString unreadable_text(const QString& path, const QString& error) {
-    if (!error.isEmpty()) return language_text_or(kCannotOpen).arg(named_failure(path, error));
+    if (!error.isEmpty()) return language_text_or(kCannotOpen).arg(plat::named_failure(path, error));
     QString why = plat::regular_file_refusal(path);
     if (why.isEmpty()) why = plat::read_failure(path);
     if (why.isEmpty())

@@ -21,7 +21,7 @@ content_kind content_kind_of(const QString& path);
 QString content_path(const file_struct& file);
 
 // Loads a text file of an image/text region: ".rvt" and ".rtf" into
-// work.page, ".txt" (system code page) into work.rve1 in the editor's normal
+// work.page, ".txt" (in its encoding) into work.rve1 in the editor's normal
 // text. The document has no background and the layer's set-up. Returns it, or
 // nullptr with *error when the file cannot be read as its kind.
 QTextDocument* load_page_document(work_pictures& work, const QString& path, QString* error);
@@ -32,7 +32,8 @@ bool load_subtitle_document(work_pictures& work, const QString& path, QString* e
 // Loads a subtitle file into a document. The subtitle page saves RTF into
 // whatever file the region names, ".txt" included, so a file whose bytes open
 // an RTF group is read as RTF; otherwise ".rtf" is RTF and ".txt" plain text
-// (system code page) in the editor's normal text. False with *error, the
+// (in its encoding, textfile.h) in the editor's normal text; an empty file
+// is an empty document. False with *error, the
 // document unchanged or empty, when the file cannot be read or holds more
 // than richtext::kMaxOpenCharacters (page documents too): what a region can
 // send is checked where it is sent (text_fits_region). Only regular files
@@ -40,15 +41,19 @@ bool load_subtitle_document(work_pictures& work, const QString& path, QString* e
 bool load_subtitle_file(QTextDocument* doc, const QString& path, QString* error);
 
 // Why a file chosen for a region (Open) cannot be its content, for the
-// operator; empty when it can: it is no regular file, or it is a text
-// document that does not read, or whose text is more than the program
-// opens. Pictures are read when they are shown, and a name that names
-// nothing is shown as missing. A document that reads only in part (damaged)
+// operator ("<file>: <reason>"); empty when it can: it is no regular file, a
+// document that does not read as the region reads it (a subtitle only ".rtf"
+// and ".txt") or whose text is more than the program opens, or, for an
+// image/text region, a file whose extension names nothing the region reads.
+// A picture of such an extension is still to be read (in the picture reader,
+// off the window's thread, by the caller); a name that names nothing is the
+// region's to show as missing. A document that reads only in part (damaged)
 // is taken, and *told (when given) says so, naming the file.
 QString content_file_refusal(const QString& path, bool subtitle, QString* told = nullptr);
-// A reader's error as "<file>: <reason>", unless it names the file already.
-QString named_failure(const QString& path, const QString& error);
-bool looks_like_rtf(const QByteArray& head);
+// A document opened for a region that holds more than the region sends
+// (`limit`, text_limits.h): "<file>: <the limit>", told at once as a paste's
+// refusal is; the file is still taken, to be shortened. Empty when it fits.
+QString send_limit_notice(const QString& path, const QTextDocument* doc, qsizetype limit);
 
 // The first name "<folder><stem>_<program>_<n><extension>" for n = 0..last
 // that names no file (nor a dangling link), or an empty text when all of them

@@ -12,9 +12,7 @@
 #include "platform/file_failure.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
-#include "platform/richtext/rtf.h"
 #include "platform/richtext/rvt.h"
-#include "platform/richtext/textfile.h"
 #include "render/content_files.h"
 
 namespace render {
@@ -82,21 +80,12 @@ const char kInsertFileFilter[] =
 bool insert_document_file(QTextCursor& cursor, const QString& path, int filter, QString* error,
                           qsizetype max_characters) {
     using richtext::TextEncoding;
-    static constexpr TextEncoding kTextFilters[] = {TextEncoding::Detect, TextEncoding::Ansi, TextEncoding::Unicode,
-                                                    TextEncoding::Oem};
-    if (filter >= 3 && filter <= 6) {
-        QString text;
-        if (!richtext::readTextFile(path, kTextFilters[filter - 3], &text, error, max_characters)) return false;
-        cursor.beginEditBlock();
-        richtext::insertText(cursor, text);
-        cursor.endEditBlock();
-        return true;
-    }
-    QByteArray bytes;
-    if (!richtext::readDocumentFile(path, &bytes, error)) return false;
+    // The file picks its reader; the text filters that name a code page say
+    // how a text file is read, the others leave it to the one rule.
+    static constexpr TextEncoding kTextFilters[] = {TextEncoding::Ansi, TextEncoding::Unicode, TextEncoding::Oem};
+    const TextEncoding encoding = filter >= 4 && filter <= 6 ? kTextFilters[filter - 4] : TextEncoding::Detect;
     cursor.beginEditBlock();
-    const bool ok = filter == 1 ? richtext::insertRvt(cursor, bytes, error, max_characters)
-                                : richtext::insertRtf(cursor, bytes, error, max_characters);
+    const bool ok = richtext::insertDocumentFile(cursor, path, encoding, error, max_characters);
     cursor.endEditBlock();
     return ok;
 }

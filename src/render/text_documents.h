@@ -39,12 +39,15 @@ bool is_gif_path(const QString& path);
 bool is_editable_document(const QString& path);
 
 // The text editor's "insert a file" filters, in their order from 1: our own
-// document, RTF, text (UTF-16 when it looks like it, else the system code
-// page), text in the system code page, UTF-16 text, text in the OEM code page.
+// document, RTF, text in its encoding (the one rule, plat::textFileEncoding),
+// text in the system code page, UTF-16 text, text in the OEM code page.
 extern const char kInsertFileFilter[];
-// Inserts the file at the cursor as one edit by filter; false with *error set
-// (and the document as it was) when the file is no regular file, does not
-// read or brings more than `max_characters` (-1: any; richtext::tooMuchText).
+// Inserts the file at the cursor as one edit, read as the file is
+// (richtext::documentKindOf: the filter only narrowed the dialog's list), a
+// text file in the encoding its filter names, else by the one rule; false
+// with *error set (and the document as it was) when the file is no regular
+// file, does not read or brings more than `max_characters` (-1: any;
+// richtext::tooMuchText).
 bool insert_document_file(QTextCursor& cursor, const QString& path, int filter, QString* error = nullptr,
                           qsizetype max_characters = -1);
 

@@ -12,7 +12,6 @@
 #include "attributes/text_editor_port.h"
 #include "fixture.h"
 #include "platform/richtext/files.h"
-#include "render/region_preview.h"
 #include "test_support.h"
 
 namespace {
@@ -234,41 +233,21 @@ TEST_F(ImageTextPage, EditOpensDocumentsOnlyAndDeleteRemovesTheCurrentFile) {
     EXPECT_EQ(cell(0, 1), "/pictures/a.png");
 }
 
-}  // namespace
-
-namespace {
-
-class ShownPanel : public RegionPanel {
-public:
-    void setDesignMode(bool) override {}
-    void hide() override {}
-    QImage* picture() override { return &shown; }
-    QImage shown;
-};
-
-}  // namespace
-
 // A picture that cannot be read, chosen with 打开: the window goes on while
-// the reader works, then the operator is told once (a red line and a box
-// naming the file) and the region shows that it cannot be read, not black.
-TEST_F(ImageTextPage, AnUnreadablePictureChosenWithOpenIsToldWhileTheWindowGoesOn) {
+// the reader works (打开 waits meanwhile), then the operator is told once,
+// naming the file, and the region never takes it.
+TEST_F(ImageTextPage, AnUnreadablePictureChosenWithOpenIsRefusedWhileTheWindowGoesOn) {
     const QString bomb = dir.path() + "/bomb.tif";
     ASSERT_TRUE(QFile::copy(testsupport::fixture("bad-inputs/tiff-deflate-14000-square-in-260-bytes.tif"), bomb));
-    ShownPanel shown;
-    region()->region_panel = &shown;
-    render::region_preview preview(*panel);
-    render::install_region_preview(preview);
     add(bomb);
-    EXPECT_EQ(cell(0, 1), bomb);
     EXPECT_TRUE(notifier.boxes.isEmpty());  // the click is over before the reader has answered
+    EXPECT_FALSE(find<QToolButton>("sbtn_open_txt")->isEnabled());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !notifier.boxes.isEmpty(); }));
     ASSERT_EQ(notifier.boxes.size(), 1);
     EXPECT_TRUE(notifier.boxes[0].startsWith(bomb + ": ")) << notifier.boxes[0].toStdString();
-    EXPECT_EQ(log.texts(LOG_RED), notifier.boxes);
-    bool marked = false;
-    for (int y = 0; y < shown.shown.height(); ++y)
-        for (int x = 0; x < shown.shown.width(); ++x) marked = marked || shown.shown.pixel(x, y) == qRgb(255, 0, 0);
-    EXPECT_TRUE(marked);
-    region()->region_panel = nullptr;
-    services().draw_window_preview = nullptr;
+    EXPECT_EQ(region()->file_count, 0);
+    EXPECT_EQ(grid()->rowCount(), 1);
+    EXPECT_TRUE(find<QToolButton>("sbtn_open_txt")->isEnabled());
 }
+
+}  // namespace

@@ -124,7 +124,7 @@ TEST_F(OpenBound, EveryRoadStopsAtWhatTheProgramOpensAndTellsWhy) {
              next_choice = {text_file, 3};
              control<QToolButton>("btn_open")->click();
          },
-         "Error reading file\n" + text_file + " (" + sends + ")"},
+         QStringLiteral(u"读取文件出错\n") + text_file + ": " + sends},
         {"a sheet imported",
          [&] {
              next_choice = {fixture_sheet("records.xls"), 1};

@@ -275,7 +275,8 @@ TEST_F(PastedContent, RtfPicturesAndPlainTextArriveAsEachBoxTakesThem) {
 
 // Files dropped from a file manager: the editor takes the sound picture and
 // refuses the hostile one unread by any decoder; the subtitle takes no
-// files. HTML dropped from a browser arrives as it does by the clipboard.
+// pictures (it names them). HTML dropped from a browser arrives as it does
+// by the clipboard.
 TEST_F(PastedContent, DroppedFilesAndHtmlPassTheSameChecks) {
     auto files = [&] {
         return mime({{"text/uri-list",

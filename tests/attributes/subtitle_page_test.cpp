@@ -191,17 +191,41 @@ TEST_F(SubtitlePage, AFileBeyondWhatTheProgramOpensIsNeverWrittenOver) {
     EXPECT_EQ(readFile(path), bytes);
 }
 
-// A file that does not read as RTF is told in the log with the reader's
-// reason, and what is typed is saved as RTF into it.
-TEST_F(SubtitlePage, AFileThatIsNoRtfIsToldAndTakesWhatIsTyped) {
-    const QString path = give_file("words.rtf", "just words");
+// A region's file that does not read as a subtitle document (a project
+// naming another program's file, or a picture) is told in the log with the
+// reader's reason and never written: the box stays read-only, whatever is
+// typed, formatted or left. An empty file loses nothing and takes the text.
+TEST_F(SubtitlePage, AFileThatIsNoSubtitleDocumentIsToldAndNeverWritten) {
+    const QByteArray jpeg = testsupport::encodedPicture(QSize(2, 2), Qt::red, "JPEG");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int reason;
+    } cases[] = {
+        {"words.rtf", "just words", plat::kNotRtf},
+        {"photo.txt", jpeg, plat::kNotTextDocument},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = give_file(c.name, c.bytes);
+        select_subtitle();
+        EXPECT_TRUE(editor()->isReadOnly());
+        ASSERT_FALSE(log.lines.isEmpty());
+        EXPECT_EQ(log.lines.last(), (LogLine{LOG_RED, plat::failure_text(path, c.reason)}));
+        type("B");
+        click("btn_single_b");
+        select_region_node(0, 0);
+        panel->commit_pending_edits();
+        EXPECT_EQ(readFile(path), c.bytes);
+        ASSERT_TRUE(select_region(program(), 1));
+        ASSERT_TRUE(delete_file(screen()));
+    }
+    const QString empty = give_file("empty.rtf", "");
     select_subtitle();
     EXPECT_FALSE(editor()->isReadOnly());
-    ASSERT_FALSE(log.lines.isEmpty());
-    EXPECT_EQ(log.lines.last(), (LogLine{LOG_RED, plat::failure_text(path, plat::kNotRtf)}));
     type("B");
     panel->commit_pending_edits();
-    EXPECT_EQ(richtext::plainText(saved_chars(path)), "B");
+    EXPECT_EQ(richtext::plainText(saved_chars(empty)), "B");
 }
 
 // A default document that cannot be made is told as it is made (once the
@@ -299,7 +323,7 @@ TEST_F(SubtitlePage, OpenReplacesTheCurrentFileOrAddsOne) {
 
     // A FIFO, and more text than the program opens, are refused by name
     // before the region names them; more than a subtitle sends is taken, to
-    // be shortened here.
+    // be shortened here, and the limit told at once.
     const QString fifo = dir.path() + "/pipe.rtf", full = dir.path() + "/full.txt", more = dir.path() + "/more.txt",
                   most = dir.path() + "/most.txt";
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -308,12 +332,13 @@ TEST_F(SubtitlePage, OpenReplacesTheCurrentFileOrAddsOne) {
     ASSERT_TRUE(testsupport::writeFile(most, QByteArray(richtext::kMaxOpenCharacters + 1, 'a')));
     const struct {
         const QString& path;
-        QString box;  // empty: taken
+        QString box;  // empty: nothing told
+        bool taken;
     } cases[] = {
-        {fifo, plat::regular_file_refusal(fifo)},
-        {most, plat::failure_text(most, richtext::tooMuchTextToOpen())},
-        {more, QString()},
-        {full, QString()},
+        {fifo, plat::regular_file_refusal(fifo), false},
+        {most, plat::failure_text(most, richtext::tooMuchTextToOpen()), false},
+        {more, more + QStringLiteral(u": 文字超出窗口所能发送的上限: 最多 8192 个字符"), true},
+        {full, QString(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -321,7 +346,7 @@ TEST_F(SubtitlePage, OpenReplacesTheCurrentFileOrAddsOne) {
         page()->choose_file = [&] { return c.path; };
         testsupport::within_deadline("Open", [&] { click("sbtn_open_single"); });
         EXPECT_EQ(notifier.boxes, c.box.isEmpty() ? QStringList() : QStringList{c.box});
-        EXPECT_EQ(subtitle()->first_file->path.str(), c.box.isEmpty() ? c.path : first);
+        EXPECT_EQ(subtitle()->first_file->path.str(), c.taken ? c.path : first);
     }
     EXPECT_EQ(editor()->toPlainText().size(), richtext::kMaxSubtitleCharacters);
 }

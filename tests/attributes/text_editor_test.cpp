@@ -498,7 +498,8 @@ TEST_F(TextEditor, InsertedTextFileIsSavedWithTheDocument) {
     next_choice = {missing, 4};
     control<QToolButton>("btn_open")->click();
     ASSERT_EQ(notifier.errors.size(), 1);
-    EXPECT_TRUE(notifier.errors[0].startsWith("Error reading file\n" + missing)) << notifier.errors[0].toStdString();
+    EXPECT_TRUE(notifier.errors[0].startsWith(QStringLiteral(u"读取文件出错\n") + missing))
+        << notifier.errors[0].toStdString();
 
     // A FIFO is refused unopened; a file whose text would take the document
     // past what it can show is refused with the limit, as RTF or as text.
@@ -513,15 +514,15 @@ TEST_F(TextEditor, InsertedTextFileIsSavedWithTheDocument) {
         int filter;
         QString why;
     } cases[] = {{fifo, 4, plat::regular_file_refusal(fifo)},
-                 {text, 3, text + " (" + too_much + ")"},
-                 {rtf, 2, rtf + " (" + too_much + ")"}};
+                 {text, 3, text + ": " + too_much},
+                 {rtf, 2, rtf + ": " + too_much}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         notifier.errors.clear();
         next_choice = {c.path, c.filter};
         testsupport::within_deadline("inserting a file", [&] { control<QToolButton>("btn_open")->click(); });
         // The file named once.
-        EXPECT_EQ(notifier.errors, QStringList{"Error reading file\n" + c.why});
+        EXPECT_EQ(notifier.errors, QStringList{QStringLiteral(u"读取文件出错\n") + c.why});
         EXPECT_EQ(reread(path), QStringLiteral(u"中文"));
     }
 }

@@ -71,6 +71,36 @@ TEST(CodePage, LossyFormsReplaceWhatCannotBeConverted) {
     EXPECT_EQ(plat::fromSystemLossy(hex("41 D6")), QStringLiteral("A?"));
 }
 
+// A text file from outside, whatever road brings it: a byte order mark
+// decides, then NULs in every other byte (UTF-16 LE without a mark), then
+// UTF-8 throughout, else GBK (lossy: the file is never lost for a byte).
+TEST(CodePage, TextFilesAreReadByOneRule) {
+    using plat::TextFileCoding;
+    const struct {
+        const char* bytes;
+        TextFileCoding coding;
+        int mark;
+        const char16_t* text;
+    } cases[] = {
+        {"E4 B8 AD E6 96 87 20 41", TextFileCoding::Utf8, 0, u"中文 A"},
+        {"EF BB BF E4 B8 AD E6 96 87 20 41", TextFileCoding::Utf8, 3, u"中文 A"},
+        {"FF FE 2D 4E 87 65 20 00 41 00", TextFileCoding::Utf16LE, 2, u"中文 A"},
+        {"FE FF 4E 2D 65 87 00 20 00 41", TextFileCoding::Utf16BE, 2, u"中文 A"},
+        {"4F 00 4B 00 0D 00 0A 00", TextFileCoding::Utf16LE, 0, u"OK\r\n"},
+        {"D6 D0 CE C4 20 41", TextFileCoding::System, 0, u"中文 A"},
+        {"D6 D0 FF 41", TextFileCoding::System, 0, u"中?A"},
+        {"41 42 0A", TextFileCoding::Utf8, 0, u"AB\n"},
+        {"", TextFileCoding::Utf8, 0, u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const plat::TextFileEncoding e = plat::textFileEncoding(hex(c.bytes));
+        EXPECT_EQ(e.coding, c.coding);
+        EXPECT_EQ(e.mark, c.mark);
+        EXPECT_EQ(plat::decodeTextFileBytes(hex(c.bytes)), QString::fromUtf16(c.text));
+    }
+}
+
 TEST(CodePage, SettingsChooseTheCodePages) {
     plat::setSystemCodePage("CP1252");
     plat::setOemCodePage("CP437");

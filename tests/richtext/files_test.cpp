@@ -1,3 +1,4 @@
+#include "platform/file_failure.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
 #include "platform/richtext/rtf.h"
@@ -47,6 +48,53 @@ TEST(DocumentFiles, ChooseTheFormatByTheExactExtension) {
     EXPECT_FALSE(loadDocumentFile(&txt, dir.filePath(QStringLiteral("missing.rtf")), &error));
     EXPECT_FALSE(loadDocumentFile(&txt, dir.filePath(QStringLiteral("t.TXT")), &error));
     EXPECT_EQ(txt.toPlainText(), QStringLiteral("欢\nA"));
+}
+
+// A file that may be any document (the editor's insert, a drop) is read as
+// what it is, whatever dialog filter brought it: by its extension, else by
+// its first bytes; text in the encoding the caller names or by the one rule;
+// what is no text is refused as such, however long.
+TEST(DocumentFiles, TheFileNotTheFilterPicksTheReader) {
+    QTemporaryDir dir;
+    QTextDocument doc;
+    setupDocument(&doc);
+    QTextCursor(&doc).insertText(QStringLiteral("文档"));
+    const QByteArray rvt = saveRvt(&doc), rtf = "{\\rtf1\\ansi RTF}";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        DocumentKind kind;
+        const char16_t* text;  // null: refused as no text
+    } cases[] = {
+        {"a.rvt", rvt, DocumentKind::Rvt, u"文档"},
+        {"a.rtf", rtf, DocumentKind::Rtf, u"RTF"},
+        {"saved by the subtitle.txt", rtf, DocumentKind::Rtf, u"RTF"},
+        {"no extension", rvt, DocumentKind::Rvt, u"文档"},
+        {"upper.RTF", rtf, DocumentKind::Rtf, u"RTF"},
+        {"utf8.TXT", "\xE4\xB8\xAD\xE6\x96\x87", DocumentKind::Txt, u"中文"},
+        {"gbk.txt", "\xD6\xD0\xCE\xC4", DocumentKind::Txt, u"中文"},
+        {"rvt mark in a.txt", rvt, DocumentKind::Txt, nullptr},
+        {"photo.jpg", testsupport::hex("FF D8 FF E0 00 10 4A 46 49 46 00 01") + QByteArray(1 << 20, 'x'),
+         DocumentKind::Txt, nullptr},
+        {"letter.docx", testsupport::hex("50 4B 03 04 14 00 06 00"), DocumentKind::Txt, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
+        ASSERT_TRUE(testsupport::writeFile(path, c.bytes));
+        EXPECT_EQ(documentKindOf(path, c.bytes.left(64)), c.kind);
+        QTextDocument into;
+        setupDocument(&into);
+        QTextCursor at(&into);
+        QString error;
+        // A megabyte of no text is told as no text, not as too much of it.
+        EXPECT_EQ(insertDocumentFile(at, path, TextEncoding::Detect, &error, 100), c.text != nullptr)
+            << error.toStdString();
+        EXPECT_EQ(into.toPlainText(), c.text ? QString::fromUtf16(c.text) : QString());
+        if (!c.text) {
+            EXPECT_EQ(error, plat::system_reason(plat::kNotTextDocument));
+        }
+    }
 }
 
 // A file holds exactly as many characters as the document read from it

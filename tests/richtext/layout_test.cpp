@@ -5,6 +5,7 @@
 #include "platform/richtext/textfile.h"
 
 #include "platform/codepage.h"
+#include "platform/file_failure.h"
 #include "test_support.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -313,12 +314,20 @@ TEST(TextFiles, InsertsAnsiUnicodeAndOemText) {
         {utf16NoBom, TextEncoding::Unicode, QStringLiteral("欢迎A")},
         {gbk, TextEncoding::Oem, QStringLiteral("欢迎\r\nA\nB")},  // OEM is GBK too by default
         {QByteArray("\xEF\xBB\xBFok"), TextEncoding::Ansi, QStringLiteral("ok")},
+        {testsupport::hex("E6 AC A2 E8 BF 8E"), TextEncoding::Detect, QStringLiteral("欢迎")},  // UTF-8, no mark
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(decodeTextFile(c.bytes, c.enc, &text, &error)) << error.toStdString();
         EXPECT_EQ(text, c.want);
     }
-    EXPECT_FALSE(looksLikeUtf16(gbk));
+    // What holds a NUL or a control character no text has is no text, in
+    // a code page or by the one rule (a JPEG's and a zip archive's first bytes).
+    for (const char* bytes : {"FF D8 FF E0 00 10 4A 46 49 46 00 01", "50 4B 03 04 14 00 06 00", "41 01 42"})
+        for (const TextEncoding enc : {TextEncoding::Detect, TextEncoding::Ansi}) {
+            SCOPED_TRACE(bytes);
+            EXPECT_FALSE(decodeTextFile(testsupport::hex(bytes), enc, &text, &error));
+            EXPECT_EQ(error, plat::system_reason(plat::kNotTextDocument));
+        }
 
     // Into a document at the cursor: every line a paragraph.
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 // on the clipboard: pictures pass the checks before any decoder sees them or
 // stay out, and text arrives in listed faces, the box's sizes and the
 // palette's colours; the subtitle takes text only.
+#include "platform/file_failure.h"
 #include "platform/file_names.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/paste.h"
@@ -397,7 +398,7 @@ TEST(Paste, SourcesAreTriedInOrderAndEmptyOnesPassOn) {
          true, true, "alt", "\xef\xbf\xbc", 1},
         {"pictures only", mime({{"image/jpeg", encoded("JPEG")}, {"image/bmp", encoded("BMP")}}), false, true,
          "<nothing>", "\xef\xbf\xbc", 1},
-        {"files", mime({{"text/uri-list", "file:///nowhere/a.png\r\n"}, {"text/plain", "/nowhere/a.png"}}), false, true,
+        {"files", mime({{"text/uri-list", "file:///nowhere/a.png\r\n"}, {"text/plain", "/nowhere/a.png"}}), true, true,
          "<nothing>", "<nothing>", 0},
         {"web address", mime({{"text/uri-list", "https://example.com/\r\n"}, {"text/plain", "https://example.com/"}}),
          true, true, "https://example.com/", "https://example.com/", 0},
@@ -508,16 +509,15 @@ TEST(PasteNames, NamesThatAreNoRegularFileAreRefusedUnopened) {
             QString refusal;
             std::unique_ptr<TextDocument> doc;
             testsupport::within_deadline(f.what, [&] { doc = pastedDocument(*data, rules(target), &refusal); });
-            EXPECT_EQ(refusal, plat::regular_file_refusal(f.path));
+            // The subtitle names the picture too: it takes text only.
+            const QString not_text = plat::failure_text(sound, plat::kNotTextDocument);
+            EXPECT_EQ(refusal, plat::regular_file_refusal(f.path) + (editor ? QString() : "\n" + not_text));
             EXPECT_TRUE(refusal.startsWith(f.path)) << refusal.toStdString();
             EXPECT_EQ(doc != nullptr, editor);
             if (doc) {
                 EXPECT_EQ(shownPictures(*doc).size(), 1);
             }
         }
-    // A regular file offers the subtitle nothing: it is no drop there.
-    EXPECT_FALSE(
-        canPaste(*mime({{"text/uri-list", QUrl::fromLocalFile(sound).toEncoded()}}), rules(PasteTarget::Subtitle)));
 }
 
 // Text is taken up to what may still go in and refused past it, from plain

@@ -267,9 +267,16 @@ void WindowLanguage::provoke_each(const std::function<void(const provoked_messag
              QString error;
              const QString path = file("words.doc", "words");
              EXPECT_FALSE(render::load_subtitle_file(&doc, path, &error));
-             return render::named_failure(path, error);
+             return plat::named_failure(path, error);
          },
          "%Fwords.doc: not a subtitle document"},
+        {"a file no region reads",
+         [&] { return render::content_file_refusal(file("letter.docx", "PK\x03\x04"), false); },
+         "%Fletter.docx: no picture or document a region reads (it reads .rvt, .rtf, .txt, .gif, .jpg, .png, .bmp, "
+         ".ico and .tif files)"},
+        {"a text file that is no text",
+         [&] { return render::content_file_refusal(file("photo.txt", QByteArray("\xFF\xD8\xFF\xE0\0\x10", 6)), true); },
+         "%Fphoto.txt: not a text document"},
         {"an RTF document that is none", [&] { return render::content_file_refusal(file("bad.rtf", "no rtf"), false); },
          "%Fbad.rtf: not an RTF document"},
         {"an RTF document cut short",

@@ -6,11 +6,13 @@
 #include "platform/richtext/document.h"
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/rvt.h"
+#include "platform/richtext/text_limits.h"
 #include "platform/richtext/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCursor>
+#include <memory>
 
 namespace richtext {
 
@@ -25,6 +27,39 @@ DocumentKind documentKind(const QString& path) {
     return DocumentKind::None;
 }
 
+bool looksLikeRtf(const QByteArray& head) {
+    qsizetype i = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+    return head.mid(i, 5) == "{\\rtf";
+}
+
+DocumentKind documentKindOf(const QString& path, const QByteArray& head) {
+    const DocumentKind named = documentKind(path);
+    if (named == DocumentKind::Rvt || named == DocumentKind::Rtf) return named;
+    if (looksLikeRtf(head)) return DocumentKind::Rtf;
+    if (named == DocumentKind::None && looksLikeRvt(head)) return DocumentKind::Rvt;
+    return DocumentKind::Txt;
+}
+
+bool readDocumentHead(const QString& path, QByteArray* head, QString* error) {
+    const std::unique_ptr<QFile> f = plat::open_regular_qfile(path, error);
+    if (!f) return false;
+    *head = f->read(4096);
+    return true;
+}
+
+bool insertDocumentFile(QTextCursor& cursor, const QString& path, TextEncoding encoding, QString* error,
+                        qsizetype maxCharacters) {
+    QByteArray head;
+    if (!readDocumentHead(path, &head, error)) return false;
+    const DocumentKind kind = documentKindOf(path, head);
+    if (kind == DocumentKind::Txt) return insertTextFile(cursor, path, encoding, error, maxCharacters);
+    QByteArray bytes;
+    if (!readDocumentFile(path, &bytes, error)) return false;
+    return kind == DocumentKind::Rvt ? insertRvt(cursor, bytes, error, maxCharacters)
+                                     : insertRtf(cursor, bytes, error, maxCharacters);
+}
+
 bool readDocumentFile(const QString& path, QByteArray* bytes, QString* error) {
     return plat::read_whole_file(path, bytes, error, kMaxDocumentFileBytes);
 }
@@ -37,7 +72,7 @@ bool loadDocumentFile(QTextDocument* doc, const QString& path, QString* error, q
         return loadRtfFile(doc, path, error, maxCharacters);
     case DocumentKind::Txt: {
         QString text;
-        if (!readTextFile(path, TextEncoding::Ansi, &text, error, maxCharacters)) return false;
+        if (!readTextFile(path, TextEncoding::Detect, &text, error, maxCharacters)) return false;
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
         clearDocument(doc);

@@ -1,7 +1,7 @@
 #pragma once
 // Loading and saving a text item's document by its file extension, taken
 // exactly as written (".RTF" is not ".rtf"): ".rvt" our own format, ".rtf"
-// RTF, ".txt" plain text in the system code page (read only). A document
+// RTF, ".txt" plain text in its encoding (textfile.h; read only). A document
 // file is read only when it is a regular file (plat::read_whole_file) of at
 // most kMaxDocumentFileBytes, and its text only up to the limit the caller
 // gives (text_limits.h; -1: any; kMaxOpenCharacters for opening a file):
@@ -11,6 +11,9 @@
 #include <QTextDocument>
 
 #include "platform/richtext/pictures.h"
+#include "platform/richtext/textfile.h"
+
+class QTextCursor;
 
 namespace richtext {
 
@@ -19,6 +22,26 @@ constexpr qint64 kMaxDocumentFileBytes = 2 * kMaxPictureFileBytes;
 
 enum class DocumentKind { None, Rvt, Rtf, Txt };
 DocumentKind documentKind(const QString& path);
+
+// Whether the bytes open an RTF group (after a UTF-8 mark and blanks).
+bool looksLikeRtf(const QByteArray& head);
+// The reader of a file that may be any document (the editor's insert, a
+// drop), whatever dialog filter brought it: by its extension as written
+// (".txt" whose bytes open an RTF group is RTF: the subtitle page saves RTF
+// into its file whatever the name), else by its first bytes: our own
+// format's mark, an RTF group, anything else text.
+DocumentKind documentKindOf(const QString& path, const QByteArray& head);
+// The first 4 KiB of a regular file (what documentKindOf and the picture
+// readers look at to tell a file's kind); false
+// with *error ("<file>: <reason>") when it is none or cannot be opened.
+bool readDocumentHead(const QString& path, QByteArray* head, QString* error = nullptr);
+// Inserts a document file at the cursor as one edit, read as documentKindOf
+// says, its text (a text file's) in `encoding`. False with *error, the
+// document as it was, when it is no regular file, does not read as that kind
+// (a file that is no text: plat::kNotTextDocument) or brings more than
+// `maxCharacters` (-1: any; tooMuchText).
+bool insertDocumentFile(QTextCursor& cursor, const QString& path, TextEncoding encoding, QString* error = nullptr,
+                        qsizetype maxCharacters = -1);
 
 // The bytes of a document file, as above; false with *error ("<file>:
 // <reason>").

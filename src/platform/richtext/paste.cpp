@@ -3,6 +3,7 @@
 #include "platform/file_failure.h"
 #include "platform/file_names.h"
 #include "platform/image_size.h"
+#include "platform/richtext/files.h"
 #include "platform/richtext/paste_clean.h"
 #include "platform/richtext/picture_reading.h"
 #include "platform/richtext/pictures.h"
@@ -58,15 +59,8 @@ QStringList localFiles(const QMimeData& data) {
     return out;
 }
 
-// A name that names something other than a regular file (a missing one
-// names nothing).
-bool special(const QString& path) { return QFileInfo::exists(path) && !plat::is_file(path); }
-
-bool anySpecial(const QStringList& files) { return std::any_of(files.begin(), files.end(), special); }
-
 // What the data offers that the target could keep, in the order tried. With
-// files on it, its plain text names them and is not taken. The subtitle
-// takes nothing from files, but names those that are no regular file.
+// files on it, its plain text names them and is not taken.
 std::vector<Source> sources(const QMimeData& data, const PasteRules& rules) {
     const bool editor = rules.target == PasteTarget::Editor;
     const QStringList files = localFiles(data);
@@ -74,7 +68,7 @@ std::vector<Source> sources(const QMimeData& data, const PasteRules& rules) {
     if (!firstOf(data, rtfFormats()).isEmpty()) out.push_back(Source::Rtf);
     if (data.hasHtml()) out.push_back(Source::Html);
     if (editor && !pictureFormats(data).isEmpty()) out.push_back(Source::Picture);
-    if (!files.isEmpty() && (editor || anySpecial(files))) out.push_back(Source::Files);
+    if (!files.isEmpty()) out.push_back(Source::Files);
     if (files.isEmpty() && data.hasText()) out.push_back(Source::Text);
     return out;
 }
@@ -118,6 +112,37 @@ QString tooMuchFor(const PasteRules& rules) {
     return tooMuchText(rules.characterLimit >= 0 ? rules.characterLimit : rules.maxCharacters);
 }
 
+// A file of a drop or a paste: a picture (what a picture reader takes by its
+// first bytes) into the editor, any other file as the editor's insert reads
+// it (documentKindOf, text by the one rule), within what the paste may still
+// bring. Empty when it went in, else why not ("<file>: <reason>"). Nothing
+// opens a name before it is known to be a regular file.
+QString insertFile(QTextCursor& c, const QString& path, const PasteRules& rules) {
+    QByteArray head;
+    QString why;
+    if (!readDocumentHead(path, &head, &why)) return why;
+    QBuffer buffer(&head);
+    buffer.open(QIODevice::ReadOnly);
+    if (plat::pictureReaderUsed(QImageReader::imageFormat(&buffer))) {
+        // The subtitle holds text only.
+        if (rules.target != PasteTarget::Editor) return plat::failure_text(path, plat::kNotTextDocument);
+        QByteArray bytes;
+        if (!readPictureFile(path, &bytes, &why)) return why;
+        return insertPicture(c, bytes, 0, 0, &why) ? QString() : plat::failure_text(path, why);
+    }
+    // Each document on a paragraph of its own; text without a format of its
+    // own takes the typing format, as it would inserted at the caret.
+    const bool apart = !c.atStart();
+    if (apart) c.insertBlock();
+    const qsizetype max = rules.maxCharacters;
+    const qsizetype left = max < 0 ? -1 : std::max<qsizetype>(0, max - documentCharacters(c.document()));
+    c.setCharFormat(typingFormat(rules.typing));
+    if (insertDocumentFile(c, path, TextEncoding::Detect, &why, left)) return QString();
+    if (apart) c.deletePreviousChar();
+    // The box's whole limit, not what was left of it.
+    return plat::named_failure(path, left >= 0 && why == tooMuchText(left) ? tooMuchFor(rules) : why);
+}
+
 // Reads one source into `doc`, which has no layout: nothing in it is drawn,
 // and no picture it names is fetched. False when the source does not read;
 // *refusal then tells why when the operator should know (text beyond the
@@ -154,20 +179,10 @@ bool read(const QMimeData& data, Source source, const Settled& s, TextDocument& 
         return false;
     }
     case Source::Files:
-        for (const QString& path : localFiles(data)) {
-            // Nothing opens a name before it is known to be a regular file;
-            // the subtitle opens none at all.
-            QString why = editor || special(path) ? plat::regular_file_refusal(path) : QString();
-            QByteArray bytes;
-            if (why.isEmpty() && editor && readPictureFile(path, &bytes, &why)) {
-                // Only what a picture reader takes by its first bytes is kept.
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::ReadOnly);
-                if (plat::pictureReaderUsed(QImageReader::imageFormat(&buffer)) && !insertPicture(c, bytes, 0, 0, &why))
-                    why = plat::failure_text(path, why);
-            }
-            if (!why.isEmpty()) refusal->append(why);
-        }
+        // Each file goes in or is named; together they take no more than
+        // the box may still take, each file refused that would go past it.
+        for (const QString& path : localFiles(data))
+            if (const QString why = insertFile(c, path, s.rules); !why.isEmpty()) refusal->append(why);
         return true;
     case Source::Text: {
         const QString text = data.text();

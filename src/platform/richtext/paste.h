@@ -26,8 +26,11 @@
 //   picture is left out before a decoder sees it;
 // - a file name is opened only once it is known to name a regular file
 //   (plat::read_whole_file); one that names a folder, a FIFO, a device or a
-//   socket is refused, for the subtitle too (which takes nothing from files
-//   but offers a drop naming such a file, so that the refusal is told);
+//   socket is refused; a picture file (by its first bytes) goes into the
+//   editor, any other file as the editor's insert reads it (documentKindOf,
+//   text by the one rule of encodings), each document on a paragraph of its
+//   own; each file that does not go in is named with its reason (the
+//   subtitle names pictures: it takes text only);
 // - text beyond maxCharacters (text_limits.h) is refused: RTF is read only
 //   up to it, HTML more than 16 times as long passes to the plain text that
 //   comes with it, plain text is measured before it is laid out, and the

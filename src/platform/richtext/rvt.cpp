@@ -401,6 +401,8 @@ bool insertRvt(QTextCursor& cursor, const QByteArray& bytes, QString* error, qsi
     return true;
 }
 
+bool looksLikeRvt(const QByteArray& head) { return head.startsWith(kMagic); }
+
 bool saveRvtFile(const QTextDocument* doc, const QString& path, QString* error) {
     return plat::write_file_atomically(path, saveRvt(doc), error);
 }

@@ -27,6 +27,9 @@ bool loadRvt(QTextDocument* doc, const QByteArray& bytes, QString* error = nullp
 bool saveRvtFile(const QTextDocument* doc, const QString& path, QString* error = nullptr);
 bool loadRvtFile(QTextDocument* doc, const QString& path, QString* error = nullptr, qsizetype maxCharacters = -1);
 
+// Whether the bytes start with the format's mark.
+bool looksLikeRvt(const QByteArray& head);
+
 // Inserts an ".rvt" document at the cursor (the editor's "open" command).
 bool insertRvt(QTextCursor& cursor, const QByteArray& bytes, QString* error = nullptr, qsizetype maxCharacters = -1);
 

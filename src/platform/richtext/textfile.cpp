@@ -13,50 +13,52 @@
 
 namespace richtext {
 
-bool looksLikeUtf16(const QByteArray& bytes) {
-    if (bytes.size() >= 2) {
-        const uchar a = uchar(bytes[0]), b = uchar(bytes[1]);
-        if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) return true;
+namespace {
+
+bool isText(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\v' && u != u'\f' && u != u'\r' && u != 0x1A && u != 0x1B)
+            return false;
     }
-    if (bytes.size() < 2 || bytes.size() % 2) return false;
-    // Without a BOM: most text of this program is Chinese, so count NUL bytes
-    // in the high halves of little-endian code units as a sign of UTF-16.
-    int zerosHigh = 0, zerosLow = 0;
-    const int n = std::min<int>(bytes.size(), 4096) / 2;
-    for (int i = 0; i < n; ++i) {
-        if (bytes[2 * i + 1] == 0) ++zerosHigh;
-        if (bytes[2 * i] == 0) ++zerosLow;
-    }
-    return zerosHigh * 2 >= n && zerosLow == 0;
+    return true;
 }
 
-bool decodeTextFile(const QByteArray& bytes, TextEncoding encoding, QString* text, QString* error) {
-    if (encoding == TextEncoding::Detect) encoding = looksLikeUtf16(bytes) ? TextEncoding::Unicode : TextEncoding::Ansi;
+bool decodeAs(const QByteArray& bytes, TextEncoding encoding, QString* text, QString* error) {
     switch (encoding) {
+    case TextEncoding::Detect:
+        *text = plat::decodeTextFileBytes(bytes);
+        return true;
     case TextEncoding::Unicode: {
-        const bool bigEndian = bytes.size() >= 2 && uchar(bytes[0]) == 0xFE && uchar(bytes[1]) == 0xFF;
+        const bool bigEndian = bytes.startsWith("\xFE\xFF");
+        const qsizetype mark = bigEndian || bytes.startsWith("\xFF\xFE") ? 2 : 0;
         QStringDecoder dec(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
                            QStringConverter::Flag::ConvertInvalidToNull);
-        QByteArray body = bytes;
-        if (body.size() >= 2 &&
-            ((uchar(body[0]) == 0xFF && uchar(body[1]) == 0xFE) || (uchar(body[0]) == 0xFE && uchar(body[1]) == 0xFF)))
-            body.remove(0, 2);
-        *text = dec.decode(body);
+        *text = dec.decode(QByteArrayView(bytes).sliced(mark));
         return true;
     }
     case TextEncoding::Oem:
         return plat::fromOem(bytes, text, error);
-    default: {
-        // A UTF-8 BOM is honoured; otherwise the system code page.
-        if (bytes.startsWith("\xEF\xBB\xBF")) {
-            *text = QString::fromUtf8(bytes.mid(3));
-            return true;
-        }
-        // Bytes the code page cannot map become '?' rather than losing the file.
-        if (!plat::fromSystem(bytes, text)) *text = plat::fromSystemLossy(bytes);
+    case TextEncoding::Ansi:
+        break;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        *text = QString::fromUtf8(bytes.mid(3));
         return true;
     }
-    }
+    // Bytes the code page cannot map become '?' rather than losing the file.
+    if (!plat::fromSystem(bytes, text)) *text = plat::fromSystemLossy(bytes);
+    return true;
+}
+
+}  // namespace
+
+bool decodeTextFile(const QByteArray& bytes, TextEncoding encoding, QString* text, QString* error) {
+    if (!decodeAs(bytes, encoding, text, error)) return false;
+    if (isText(*text)) return true;
+    text->clear();
+    if (error) *error = plat::system_reason(plat::kNotTextDocument);
+    return false;
 }
 
 namespace {
@@ -88,6 +90,13 @@ bool readTextFile(const QString& path, TextEncoding encoding, QString* text, QSt
     // No character takes more than four bytes here (a UTF-16 line end), so a
     // larger file is refused unread.
     const qint64 maxBytes = maxCharacters < 0 ? kMaxDocumentFileBytes : 4 * qint64(maxCharacters) + 4;
+    // A file that begins with what no text holds is told so, whatever its size.
+    QString head;
+    if (!decodeAs(f->peek(4096), encoding == TextEncoding::Oem ? TextEncoding::Ansi : encoding, &head, nullptr) ||
+        !isText(head)) {
+        if (error) *error = plat::system_reason(plat::kNotTextDocument);
+        return false;
+    }
     const QByteArray bytes = f->size() > maxBytes ? QByteArray() : f->read(maxBytes + 1);
     if (f->size() > maxBytes || bytes.size() > maxBytes) {
         if (error) *error = maxCharacters < 0 ? plat::failure_text(path, EFBIG) : tooMuchText(maxCharacters);

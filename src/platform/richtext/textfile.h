@@ -1,6 +1,10 @@
 #pragma once
 // Inserting a plain-text file into a document at a cursor, as the editor's
-// "open" filters and the renderer's text-file conversion do.
+// "open" filters and the renderer's text-file conversion do. Text is told
+// from other bytes by what it holds once decoded: a NUL, or a control
+// character other than tab, line and page ends, escape and the end-of-file
+// mark, is no text (every picture, archive and word processor file has
+// them within its first bytes).
 #include <QByteArray>
 #include <QString>
 #include <QTextCursor>
@@ -8,16 +12,15 @@
 namespace richtext {
 
 enum class TextEncoding {
-    Detect,   // UTF-16 when the bytes look like it (BOM, or NULs in every other byte), else ANSI
-    Ansi,     // the system code page
+    Detect,   // the one rule of every road (plat::textFileEncoding)
+    Ansi,     // the system code page (a UTF-8 byte order mark is honoured)
     Unicode,  // UTF-16 (little-endian unless a big-endian BOM says otherwise)
     Oem,      // the OEM code page
 };
 
 // Decodes the bytes of a text file; false (with a message) when they are not
-// valid in the code page.
+// valid in the code page (OEM) or are no text (plat::kNotTextDocument).
 bool decodeTextFile(const QByteArray& bytes, TextEncoding encoding, QString* text, QString* error = nullptr);
-bool looksLikeUtf16(const QByteArray& bytes);
 
 // Inserts the text at the cursor in the cursor's character format: each line
 // becomes a paragraph ("\r\n", "\n" and "\r" all end a line).

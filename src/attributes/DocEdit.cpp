@@ -228,9 +228,14 @@ void TForm7::read_pictures(const QString& document) {
     // Reads under way start again with the rest.
     picture_reads_.reset();
     QTextDocument* doc = ui->rve1->document();
+    intake_names_[richtext::pictureIntake(doc)] = document;
     std::vector<richtext::PictureWant> wants = richtext::picturesToRead(doc);
-    const auto tell = [this, doc, document] {
-        const QStringList lines = richtext::pictureRefusals(doc, document);
+    const auto tell = [this, doc] {
+        // A file taken back (past the limit) was never named: nothing of it is told.
+        QStringList lines;
+        for (auto it = intake_names_.upper_bound(told_intake_); it != intake_names_.end(); ++it)
+            lines += richtext::pictureReport(doc, it->first).lines(it->second);
+        told_intake_ = richtext::pictureIntake(doc);
         if (!lines.isEmpty()) tell_failure(lines.join(QLatin1Char('\n')));
     };
     if (wants.empty()) {
@@ -251,6 +256,8 @@ void TForm7::read_pictures(const QString& document) {
 
 void TForm7::btn_newClick() {
     picture_reads_.reset();
+    intake_names_.clear();
+    told_intake_ = 0;
     code_edit guard(code_edit_);
     QTextDocument* doc = ui->rve1->document();
     richtext::clearDocument(doc);

@@ -1,5 +1,6 @@
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
+#include "platform/richtext/picture_reading.h"
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/text_limits.h"
 
@@ -170,7 +171,7 @@ struct Run {
     QByteArray picture;  // encoded bytes of a picture run
     QSize natural;       // its own size, by its headers (else as read)
     QImage decoded;      // the picture read while reading, when its headers do not tell its size
-    QString refusal;     // why it is left out, told by the document
+    std::optional<PictureRefusal> refusal;  // why it is left out, told by the document
 };
 
 struct Para {
@@ -461,14 +462,14 @@ void Reader::finishPicture() {
     // needs; otherwise now.
     QImage img;
     QSize natural = pictureExtent(data);
-    QString refusal = pictureSizeRefusal(natural);
-    if (refusal.isEmpty() && !natural.isValid()) {
+    std::optional<PictureRefusal> refusal = pictureSizeRefusal(natural);
+    if (!refusal && !natural.isValid()) {
         ReadPicture read = readPicture(data);
         img = std::move(read.image);
         natural = read.natural;
-        refusal = read.why;
+        if (img.isNull()) refusal = read.refusal;
     }
-    if (!refusal.isEmpty()) {
+    if (refusal) {
         para_.runs.push_back({QString(), QTextCharFormat(), data, QSize(), QImage(), refusal});
         return;
     }
@@ -483,7 +484,7 @@ void Reader::finishPicture() {
     const int h = size(goalH_, pich_, scaleY_, natural.height());
     if (w != natural.width()) f.setWidth(w);
     if (h != natural.height()) f.setHeight(h);
-    para_.runs.push_back({QString(QChar::ObjectReplacementCharacter), f, data, natural, img, QString()});
+    para_.runs.push_back({QString(QChar::ObjectReplacementCharacter), f, data, natural, img, std::nullopt});
 }
 
 void Reader::endParagraph() {
@@ -1131,8 +1132,8 @@ void fillParas(QTextCursor& cursor, const std::vector<Para>& paras, bool reuse, 
         }
         reuse = false;
         for (const Run& r : p.runs) {
-            if (!r.refusal.isEmpty()) {
-                noteDroppedPicture(cursor.document(), r.refusal);
+            if (r.refusal) {
+                noteDroppedPicture(cursor.document(), *r.refusal);
             } else if (!r.picture.isEmpty()) {
                 QTextImageFormat f = r.fmt.toImageFormat();
                 f.setName(r.decoded.isNull() ? addPendingPicture(cursor.document(), r.picture, r.natural)
@@ -1150,6 +1151,7 @@ void Reader::build(QTextCursor& cursor) {
     // Before any text is laid out in them: Qt keeps the first font it finds
     // for a face name.
     for (const auto& [n, f] : fonts_) gfx::ensureSubstitution(f.name);
+    beginPictureIntake(cursor.document());
     bool reuse = cursor.block().length() <= 1 && cursor.atBlockStart();
     for (const Item& item : items_) {
         if (!item.isTable) {

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <vector>
 #include <sys/resource.h>
+#include <vector>
 
 #include "../process_peak.h"
 

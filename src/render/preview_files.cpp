@@ -76,7 +76,8 @@ private:
             std::erase_if(wants, [&](const richtext::PictureWant& w) { return failed.count(w.name) != 0; });
         }
         if (wants.empty()) return settled(doc);
-        if (!c_.documents->running(key_)) c_.documents->start(key_, path_, std::move(wants), richtext::pictureReport(doc));
+        if (!c_.documents->running(key_))
+            c_.documents->start(key_, path_, std::move(wants), richtext::pictureReport(doc));
         c_.documents->want(&c_.region, key_);
         return false;
     }
@@ -122,7 +123,8 @@ preview_outcome text_page(preview_context& c, const QString& path) {
         count = doc.pages()->count();
         // A document drawn without a picture that failed for a reason not
         // its own is not kept: shown again, the picture is read again.
-        if (!key.isEmpty() && !doc.report().readAgain) c.cache.put(key, {count, QImage(), refusal_of(doc.report(), path)});
+        if (!key.isEmpty() && !doc.report().readAgain)
+            c.cache.put(key, {count, QImage(), refusal_of(doc.report(), path)});
     }
     show_count(c, count);
     if (f.current_page > count) f.current_page = 1;

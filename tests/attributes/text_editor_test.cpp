@@ -175,9 +175,10 @@ TEST_F(TextEditor, EachFileReadInNamesItsOwnUnreadablePicturesOnce) {
     next_choice = {b, 2};
     control<QToolButton>("btn_open")->click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !notifier.boxes.isEmpty(); }));
-    EXPECT_EQ(notifier.boxes, QStringList{b + QStringLiteral(u" 中的第 1 张图片: 图片已损坏,其数据无法解码\n") + b +
-                                          QStringLiteral(u" 中的第 2 张图片: 它有 20000 x 100 像素，超过了文档中的图片可有"
-                                                         u"的大小（每边 16384 像素，共 67108864 像素）")});
+    EXPECT_EQ(notifier.boxes,
+              QStringList{b + QStringLiteral(u" 中的第 1 张图片: 图片已损坏,其数据无法解码\n") + b +
+                          QStringLiteral(u" 中的第 2 张图片: 它有 20000 x 100 像素，超过了文档中的图片可有"
+                                         u"的大小（每边 16384 像素，共 67108864 像素）")});
 }
 
 TEST_F(TextEditor, LoadingAndClearingSaveNothing) {

@@ -258,8 +258,9 @@ std::unique_ptr<plat::IniFile> g_wording_file;
 }  // namespace
 
 picture_wording::picture_wording(const char* language) {
-    if (language) g_wording_file = std::make_unique<plat::IniFile>(QStringLiteral(LED_SOURCE_DIR "/data/lang/") +
-                                                                    QLatin1String(language));
+    if (language)
+        g_wording_file =
+            std::make_unique<plat::IniFile>(QStringLiteral(LED_SOURCE_DIR "/data/lang/") + QLatin1String(language));
     plat::set_picture_wording([](const char* key, const char* english, const char* chinese) {
         return g_wording_file ? g_wording_file->readString(QStringLiteral("Picture"), QString::fromLatin1(key),
                                                            QString::fromUtf8(english))

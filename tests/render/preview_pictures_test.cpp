@@ -7,9 +7,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "model/root.h"
 #include "picture_documents.h"
 #include "preview_fixture.h"
-#include "model/root.h"
 #include "render/preview_content.h"
 
 using namespace rtest;
@@ -53,7 +53,8 @@ TEST_F(PreviewTest, ADocumentAddedNamesEveryPictureItCouldNotReadOnce) {
     const QByteArray big = testsupport::blankPng(QSize(20000, 20000));
     ASSERT_TRUE(testsupport::writeFile(path("a.rtf"), rtfOf({encoded(white(8, 8)), big, damagedPng()})));
     ASSERT_TRUE(testsupport::writeFile(path("b.rtf"), rtfOf({big})));
-    const QString tooLarge = QStringLiteral(u"它有 20000 x 20000 像素，超过了文档中的图片可有的大小（每边 16384 像素，共 67108864 像素）");
+    const QString tooLarge =
+        QStringLiteral(u"它有 20000 x 20000 像素，超过了文档中的图片可有的大小（每边 16384 像素，共 67108864 像素）");
     const struct {
         const char* file;
         QStringList told;
@@ -90,10 +91,11 @@ TEST_F(PreviewTest, ADocumentAddedNamesEveryPictureItCouldNotReadOnce) {
     draw(r);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !notifier.messages.empty(); }));
     services().language_ini = nullptr;
-    EXPECT_EQ(notifier.messages,
-              std::vector<QString>{QStringLiteral("picture 1 of %1: it has 20000 x 20000 pixels, more than a document's "
-                                                  "picture may have (16384 pixels a side, 67108864 pixels in all)")
-                                       .arg(path("b.rtf"))});
+    EXPECT_EQ(
+        notifier.messages,
+        std::vector<QString>{QStringLiteral("picture 1 of %1: it has 20000 x 20000 pixels, more than a document's "
+                                            "picture may have (16384 pixels a side, 67108864 pixels in all)")
+                                 .arg(path("b.rtf"))});
 }
 
 // The picture reader gone, a picture and a document's picture cannot be

@@ -16,8 +16,8 @@
 #include "platform/richtext/picture_budget.h"
 #include "platform/richtext/picture_reading.h"
 #include "platform/richtext/picture_store.h"
-#include "platform/richtext/rvt.h"
 #include "platform/richtext/rtf.h"
+#include "platform/richtext/rvt.h"
 #include "platform/richtext/text_document.h"
 #include "test_support.h"
 
@@ -182,11 +182,12 @@ TEST(DocumentPictureReads, EveryPictureCountsForThePlaceNumbers) {
                            "picture 5 of a.rtf: the picture is damaged: its data does not decode"}));
     {
         const testsupport::picture_wording chinese("Chinese.ini");
-        EXPECT_EQ(pictureRefusals(&doc, QStringLiteral("a.rtf")),
-                  (QStringList{QStringLiteral(u"a.rtf 中的第 3 张图片: 图片已损坏,其数据无法解码"),
-                               QStringLiteral(u"a.rtf 中的第 4 张图片: 它有 12000 x 12000 像素，超过了文档中的图片可有的"
-                                              u"大小（每边 16384 像素，共 67108864 像素）"),
-                               QStringLiteral(u"a.rtf 中的第 5 张图片: 图片已损坏,其数据无法解码")}));
+        EXPECT_EQ(
+            pictureRefusals(&doc, QStringLiteral("a.rtf")),
+            (QStringList{QStringLiteral(u"a.rtf 中的第 3 张图片: 图片已损坏,其数据无法解码"),
+                         QStringLiteral(u"a.rtf 中的第 4 张图片: 它有 12000 x 12000 像素，超过了文档中的图片可有的"
+                                        u"大小（每边 16384 像素，共 67108864 像素）"),
+                         QStringLiteral(u"a.rtf 中的第 5 张图片: 图片已损坏,其数据无法解码")}));
     }
     // Saved as RVT the one too large is not kept: the damaged ones are the
     // third and fourth pictures of its text.

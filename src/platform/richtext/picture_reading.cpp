@@ -101,7 +101,8 @@ std::vector<PictureWant> picturesToRead(QTextDocument* doc) {
         wants.push_back({name, p.bytes, p.natural, p.natural, false, p.places, {}});
     }
     if (wants.empty()) return wants;
-    std::sort(wants.begin(), wants.end(), [](const PictureWant& a, const PictureWant& b) { return a.places < b.places; });
+    std::sort(wants.begin(), wants.end(),
+              [](const PictureWant& a, const PictureWant& b) { return a.places < b.places; });
     const qint64 room = roomOf(doc);
     plan(wants, shown, room);
     if (std::any_of(wants.begin(), wants.end(), [](const PictureWant& w) { return w.reduced; }))

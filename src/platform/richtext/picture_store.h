@@ -10,8 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTextObjectInterface>
-#include <optional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,10 +30,9 @@ struct StoredPicture {
     PictureHold hold;
     std::optional<PictureRefusal> refusal;  // why it cannot be read; none while it may be
     QByteArray png;    // for a kind RTF has no blip for: PNG made from it at its own size, once
-    bool reduced = false;  // held smaller than it is shown, for the budget
+    bool reduced = false;              // held smaller than it is shown, for the budget
     std::vector<PicturePlace> places;  // where it stands, in the order it came
     const QImage& held() const { return hold.image(); }
-    int order() const { return places.empty() ? 0 : places.front().number; }
 };
 
 class PictureStore : public QObject {

@@ -6,8 +6,8 @@
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
 #include "platform/richtext/picture_store.h"
-#include "platform/richtext/text_limits.h"
 #include "platform/richtext/rvt_stream.h"
+#include "platform/richtext/text_limits.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -17,8 +17,8 @@
 #include <QTextTable>
 
 #include <algorithm>
-#include <map>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 

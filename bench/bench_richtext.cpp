@@ -119,36 +119,38 @@ void BM_TableInsertRtfAndLayOut(benchmark::State& state) {
 }
 BENCHMARK(BM_TableInsertRtfAndLayOut)->Unit(benchmark::kMillisecond);
 
-// A document of 16 pictures of 4000 x 4000 (PNG, each its own pattern), read
-// as a run writing play files reads it, in a process of its own
-// (document_probe): its pictures read, laid out in 256 x 128 pages, every
-// page drawn. Reports the program's peak over what it held at start (its
-// pictures kept within the document's budget) and the picture reader
-// children's peak.
-void BM_DocumentOf16PicturesOf4000Square(benchmark::State& state) {
-    QTemporaryDir dir;
+// An RTF of `pictures` pictures of 4000 x 4000 (PNG, each its own pattern,
+// `seed` telling the documents apart) at `path`; false when it cannot be written.
+bool writePhotos(const QString& path, int pictures, int seed, qint64* pictureBytes) {
     QByteArray rtf = "{\\rtf1\\ansi ";
-    qint64 pictureBytes = 0;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < pictures; ++i) {
         QImage img(4000, 4000, QImage::Format_RGB32);
         for (int y = 0; y < img.height(); ++y) {
             auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x) row[x] = qRgb((x / 16 + i * 13) & 255, (y / 16) & 255, (x ^ y) & 0xF0);
+            for (int x = 0; x < img.width(); ++x)
+                row[x] = qRgb((x / 16 + i * 13 + seed * 71) & 255, (y / 16) & 255, (x ^ y) & 0xF0);
         }
         QByteArray png;
         QBuffer buf(&png);
         buf.open(QIODevice::WriteOnly);
         img.save(&buf, "PNG");
-        pictureBytes += png.size();
+        *pictureBytes += png.size();
         rtf += "{\\pict\\pngblip\\picw4000\\pich4000 " + png.toHex() + "}";
     }
-    const QString path = dir.filePath(QStringLiteral("photos.rtf"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(rtf + "\\par}") < 0) return state.SkipWithError("no file");
-    file.close();
+    return file.open(QIODevice::WriteOnly) && file.write(rtf + "\\par}") >= 0;
+}
+
+// The documents read as a run writing play files reads them, all kept open
+// at once, in a process of their own (document_probe): their pictures read,
+// laid out in 256 x 128 pages, every page drawn. Reports the program's peak
+// over what it held at start (all documents' pictures kept within the one
+// budget), what the budget holds at the end, and the picture reader
+// children's peak.
+void probeDocuments(benchmark::State& state, const QStringList& paths, qint64 pictureBytes) {
     for (auto _ : state) {
         QProcess probe;
-        probe.start(QStringLiteral(LED_DOCUMENT_PROBE), {path});
+        probe.start(QStringLiteral(LED_DOCUMENT_PROBE), paths);
         if (!probe.waitForFinished(600000) || probe.exitCode() != 0) return state.SkipWithError("the probe failed");
         const QStringList f = QString::fromLatin1(probe.readAllStandardOutput()).split(' ');
         state.SetIterationTime(f.value(0).toDouble());
@@ -157,8 +159,36 @@ void BM_DocumentOf16PicturesOf4000Square(benchmark::State& state) {
         state.counters["pages"] = f.value(3).toDouble();
         state.counters["reader_peak_MB"] = f.value(4).toDouble() / 1024;
         state.counters["reader_cpu_s"] = f.value(5).toDouble();
+        state.counters["budget_held_MB"] = f.value(6).toDouble() / 1024;
     }
 }
+
+// One document of 16 pictures of 4000 x 4000.
+void BM_DocumentOf16PicturesOf4000Square(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photos.rtf"));
+    qint64 bytes = 0;
+    if (!writePhotos(path, 16, 0, &bytes)) return state.SkipWithError("no file");
+    probeDocuments(state, {path}, bytes);
+}
 BENCHMARK(BM_DocumentOf16PicturesOf4000Square)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// Three documents of 4 pictures of 4000 x 4000 each (244 MB decoded a
+// document) open at once; then the first, the second and the first again
+// (as the editor, a region preview and a run hold theirs), which holds the
+// first document's pictures once.
+void BM_ThreeDocumentsOpenAtOnce(benchmark::State& state) {
+    QTemporaryDir dir;
+    QStringList paths;
+    qint64 bytes = 0;
+    const bool again = state.range(0) == 1;
+    for (int d = 0; d < (again ? 2 : 3); ++d) {
+        paths << dir.filePath(QStringLiteral("photos%1.rtf").arg(d));
+        if (!writePhotos(paths.back(), 4, d, &bytes)) return state.SkipWithError("no file");
+    }
+    if (again) paths << paths[0];
+    probeDocuments(state, paths, bytes);
+}
+BENCHMARK(BM_ThreeDocumentsOpenAtOnce)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

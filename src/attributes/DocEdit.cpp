@@ -239,11 +239,17 @@ void TForm7::read_pictures(const QString& document) {
     // Reads under way start again with the rest.
     picture_reads_.reset();
     QTextDocument* doc = ui->rve1->document();
+    intake_names_[richtext::pictureIntake(doc)] = document;
     std::vector<richtext::PictureWant> wants = richtext::picturesToRead(doc);
     // Taken now: told with this document's name, whatever is read after it.
     const QString damage = richtext::takeDocumentDamage(doc);
     const auto tell = [this, doc, document, damage] {
-        const QStringList lines = richtext::documentNotes(doc, document, damage);
+        QStringList lines;
+        if (!damage.isEmpty()) lines << plat::failure_text(document, damage);
+        // A file taken back (past the limit) was never named: nothing of it is told.
+        for (auto it = intake_names_.upper_bound(told_intake_); it != intake_names_.end(); ++it)
+            lines += richtext::pictureReport(doc, it->first).lines(it->second);
+        told_intake_ = richtext::pictureIntake(doc);
         if (!lines.isEmpty()) tell_failure(lines.join(QLatin1Char('\n')));
     };
     if (wants.empty()) {
@@ -264,6 +270,8 @@ void TForm7::read_pictures(const QString& document) {
 
 void TForm7::btn_newClick() {
     picture_reads_.reset();
+    intake_names_.clear();
+    told_intake_ = 0;
     code_edit guard(code_edit_);
     QTextDocument* doc = ui->rve1->document();
     richtext::clearDocument(doc);

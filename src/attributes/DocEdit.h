@@ -36,6 +36,7 @@
 #include <QDialog>
 #include <QTextBlockFormat>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -153,11 +154,14 @@ private:
     void enable_table_controls();
     // Reads the document's pictures not read yet while the window goes on,
     // each shown as it comes; those that cannot be read, and the budget's
-    // making pictures smaller, are told once they are all over.
+    // making pictures smaller, are told once they are all over: for each
+    // file read in (`document` the last) not told yet, by its own name.
     void read_pictures(const QString& document);
 
     std::unique_ptr<Ui::TForm7> ui;
     std::unique_ptr<richtext::PictureReads> picture_reads_;
+    std::map<int, QString> intake_names_;  // the files read in, by their read-in
+    int told_intake_ = 0;                  // the last read-in told
     QMenuBar* mm = nullptr;
     deferred_work* prepare_document_ = nullptr;
     typing_follow* typing_ = nullptr;

@@ -7,6 +7,7 @@
 // entries go when there are more than 256 or their pictures pass 16 MiB.
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <list>
 
@@ -17,7 +18,9 @@ public:
     struct entry {
         int count = 0;   // the file's page (or character) count
         QImage picture;  // what was drawn (null for a count alone)
-        QString refusal;  // why a picture could not be read, for the operator
+        // Why a picture, or pictures of a document, could not be read: put
+        // into words when told, in the windows' language of that moment.
+        std::function<QString()> refusal;
     };
 
     // The key of a drawing of the file at `path` with the parameters; empty

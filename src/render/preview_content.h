@@ -4,6 +4,7 @@
 // drawn) and storing what it works out into the model. Used by
 // region_preview; headless, so each can be tested on its own.
 #include <QDateTime>
+#include <functional>
 #include <vector>
 
 #include "model/Struct.h"
@@ -58,8 +59,9 @@ preview_cache::entry picture_page_entry(const QString& path, QSize target, const
 // 打开 asks this of the file it adds.
 void tell_if_picture_unreadable(const QString& path);
 // Tells it (from the event loop, never inside a drawing), once, when it was
-// asked for this path; an empty text only forgets the wish.
-void picture_unreadable(const QString& path, const QString& text);
+// asked for this path, in the words `text` gives then; no text, or an empty
+// one, only forgets the wish.
+void picture_unreadable(const QString& path, const std::function<QString()>& text);
 
 // Type 2: the subtitle's text.
 preview_outcome preview_subtitle(preview_context& c);

@@ -26,6 +26,13 @@ void show_count(preview_context& c, int count) {
     c.panel.show_page_count(c.region, c.region.current_file_index + 1, count);
 }
 
+// What became of a document's pictures as the cache keeps it: put into
+// words when told.
+std::function<QString()> refusal_of(const richtext::PictureReport& report, const QString& path) {
+    if (report.empty()) return {};
+    return [report, path] { return report.lines(path).join(QLatin1Char('\n')); };
+}
+
 // Loads the document, has its pictures read and lays it out, once it is
 // needed. Where pictures are read while the window goes on, a document whose
 // pictures are not all in yet is laid out once they are (what a page holds,
@@ -34,38 +41,59 @@ class laid_out_document {
 public:
     laid_out_document(preview_context& c, const QString& path, const QString& key, page_layout layout)
         : c_(c), path_(path), key_(key), layout_(layout) {}
+    // The drawing holds the document's pictures no longer than it draws.
+    ~laid_out_document() {
+        pages_.reset();
+        if (doc_) richtext::clearDocument(doc_);
+    }
 
     // Null when the document does not load, or while its pictures are read
     // (waiting()).
     text_pages* pages() {
         if (!pages_ && !failed_ && !waiting_) {
-            QTextDocument* doc = load_page_document(c_.work, path_, nullptr);
-            failed_ = !doc;
-            waiting_ = doc && !pictures_in(doc);
-            if (doc && !waiting_) pages_.emplace(doc, c_.target.width(), c_.target.height(), layout_);
+            doc_ = load_page_document(c_.work, path_, nullptr);
+            failed_ = !doc_;
+            waiting_ = doc_ && !pictures_in(doc_);
+            if (doc_ && !waiting_) pages_.emplace(doc_, c_.target.width(), c_.target.height(), layout_);
         }
         return pages_ ? &*pages_ : nullptr;
     }
     bool waiting() const { return waiting_; }
+    // What became of its pictures, once it is laid out.
+    const richtext::PictureReport& report() const { return report_; }
 
 private:
     bool pictures_in(QTextDocument* doc) {
         if (!c_.documents || key_.isEmpty()) {
             richtext::readPictures(doc);
-            return true;
+            return settled(doc);
         }
         std::vector<richtext::PictureWant> wants = richtext::picturesToRead(doc);
-        // Reads once over leave what they could not read out.
-        if (wants.empty() || (c_.documents->asked(key_) && !c_.documents->running(key_))) return true;
-        c_.documents->start(key_, path_, std::move(wants));
+        // Reads once over leave what they could not read out, that once.
+        std::map<QString, richtext::PictureRefusal> failed;
+        if (c_.documents->take_over(key_, &failed)) {
+            for (const auto& [name, why] : failed) richtext::notePictureFailure(doc, name, why);
+            std::erase_if(wants, [&](const richtext::PictureWant& w) { return failed.count(w.name) != 0; });
+        }
+        if (wants.empty()) return settled(doc);
+        if (!c_.documents->running(key_))
+            c_.documents->start(key_, path_, std::move(wants), richtext::pictureReport(doc));
         c_.documents->want(&c_.region, key_);
         return false;
+    }
+    // Its pictures are all in, or told.
+    bool settled(QTextDocument* doc) {
+        report_ = richtext::pictureReport(doc);
+        picture_unreadable(path_, refusal_of(report_, path_));
+        return true;
     }
 
     preview_context& c_;
     const QString& path_;
     const QString key_;
     page_layout layout_;
+    QTextDocument* doc_ = nullptr;
+    richtext::PictureReport report_;
     std::optional<text_pages> pages_;
     bool failed_ = false;
     bool waiting_ = false;
@@ -89,10 +117,14 @@ preview_outcome text_page(preview_context& c, const QString& path) {
     int count = 0;
     if (counted) {
         count = counted->count;
+        picture_unreadable(path, counted->refusal);
     } else {
         if (!doc.pages()) return doc.waiting() ? reading_pictures(c) : preview_outcome::failed;
         count = doc.pages()->count();
-        if (!key.isEmpty()) c.cache.put(key, {count, QImage(), QString()});
+        // A document drawn without a picture that failed for a reason not
+        // its own is not kept: shown again, the picture is read again.
+        if (!key.isEmpty() && !doc.report().readAgain)
+            c.cache.put(key, {count, QImage(), refusal_of(doc.report(), path)});
     }
     show_count(c, count);
     if (f.current_page > count) f.current_page = 1;
@@ -107,7 +139,7 @@ preview_outcome text_page(preview_context& c, const QString& path) {
     if (!doc.pages()) return doc.waiting() ? reading_pictures(c) : preview_outcome::failed;
     const gfx::Bitmap& drawn = doc.pages()->draw(page - 1, c.work);
     c.target.copyFrom(drawn, drawn.image().rect(), {0, 0});
-    if (!page_key.isEmpty()) c.cache.put(page_key, {count, c.target.image().copy(), QString()});
+    if (!page_key.isEmpty() && !doc.report().readAgain) c.cache.put(page_key, {count, c.target.image().copy(), {}});
     return preview_outcome::drawn;
 }
 
@@ -134,7 +166,7 @@ void mark_unreadable(gfx::Bitmap& page) {
 }
 
 void show_entry(preview_context& c, const QString& path, const preview_cache::entry& e) {
-    if (e.refusal.isEmpty())
+    if (!e.refusal)
         c.target.image() = e.picture;
     else
         mark_unreadable(c.target);
@@ -154,7 +186,7 @@ preview_outcome picture_page(preview_context& c, const QString& path) {
     if (key.isEmpty() || !c.reads) {
         const int count = load_image_file(path, frame, &c.target.image(), c.target.width(), c.target.height());
         if (!key.isEmpty() && count >= 0 && picture_last_result().pictures_own())
-            c.cache.put(key, {count, c.target.image().copy(), QString()});
+            c.cache.put(key, {count, c.target.image().copy(), {}});
         show_count(c, count == 0 ? 1 : count);
         return preview_outcome::drawn;
     }
@@ -183,7 +215,7 @@ preview_cache::entry picture_page_entry(const QString& path, QSize target, const
         e.count = picture_kind_for_path(path) == PictureKind::Gif ? result.count : 0;
     } else {
         mark_unreadable(page);
-        e.refusal = plat::picture_failure_text(path, result);
+        e.refusal = [path, result] { return plat::picture_failure_text(path, result); };
     }
     e.picture = page.image().copy();
     return e;
@@ -198,10 +230,12 @@ QSet<QString>& to_tell() {
 
 void tell_if_picture_unreadable(const QString& path) { to_tell().insert(path); }
 
-void picture_unreadable(const QString& path, const QString& text) {
-    if (!to_tell().remove(path) || text.isEmpty()) return;
+void picture_unreadable(const QString& path, const std::function<QString()>& text) {
+    if (!to_tell().remove(path) || !text) return;
+    const QString told = text();
+    if (told.isEmpty()) return;
     // From the event loop: a box never waits inside a drawing.
-    QTimer::singleShot(0, QCoreApplication::instance(), [text] { tell_failure(text); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [told] { tell_failure(told); });
 }
 
 preview_outcome preview_page_file(preview_context& c) {
@@ -241,7 +275,7 @@ preview_outcome preview_subtitle(preview_context& c) {
     const std::vector<richtext::CharInfo> chars = richtext::characterWalk(doc);
     draw_subtitle_preview(chars, c.target, f.Rotate, f.Algin, f.V_Align);
     const int count = int(std::min<std::size_t>(chars.size(), INT32_MAX));
-    if (!key.isEmpty()) c.cache.put(key, {count, c.target.image().copy(), QString()});
+    if (!key.isEmpty()) c.cache.put(key, {count, c.target.image().copy(), {}});
     f.page_count = count;  // the subtitle page shows no page count
     return preview_outcome::drawn;
 }

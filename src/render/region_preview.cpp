@@ -104,7 +104,7 @@ const gfx::Bitmap& region_preview::draw_window_preview(window_struct& r) {
 
 void region_preview::picture_in(const picture_reads::outcome& read) {
     preview_cache::entry entry = picture_page_entry(read.path, read.shown, read.result, read.frame);
-    const QString refusal = entry.refusal;
+    const std::function<QString()> refusal = entry.refusal;
     const int count = entry.count == 0 ? 1 : entry.count;
     cache_.put(read.key, std::move(entry));
     // Every file naming the picture gets its page count, current or not (a
@@ -131,8 +131,9 @@ void region_preview::show_page_count(window_struct& region, const QString& path,
 }
 
 void region_preview::document_in(const document_reads::outcome& read) {
+    // A drawing tells what became of the pictures; else it is told from here.
     draw_waiting([&](const window_struct* w) { return documents_.taken(w, read.key); });
-    picture_unreadable(read.path, read.refusals.join(QLatin1Char('\n')));
+    picture_unreadable(read.path, [&] { return read.report.lines(read.path).join(QLatin1Char('\n')); });
 }
 
 void region_preview::draw_waiting(const std::function<bool(window_struct*)>& took) {

@@ -155,6 +155,38 @@ TEST_F(TextEditor, ADocumentOfManyPicturesIsReadWhileTheEditorAnswers) {
     EXPECT_TRUE(notifier.errors.isEmpty());
 }
 
+// Each file read into the editor names the pictures of its own it could
+// not read, once, by their places in it: those left out as it is read in
+// and those that fail when read; a file inserted with 打开 names its own,
+// not the document's again.
+TEST_F(TextEditor, EachFileReadInNamesItsOwnUnreadablePicturesOnce) {
+    richtext::forgetPictureReads();
+    QByteArray damaged = testsupport::encodedPicture(QSize(64, 64), Qt::green);
+    const qsizetype rows = damaged.indexOf("IDAT") + 4;
+    for (qsizetype i = rows; i < rows + 12; ++i) damaged[i] = char(0xFF);
+    const auto rtf = [](const std::vector<QByteArray>& pictures) {
+        QByteArray out = "{\\rtf1\\ansi ";
+        for (const QByteArray& p : pictures) out += "{\\pict\\pngblip " + p.toHex() + "}";
+        return out + "\\par}";
+    };
+    const QByteArray good = testsupport::encodedPicture(QSize(8, 8), Qt::blue);
+    const QString a = dir.path() + "/a.rtf", b = dir.path() + "/b.rtf";
+    ASSERT_TRUE(testsupport::writeFile(a, rtf({good, good, damaged})));
+    ASSERT_TRUE(testsupport::writeFile(b, rtf({damaged, testsupport::blankPng(QSize(20000, 100))})));
+    ASSERT_TRUE(add_file(screen(), a));
+    ASSERT_TRUE(editor->edit_document(a, 400));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !notifier.boxes.isEmpty(); }));
+    EXPECT_EQ(notifier.boxes, QStringList{a + QStringLiteral(u" 中的第 3 张图片: 图片已损坏,其数据无法解码")});
+    notifier.boxes.clear();
+    next_choice = {b, 2};
+    control<QToolButton>("btn_open")->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !notifier.boxes.isEmpty(); }));
+    EXPECT_EQ(notifier.boxes,
+              QStringList{b + QStringLiteral(u" 中的第 1 张图片: 图片已损坏,其数据无法解码\n") + b +
+                          QStringLiteral(u" 中的第 2 张图片: 它有 20000 x 100 像素，超过了文档中的图片可有"
+                                         u"的大小（每边 16384 像素，共 67108864 像素）")});
+}
+
 TEST_F(TextEditor, LoadingAndClearingSaveNothing) {
     const QString a = make_document("a.rvt", "first");
     const QString b = make_document("b.rtf", "second");

@@ -1,5 +1,8 @@
 #include "test_support.h"
 
+#include "platform/picture/picture_reader.h"
+#include "platform/profile.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -19,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -248,5 +252,25 @@ void within_deadline(const char* what, const std::function<void()>& call, std::c
 }
 
 bool waitUntil(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
+
+namespace {
+std::unique_ptr<plat::IniFile> g_wording_file;
+}  // namespace
+
+picture_wording::picture_wording(const char* language) {
+    if (language)
+        g_wording_file =
+            std::make_unique<plat::IniFile>(QStringLiteral(LED_SOURCE_DIR "/data/lang/") + QLatin1String(language));
+    plat::set_picture_wording([](const char* key, const char* english, const char* chinese) {
+        return g_wording_file ? g_wording_file->readString(QStringLiteral("Picture"), QString::fromLatin1(key),
+                                                           QString::fromUtf8(english))
+                              : QString::fromUtf8(chinese);
+    });
+}
+
+picture_wording::~picture_wording() {
+    plat::set_picture_wording(nullptr);
+    g_wording_file.reset();
+}
 
 }  // namespace testsupport

@@ -100,4 +100,16 @@ std::vector<special_file> special_files(const QString& folder);
 void within_deadline(const char* what, const std::function<void()>& call,
                      std::chrono::seconds limit = std::chrono::seconds(30));
 
+// While it lives, the texts of why a picture is not read (and every
+// picture text of the platform) are worded by the language file `language`
+// of data/lang ("English.ini", "Chinese.ini"), or, for null, by the
+// program's own Chinese; English again after.
+class picture_wording {
+public:
+    explicit picture_wording(const char* language);
+    ~picture_wording();
+    picture_wording(const picture_wording&) = delete;
+    picture_wording& operator=(const picture_wording&) = delete;
+};
+
 }  // namespace testsupport

@@ -7,7 +7,6 @@
 // The load tests are one test each, so that ctest runs them side by side.
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -26,7 +25,6 @@
 #include "picture_canvas.h"
 #include "platform/file_names.h"
 #include "platform/picture/picture_reader.h"
-#include "platform/profile.h"
 #include "test_support.h"
 
 using namespace ptest;
@@ -244,18 +242,8 @@ TEST(PictureLimits, AGifFollowedByGigabytesIsReadFromItsOwnBytes) {
     EXPECT_FALSE(untouched(target));
 }
 
-namespace {
-
-QString wordingOf(const char* language, const char* key, const char* english) {
-    const plat::IniFile file(QStringLiteral(LED_SOURCE_DIR "/data/lang/") + QLatin1String(language));
-    return file.readString(QStringLiteral("Picture"), QString::fromLatin1(key), QString::fromUtf8(english));
-}
-
-}  // namespace
-
-// Every reason a picture is not read, as the language files word it: the
-// English texts as the program has them, the Chinese ones with no English
-// word but the file's name, the reader's and units.
+// Every reason a picture is not read, as the language files word it, each
+// number whole and as it is.
 TEST(PictureLimits, EveryReasonIsToldInBothLanguages) {
     using plat::picture_status;
     auto result = [](picture_status status, plat::limit_breach breach = {}) {
@@ -273,51 +261,96 @@ TEST(PictureLimits, EveryReasonIsToldInBothLanguages) {
     const struct {
         plat::picture_result result;
         const char* english;
+        const char* chinese;
     } cases[] = {
-        {result(picture_status::refused), "not a picture that can be read"},
-        {result(picture_status::damaged), "the picture is damaged: its data does not decode"},
+        {result(picture_status::refused), "not a picture that can be read", "不是可以读取的图片"},
+        {result(picture_status::damaged), "the picture is damaged: its data does not decode",
+         "图片已损坏,其数据无法解码"},
         {result(picture_status::too_large, {plat::picture_limit::side, 40000, 32768}),
-         "it is 40000 x 20 pixels, more than the 32768 pixels a side a picture may have"},
+         "it is 40000 x 20 pixels, more than the 32768 pixels a side a picture may have",
+         "它有 40000 x 20 像素,超过一张图片每边最多的 32768 像素"},
         {result(picture_status::too_large, {plat::picture_limit::pixels, 800000000, 200000000}),
-         "it is 40000 x 20 pixels (800 million), more than the 200 million pixels a picture may have"},
+         "it is 40000 x 20 pixels, 800000000 in all, more than the 200000000 pixels a picture may have",
+         "它有 40000 x 20 像素,共 800000000 像素,超过一张图片最多的 200000000 像素"},
         {result(picture_status::too_large, {plat::picture_limit::bytes, 3200000000, 419430400}),
-         "it is 40000 x 20 pixels and takes 3052 MB decoded, more than the 400 MB a picture may take"},
+         "it is 40000 x 20 pixels and takes 3052 MB decoded, more than the 400 MB a picture may take",
+         "它有 40000 x 20 像素,解码后占 3052 MB,超过一张图片最多的 400 MB"},
         {result(picture_status::too_large, {plat::picture_limit::frames, 12000, 10000}),
-         "it has 12000 frames, more than the 10000 frames a picture may have"},
+         "it has 12000 frames, more than the 10000 frames a picture may have",
+         "它有 12000 帧,超过一张图片最多的 10000 帧"},
         {result(picture_status::too_large, {plat::picture_limit::composed, 9600000000, 500000000}),
-         "it has 12000 frames of 40000 x 20 pixels, 9600 million pixels to compose, more than the 500 million an "
-         "animation may have"},
-        {result(picture_status::too_large, {plat::picture_limit::coefficients, 300 << 20, 256 << 20}),
-         "it is a progressive JPEG of 40000 x 20 pixels whose decoding keeps 300 MB, more than the 256 MB allowed"},
-        {result(picture_status::too_large, {plat::picture_limit::scan_blocks, 150000000, 100000000}),
-         "it is a progressive JPEG of 40000 x 20 pixels whose scans go over 150 million blocks, more than the 100 "
-         "million allowed"},
-        {result(picture_status::out_of_memory), "reading it needs more than the 500 MB a picture may take"},
-        {cpu, "reading it takes more than the 2.5 seconds of CPU time a picture of its size may take"},
-        {result(picture_status::out_of_time), "reading it takes longer than the 2.5 seconds a picture of its size may take"},
-        {result(picture_status::stopped), "reading was stopped"},
-        {result(picture_status::reader_missing), "the picture reader /opt/led/picture_reader cannot be started"},
-        {result(picture_status::stalled), "the picture reader /opt/led/picture_reader stopped making progress"},
-        {result(picture_status::failed), "the picture reader /opt/led/picture_reader ended without an answer"},
+         "it has 12000 frames of 40000 x 20 pixels, 9600000000 pixels to compose, more than the 500000000 an "
+         "animation may have",
+         "它有 12000 帧 40000 x 20 像素,共需合成 9600000000 像素,超过一个动画最多的 500000000 像素"},
+        {result(picture_status::too_large, {plat::picture_limit::coefficients, (qint64(300) << 20) + 1, 256 << 20}),
+         "it is a progressive JPEG of 40000 x 20 pixels whose decoding keeps 301 MB, more than the 256 MB allowed",
+         "它是 40000 x 20 像素的渐进式 JPEG,解码需保留 301 MB,超过允许的 256 MB"},
+        {result(picture_status::too_large, {plat::picture_limit::scan_blocks, 150000001, 100000000}),
+         "it is a progressive JPEG of 40000 x 20 pixels whose scans go over 150000001 blocks, more than the "
+         "100000000 allowed",
+         "它是 40000 x 20 像素的渐进式 JPEG,其扫描需处理 150000001 个块,超过允许的 100000000 个"},
+        {result(picture_status::out_of_memory), "reading it needs more than the 500 MB a picture may take",
+         "读取它需要超过一张图片可用的 500 MB 内存"},
+        {cpu, "reading it takes more than the 2.5 seconds of CPU time a picture of its size may take",
+         "读取它超过了这样大小的图片可用的 2.5 秒 CPU 时间"},
+        {result(picture_status::out_of_time),
+         "reading it takes longer than the 2.5 seconds a picture of its size may take",
+         "读取它超过了这样大小的图片可用的 2.5 秒"},
+        {result(picture_status::stopped), "reading was stopped", "读取已停止"},
+        {result(picture_status::reader_missing), "the picture reader /opt/led/picture_reader cannot be started",
+         "无法启动图片读取程序 /opt/led/picture_reader"},
+        {result(picture_status::stalled), "the picture reader /opt/led/picture_reader stopped making progress",
+         "图片读取程序 /opt/led/picture_reader 停止了工作"},
+        {result(picture_status::failed), "the picture reader /opt/led/picture_reader ended without an answer",
+         "图片读取程序 /opt/led/picture_reader 没有给出结果"},
     };
-    static const char* language = nullptr;
-    plat::set_picture_wording([](const char* key, const char* english, const char*) {
-        return wordingOf(language, key, english);
-    });
-    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.english);
-        language = "English.ini";
-        EXPECT_EQ(plat::picture_failure_text(QStringLiteral("a.png"), c.result),
-                  QStringLiteral("a.png: ") + QString::fromUtf8(c.english));
-        language = "Chinese.ini";
-        QString chinese = plat::picture_reason(c.result);
-        EXPECT_TRUE(chinese.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]")))) << chinese.toStdString();
-        chinese.remove(c.result.reader);
-        for (auto m = word.globalMatch(chinese); m.hasNext();) {
-            const QString w = m.next().captured();
-            EXPECT_TRUE(QStringList({"MB", "JPEG", "CPU"}).contains(w)) << chinese.toStdString();
+        for (const auto& [language, expected] : {std::pair{"English.ini", c.english}, {"Chinese.ini", c.chinese}}) {
+            const testsupport::picture_wording wording(language);
+            EXPECT_EQ(plat::picture_failure_text(QStringLiteral("a.png"), c.result),
+                      QStringLiteral("a.png: ") + QString::fromUtf8(expected));
+        }
+        // The program's own Chinese, without a language file.
+        const testsupport::picture_wording builtin(nullptr);
+        EXPECT_EQ(plat::picture_reason(c.result), QString::fromUtf8(c.chinese));
+    }
+}
+
+// What the headers tell is what the refusal says, whatever limit was
+// passed first: a GIF's screen and frames, a progressive JPEG's size, a GIF
+// with more frames than any reply could carry.
+TEST(PictureLimits, ARefusalNamesTheSizeAndFramesItsHeadersTell) {
+    QTemporaryDir dir;
+    // A GIF of a million and one frames of 1 x 1: its one frame, repeated.
+    const QByteArray two = genuine::gif(1, 1, 2);
+    const qsizetype first = two.indexOf(QByteArray("\x21\xF9\x04", 3)), second = two.indexOf("\x21\xF9\x04", first + 1);
+    QByteArray many = two.left(first) + two.mid(first, second - first).repeated(1048577) + ";";
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("many.gif"), many));
+    many.clear();
+    const struct {
+        QString file;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {testsupport::fixture("bad-inputs/gif-3000-frames-of-4000-square-in-69kb.gif"),
+         "it has 3000 frames of 4000 x 4000 pixels, 48000000000 pixels to compose, more than the 500000000 an "
+         "animation may have",
+         "它有 3000 帧 4000 x 4000 像素,共需合成 48000000000 像素,超过一个动画最多的 500000000 像素"},
+        {testsupport::fixture("bad-inputs/jpeg-progressive-announces-14142-square.jpg"),
+         "it is a progressive JPEG of 14142 x 14142 pixels whose decoding keeps 1145 MB, more than the 256 MB allowed",
+         "它是 14142 x 14142 像素的渐进式 JPEG,解码需保留 1145 MB,超过允许的 256 MB"},
+        {dir.filePath("many.gif"), "it has 1048577 frames, more than the 10000 frames a picture may have",
+         "它有 1048577 帧,超过一张图片最多的 10000 帧"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QImage target = canvas(16, 16);
+        EXPECT_EQ(load_image_file(c.file, 0, &target, 16, 16), 0);
+        ASSERT_EQ(picture_last_result().status, plat::picture_status::too_large) << picture_last_error().toStdString();
+        for (const auto& [language, expected] : {std::pair{"English.ini", c.english}, {"Chinese.ini", c.chinese}}) {
+            const testsupport::picture_wording wording(language);
+            EXPECT_EQ(plat::picture_reason(picture_last_result()), QString::fromUtf8(expected));
         }
     }
-    plat::set_picture_wording(nullptr);
 }

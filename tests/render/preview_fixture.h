@@ -53,9 +53,11 @@ protected:
         return preview.draw_window_preview(*r);
     }
     // The same once the pictures of its document are in (they are read
-    // while the window goes on).
+    // while the window goes on, unless some document holds them, or held
+    // them, already).
     const gfx::Bitmap& draw_read(window_struct* r) {
-        draw(r);
+        const gfx::Bitmap& drawn = draw(r);
+        if (!preview.reading_documents()) return drawn;
         EXPECT_TRUE(testsupport::waitUntil([&] { return !preview.reading_documents(); }));
         return draw(r);
     }

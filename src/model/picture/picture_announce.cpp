@@ -55,6 +55,9 @@ qint64 jpegScaledPixels(const QSize& natural, const QSize& shown) {
 bool headerFault(const plat::picture_headers& h, const QString& name, announced_picture* out) {
     if (h.fault.isEmpty()) return false;
     out->reason = QStringLiteral("the picture %1 %2").arg(name, h.fault);
+    // What the headers told, for the refusal's words.
+    out->work.natural = h.extent;
+    out->work.frames = std::max(1, h.frames);
     using budget = plat::picture_headers::budget;
     switch (h.passed) {
     case budget::none:

@@ -263,8 +263,11 @@ reply_reader::step reply_reader::head_done() {
         const qint32 id = get32(p, 0), status = get32(p, 1), count = get32(p, 2), nw = get32(p, 3), nh = get32(p, 4),
                      kind = get32(p, 5), n = get32(p, 10);
         const qint64 announced = get64(p, 25), limit = get64(p, 33);
+        // A picture refused as too large names the frames its headers
+        // told, however many.
         if (id != id_ || status < 0 || status > qint32(reply_status::damaged) || count < 0 ||
-            count > kMaxReplyFrames || (frames_ > 0 && count != count_) || nw < 0 || nh < 0 ||
+            (count > kMaxReplyFrames && status != qint32(reply_status::too_large)) ||
+            (frames_ > 0 && count != count_) || nw < 0 || nh < 0 ||
             !within(kind, 0, qint32(picture_limit::scan_blocks)) || announced < 0 || limit < 0 || n < 0 ||
             n > kMaxReasonBytes)
             return fail();

@@ -8,8 +8,9 @@ namespace {
 PictureWording g_wording = nullptr;
 
 QString number(qint64 v) { return QString::number(v); }
-QString millions(qint64 v) { return QString::number(double(v) / 1e6, 'g', 4); }
-QString megabytes(qint64 v) { return QString::number((v + (1 << 20) - 1) >> 20); }
+// What passed a limit rounds up, the limit down: the one stays above the other.
+QString megabytesUp(qint64 v) { return QString::number((v + (1 << 20) - 1) >> 20); }
+QString megabytes(qint64 v) { return QString::number(v >> 20); }
 QString seconds(int ms) { return QString::number(double(ms) / 1000, 'f', 1); }
 
 QString too_large(const picture_result& r) {
@@ -22,36 +23,36 @@ QString too_large(const picture_result& r) {
             .arg(w, h, number(b.limit));
     case picture_limit::pixels:
         return picture_text("TooLargePixels",
-                            "it is %1 x %2 pixels (%3 million), more than the %4 million pixels a picture may have",
-                            "它有 %1 x %2 像素(%3 百万),超过一张图片最多的 %4 百万像素")
-            .arg(w, h, millions(b.announced), millions(b.limit));
+                            "it is %1 x %2 pixels, %3 in all, more than the %4 pixels a picture may have",
+                            "它有 %1 x %2 像素,共 %3 像素,超过一张图片最多的 %4 像素")
+            .arg(w, h, number(b.announced), number(b.limit));
     case picture_limit::bytes:
         return picture_text("TooLargeBytes",
                             "it is %1 x %2 pixels and takes %3 MB decoded, more than the %4 MB a picture may take",
                             "它有 %1 x %2 像素,解码后占 %3 MB,超过一张图片最多的 %4 MB")
-            .arg(w, h, megabytes(b.announced), megabytes(b.limit));
+            .arg(w, h, megabytesUp(b.announced), megabytes(b.limit));
     case picture_limit::frames:
         return picture_text("TooManyFrames", "it has %1 frames, more than the %2 frames a picture may have",
                             "它有 %1 帧,超过一张图片最多的 %2 帧")
             .arg(number(b.announced), number(b.limit));
     case picture_limit::composed:
         return picture_text("TooLargeAnimation",
-                            "it has %1 frames of %2 x %3 pixels, %4 million pixels to compose, more than the %5 "
-                            "million an animation may have",
-                            "它有 %1 帧 %2 x %3 像素,共需合成 %4 百万像素,超过一个动画最多的 %5 百万像素")
-            .arg(number(r.count), w, h, millions(b.announced), millions(b.limit));
+                            "it has %1 frames of %2 x %3 pixels, %4 pixels to compose, more than the %5 an "
+                            "animation may have",
+                            "它有 %1 帧 %2 x %3 像素,共需合成 %4 像素,超过一个动画最多的 %5 像素")
+            .arg(number(r.count), w, h, number(b.announced), number(b.limit));
     case picture_limit::coefficients:
         return picture_text("TooLargeProgressive",
                             "it is a progressive JPEG of %1 x %2 pixels whose decoding keeps %3 MB, more than the %4 "
                             "MB allowed",
                             "它是 %1 x %2 像素的渐进式 JPEG,解码需保留 %3 MB,超过允许的 %4 MB")
-            .arg(w, h, megabytes(b.announced), megabytes(b.limit));
+            .arg(w, h, megabytesUp(b.announced), megabytes(b.limit));
     case picture_limit::scan_blocks:
         return picture_text("TooManyScans",
-                            "it is a progressive JPEG of %1 x %2 pixels whose scans go over %3 million blocks, more "
-                            "than the %4 million allowed",
-                            "它是 %1 x %2 像素的渐进式 JPEG,其扫描需处理 %3 百万个块,超过允许的 %4 百万个")
-            .arg(w, h, millions(b.announced), millions(b.limit));
+                            "it is a progressive JPEG of %1 x %2 pixels whose scans go over %3 blocks, more than "
+                            "the %4 allowed",
+                            "它是 %1 x %2 像素的渐进式 JPEG,其扫描需处理 %3 个块,超过允许的 %4 个")
+            .arg(w, h, number(b.announced), number(b.limit));
     case picture_limit::none:
         break;
     }

@@ -70,9 +70,9 @@ std::optional<plat::WinColor> backgroundColour(const QTextDocument* doc);
 // the picture as held for drawing (picture_store.h). Every picture is decoded
 // by the picture reader child (platform/picture/picture_reader.h), never
 // here. A document file's pictures come in unread, their size taken from
-// their headers, and are read afterwards, all of them within
-// kDocumentPictureBudget (picture_reading.h): off the window's thread
-// (PictureReads) or at once (readPictures). Meanwhile, and for a picture that
+// their headers, and are read afterwards, within the room the budget of all
+// documents' pictures leaves the document (picture_reading.h): off the
+// window's thread (PictureReads) or at once (readPictures). Meanwhile, and for a picture that
 // cannot be read, its place is laid out and stays empty. A picture above
 // kMaxPictureSide a side or kMaxPicturePixels in all is not taken.
 constexpr int kMaxPictureSide = 16384;
@@ -82,16 +82,29 @@ QString pictureName(const QByteArray& encoded);
 // The size the picture's headers announce (PNG, GIF, JPEG, BMP); invalid
 // when they do not tell it, or claim more than their bytes hold.
 QSize pictureExtent(const QByteArray& encoded);
-// Why a picture of this size is not taken, with its size and the limits, in
-// the windows' language; empty when it is (or the size is unknown).
-QString pictureSizeRefusal(QSize natural);
+
+// Why a picture is not shown, kept as the reason itself and put into words
+// when told (text()), in the windows' language of that moment.
+struct PictureRefusal {
+    plat::picture_result result;  // how its read went
+    // Past kMaxPictureSide or kMaxPicturePixels: result.natural is its size.
+    bool beyondDocument = false;
+    QString text() const;
+    // Whether the refusal is the picture's own, and so holds for it
+    // wherever it is shown (not time, the reader or a stop).
+    bool picturesOwn() const { return beyondDocument || result.pictures_own(); }
+};
+// The refusal of a picture of this size, with its size and the limits;
+// none when it is taken (or the size is unknown).
+std::optional<PictureRefusal> pictureSizeRefusal(QSize natural);
 
 // One picture read by the child: at `shown` (empty: at its own size).
 struct ReadPicture {
-    QImage image;                 // ARGB32; null when it could not be read
-    QSize natural;                // its own size, as far as it is known
-    plat::picture_result result;  // how the read went
-    QString why;                  // why it could not be read, in the windows' language
+    QImage image;            // ARGB32; null when it could not be read
+    QSize natural;           // its own size, as far as it is known
+    PictureRefusal refusal;  // how the read went; why, when there is no image
+    // Why it could not be read, in the windows' language; empty when it was.
+    QString why() const { return image.isNull() ? refusal.text() : QString(); }
 };
 ReadPicture readPicture(const QByteArray& encoded, QSize shown = QSize(),
                         const std::function<bool()>& goes_on = {});
@@ -102,19 +115,22 @@ QImage decodePicture(const QByteArray& encoded, QString* why = nullptr);
 // its name.
 QString addPendingPicture(QTextDocument* doc, const QByteArray& encoded, QSize natural);
 // A picture of a document file: to be read later when its headers tell its
-// size, otherwise read now; one beyond the limits or that cannot be read is
-// noted among the document's refusals (pictureRefusals) and gets no name.
-QString addDocumentPicture(QTextDocument* doc, const QByteArray& encoded);
-// Reads the picture now (what the document's budget leaves of it is kept):
-// its name, or an empty one with the reason in *why.
+// size, otherwise read now; one beyond the limits or that cannot be read
+// gets no name, and is noted among the document's refusals
+// (pictureRefusals), or told in *refused when that is given.
+QString addDocumentPicture(QTextDocument* doc, const QByteArray& encoded, PictureRefusal* refused = nullptr);
+// Reads the picture now (what the document's room in the budget leaves of
+// it is kept): its name, or an empty one with the reason in *why (in words)
+// or *refused.
 QString addPicture(QTextDocument* doc, const QByteArray& encoded, QString* why = nullptr);
+QString addPicture(QTextDocument* doc, const QByteArray& encoded, PictureRefusal* refused);
 // Adds a picture already read (as held by another document).
 QString addPicture(QTextDocument* doc, const QByteArray& encoded, const QImage& held, QSize natural);
 // A picture of `from` (read, or to be read) added to `to`: its name there,
 // or an empty one for a name that is no picture of `from`.
 QString copyPicture(const QTextDocument& from, const QString& name, QTextDocument* to);
 // A picture left out while a document was read, for pictureRefusals.
-void noteDroppedPicture(QTextDocument* doc, const QString& why);
+void noteDroppedPicture(QTextDocument* doc, const PictureRefusal& why);
 QByteArray pictureData(const QTextDocument* doc, const QString& name);
 // A picture as held for drawing (at most its own size); null while it is
 // not read, when it cannot be, and for a name that is not one of its

@@ -151,7 +151,7 @@ private:
             QString name = copyPicture(src_, reference, &out_);
             if (name.isEmpty() && pictureData(&src_, reference).isEmpty()) {
                 const QByteArray bytes = referencedPictureBytes(reference);
-                QString why;
+                PictureRefusal why;
                 name = addPicture(&out_, bytes, &why);
                 if (!bytes.isEmpty() && name.isEmpty()) noteDroppedPicture(&out_, why);
             }

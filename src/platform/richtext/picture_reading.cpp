@@ -6,8 +6,6 @@
 #include <QTextFormat>
 #include <algorithm>
 #include <cmath>
-#include <list>
-#include <mutex>
 
 namespace richtext {
 
@@ -15,62 +13,14 @@ namespace {
 
 qint64 bytesOf(QSize s) { return s.isValid() ? qint64(s.width()) * s.height() * 4 : 0; }
 
-// What was read, by picture and size held: shared by the documents that
-// hold the same picture, and what is the picture's own refusal.
-class SharedReads {
-public:
-    struct Entry {
-        QImage image;
-        plat::picture_result refused;  // the picture's own refusal when image is null
-    };
-    bool find(const QString& key, Entry* out) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto it = items_.begin(); it != items_.end(); ++it) {
-            if (it->first != key) continue;
-            items_.splice(items_.begin(), items_, it);
-            *out = it->second;
-            return true;
-        }
-        return false;
-    }
-    void put(const QString& key, Entry e) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto it = items_.begin(); it != items_.end(); ++it)
-            if (it->first == key) {
-                bytes_ -= it->second.image.sizeInBytes();
-                items_.erase(it);
-                break;
-            }
-        bytes_ += e.image.sizeInBytes();
-        items_.emplace_front(key, std::move(e));
-        while (bytes_ > kDocumentPictureBudget && items_.size() > 1) {
-            bytes_ -= items_.back().second.image.sizeInBytes();
-            items_.pop_back();
-        }
-    }
-    void clear() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        items_.clear();
-        bytes_ = 0;
-    }
-
-private:
-    std::mutex mutex_;
-    std::list<std::pair<QString, Entry>> items_;  // most recently used first
-    qint64 bytes_ = 0;
-};
-
-SharedReads& sharedReads() {
-    static SharedReads reads;
-    return reads;
-}
-
-QString readKey(const PictureWant& w) {
-    return QStringLiteral("%1@%2x%3").arg(w.name, QString::number(w.held.width()), QString::number(w.held.height()));
-}
-
 QSize scaledBy(QSize s, double factor) {
     return QSize(std::max(1, int(std::floor(s.width() * factor))), std::max(1, int(std::floor(s.height() * factor))));
+}
+
+// What the picture costs the budget held at `size`: nothing when some
+// document holds it so already, or it is kept there.
+qint64 costOf(const PictureWant& w, QSize size) {
+    return HeldPictures::has(pictureReadKey(w.name, size)) ? 0 : bytesOf(size);
 }
 
 // The size each waiting picture is held at: see the header.
@@ -81,8 +31,9 @@ void plan(std::vector<PictureWant>& wants, const std::map<QString, QSize>& shown
         PictureWant& w = wants[i];
         const QSize s = shown.count(w.name) ? shown.at(w.name) : w.natural;
         w.held = QSize(std::clamp(s.width(), 1, w.natural.width()), std::clamp(s.height(), 1, w.natural.height()));
-        natural += bytesOf(w.natural);
-        needed += need[i] = bytesOf(w.held);
+        natural += costOf(w, w.natural);
+        need[i] = bytesOf(w.held);
+        needed += costOf(w, w.held);
     }
     if (natural <= room) {
         for (PictureWant& w : wants) w.held = w.natural;
@@ -109,7 +60,27 @@ void plan(std::vector<PictureWant>& wants, const std::map<QString, QSize>& shown
     }
 }
 
+// The room the document has in the budget beside the pictures it holds.
+qint64 roomOf(const QTextDocument* doc) {
+    std::vector<const PictureHold*> own;
+    if (const PictureStore* store = pictureStore(doc))
+        for (const auto& [name, p] : store->pictures)
+            if (p.hold) own.push_back(&p.hold);
+    return HeldPictures::roomFor(own);
+}
+
 }  // namespace
+
+int beginPictureIntake(QTextDocument* doc) {
+    PictureStore* store = pictureStore(doc, true);
+    store->counted = 0;
+    return ++store->intake;
+}
+
+int pictureIntake(const QTextDocument* doc) {
+    const PictureStore* store = pictureStore(doc);
+    return store ? store->intake : 0;
+}
 
 std::vector<PictureWant> picturesToRead(QTextDocument* doc) {
     std::vector<PictureWant> wants;
@@ -126,59 +97,64 @@ std::vector<PictureWant> picturesToRead(QTextDocument* doc) {
         QSize& most = shown[image.name()];
         most = most.isValid() ? most.expandedTo(s) : s;
     }
-    qint64 room = kDocumentPictureBudget;
     for (const auto& [name, p] : store->pictures) {
-        room -= p.held.sizeInBytes();
-        if (!p.held.isNull() || !p.refusal.isEmpty() || !p.natural.isValid() || !shown.count(name)) continue;
-        wants.push_back({name, p.bytes, p.natural, p.natural, false, p.order});
+        if (p.hold || p.refusal || !p.natural.isValid() || !shown.count(name)) continue;
+        wants.push_back({name, p.bytes, p.natural, p.natural, false, p.places, {}});
     }
-    std::sort(wants.begin(), wants.end(), [](const PictureWant& a, const PictureWant& b) { return a.order < b.order; });
+    if (wants.empty()) return wants;
+    std::sort(wants.begin(), wants.end(),
+              [](const PictureWant& a, const PictureWant& b) { return a.places < b.places; });
+    const qint64 room = roomOf(doc);
     plan(wants, shown, room);
+    if (std::any_of(wants.begin(), wants.end(), [](const PictureWant& w) { return w.reduced; }))
+        store->reducedRoom = room;
+    // What is there is held first: room set aside may let go of what
+    // nothing holds.
     std::vector<PictureWant> left;
     for (PictureWant& w : wants) {
-        SharedReads::Entry known;
-        if (!sharedReads().find(readKey(w), &known)) {
-            left.push_back(std::move(w));
-            continue;
-        }
-        ReadPicture read;
-        read.image = known.image;
-        read.natural = w.natural;
-        if (known.image.isNull()) {
-            read.result = known.refused;
-            read.why = plat::picture_reason(known.refused);
+        StoredPicture& p = store->pictures.at(w.name);
+        const QString key = pictureReadKey(w.name, w.held);
+        plat::picture_result refused;
+        if (PictureHold held = HeldPictures::find(key)) {
+            p.hold = std::move(held);
+            p.reduced = w.reduced;
+        } else if (HeldPictures::refusal(key, &refused)) {
+            p.refusal = PictureRefusal{refused};
         } else {
-            read.result.status = plat::picture_status::ok;
-            read.result.count = 1;
+            left.push_back(std::move(w));
         }
-        takePictureRead(doc, w, read);
     }
+    for (PictureWant& w : left) w.room = PictureRoom(bytesOf(w.held));
     return left;
 }
 
-void takePictureRead(QTextDocument* doc, const PictureWant& want, const ReadPicture& read) {
+PictureHold takePictureRead(QTextDocument* doc, const PictureWant& want, const ReadPicture& read) {
+    const QString key = pictureReadKey(want.name, want.held);
+    PictureHold held;
     if (!read.image.isNull())
-        sharedReads().put(readKey(want), {read.image, {}});
-    else if (!read.result.ok() && read.result.pictures_own() && read.natural.isValid())
-        sharedReads().put(readKey(want), {QImage(), read.result});
+        held = HeldPictures::put(key, read.image);
+    else if (!read.refusal.result.ok() && read.refusal.result.pictures_own() && read.natural.isValid())
+        HeldPictures::rememberRefusal(key, read.refusal.result);
     PictureStore* store = pictureStore(doc);
-    if (!store) return;
+    if (!store) return held;
     const auto it = store->pictures.find(want.name);
-    if (it == store->pictures.end() || !it->second.held.isNull()) return;
+    if (it == store->pictures.end() || it->second.hold) return held;
     StoredPicture& p = it->second;
-    if (read.image.isNull()) {
-        p.refusal = read.why.isEmpty() ? plat::picture_reason(read.result) : read.why;
-        return;
+    if (!held) {
+        p.refusal = read.refusal;
+        return held;
     }
-    p.held = read.image;
+    p.hold = held;
     p.reduced = want.reduced;
-    p.refusal.clear();
+    p.refusal.reset();
+    return held;
 }
 
 bool readPictures(QTextDocument* doc, const std::function<bool()>& goes_on) {
-    for (const PictureWant& w : picturesToRead(doc)) {
+    for (PictureWant& w : picturesToRead(doc)) {
         const ReadPicture read = readPicture(w.bytes, w.held, goes_on);
-        if (read.result.status == plat::picture_status::stopped) return false;
+        if (read.refusal.result.status == plat::picture_status::stopped) return false;
+        w.room = PictureRoom();  // the picture itself counts from now on
         takePictureRead(doc, w, read);
     }
     return true;
@@ -188,36 +164,65 @@ bool picturesPending(const QTextDocument* doc) {
     const PictureStore* store = pictureStore(doc);
     if (!store) return false;
     for (const auto& [name, p] : store->pictures)
-        if (p.held.isNull() && p.refusal.isEmpty()) return true;
+        if (!p.hold && !p.refusal) return true;
     return false;
 }
 
-QString documentPictureName(int order, const QString& document) {
+void notePictureFailure(QTextDocument* doc, const QString& name, const PictureRefusal& why) {
+    PictureStore* store = pictureStore(doc);
+    if (!store) return;
+    const auto it = store->pictures.find(name);
+    if (it != store->pictures.end() && !it->second.hold) it->second.refusal = why;
+}
+
+QString documentPictureName(int number, const QString& document) {
     if (document.isEmpty())
-        return plat::picture_text("PictureNumber", "picture %1", "第 %1 张图片").arg(QString::number(order));
+        return plat::picture_text("PictureNumber", "picture %1", "第 %1 张图片").arg(QString::number(number));
     return plat::picture_text("DocumentPicture", "picture %1 of %2", "%2 中的第 %1 张图片")
-        .arg(QString::number(order), document);
+        .arg(QString::number(number), document);
+}
+
+QStringList PictureReport::lines(const QString& document) const {
+    QStringList out;
+    for (const auto& [place, why] : refused)
+        out << QStringLiteral("%1: %2").arg(documentPictureName(place.number, document), why.text());
+    if (reduced > 0)
+        out << plat::picture_text("DocumentPicturesReduced",
+                                  "%1: its pictures need more than the %2 MB left for them (all documents' pictures "
+                                  "may take %3 MB together, one document's at most %4 MB); %5 of them are shown at "
+                                  "reduced detail",
+                                  "%1: 其图片需要超过留给它们的 %2 MB（所有文档的图片合计可用 %3 MB，一个文档最多 "
+                                  "%4 MB）；其中 %5 张以降低的清晰度显示")
+                   .arg(document, QString::number(room >> 20), QString::number(kPictureBudget >> 20),
+                        QString::number(kDocumentPictureShare >> 20), QString::number(reduced));
+    return out;
+}
+
+PictureReport pictureReport(const QTextDocument* doc, int intake) {
+    PictureReport report;
+    const PictureStore* store = pictureStore(doc);
+    if (!store) return report;
+    const auto in = [intake](const PicturePlace& place) { return intake < 0 || place.intake == intake; };
+    for (const auto& [place, why] : store->dropped) {
+        if (!in(place)) continue;
+        report.refused[place] = why;
+        report.readAgain = report.readAgain || !why.picturesOwn();
+    }
+    for (const auto& [name, p] : store->pictures) {
+        if (std::none_of(p.places.begin(), p.places.end(), in)) continue;
+        if (p.refusal) {
+            for (const PicturePlace& place : p.places)
+                if (in(place)) report.refused[place] = *p.refusal;
+            report.readAgain = report.readAgain || !p.refusal->picturesOwn();
+        }
+        if (p.reduced && p.hold) ++report.reduced;
+    }
+    report.room = store->reducedRoom;
+    return report;
 }
 
 QStringList pictureRefusals(const QTextDocument* doc, const QString& document) {
-    const PictureStore* store = pictureStore(doc);
-    if (!store) return {};
-    std::map<int, QString> refused(store->dropped.begin(), store->dropped.end());
-    int reduced = 0;
-    for (const auto& [name, p] : store->pictures) {
-        if (!p.refusal.isEmpty()) refused.emplace(p.order, p.refusal);
-        if (p.reduced && !p.held.isNull()) ++reduced;
-    }
-    QStringList lines;
-    for (const auto& [order, why] : refused)
-        lines << QStringLiteral("%1: %2").arg(documentPictureName(order, document), why);
-    if (reduced > 0)
-        lines << plat::picture_text("DocumentPicturesReduced",
-                                    "%1: its pictures need more than the %2 MB a document's pictures may take "
-                                    "together; %3 of them are shown at reduced detail",
-                                    "%1: 其图片合计需要超过一个文档的图片可用的 %2 MB；其中 %3 张以降低的清晰度显示")
-                     .arg(document, QString::number(kDocumentPictureBudget >> 20), QString::number(reduced));
-    return lines;
+    return pictureReport(doc).lines(document);
 }
 
 QStringList documentNotes(const QTextDocument* doc, const QString& document, const QString& damage) {
@@ -226,19 +231,17 @@ QStringList documentNotes(const QTextDocument* doc, const QString& document, con
     return lines + pictureRefusals(doc, document);
 }
 
-QImage fitPictureToBudget(const QTextDocument* doc, QImage picture) {
-    qint64 room = kDocumentPictureBudget;
-    if (const PictureStore* store = pictureStore(doc))
-        for (const auto& [name, p] : store->pictures) room -= p.held.sizeInBytes();
+QImage fitPictureToBudget(const QTextDocument* doc, QImage picture, qint64* room) {
     // A picture added beyond the budget still keeps some detail.
-    room = std::max(room, kDocumentPictureBudget / 64);
+    const qint64 left = std::max(roomOf(doc), kPictureBudget / 128);
+    if (room) *room = left;
     const qint64 bytes = bytesOf(picture.size());
-    if (bytes <= room) return picture;
-    const QSize held = scaledBy(picture.size(), std::sqrt(double(room) / double(bytes)));
+    if (bytes <= left) return picture;
+    const QSize held = scaledBy(picture.size(), std::sqrt(double(left) / double(bytes)));
     return picture.scaled(held, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-void forgetPictureReads() { sharedReads().clear(); }
+void forgetPictureReads() { HeldPictures::forget(); }
 
 // ---- off the window's thread ------------------------------------------------
 
@@ -273,20 +276,21 @@ void PictureReads::runNext() {
 
 void PictureReads::jobDone(size_t i) {
     if (done_ || !jobs_[i]) return;
-    const PictureWant& w = wants_[i];
+    PictureWant& w = wants_[i];
     ReadPicture read;
     read.natural = w.natural;
-    read.result = jobs_[i]->result();
-    if (read.result.ok() && !jobs_[i]->frames().empty()) read.image = jobs_[i]->frames().back();
-    if (read.result.ok() && read.image.isNull()) read.result.status = plat::picture_status::failed;
-    if (!read.result.ok()) {
-        read.why = plat::picture_reason(read.result);
-        failures_[w.order] = read.why;
-    }
+    read.refusal.result = jobs_[i]->result();
+    if (read.refusal.result.ok() && !jobs_[i]->frames().empty()) read.image = jobs_[i]->frames().back();
+    if (read.refusal.result.ok() && read.image.isNull()) read.refusal.result.status = plat::picture_status::failed;
+    if (!read.refusal.result.ok())
+        failures_.push_back({w.name, w.places, read.refusal});
+    else if (w.reduced)
+        ++reduced_;
     // The job goes once its signal has returned.
     jobs_[i].release()->deleteLater();
-    wants_[i].bytes = QByteArray();
-    takePictureRead(doc_, w, read);
+    w.bytes = QByteArray();
+    w.room = PictureRoom();  // the picture itself counts from now on
+    if (PictureHold held = takePictureRead(doc_, w, read)) holds_.push_back(std::move(held));
     --running_;
     runNext();
     emit pictureIn();

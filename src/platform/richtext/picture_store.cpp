@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -78,8 +79,8 @@ void PictureObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QTe
                                       const QTextFormat& format) {
     const StoredPicture* p = storedPicture(doc, format.toImageFormat().name());
     // Not read yet, or unreadable: its place stays empty.
-    if (!p || p->held.isNull()) return;
-    painter->drawImage(rect, p->held, p->held.rect());
+    if (!p || p->held().isNull()) return;
+    painter->drawImage(rect, p->held(), p->held().rect());
 }
 
 // ---- adding and looking up -------------------------------------------------
@@ -89,67 +90,98 @@ QString pictureName(const QByteArray& encoded) {
            QString::fromLatin1(QCryptographicHash::hash(encoded, QCryptographicHash::Sha1).toHex().left(20));
 }
 
-QSize pictureExtent(const QByteArray& encoded) {
+namespace {
+
+// The size the headers announce, and whether they are sound (claim no more
+// than their bytes hold).
+QSize announcedExtent(const QByteArray& encoded, bool* sound) {
     QBuffer buffer;
     buffer.setData(encoded);
     buffer.open(QIODevice::ReadOnly);
     const plat::picture_headers headers = plat::checkPictureHeaders(buffer);
-    if (!headers.fault.isEmpty()) return {};
+    *sound = headers.fault.isEmpty();
     if (headers.extent.width() > 0 && headers.extent.height() > 0) return headers.extent;
     return {};
 }
 
-QString pictureSizeRefusal(QSize natural) {
-    if (!natural.isValid() || plat::pictureSizeWithin(natural, kMaxPictureSide, kMaxPicturePixels)) return {};
+}  // namespace
+
+QSize pictureExtent(const QByteArray& encoded) {
+    bool sound = false;
+    const QSize extent = announcedExtent(encoded, &sound);
+    return sound ? extent : QSize();
+}
+
+QString PictureRefusal::text() const {
+    if (!beyondDocument) return plat::picture_reason(result);
     return plat::picture_text("DocumentPictureTooLarge",
                               "it has %1 x %2 pixels, more than a document's picture may have (%3 pixels a side, "
                               "%4 pixels in all)",
                               "它有 %1 x %2 像素，超过了文档中的图片可有的大小（每边 %3 像素，共 %4 像素）")
-        .arg(QString::number(natural.width()), QString::number(natural.height()), QString::number(kMaxPictureSide),
-             QString::number(kMaxPicturePixels));
+        .arg(QString::number(result.natural.width()), QString::number(result.natural.height()),
+             QString::number(kMaxPictureSide), QString::number(kMaxPicturePixels));
+}
+
+std::optional<PictureRefusal> pictureSizeRefusal(QSize natural) {
+    if (!natural.isValid() || plat::pictureSizeWithin(natural, kMaxPictureSide, kMaxPicturePixels)) return {};
+    PictureRefusal refusal;
+    refusal.result.status = plat::picture_status::too_large;
+    refusal.result.natural = natural;
+    refusal.beyondDocument = true;
+    return refusal;
 }
 
 ReadPicture readPicture(const QByteArray& encoded, QSize shown, const std::function<bool()>& goes_on) {
     ReadPicture out;
-    out.natural = pictureExtent(encoded);
-    out.why = pictureSizeRefusal(out.natural);
-    if (!out.why.isEmpty()) {
-        out.result.status = plat::picture_status::refused;
+    bool sound = false;
+    const QSize announced = announcedExtent(encoded, &sound);
+    // Too large by its headers' own word, whatever its bytes hold (a
+    // picture cut short is still that large).
+    if (const std::optional<PictureRefusal> refusal = pictureSizeRefusal(announced)) {
+        out.natural = announced;
+        out.refusal = *refusal;
         return out;
     }
+    if (sound) out.natural = announced;
     plat::picture_request request;
     request.bytes = encoded;
     request.maxSide = kMaxPictureSide;
     request.maxPixels = kMaxPicturePixels;
     if (shown.isValid() && shown != out.natural) request.shown = shown;
-    out.result = plat::read_picture(request, &out.image, goes_on);
-    if (!out.result.ok()) {
-        out.why = plat::picture_reason(out.result);
+    out.refusal.result = plat::read_picture(request, &out.image, goes_on);
+    if (!out.refusal.result.ok())
         out.image = QImage();
-    } else if (!out.natural.isValid()) {
+    else if (!out.natural.isValid())
         out.natural = out.image.size();
-    }
     return out;
 }
 
 QImage decodePicture(const QByteArray& bytes, QString* why) {
     if (bytes.isEmpty()) return {};
     ReadPicture read = readPicture(bytes);
-    if (why && !read.why.isEmpty()) *why = read.why;
+    if (why && read.image.isNull()) *why = read.why();
     return std::move(read.image);
+}
+
+QString pictureReadKey(const QString& name, QSize held) {
+    return QStringLiteral("%1@%2x%3").arg(name, QString::number(held.width()), QString::number(held.height()));
 }
 
 namespace {
 
+// The picture's entry, with one more place.
 StoredPicture* addEntry(QTextDocument* doc, const QByteArray& encoded, QString* name) {
     PictureStore* store = pictureStore(doc, true);
     *name = pictureName(encoded);
     auto [it, added] = store->pictures.try_emplace(*name);
-    if (added) {
-        it->second.bytes = encoded;
-        it->second.order = ++store->added;
-    }
+    if (added) it->second.bytes = encoded;
+    it->second.places.push_back(store->nextPlace());
     return &it->second;
+}
+
+void hold(StoredPicture* p, const QString& name, const QImage& held) {
+    p->hold = HeldPictures::put(pictureReadKey(name, held.size()), held);
+    p->refusal.reset();
 }
 
 }  // namespace
@@ -165,54 +197,84 @@ QString addPicture(QTextDocument* doc, const QByteArray& encoded, const QImage& 
     if (held.isNull()) return QString();
     QString name;
     StoredPicture* p = addEntry(doc, encoded, &name);
-    if (p->held.isNull()) {
-        p->held = held;
+    if (!p->hold) {
+        hold(p, name, held);
         p->natural = natural.isValid() ? natural : held.size();
-        p->refusal.clear();
     }
+    return name;
+}
+
+QString addPicture(QTextDocument* doc, const QByteArray& encoded, PictureRefusal* refused) {
+    if (encoded.isEmpty()) return QString();
+    const QString known = pictureName(encoded);
+    if (const StoredPicture* p = storedPicture(doc, known); p && p->hold) return known;
+    ReadPicture read = readPicture(encoded);
+    if (read.image.isNull()) {
+        if (refused) *refused = read.refusal;
+        return QString();
+    }
+    const QSize natural = read.natural;
+    qint64 room = 0;
+    const QImage held = fitPictureToBudget(doc, std::move(read.image), &room);
+    QString name;
+    StoredPicture* p = addEntry(doc, encoded, &name);
+    hold(p, name, held);
+    p->natural = natural;
+    p->reduced = held.size() != natural;
+    if (p->reduced) pictureStore(doc)->reducedRoom = room;
     return name;
 }
 
 QString addPicture(QTextDocument* doc, const QByteArray& encoded, QString* why) {
-    if (encoded.isEmpty()) return QString();
-    const QString known = pictureName(encoded);
-    if (const StoredPicture* p = storedPicture(doc, known); p && !p->held.isNull()) return known;
-    ReadPicture read = readPicture(encoded);
-    if (read.image.isNull()) {
-        if (why) *why = read.why;
-        return QString();
-    }
-    const QSize natural = read.natural;
-    QImage held = fitPictureToBudget(doc, std::move(read.image));
-    const bool reduced = held.size() != natural;
-    QString name;
-    StoredPicture* p = addEntry(doc, encoded, &name);
-    p->held = std::move(held);
-    p->natural = natural;
-    p->refusal.clear();
-    p->reduced = reduced;
+    PictureRefusal refused;
+    const QString name = addPicture(doc, encoded, &refused);
+    if (name.isEmpty() && why && !encoded.isEmpty()) *why = refused.text();
     return name;
 }
 
-QString addDocumentPicture(QTextDocument* doc, const QByteArray& encoded) {
+QString addDocumentPicture(QTextDocument* doc, const QByteArray& encoded, PictureRefusal* refused) {
     const QSize natural = pictureExtent(encoded);
-    const QString refusal = pictureSizeRefusal(natural);
-    if (!refusal.isEmpty()) {
-        noteDroppedPicture(doc, refusal);
-        return QString();
-    }
-    if (natural.isValid()) return addPendingPicture(doc, encoded, natural);
-    // Headers that do not tell the size (TIFF, icons, the PBM family): read
-    // now, as the layout needs it.
-    QString why;
-    const QString name = addPicture(doc, encoded, &why);
-    if (name.isEmpty()) noteDroppedPicture(doc, why);
+    PictureRefusal why;
+    QString name;
+    if (const std::optional<PictureRefusal> tooLarge = pictureSizeRefusal(natural))
+        why = *tooLarge;
+    else if (natural.isValid())
+        name = addPendingPicture(doc, encoded, natural);
+    else  // Headers that do not tell the size (TIFF, icons, the PBM family): read now, as the layout needs it.
+        name = addPicture(doc, encoded, &why);
+    if (name.isEmpty() && refused)
+        *refused = why;
+    else if (name.isEmpty())
+        noteDroppedPicture(doc, why);
     return name;
 }
 
-void noteDroppedPicture(QTextDocument* doc, const QString& why) {
+void placePictures(QTextDocument* doc, int from, int to, const std::map<QString, PictureRefusal>& left) {
     PictureStore* store = pictureStore(doc, true);
-    store->dropped.emplace_back(++store->added, why);
+    const int intake = store->intake;
+    for (auto& [name, p] : store->pictures)
+        std::erase_if(p.places, [intake](const PicturePlace& place) { return place.intake == intake; });
+    std::erase_if(store->dropped, [intake](const auto& d) { return d.first.intake == intake; });
+    store->counted = 0;
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.position() < from || f.position() >= to || !f.charFormat().isImageFormat()) continue;
+            const QString name = f.charFormat().toImageFormat().name();
+            const auto stored = store->pictures.find(name);
+            const auto dropped = left.find(name);
+            // Alike pictures side by side make one fragment.
+            for (int i = 0; i < f.length(); ++i)
+                if (stored != store->pictures.end())
+                    stored->second.places.push_back(store->nextPlace());
+                else if (dropped != left.end())
+                    store->dropped.emplace_back(store->nextPlace(), dropped->second);
+        }
+}
+
+void noteDroppedPicture(QTextDocument* doc, const PictureRefusal& why) {
+    PictureStore* store = pictureStore(doc, true);
+    store->dropped.emplace_back(store->nextPlace(), why);
 }
 
 QByteArray pictureData(const QTextDocument* doc, const QString& name) {
@@ -222,7 +284,7 @@ QByteArray pictureData(const QTextDocument* doc, const QString& name) {
 
 QImage pictureImage(const QTextDocument* doc, const QString& name) {
     const StoredPicture* p = storedPicture(doc, name);
-    return p ? p->held : QImage();
+    return p ? p->held() : QImage();
 }
 
 QSize pictureNaturalSize(const QTextDocument* doc, const QString& name) {
@@ -236,7 +298,7 @@ QByteArray pictureAsPng(const QTextDocument* doc, const QString& name) {
     if (!store || it == store->pictures.end()) return {};
     StoredPicture& p = it->second;
     if (p.png.isEmpty()) {
-        const QImage img = p.held.size() == p.natural ? p.held : decodePicture(p.bytes);
+        const QImage img = p.held().size() == p.natural ? p.held() : decodePicture(p.bytes);
         QBuffer buf(&p.png);
         buf.open(QIODevice::WriteOnly);
         if (img.isNull() || !img.save(&buf, "PNG")) p.png.clear();
@@ -247,8 +309,19 @@ QByteArray pictureAsPng(const QTextDocument* doc, const QString& name) {
 QString copyPicture(const QTextDocument& from, const QString& name, QTextDocument* to) {
     const StoredPicture* p = storedPicture(&from, name);
     if (!p) return QString();
-    if (!p->held.isNull()) return addPicture(to, p->bytes, p->held, p->natural);
-    if (p->natural.isValid() && p->refusal.isEmpty()) return addPendingPicture(to, p->bytes, p->natural);
+    if (p->hold) {
+        // The same picture, held once.
+        QString copied;
+        StoredPicture* q = addEntry(to, p->bytes, &copied);
+        if (!q->hold) {
+            q->hold = p->hold;
+            q->natural = p->natural;
+            q->reduced = p->reduced;
+            q->refusal.reset();
+        }
+        return copied;
+    }
+    if (p->natural.isValid() && !p->refusal) return addPendingPicture(to, p->bytes, p->natural);
     return QString();
 }
 

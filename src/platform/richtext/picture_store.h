@@ -11,8 +11,12 @@
 #include <QStringList>
 #include <QTextObjectInterface>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#include "platform/richtext/picture_budget.h"
+#include "platform/richtext/picture_reading.h"
 
 class QTextDocument;
 class QTextImageFormat;
@@ -22,11 +26,13 @@ namespace richtext {
 struct StoredPicture {
     QByteArray bytes;  // as they came: the writers write these
     QSize natural;     // its own size (headers, or its reading); invalid while unknown
-    QImage held;       // what pages and the editor draw, scaled to where it stands; null until read
-    QString refusal;   // why it cannot be read, for the operator; empty while it may be
+    // What pages and the editor draw, scaled to where it stands; empty until read.
+    PictureHold hold;
+    std::optional<PictureRefusal> refusal;  // why it cannot be read; none while it may be
     QByteArray png;    // for a kind RTF has no blip for: PNG made from it at its own size, once
-    bool reduced = false;  // held smaller than it is shown, for the document's budget
-    int order = 0;     // from 1, in the order the pictures came
+    bool reduced = false;              // held smaller than it is shown, for the budget
+    std::vector<PicturePlace> places;  // where it stands, in the order it came
+    const QImage& held() const { return hold.image(); }
 };
 
 class PictureStore : public QObject {
@@ -34,11 +40,22 @@ class PictureStore : public QObject {
 public:
     using QObject::QObject;
     std::map<QString, StoredPicture> pictures;
-    // Pictures left out while the document was read: their place among the
-    // pictures and why.
-    std::vector<std::pair<int, QString>> dropped;
-    int added = 0;
+    // Pictures left out while the document was read: their place and why.
+    std::vector<std::pair<PicturePlace, PictureRefusal>> dropped;
+    int intake = 0;   // read-ins so far
+    int counted = 0;  // pictures of the last one so far
+    // The room the pictures had when some were made smaller (bytes).
+    qint64 reducedRoom = 0;
+    PicturePlace nextPlace() { return {intake, ++counted}; }
 };
+
+// The key of a picture held at a size, in the budget.
+QString pictureReadKey(const QString& name, QSize held);
+
+// The pictures of the last read-in take their places from the text between
+// `from` and `to` (a file whose pictures come apart from their places);
+// `left` names those left out, and why.
+void placePictures(QTextDocument* doc, int from, int to, const std::map<QString, PictureRefusal>& left);
 
 // The document's store; null when it has none and `make` is false.
 PictureStore* pictureStore(const QTextDocument* doc, bool make = false);

@@ -1,5 +1,6 @@
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
+#include "platform/richtext/picture_reading.h"
 #include "platform/richtext/rtf.h"
 #include "platform/richtext/text_limits.h"
 
@@ -180,7 +181,7 @@ struct Run {
     QByteArray picture;  // encoded bytes of a picture run
     QSize natural;       // its own size, by its headers (else as read)
     QImage decoded;      // the picture read while reading, when its headers do not tell its size
-    QString refusal;     // why it is left out, told by the document
+    std::optional<PictureRefusal> refusal;  // why it is left out, told by the document
 };
 
 struct Para {
@@ -487,14 +488,14 @@ void Reader::finishPicture() {
     // needs; otherwise now.
     QImage img;
     QSize natural = pictureExtent(data);
-    QString refusal = pictureSizeRefusal(natural);
-    if (refusal.isEmpty() && !natural.isValid()) {
+    std::optional<PictureRefusal> refusal = pictureSizeRefusal(natural);
+    if (!refusal && !natural.isValid()) {
         ReadPicture read = readPicture(data);
         img = std::move(read.image);
         natural = read.natural;
-        refusal = read.why;
+        if (img.isNull()) refusal = read.refusal;
     }
-    if (!refusal.isEmpty()) {
+    if (refusal) {
         para_.runs.push_back({QString(), QTextCharFormat(), data, QSize(), QImage(), refusal});
         return;
     }
@@ -509,7 +510,7 @@ void Reader::finishPicture() {
     const int h = size(goalH_, pich_, scaleY_, natural.height());
     if (w != natural.width()) f.setWidth(w);
     if (h != natural.height()) f.setHeight(h);
-    para_.runs.push_back({QString(QChar::ObjectReplacementCharacter), f, data, natural, img, QString()});
+    para_.runs.push_back({QString(QChar::ObjectReplacementCharacter), f, data, natural, img, std::nullopt});
 }
 
 void Reader::endParagraph() {
@@ -1191,8 +1192,8 @@ void fillPara(QTextCursor& cursor, const Para& p, bool reuse, bool cellStart) {
         cursor.insertBlock(p.fmt, p.endFmt);
     }
     for (const Run& r : p.runs) {
-        if (!r.refusal.isEmpty()) {
-            noteDroppedPicture(cursor.document(), r.refusal);
+        if (r.refusal) {
+            noteDroppedPicture(cursor.document(), *r.refusal);
         } else if (!r.picture.isEmpty()) {
             QTextImageFormat f = r.fmt.toImageFormat();
             f.setName(r.decoded.isNull() ? addPendingPicture(cursor.document(), r.picture, r.natural)
@@ -1209,6 +1210,7 @@ void Reader::build(QTextCursor& cursor) {
     // Before any text is laid out in them: Qt keeps the first font it finds
     // for a face name.
     for (const auto& [n, f] : fonts_) gfx::ensureSubstitution(f.name);
+    beginPictureIntake(cursor.document());
     buildItems(cursor, items_, cursor.block().length() <= 1 && cursor.atBlockStart(), false);
 }
 

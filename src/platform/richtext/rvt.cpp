@@ -5,8 +5,9 @@
 #include "platform/gfx/fonts.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/files.h"
-#include "platform/richtext/text_limits.h"
+#include "platform/richtext/picture_store.h"
 #include "platform/richtext/rvt_stream.h"
+#include "platform/richtext/text_limits.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -339,10 +341,18 @@ bool parse(const QByteArray& bytes, Parsed* out, QString* error, qsizetype maxCh
 // large table).
 void fill(QTextCursor& cursor, const Parsed& parsed) {
     QTextDocument* doc = cursor.document();
-    for (const QByteArray& data : parsed.pictures) addDocumentPicture(doc, data);
+    beginPictureIntake(doc);
+    std::map<QString, PictureRefusal> left;
+    for (const QByteArray& data : parsed.pictures) {
+        PictureRefusal why;
+        if (addDocumentPicture(doc, data, &why).isEmpty()) left.emplace(pictureName(data), why);
+    }
+    const int from = cursor.position();
     cursor.beginEditBlock();
     build(cursor, parsed.items);
     cursor.endEditBlock();
+    // Pictures are counted where they stand in the text.
+    placePictures(doc, from, cursor.position(), left);
     mapDocumentFonts(doc);
 }
 

@@ -232,7 +232,8 @@ TEST_F(FileRoads, AMixedDropInsertsOrNamesEveryFile) {
     ASSERT_EQ(lines.size(), 2) << editor_told.first().toStdString();
     EXPECT_EQ(lines[0], docx + ": " + not_text);
     EXPECT_TRUE(lines[1].startsWith(hostile + ": ")) << lines[1].toStdString();
-    // Saved with the document at once, as any edit.
+    // Saved with the document once the typing pauses, as any edit.
+    ASSERT_TRUE(typing_settled(editor.get()));
     QTextDocument saved;
     ASSERT_TRUE(richtext::loadDocumentFile(&saved, document));
     EXPECT_EQ(saved.toPlainText(), editor_box()->toPlainText());

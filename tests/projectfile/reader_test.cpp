@@ -216,11 +216,18 @@ TEST_F(ProjectFileTest, TypedConversionsRefuseWhatDoesNotFit) {
         {"Play_End_Time", " 0 ", true},
         {"Play_Start_Date", "letters", true},
         {"Play_End_Date", "", true},
-        // The border's width comes from its table; what is written must
-        // still be a byte.
-        {"Frame_Width", kOverflow, false, "0 到 255"},
-        {"Frame_Width", "256", false, "0 到 255"},
-        {"Frame_Width", "255", true},
+        // A border's width, the program's or a region's, is 0 to 8 (the
+        // program's comes from its table; what is written must still be one).
+        {"Frame_Width", kOverflow, false, "0 到 8"},
+        {"Frame_Width", "256", false, "0 到 8"},
+        {"Frame_Width", "255", false, "0 到 8"},
+        {"Frame_Width", "9", false, "0 到 8"},
+        {"Frame_Width", "8", true},
+        {"Panel_Frame", "9", false, "0 到 8"},
+        {"Panel_Frame", "255", false, "0 到 8"},
+        {"Panel_Frame", "-1", false, "0 到 8"},
+        {"Panel_Frame", "8", true},
+        {"Panel_Frame", "0", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.attribute) + "=" + c.text);
@@ -229,11 +236,14 @@ TEST_F(ProjectFileTest, TypedConversionsRefuseWhatDoesNotFit) {
         const QByteArray name(c.attribute);
         const QByteArray assigned = name + "=\"" + c.text + "\"";
         const bool on_program = name.startsWith("Play_") || name.startsWith("Frame");
+        const bool on_panel = name.startsWith("Panel_");
         const QByteArray xml = "<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen><Program Program_Name=\"p\" " +
                                (on_program ? "Frame=\"1\" " + assigned : QByteArray()) +
                                "><Panel Panel_Name=\"n\" Panel_Left=\"0\" Panel_Top=\"0\" Panel_Width=\"1\" "
-                               "Panel_Height=\"1\" Panel_Type=\"67\"><Attribute " +
-                               (on_program ? QByteArray() : assigned) + "/></Panel></Program></Screen></Media>";
+                               "Panel_Height=\"1\" Panel_Type=\"67\" " +
+                               (on_panel ? assigned : QByteArray()) + "><Attribute " +
+                               (on_program || on_panel ? QByteArray() : assigned) +
+                               "/></Panel></Program></Screen></Media>";
         ASSERT_TRUE(testsupport::writeFile(file, xml));
         const OpenResult r = open_project_file(*screen(), file);
         EXPECT_EQ(r.outcome == OpenOutcome::Opened, c.ok);

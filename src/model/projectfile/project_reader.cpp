@@ -175,8 +175,8 @@ void read_program_attributes(const pugi::xml_node& node, program_struct* prg, sc
     if (!frame || to_s32(frame) != 1) return;
     prg->Frame = 1;
     // The width comes from the border's table below; the value written
-    // still has to be one of its kind.
-    if (const attribute_text width = p["Frame_Width"]) to_u8(width);
+    // still has to be a border's width.
+    if (const attribute_text width = p["Frame_Width"]) to_u8_at_most(width, borders::kRows);
     if (!take(p, "Frame_Mode", prg->Frame_Mode, to_u8)) prg->Frame_Mode = 1;
     if (!take(p, "Frame_Color", prg->Frame_Color, to_u8)) prg->Frame_Color = 0;
     if (!take(p, "Frame_Style", prg->Frame_Style, to_u8)) prg->Frame_Style = 1;
@@ -290,7 +290,7 @@ void read_panel(const pugi::xml_node& node, screen_struct* screen) {
         read_file_children(node, screen, type == REGION_SUBTITLE);
     else
         read_region_attributes(first_element(node), w, type);
-    take(p, "Panel_Frame", w->Panel_Frame, to_u8);
+    if (const attribute_text width = p["Panel_Frame"]) w->Panel_Frame = to_u8_at_most(width, borders::kRows);
     take_text(p, "Panel_Frame_Name", w->Panel_Frame_Name);
     take(p, "Panel_Frame_Mode", w->Panel_Frame_Mode, to_u8);
     take(p, "Panel_Frame_Color", w->Panel_Frame_Color, to_u8);

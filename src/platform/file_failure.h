@@ -55,6 +55,7 @@ constexpr int kUnknownCodePage = -36;      // %1: its name
 constexpr int kSheetFormat = -37;          // no spreadsheet the reader takes
 constexpr int kAnotherCopySaving = -38;    // the folder's lock is held by another copy
 constexpr int kTooMuchTextToOpen = -39;    // %1: the characters a file may bring
+constexpr int kNoSaveLock = -40;           // %1: why no lock could be had
 
 struct SystemReason {
     int code;             // the errno value, or one of the program's own above

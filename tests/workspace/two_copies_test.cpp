@@ -5,15 +5,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <csignal>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "fixture.h"
+#include "platform/atomic_file.h"
+#include "platform/file_names.h"
 #include "platform/profile.h"
 #include "test_support.h"
 #include "workspace/appconfig.h"
@@ -33,19 +38,24 @@ public:
         }
     }
 
-    // Its own program folder with the start-up files, remembering `project`.
+    // Its own program folder with the start-up files, remembering `project`
+    // (by its bytes: file_names.h).
     void install(const QString& project) {
         ASSERT_TRUE(QDir().mkpath(folder_));
         ASSERT_TRUE(QFile::copy(QStringLiteral(LED_SOURCE_DIR "/data/led.ctl"), folder_ + "led.ctl"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/Weather.dll"), folder_ + "Weather.dll"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/led_editor"), folder_ + "led_editor"));
-        ASSERT_TRUE(
-            testsupport::writeFile(folder_ + "config.cfg", "[setting]\r\nlast_prj=" + project.toUtf8() + "\r\n"));
+        ASSERT_TRUE(testsupport::writeFile(folder_ + "config.cfg",
+                                           "[setting]\r\nlast_prj=" + plat::file_name_bytes(project) + "\r\n"));
     }
+
+    // What the copy runs with besides the system's environment.
+    void set_environment(const QList<std::pair<QString, QString>>& more) { more_ = more; }
 
     // Started offscreen; returns once its window is painted.
     void start() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : more_) env.insert(name, value);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(LED_PROBE_PLUGIN_DIR));
         env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("firstpaintprobe"));
@@ -82,6 +92,12 @@ public:
     QString last_prj() const {
         return plat::IniFile(folder_ + "config.cfg").readString("setting", "last_prj", QString());
     }
+    // The same as the bytes the file holds.
+    QByteArray last_prj_bytes() const {
+        const QByteArray config = testsupport::readFile(folder_ + "config.cfg");
+        const qsizetype at = config.indexOf("last_prj=");
+        return at < 0 ? QByteArray() : config.mid(at + 9, config.indexOf("\r\n", at) - at - 9);
+    }
 
 private:
     void command(const QByteArray& line) {
@@ -105,41 +121,31 @@ private:
 
     QString folder_;
     QProcess process_;
+    QList<std::pair<QString, QString>> more_;
 };
 
-// Another process that holds the lock on `folder` every copy's project save
-// takes, as a copy stopped (SIGSTOP) within its save does, while this lives.
-class folder_lock_holder {
+// Another process that holds the lock every copy's save of `file` takes, as
+// a copy stopped (SIGSTOP) within its save does, while this lives.
+class save_lock_holder {
 public:
-    explicit folder_lock_holder(const QString& folder) {
-        const QByteArray name = QFile::encodeName(folder);
-        int ready[2];
-        if (::pipe(ready) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // Only what is safe after a fork of a program with threads.
-            const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
-            [[maybe_unused]] const ssize_t n = ::write(ready[1], "1", 1);
-            for (;;) ::pause();
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        // The child writes once it holds the lock, or ends (end of file).
-        held_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
+    explicit save_lock_holder(const QString& file) {
+        child_.start(QStringLiteral(LED_BIN_DIR "/atomic_save_child"), {QStringLiteral("lock"), file, QStringLiteral("-")});
+        if (!child_.waitForStarted(30000)) return;
+        while (!child_.canReadLine())
+            if (!child_.waitForReadyRead(30000)) return;
+        held_ = child_.readLine().trimmed() == "held";
     }
-    ~folder_lock_holder() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+    ~save_lock_holder() {
+        child_.closeWriteChannel();
+        if (!child_.waitForFinished(30000)) child_.kill();
+        child_.waitForFinished(30000);
     }
-    folder_lock_holder(const folder_lock_holder&) = delete;
-    folder_lock_holder& operator=(const folder_lock_holder&) = delete;
+    save_lock_holder(const save_lock_holder&) = delete;
+    save_lock_holder& operator=(const save_lock_holder&) = delete;
     bool held() const { return held_; }
 
 private:
-    pid_t pid_ = -1;
+    QProcess child_;
     bool held_ = false;
 };
 
@@ -253,7 +259,7 @@ TEST_F(WorkspaceTest, ACopyHoldingTheProjectsFolderNeverHoldsTheWindow) {
     start();
     Form1->sbtn_programClick();
 
-    folder_lock_holder other(folder() + "prj");
+    save_lock_holder other(project);
     ASSERT_TRUE(other.held());
     notifier_.messages.clear();
     notifier_.answers = {false, false};

@@ -37,6 +37,9 @@ struct SaveResult {
     // Nothing was written: another copy of the program holds the lock of the
     // file's folder (project_disk.h); `error` says so.
     bool folder_busy = false;
+    // Nothing was written: no lock against other copies could be had there
+    // at all; `error` says why.
+    bool unlocked = false;
 };
 
 // What a package export gathers while the document is written: every content

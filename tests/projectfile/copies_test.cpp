@@ -483,3 +483,58 @@ TEST_F(ProjectFileTest, AFileThatStillHoldsWhatThisCopySawIsSavedInPlace) {
             }
         }
 }
+
+// Opening never writes: a program border over regions at the screen's edges
+// has them fitted inside at every reading alike (as the canvas shows them and
+// the play files take them), so a copy that only opened the project holds no
+// edit and leaves the file as it was, whatever closes it; the screen's own
+// name, which the file's Screen_Name does not set, is no edit either. An edit
+// saves the fitted regions with it.
+TEST_F(ProjectFileTest, OpeningAProjectWhoseBorderMeetsItsEdgeRegionsWritesNothing) {
+    const QByteArray file = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Media Version="1.0.0">
+	<Screen Screen_Name="S" Screen_Width="128" Screen_Height="32">
+		<Program Program_Name="P1" Frame="1" Frame_Width="3" Frame_Mode="1" Frame_Style="4">
+			<Panel Panel_Name="left" Panel_Left="0" Panel_Top="0" Panel_Width="64" Panel_Height="32" Panel_Type="67"><Attribute/></Panel>
+			<Panel Panel_Name="right" Panel_Left="64" Panel_Top="0" Panel_Width="64" Panel_Height="32" Panel_Type="84"><Attribute/></Panel>
+		</Program>
+		<Program Program_Name="P2" Frame="1" Frame_Mode="1" Frame_Style="4">
+			<Panel Panel_Name="whole" Panel_Left="0" Panel_Top="0" Panel_Width="128" Panel_Height="32" Panel_Type="67"><Attribute/></Panel>
+		</Program>
+		<Program Program_Name="P3">
+			<Panel Panel_Name="plain" Panel_Left="64" Panel_Top="0" Panel_Width="64" Panel_Height="32" Panel_Type="67"><Attribute/></Panel>
+		</Program>
+	</Screen>
+</Media>
+)";
+    const auto rect = [](const window_struct* w) {
+        return QRect(w->Panel_Left, w->Panel_Top, w->Panel_Width, w->Panel_Height);
+    };
+    int n = 0;
+    for (const keeping_for why : {keeping_for::closing, keeping_for::replacing, keeping_for::stopping}) {
+        SCOPED_TRACE(int(why));
+        fresh_model();
+        const QString project = path(QStringLiteral("border%1.led").arg(n++));
+        ASSERT_TRUE(testsupport::writeFile(project, file));
+        ASSERT_EQ(open_project_file(*screen(), project).outcome, OpenOutcome::Opened);
+        // Three pixels of border on every side: 122 x 26 inside.
+        EXPECT_EQ(rect(region(0, 0)), QRect(0, 0, 64, 26));
+        EXPECT_EQ(rect(region(0, 1)), QRect(58, 0, 64, 26));
+        EXPECT_EQ(rect(region(1, 0)), QRect(0, 0, 122, 26));
+        EXPECT_EQ(rect(region(2, 0)), QRect(64, 0, 64, 32));
+        EXPECT_FALSE(project_has_edits(*screen(), project));
+        const QString identity = plat::fileIdentity(project);
+
+        const kept_project kept = keep_project(*screen(), why, [] { return QString(); });
+        EXPECT_EQ(kept.path, project);
+        EXPECT_EQ(testsupport::readFile(project), file);
+        EXPECT_EQ(plat::fileIdentity(project), identity);
+        EXPECT_TRUE(notifier.boxes.isEmpty()) << notifier.boxes.join('|').toStdString();
+    }
+    program(0)->Program_Name = QStringLiteral("mine");
+    const kept_project kept = keep_project(*screen(), keeping_for::closing, [] { return QString(); });
+    const QByteArray saved = testsupport::readFile(kept.path);
+    EXPECT_TRUE(saved.contains("Program_Name=\"mine\""));
+    EXPECT_TRUE(saved.contains("Panel_Left=\"58\" Panel_Top=\"0\" Panel_Width=\"64\" Panel_Height=\"26\""))
+        << saved.toStdString();
+}

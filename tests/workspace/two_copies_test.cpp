@@ -289,3 +289,171 @@ TEST_F(WorkspaceTest, ACopyHoldingTheProjectsFolderNeverHoldsTheWindow) {
     EXPECT_EQ(ws::config_last_project(), beside);
     stop();
 }
+
+namespace {
+
+// The project files in `folder` (named by bytes) and what each holds.
+QMap<QByteArray, QByteArray> project_files(const QByteArray& folder) {
+    QMap<QByteArray, QByteArray> files;
+    DIR* d = ::opendir(folder.constData());
+    if (!d) return files;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (!name.endsWith(".led")) continue;
+        QByteArray bytes;
+        plat::read_whole_file(plat::file_name_text(folder + '/' + name), &bytes);
+        files.insert(folder + '/' + name, bytes);
+    }
+    ::closedir(d);
+    return files;
+}
+
+}  // namespace
+
+// Two copies on one project where the lock of a save is hard to come by, each
+// stopped at once by the system: a folder they cannot read (mode 0333, a drop
+// folder; the copies run as root here, so a library put before the C library
+// refuses them), a file system without locks, no lock to be had anywhere
+// (then neither writes over the project: both go beside it and say why), a
+// folder named by bytes that are no text, and a file system that neither
+// renames without replacing nor makes hard links where another program
+// saved the project meanwhile (both go beside it, never over each other).
+// Both edits are kept, each in one file, which its copy remembers; a copy
+// that wrote beside the project says where.
+TEST_F(WorkspaceTest, TwoCopiesWhereALockIsHardToComeByStoppedAtOnceKeepBothEdits) {
+    install_led_ctl();
+    install_weather();
+    start();
+    Form1->sbtn_programClick();
+    stop();
+    const QByteArray made = testsupport::readFile(folder() + "prj/led_0.led");
+    ASSERT_FALSE(made.isEmpty());
+    using environment = QList<std::pair<QString, QString>>;
+    const QString shim = QStringLiteral(LED_FAULT_SHIM);
+    const struct {
+        const char* what;
+        QByteArray folder;
+        environment env;
+        bool unreadable = false, saved_by_another = false, both_beside = false, unlocked = false;
+    } rows[] = {
+        {"a folder the copies cannot read", "drop", {}, true},
+        {"a file system without locks", "nolocks", {}},
+        {"no lock to be had anywhere", "none", {{"LED_FAULT_NO_LOCKS", "/"}}, false, false, true, true},
+        {"a folder named by bytes that are no text", "sh\xff" "ared", {}},
+        {"neither renames without replacing nor links",
+         "fat",
+         {{"LED_FAULT_NO_RENAME_NOREPLACE", "1"}, {"LED_FAULT_NO_LINK", "1"}, {"LED_FAULT_SLOW_RENAME_MS", "20"}},
+         false,
+         true,
+         true},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray base = QFile::encodeName(folder()) + row.folder;
+        ASSERT_EQ(::mkdir(base.constData(), 0755), 0);
+        const QByteArray project = base + "/p.led";
+        ASSERT_TRUE(plat::write_file_atomically(plat::file_name_text(project), made));
+        environment env = row.env;
+        env.append({"LD_PRELOAD", shim});
+        if (row.unreadable) env.append({"LED_FAULT_UNREADABLE", plat::file_name_text(base)});
+        if (row.folder == "nolocks") env.append({"LED_FAULT_NO_LOCKS", plat::file_name_text(base)});
+
+        program_copy a(folder() + QStringLiteral("copies%1a/").arg(n)), b(folder() + QStringLiteral("copies%1b/").arg(n));
+        ++n;
+        for (program_copy* copy : {&a, &b}) {
+            copy->set_environment(env);
+            ASSERT_NO_FATAL_FAILURE(copy->install(plat::file_name_text(project)));
+            ASSERT_NO_FATAL_FAILURE(copy->start());
+        }
+        ASSERT_NO_FATAL_FAILURE(a.rename_first_program("AAA"));
+        ASSERT_NO_FATAL_FAILURE(b.rename_first_program("BBB"));
+        QByteArray theirs = made;
+        if (row.saved_by_another) {
+            theirs.replace("Program_Name=\"", "Program_Name=\"CCC");
+            ASSERT_TRUE(plat::write_file_atomically(plat::file_name_text(project), theirs));
+        }
+        if (row.unreadable) {
+            ASSERT_EQ(::chmod(base.constData(), 0333), 0);
+        }
+        a.signal_stop();
+        b.signal_stop();
+        const QString said_a = a.stopped(), said_b = b.stopped();
+        ::chmod(base.constData(), 0755);
+
+        const QMap<QByteArray, QByteArray> files = project_files(base);
+        EXPECT_EQ(files.size(), row.both_beside ? 3 : 2) << files.keys().join(' ').toStdString();
+        if (row.both_beside) {
+            EXPECT_EQ(files.value(project), theirs);
+        }
+        const struct {
+            program_copy& copy;
+            const char* name;
+            QString said;
+        } copies[] = {{a, "AAA", said_a}, {b, "BBB", said_b}};
+        for (const auto& c : copies) {
+            SCOPED_TRACE(c.name);
+            QByteArrayList holding;
+            for (auto it = files.cbegin(); it != files.cend(); ++it)
+                if (it.value().contains("Program_Name=\"" + QByteArray(c.name) + "\"")) holding << it.key();
+            ASSERT_EQ(holding.size(), 1) << c.said.toStdString();
+            // "last_prj" takes a name of bytes that are no text only as the
+            // key already holds it: such a copy names the project it opened.
+            const bool foreign = plat::has_foreign_bytes(plat::file_name_text(holding.first()));
+            EXPECT_EQ(c.copy.last_prj_bytes(), foreign ? project : holding.first());
+            if (holding.first() != project) {
+                // Where: the folder's name is told as the window shows it.
+                const QString name = QString::fromLatin1(holding.first().mid(holding.first().lastIndexOf('/')));
+                EXPECT_TRUE(c.said.contains(QStringLiteral(u"本程序的工程已保存为 ")) &&
+                            c.said.contains(name + QStringLiteral(u"。")))
+                    << c.said.toStdString();
+            }
+            if (row.unlocked) {
+                EXPECT_TRUE(c.said.contains(QStringLiteral(u"无法取得防止另一个本程序同时保存到此处的锁")))
+                    << c.said.toStdString();
+            }
+        }
+        testsupport::removeTree(base);
+    }
+}
+
+// A copy that only opened a project whose program border meets its regions
+// at the screen's edges, closed or stopped, writes nothing: the file keeps
+// its bytes and its inode, and the copy remembers it.
+TEST_F(WorkspaceTest, ACopyThatOnlyOpenedABorderedProjectLeavesItsFile) {
+    const QString project = folder() + "shared/p.led";
+    const QByteArray file = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Media Version="1.0.0">
+	<Screen Screen_Name="S" Screen_Width="128" Screen_Height="32">
+		<Program Program_Name="P1" Frame="1" Frame_Width="3" Frame_Mode="1" Frame_Style="4">
+			<Panel Panel_Name="left" Panel_Left="0" Panel_Top="0" Panel_Width="64" Panel_Height="32" Panel_Type="67"><Attribute/></Panel>
+			<Panel Panel_Name="right" Panel_Left="64" Panel_Top="0" Panel_Width="64" Panel_Height="32" Panel_Type="84"><Attribute/></Panel>
+		</Program>
+		<Program Program_Name="P2" Frame="1" Frame_Mode="1" Frame_Style="4">
+			<Panel Panel_Name="whole" Panel_Left="0" Panel_Top="0" Panel_Width="128" Panel_Height="32" Panel_Type="67"><Attribute/></Panel>
+		</Program>
+	</Screen>
+</Media>
+)";
+    ASSERT_TRUE(testsupport::writeFile(project, file));
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(project).constData(), &before), 0);
+    program_copy copy(folder() + "c/");
+    ASSERT_NO_FATAL_FAILURE(copy.install(project));
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "closed");
+        ASSERT_NO_FATAL_FAILURE(copy.start());
+        if (stopped) {
+            const QString said = copy.stop();
+            EXPECT_FALSE(said.contains(QStringLiteral(u"工程"))) << said.toStdString();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(copy.close());
+        }
+        struct stat after;
+        ASSERT_EQ(::stat(QFile::encodeName(project).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(testsupport::readFile(project), file);
+        EXPECT_EQ(copy.last_prj(), project);
+        EXPECT_EQ(QDir(folder() + "shared").entryList(QDir::Files | QDir::Hidden), QStringList{"p.led"});
+    }
+}

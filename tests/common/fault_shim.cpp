@@ -67,6 +67,14 @@ bool without_locks(int fd) {
 
 mode_t mode_of(int flags, va_list args) { return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(args, int)) : 0; }
 
+int opened(int (*real)(const char*, int, ...), const char* path, int flags, mode_t mode) {
+    if (unreadable(path, flags)) {
+        errno = EACCES;
+        return -1;
+    }
+    return real(path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" {
@@ -76,12 +84,8 @@ int open(const char* path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = mode_of(flags, args);
     va_end(args);
-    if (unreadable(path, flags)) {
-        errno = EACCES;
-        return -1;
-    }
     static const auto real = next<int (*)(const char*, int, ...)>("open");
-    return real(path, flags, mode);
+    return opened(real, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -89,12 +93,8 @@ int open64(const char* path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = mode_of(flags, args);
     va_end(args);
-    if (unreadable(path, flags)) {
-        errno = EACCES;
-        return -1;
-    }
     static const auto real = next<int (*)(const char*, int, ...)>("open64");
-    return real(path, flags, mode);
+    return opened(real, path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...) {

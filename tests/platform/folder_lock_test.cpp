@@ -6,6 +6,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_names.h"
+#include "other_copies.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -17,7 +18,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,40 +53,7 @@ TEST(FolderLock, OneHolderPerFolderUntilItLetsGo) {
 
 namespace {
 
-const QString kChild = QStringLiteral(LED_BIN_DIR "/atomic_save_child");
-
-// The save lock taken by another program, as an ordinary user when this one
-// may make it one (it runs as root: the user "nobody"), else as this user.
-class other_copy_lock {
-public:
-    other_copy_lock(const QString& file, bool ordinary_user) {
-        if (ordinary_user && ::geteuid() == 0) {
-            child_.setChildProcessModifier([] {
-                // Only what is safe after a fork.
-                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(9);
-            });
-        }
-        child_.start(kChild, {QStringLiteral("lock"), file, QStringLiteral("-")});
-        if (!child_.waitForStarted(30000)) return;
-        while (!child_.canReadLine())
-            if (!child_.waitForReadyRead(30000)) return;
-        answer_ = child_.readLine().trimmed();
-    }
-    ~other_copy_lock() {
-        child_.write("go\n");
-        child_.closeWriteChannel();
-        if (!child_.waitForFinished(30000)) child_.kill();
-        child_.waitForFinished(30000);
-    }
-    other_copy_lock(const other_copy_lock&) = delete;
-    other_copy_lock& operator=(const other_copy_lock&) = delete;
-    // "held", "busy" or the failure.
-    QByteArray answer() const { return answer_; }
-
-private:
-    QProcess child_;
-    QByteArray answer_;
-};
+using testsupport::other_copy_lock;
 
 // A folder named by bytes (QTemporaryDir cannot remove it).
 struct byte_folder {
@@ -186,10 +153,7 @@ TEST(SaveLock, ACopyThatCannotReadTheFolderFindsTheLockAndIsFound) {
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0333), 0);
     // The premise: the other copies cannot read the folder.
     QProcess look;
-    if (::geteuid() == 0)
-        look.setChildProcessModifier([] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(9);
-        });
+    if (::geteuid() == 0) look.setChildProcessModifier(other_copy_lock::become_nobody);
     look.start(QStringLiteral("/bin/ls"), {folder});
     ASSERT_TRUE(look.waitForFinished(30000));
     ASSERT_NE(look.exitCode(), 0) << "the folder can be read";

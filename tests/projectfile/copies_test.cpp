@@ -5,6 +5,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_identity.h"
 #include "platform/folder_lock.h"
+#include "other_copies.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -491,22 +492,12 @@ TEST_F(ProjectFileTest, AFileThatStillHoldsWhatThisCopySawIsSavedInPlace) {
 // name, which the file's Screen_Name does not set, is no edit either. An edit
 // saves the fitted regions with it.
 TEST_F(ProjectFileTest, OpeningAProjectWhoseBorderMeetsItsEdgeRegionsWritesNothing) {
-    const QByteArray file = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Media Version="1.0.0">
-	<Screen Screen_Name="S" Screen_Width="128" Screen_Height="32">
-		<Program Program_Name="P1" Frame="1" Frame_Width="3" Frame_Mode="1" Frame_Style="4">
-			<Panel Panel_Name="left" Panel_Left="0" Panel_Top="0" Panel_Width="64" Panel_Height="32" Panel_Type="67"><Attribute/></Panel>
-			<Panel Panel_Name="right" Panel_Left="64" Panel_Top="0" Panel_Width="64" Panel_Height="32" Panel_Type="84"><Attribute/></Panel>
-		</Program>
-		<Program Program_Name="P2" Frame="1" Frame_Mode="1" Frame_Style="4">
-			<Panel Panel_Name="whole" Panel_Left="0" Panel_Top="0" Panel_Width="128" Panel_Height="32" Panel_Type="67"><Attribute/></Panel>
-		</Program>
-		<Program Program_Name="P3">
-			<Panel Panel_Name="plain" Panel_Left="64" Panel_Top="0" Panel_Width="64" Panel_Height="32" Panel_Type="67"><Attribute/></Panel>
-		</Program>
-	</Screen>
-</Media>
-)";
+    // And a program without a border, whose region is left as it is.
+    const QByteArray file = QByteArray(testsupport::bordered_project())
+                                .replace("\t</Screen>", "\t\t<Program Program_Name=\"P3\">\n"
+                                                       "\t\t\t<Panel Panel_Name=\"plain\" Panel_Left=\"64\" Panel_Top=\"0\" "
+                                                       "Panel_Width=\"64\" Panel_Height=\"32\" Panel_Type=\"67\"><Attribute/></Panel>\n"
+                                                       "\t\t</Program>\n\t</Screen>");
     const auto rect = [](const window_struct* w) {
         return QRect(w->Panel_Left, w->Panel_Top, w->Panel_Width, w->Panel_Height);
     };

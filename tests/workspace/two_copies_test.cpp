@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "fixture.h"
+#include "other_copies.h"
 #include "platform/atomic_file.h"
 #include "platform/file_names.h"
 #include "platform/profile.h"
@@ -122,31 +123,6 @@ private:
     QString folder_;
     QProcess process_;
     QList<std::pair<QString, QString>> more_;
-};
-
-// Another process that holds the lock every copy's save of `file` takes, as
-// a copy stopped (SIGSTOP) within its save does, while this lives.
-class save_lock_holder {
-public:
-    explicit save_lock_holder(const QString& file) {
-        child_.start(QStringLiteral(LED_BIN_DIR "/atomic_save_child"), {QStringLiteral("lock"), file, QStringLiteral("-")});
-        if (!child_.waitForStarted(30000)) return;
-        while (!child_.canReadLine())
-            if (!child_.waitForReadyRead(30000)) return;
-        held_ = child_.readLine().trimmed() == "held";
-    }
-    ~save_lock_holder() {
-        child_.closeWriteChannel();
-        if (!child_.waitForFinished(30000)) child_.kill();
-        child_.waitForFinished(30000);
-    }
-    save_lock_holder(const save_lock_holder&) = delete;
-    save_lock_holder& operator=(const save_lock_holder&) = delete;
-    bool held() const { return held_; }
-
-private:
-    QProcess child_;
-    bool held_ = false;
 };
 
 }  // namespace
@@ -259,7 +235,8 @@ TEST_F(WorkspaceTest, ACopyHoldingTheProjectsFolderNeverHoldsTheWindow) {
     start();
     Form1->sbtn_programClick();
 
-    save_lock_holder other(project);
+    // Another copy stopped within its save.
+    const testsupport::other_copy_lock other(project);
     ASSERT_TRUE(other.held());
     notifier_.messages.clear();
     notifier_.answers = {false, false};
@@ -422,19 +399,7 @@ TEST_F(WorkspaceTest, TwoCopiesWhereALockIsHardToComeByStoppedAtOnceKeepBothEdit
 // its bytes and its inode, and the copy remembers it.
 TEST_F(WorkspaceTest, ACopyThatOnlyOpenedABorderedProjectLeavesItsFile) {
     const QString project = folder() + "shared/p.led";
-    const QByteArray file = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Media Version="1.0.0">
-	<Screen Screen_Name="S" Screen_Width="128" Screen_Height="32">
-		<Program Program_Name="P1" Frame="1" Frame_Width="3" Frame_Mode="1" Frame_Style="4">
-			<Panel Panel_Name="left" Panel_Left="0" Panel_Top="0" Panel_Width="64" Panel_Height="32" Panel_Type="67"><Attribute/></Panel>
-			<Panel Panel_Name="right" Panel_Left="64" Panel_Top="0" Panel_Width="64" Panel_Height="32" Panel_Type="84"><Attribute/></Panel>
-		</Program>
-		<Program Program_Name="P2" Frame="1" Frame_Mode="1" Frame_Style="4">
-			<Panel Panel_Name="whole" Panel_Left="0" Panel_Top="0" Panel_Width="128" Panel_Height="32" Panel_Type="67"><Attribute/></Panel>
-		</Program>
-	</Screen>
-</Media>
-)";
+    const QByteArray file = testsupport::bordered_project();
     ASSERT_TRUE(testsupport::writeFile(project, file));
     struct stat before;
     ASSERT_EQ(::stat(QFile::encodeName(project).constData(), &before), 0);

@@ -445,10 +445,11 @@ TEST_F(ProjectFileTest, AFileThatStillHoldsWhatThisCopySawIsSavedInPlace) {
          },
          true},
     };
+    enum class seen { written, read, read_written_otherwise };
     int n = 0;
     for (const auto& c : cases)
-        for (const bool read : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.what << (read ? ", as read" : ", as written"));
+        for (const seen how : {seen::written, seen::read, seen::read_written_otherwise}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", seen " << int(how));
             fresh_model();
             notifier.questions.clear();
             notifier.boxes.clear();
@@ -459,7 +460,13 @@ TEST_F(ProjectFileTest, AFileThatStillHoldsWhatThisCopySawIsSavedInPlace) {
             program(0)->Program_Name = QStringLiteral("one");
             card().Prj_File = project;
             ASSERT_TRUE(write_project_file(*screen(), project).ok);
-            if (read) {
+            if (how == seen::read_written_otherwise) {
+                // An attribute left out: the file is read again to tell edits.
+                ASSERT_TRUE(testsupport::writeFile(
+                    project,
+                    QString::fromUtf8(testsupport::readFile(project)).remove(QRegularExpression(" Play_Week=\"[0-9]*\"")).toUtf8()));
+            }
+            if (how != seen::written) {
                 ASSERT_EQ(open_project_file(*screen(), project).outcome, OpenOutcome::Opened);
             }
             ASSERT_NO_FATAL_FAILURE(change_until_seen(project, plat::fileIdentity(project),

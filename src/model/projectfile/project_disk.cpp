@@ -6,8 +6,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 
 #include "model/Struct.h"
 #include "model/region_files.h"
@@ -26,8 +27,11 @@ struct seen_file {
     QString identity;  // when this copy last read or wrote it
     // The bytes the file held then, when known: a file whose identity
     // changed (touched, its mode set again, linked by a backup) but which
-    // still holds them is the one this copy saw.
+    // still holds them is the one this copy saw. They are `document`'s own
+    // while that holds them; once it no longer does, their digest instead.
     QByteArray disk;
+    std::optional<size_t> disk_digest;
+    qsizetype disk_size = 0;
     bool disk_known = false;
     // What the file held then: as read, or the project as this program
     // writes it; empty when not known.
@@ -73,10 +77,16 @@ std::array<QByteArrayView, 3> project_parts(const QByteArray& own) {
 
 bool same_project(const QByteArray& a, const QByteArray& b) { return project_parts(a) == project_parts(b); }
 
+// Bytes told apart from others of their size: a file changed by accident,
+// not by design (a cryptographic hash costs a close a millisecond a megabyte).
+size_t digest_of(const QByteArray& bytes) { return qHashBits(bytes.constData(), size_t(bytes.size()), 0x5eed); }
+
 void remember_written(const QString& path, const QByteArray& bytes) {
     seen_file& f = seen()[key_of(path)];
     f.identity = plat::fileIdentity(path);
     f.disk = bytes;
+    f.disk_digest.reset();
+    f.disk_size = bytes.size();
     f.disk_known = true;
     f.document = in_package_work_folder(path) ? QByteArray() : bytes;
     f.opened.reset();
@@ -89,6 +99,9 @@ bool holds_what_was_seen(const QByteArray& now, seen_file& f) {
     if (f.document.isEmpty()) return false;
     if (same_project(now, f.document)) return true;
     if (!f.opened) return false;
+    // The file's bytes are kept from here on by their digest alone.
+    f.disk_digest = digest_of(f.disk);
+    f.disk = QByteArray();
     f.document = project_as_read(*f.opened, f.document);
     f.opened.reset();
     return !f.document.isEmpty() && same_project(now, f.document);
@@ -154,7 +167,10 @@ void remember_project_read(const QString& path, const QString& identity, const Q
     f.opened.reset();
     // A deep copy: the caller parses its bytes in place. Reopening a file
     // copies into the memory its last reading left, which is already mapped.
+    if (f.disk.isEmpty()) f.disk = std::move(f.document);
     f.document = QByteArray();
+    f.disk_digest.reset();
+    f.disk_size = bytes.size();
     if (f.disk.isDetached() && f.disk.capacity() >= bytes.size() && f.disk.capacity() / 2 <= bytes.size()) {
         f.disk.resize(bytes.size());
         std::memcpy(f.disk.data(), bytes.constData(), size_t(bytes.size()));
@@ -197,7 +213,9 @@ bool project_changed_on_disk(const QString& path) {
     // The bytes decide: read no more of the file than what it held.
     QByteArray bytes;
     QString identity;
-    if (!plat::read_whole_file(path, &bytes, nullptr, it->disk.size(), &identity) || bytes != it->disk) return true;
+    if (!plat::read_whole_file(path, &bytes, nullptr, it->disk_size, &identity) || bytes.size() != it->disk_size)
+        return true;
+    if (it->disk_digest ? digest_of(bytes) != *it->disk_digest : bytes != it->disk) return true;
     it->identity = identity;
     return false;
 }

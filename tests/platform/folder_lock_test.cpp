@@ -151,6 +151,14 @@ TEST(SaveLock, ACopyThatCannotReadTheFolderFindsTheLockAndIsFound) {
     ASSERT_TRUE(testsupport::writeFile(file, "saved"));
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0333), 0);
+    if (::geteuid() == 0) {
+        // The build may lie where that user cannot reach it (a home folder).
+        QProcess reach;
+        reach.setChildProcessModifier(other_copy_lock::become_nobody);
+        reach.start(QStringLiteral(LED_BIN_DIR "/atomic_save_child"), {});
+        if (!reach.waitForFinished(30000) || reach.exitStatus() != QProcess::NormalExit || reach.exitCode() != 2)
+            GTEST_SKIP() << "the user nobody cannot run " LED_BIN_DIR "/atomic_save_child";
+    }
     // The premise: the other copies cannot read the folder.
     QProcess look;
     if (::geteuid() == 0) look.setChildProcessModifier(other_copy_lock::become_nobody);

@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
     guard_wheel(app);
     select_time_sections_on_click(app);
 
-    // One copy per program folder; where no lock can be had at all (a
-    // read-only folder) the program starts as it always did. A second copy
-    // has nothing to save: a stop signal ends it at its message as usual.
+    // One copy per program folder, by any name of it; where no lock can be
+    // had at all the program starts as it always did. A second copy has
+    // nothing to save: a stop signal ends it at its message as usual.
     const plat::FolderLock running(plat::programFolder());
     if (running.state() == plat::FolderLock::State::Taken) {
         tell_second_copy(plat::programFolder());

@@ -10,6 +10,7 @@
 #include "model/message_text.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
+#include "platform/file_names.h"
 #include "platform/profile.h"
 
 namespace {
@@ -138,7 +139,7 @@ QString terminal_database::configured_path() {
 bool terminal_database::create(const QString& path) {
     if (QFileInfo::exists(path)) return false;
     sqlite3* db = nullptr;
-    const QByteArray p = QFile::encodeName(path);
+    const QByteArray p = plat::file_name_bytes(path);
     bool ok = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     ok = ok && sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
@@ -150,7 +151,7 @@ bool terminal_database::open(const QString& path) {
     error_.clear();
     if (!QFileInfo(path).isFile()) return false;
     path_ = path;
-    const QByteArray p = QFile::encodeName(path);
+    const QByteArray p = plat::file_name_bytes(path);
     if (sqlite3_open_v2(p.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         give_up(QStringLiteral("it cannot be opened"), shown(kCannotOpen));
         return false;

@@ -67,6 +67,9 @@ public:
     // Select the first node (the screen) and run tv1Change for it; then, when
     // it has children, select its first child and run tv1Change again.
     virtual void select_first_nodes() = 0;
+    // The most regions one program has in the windows (the canvas's panels):
+    // add_region_ui refuses more. 0: no bound of the windows' own.
+    virtual int regions_per_program() const { return 0; }
 };
 
 // The language file in use: the string read with a default.

@@ -72,7 +72,9 @@ template <std::size_t N> struct wide_text {
         chars[n] = 0;
         return true;
     }
-    QString str() const { return QString::fromUtf16(chars, length()); }
+    // Not QString::fromUtf16, which takes a leading byte order mark for the
+    // order of the bytes and drops it.
+    QString str() const { return QString(reinterpret_cast<const QChar*>(chars), length()); }
     qsizetype length() const {
         qsizetype n = 0;
         while (n < qsizetype(N) && chars[n]) ++n;

@@ -75,11 +75,17 @@ int rename_no_replace(const QByteArray& from, const QByteArray& to) {
         ::unlink(from.constData());
         return 0;
     }
-    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
-    // Nor links (FAT): looked at just before.
-    struct stat st;
-    if (::lstat(to.constData(), &st) == 0) return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+    // Nor links (FAT): the name is taken by an exclusive create, which fails
+    // where any file stands, and then holds the file renamed over it. A look
+    // before a plain rename would let two saves take one name.
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    ::close(fd);
+    if (::rename(from.constData(), to.constData()) == 0) return 0;
+    const int err = errno;
+    ::unlink(to.constData());
+    return err;
 }
 
 // The temporary files of earlier saves of this file that never reached their
@@ -218,8 +224,12 @@ public:
             if (::renameat(dir_, temp_.constData(), dir_, final_.constData()) != 0) return fail(errno, reason);
         } else {
             int err = EEXIST;
-            for (int n = 2; err == EEXIST && n < INT_MAX; ++n)
-                if ((err = rename_no_replace(temp_, final_)) == EEXIST) final_ = fresh(n);
+            for (int n = 2; err == EEXIST && n < INT_MAX; ++n) {
+                if ((err = rename_no_replace(temp_, final_)) != EEXIST) break;
+                const QByteArray next = fresh(n);
+                if (next.isEmpty()) break;  // no other name to try
+                final_ = next;
+            }
             if (err != 0) return fail(err, reason);
         }
         temp_.clear();
@@ -407,7 +417,10 @@ QString write_new_file_atomically(const std::function<QString(int n)>& name, con
     TempFile file;
     QString reason;
     const QString first = name(1);
-    const auto fresh = [&](int n) { return file_name_bytes(name_in_real_folder(name(n))); };
+    const auto fresh = [&](int n) {
+        const QString next = name(n);
+        return next.isEmpty() ? QByteArray() : file_name_bytes(name_in_real_folder(next));
+    };
     if (file.open(first, &reason, true) && file.write(bytes.constData(), bytes.size(), &reason) &&
         file.finish(Durability::Synced, &reason, fresh))
         return file_name_text(file.final_name());

@@ -54,8 +54,11 @@ bool write_file_atomically_in(int folder, const QByteArray& name, const QByteArr
 
 // Writes `bytes` as a new file under the first of name(1), name(2), ...
 // (names in one folder) where no file stands, never over one, also when
-// another program makes one of them meanwhile. The path written (the real
-// path: file_names.h), or empty with *error.
+// another program makes one of them meanwhile, on any file system: where it
+// cannot rename without replacing nor make hard links, the name is taken by
+// an exclusive create first. An empty name ends the list (EEXIST's reason
+// then). The path written (the real path: file_names.h), or empty with
+// *error.
 QString write_new_file_atomically(const std::function<QString(int n)>& name, const QByteArray& bytes,
                                   QString* error = nullptr);
 

@@ -106,6 +106,8 @@ constexpr SystemReason kReasons[] = {
      "工作簿读取程序无法读完此文件, 文件可能已损坏"},
     {kAnotherCopySaving, "AnotherCopySaving", "another copy of the program is saving into this folder",
      "另一个本程序正在保存到此文件夹"},
+    {kNoSaveLock, "NoSaveLock", "no lock against another copy of the program saving here at once can be had (%1)",
+     "无法取得防止另一个本程序同时保存到此处的锁 (%1)"},
 };
 
 std::atomic<ReasonWording> wording{nullptr};

@@ -61,6 +61,7 @@ constexpr int kSheetZip = -42;             // an .xlsx workbook, or another zip 
 constexpr int kSheetNotWorkbook = -43;
 constexpr int kSheetDamaged = -44;
 constexpr int kSheetReaderFailed = -45;  // the reader child crashed, stopped or ran out of time
+constexpr int kNoSaveLock = -46;           // %1: why no lock could be had
 
 struct SystemReason {
     int code;             // the errno value, or one of the program's own above

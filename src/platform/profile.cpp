@@ -4,6 +4,7 @@
 
 #include "codepage.h"
 #include "file_failure.h"
+#include "file_names.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -233,7 +234,7 @@ struct Stamp {
 Stamp stampOf(const QString& path) {
     Stamp s;
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+    if (::stat(plat::file_name_bytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
     s.exists = true;
     s.dev = st.st_dev;
     s.ino = st.st_ino;

@@ -1,5 +1,7 @@
 #include "platform/terminal_device.h"
 
+#include "platform/file_names.h"
+
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -19,7 +21,7 @@ bool never_a_serial_line(unsigned maj, unsigned min) { return (maj == 4 && min <
 bool pseudo_terminal(unsigned maj) { return maj >= 136 && maj <= 143; }
 
 bool tty_subsystem(const QString& sysfs_root, unsigned maj, unsigned min) {
-    const QByteArray link = QFile::encodeName(
+    const QByteArray link = plat::file_name_bytes(
         sysfs_root + QStringLiteral("/dev/char/%1:%2/subsystem").arg(QString::number(maj), QString::number(min)));
     char target[4096];
     const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
@@ -31,7 +33,7 @@ bool tty_subsystem(const QString& sysfs_root, unsigned maj, unsigned min) {
 
 terminal_check check_terminal_device(const QString& path, const QString& sysfs_root) {
     if (!path.startsWith(QLatin1Char('/'))) return terminal_check::missing;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = plat::file_name_bytes(path);
     struct stat st {};
     if (::stat(native.constData(), &st) != 0)
         return errno == EACCES ? terminal_check::no_permission : terminal_check::missing;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/services.h"
+#include "platform/file_names.h"
 
 weather_library& weather() {
     static weather_library lib;
@@ -26,7 +27,7 @@ void unbind_weather_library() {
 bool bind_weather_library(const QString& path) {
     unbind_weather_library();
     if (!QFileInfo(path).isFile()) return false;
-    void* h = dlopen(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), RTLD_NOW | RTLD_LOCAL);
+    void* h = dlopen(plat::file_name_bytes(QFileInfo(path).absoluteFilePath()).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!h) return false;
 
     weather_library w;

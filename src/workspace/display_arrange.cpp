@@ -6,6 +6,7 @@
 #include "ScrollBoxEx.h"
 #include "attribute_port.h"
 #include "display.h"
+#include "panel_geometry.h"
 #include "model/region_layout.h"
 #include "model/services.h"
 
@@ -88,7 +89,13 @@ void TForm4::sbx_panelResize() {
         tmr_play->start();
     else
         tmr_play->stop();
-    for (window_struct* w : fit_program_regions(*p, {sbx_panel()->width(), sbx_panel()->height()})) {
+    // A canvas held to the largest size Qt draws shows only part of a larger
+    // screen: regions beyond it stay where they are.
+    area_size area{sbx_panel()->width(), sbx_panel()->height()};
+    const area_size own = program_area(p, list->card);
+    if (list->card.Screen_Width > kCanvasMaxSide) area.width = own.width;
+    if (list->card.Screen_Height > kCanvasMaxSide) area.height = own.height;
+    for (window_struct* w : fit_program_regions(*p, area)) {
         if (TScrollBoxEx* box = panel_of(w))
             box->SetBounds(w->Panel_Left, w->Panel_Top, w->Panel_Width, w->Panel_Height);
         draw_window_preview(w);

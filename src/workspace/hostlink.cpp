@@ -7,6 +7,7 @@
 
 #include "appconfig.h"
 #include "model/services.h"
+#include "platform/file_names.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ int number_or_zero(const QString& s) {
     return ok ? v : 0;
 }
 
-void* load_host() { return dlopen(QFile::encodeName(host_library_path()).constData(), RTLD_NOW | RTLD_LOCAL); }
+void* load_host() { return dlopen(plat::file_name_bytes(host_library_path()).constData(), RTLD_NOW | RTLD_LOCAL); }
 
 }  // namespace
 

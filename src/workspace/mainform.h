@@ -90,6 +90,7 @@ public:
     QString selected_node_text() override;
     void set_selected_node_text(const QString& text) override;
     void select_first_nodes() override;
+    int regions_per_program() const override;
 
     // The region-adding commands the controller type allows.
     void set_region_command_enabled(const region_command& command, bool enabled) override;

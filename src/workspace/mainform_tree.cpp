@@ -88,6 +88,8 @@ bool TForm1::add_region_ui(int type) {
     return true;
 }
 
+int TForm1::regions_per_program() const { return TForm4::kPoolSize; }
+
 bool TForm1::tree_has_selection() { return Form2 && Form2->selected_level() >= 0; }
 
 QString TForm1::selected_node_text() { return Form2 ? Form2->selected_text() : QString(); }

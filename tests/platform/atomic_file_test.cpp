@@ -6,12 +6,15 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
+#include <vector>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -369,4 +372,62 @@ TEST(AtomicFile, ANewFileNeverTakesTheNameOfAnother) {
                                               &error),
               QString());
     EXPECT_TRUE(error.contains(base + "none/1")) << error.toStdString();
+}
+
+// Where the file system neither renames without replacing nor makes hard
+// links (FAT, some shares: the two refused here by a library put before the C
+// library, which also makes renames slow), files written beside one name at
+// once never replace one
+// another: six programs let go together, round after round, each get a name
+// of their own and keep their bytes. The list of names ends where it is told
+// to, with the reason.
+TEST(AtomicFile, FilesWrittenBesideAtOnceNeverReplaceOneAnotherWithoutRenameOrLinks) {
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(LED_FAULT_SHIM));
+    env.insert(QStringLiteral("LED_FAULT_NO_RENAME_NOREPLACE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LED_FAULT_NO_LINK"), QStringLiteral("1"));
+    // As slow as a share: a look before the rename would be long out of date.
+    env.insert(QStringLiteral("LED_FAULT_SLOW_RENAME_MS"), QStringLiteral("20"));
+    constexpr int kCopies = 6;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const QString folder = dir.filePath(QString::number(round));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = folder + "/p.led";
+        std::vector<std::unique_ptr<QProcess>> copies;
+        for (int k = 0; k < kCopies; ++k) {
+            auto copy = std::make_unique<QProcess>();
+            copy->setProcessEnvironment(env);
+            copy->start(kChild, {QStringLiteral("beside"), target, QStringLiteral("copy %1").arg(k)});
+            ASSERT_TRUE(copy->waitForStarted(30000));
+            copies.push_back(std::move(copy));
+        }
+        for (auto& copy : copies) {
+            while (!copy->canReadLine()) ASSERT_TRUE(copy->waitForReadyRead(30000));
+            ASSERT_EQ(copy->readLine().trimmed(), "ready");
+        }
+        for (auto& copy : copies) copy->write("go\n");
+        for (auto& copy : copies) ASSERT_TRUE(copy->waitForBytesWritten(30000));
+        QStringList names;
+        for (int k = 0; k < kCopies; ++k) {
+            ASSERT_TRUE(copies[k]->waitForFinished(30000));
+            const QString written = QString::fromUtf8(copies[k]->readAllStandardOutput().trimmed());
+            EXPECT_EQ(copies[k]->exitCode(), 0) << written.toStdString();
+            EXPECT_EQ(readFile(written), QStringLiteral("copy %1").arg(k).toUtf8()) << written.toStdString();
+            names << QFileInfo(written).fileName();
+        }
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"p.led_1", "p.led_2", "p.led_3", "p.led_4", "p.led_5", "p.led_6"}));
+        EXPECT_EQ(folder_entries(folder), names);
+    }
+
+    // The names end where the list does: the one name taken, nothing written.
+    ASSERT_TRUE(writeFile(dir.filePath("q.led"), "theirs"));
+    QString error;
+    EXPECT_EQ(plat::write_new_file_atomically([&](int n) { return n == 1 ? dir.filePath("q.led") : QString(); }, "mine",
+                                              &error),
+              QString());
+    EXPECT_TRUE(error.contains(dir.filePath("q.led"))) << error.toStdString();
+    EXPECT_EQ(readFile(dir.filePath("q.led")), "theirs");
 }

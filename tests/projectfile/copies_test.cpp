@@ -5,13 +5,20 @@
 #include "platform/atomic_file.h"
 #include "platform/file_identity.h"
 #include "platform/folder_lock.h"
+#include "other_copies.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRect>
 #include <QRegularExpression>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,18 +119,22 @@ TEST_F(ProjectFileTest, ASaveNeverWritesOverWhatAnotherCopySavedSince) {
     }
 }
 
-// The check and the save run under the lock on the project's folder that
-// every copy's save takes: while another copy holds it, no save starts.
-TEST(FolderMomentLock, IsHeldByOneAtATime) {
+// The check and the save run under the lock that every copy's save of the
+// file takes: while another copy holds it, no save starts. A file in a
+// folder that is not there has no lock, and nothing says it is busy.
+TEST(SaveLock, IsHeldByOneAtATime) {
     QTemporaryDir dir;
-    plat::FolderMomentLock first(dir.path(), 0);
+    const QString file = dir.filePath("p.led");
+    plat::SaveLock first(file, 0);
     ASSERT_TRUE(first.held());
-    plat::FolderMomentLock second(dir.path(), 0);
+    plat::SaveLock second(file, 0);
     EXPECT_FALSE(second.held());
     EXPECT_TRUE(second.busy());
-    plat::FolderMomentLock elsewhere(dir.path() + "/none", 0);
+    EXPECT_EQ(second.failure(), 0);
+    plat::SaveLock elsewhere(dir.path() + "/none/p.led", 0);
     EXPECT_FALSE(elsewhere.held());
     EXPECT_FALSE(elsewhere.busy());
+    EXPECT_EQ(elsewhere.failure(), 0);
 }
 
 // A file opened again after it changed is compared with what the second
@@ -246,10 +257,10 @@ TEST_F(ProjectFileTest, AProjectReachedByAnyNameIsOneFile) {
             program(0)->Program_Name = QStringLiteral("mine");
 
             QByteArray theirs = testsupport::readFile(real);
-            std::unique_ptr<plat::FolderMomentLock> other;
+            std::unique_ptr<plat::SaveLock> other;
             if (held) {
                 // Another copy within its save of the file.
-                other = std::make_unique<plat::FolderMomentLock>(base + "proj", 0);
+                other = std::make_unique<plat::SaveLock>(real, 0);
                 ASSERT_TRUE(other->held());
                 notifier.answer = true;
                 EXPECT_FALSE(save_project_command(project));
@@ -382,4 +393,146 @@ TEST_F(ProjectFileTest, EditsAreToldAgainstTheProjectAsTheOpenMadeIt) {
         }
     }
     services().language_ini = nullptr;
+}
+
+namespace {
+
+// Applies `change` to the file until its identity is no longer `before`
+// (a change within one tick of the file system's clock leaves the times as
+// they were), within a bound.
+void change_until_seen(const QString& file, const QString& before, const std::function<void(int n)>& change) {
+    QElapsedTimer waited;
+    waited.start();
+    for (int n = 0; plat::fileIdentity(file) == before && waited.elapsed() < 20000; ++n) change(n);
+    ASSERT_NE(plat::fileIdentity(file), before);
+}
+
+}  // namespace
+
+// The bytes decide: a file whose identity changed since this copy read or
+// wrote it (touched, its mode set again, linked by a backup tool, the same
+// bytes put in place anew) but which holds what this copy saw is this
+// copy's: the save goes into it, not beside, and nothing is asked or said.
+// Other bytes of the same size are another program's save.
+TEST_F(ProjectFileTest, AFileThatStillHoldsWhatThisCopySawIsSavedInPlace) {
+    const struct {
+        const char* what;
+        std::function<void(const QByteArray& file, int n)> change;
+        bool theirs;
+    } cases[] = {
+        {"touched", [](const QByteArray& f, int) { ASSERT_EQ(::utimensat(AT_FDCWD, f.constData(), nullptr, 0), 0); },
+         false},
+        {"its mode set again",
+         [](const QByteArray& f, int) {
+             struct stat st;
+             ASSERT_EQ(::stat(f.constData(), &st), 0);
+             ASSERT_EQ(::chmod(f.constData(), st.st_mode & 07777), 0);
+         },
+         false},
+        {"a hard link made",
+         [](const QByteArray& f, int n) { ASSERT_EQ(::link(f.constData(), f + ".bak" + QByteArray::number(n)), 0); },
+         false},
+        {"the same bytes put in place anew",
+         [](const QByteArray& f, int) {
+             ASSERT_TRUE(plat::write_file_atomically(QFile::decodeName(f), testsupport::readFile(QFile::decodeName(f))));
+         },
+         false},
+        {"other bytes of its size",
+         [](const QByteArray& f, int) {
+             QByteArray bytes = testsupport::readFile(QFile::decodeName(f));
+             bytes.replace("\"one\"", "\"two\"");
+             ASSERT_TRUE(plat::write_file_atomically(QFile::decodeName(f), bytes));
+         },
+         true},
+    };
+    enum class seen { written, read, read_written_otherwise };
+    int n = 0;
+    for (const auto& c : cases)
+        for (const seen how : {seen::written, seen::read, seen::read_written_otherwise}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", seen " << int(how));
+            fresh_model();
+            notifier.questions.clear();
+            notifier.boxes.clear();
+            const QString folder = path(QStringLiteral("bytes%1/").arg(n++));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString project = folder + "p.led";
+            ASSERT_TRUE(add_program(screen()));
+            program(0)->Program_Name = QStringLiteral("one");
+            card().Prj_File = project;
+            ASSERT_TRUE(write_project_file(*screen(), project).ok);
+            if (how == seen::read_written_otherwise) {
+                // An attribute left out: the file is read again to tell edits.
+                ASSERT_TRUE(testsupport::writeFile(
+                    project,
+                    QString::fromUtf8(testsupport::readFile(project)).remove(QRegularExpression(" Play_Week=\"[0-9]*\"")).toUtf8()));
+            }
+            if (how != seen::written) {
+                ASSERT_EQ(open_project_file(*screen(), project).outcome, OpenOutcome::Opened);
+            }
+            ASSERT_NO_FATAL_FAILURE(change_until_seen(project, plat::fileIdentity(project),
+                                                      [&](int k) { c.change(QFile::encodeName(project), k); }));
+            const QByteArray before = testsupport::readFile(project);
+            program(0)->Program_Name = QStringLiteral("mine");
+
+            const kept_project kept = keep_project(*screen(), keeping_for::stopping, [] { return QString(); });
+            const QString beside = folder + "p_1.led";
+            EXPECT_EQ(kept.path, c.theirs ? beside : project);
+            EXPECT_TRUE(notifier.questions.isEmpty()) << notifier.questions.join('|').toStdString();
+            EXPECT_EQ(notifier.boxes.size(), c.theirs ? 1 : 0) << notifier.boxes.join('|').toStdString();
+            EXPECT_TRUE(testsupport::readFile(kept.path).contains("Program_Name=\"mine\""));
+            if (c.theirs) {
+                EXPECT_EQ(testsupport::readFile(project), before);
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(beside));
+                // And the next save knows the file again.
+                program(0)->Program_Name = QStringLiteral("again");
+                EXPECT_TRUE(save_project_command(project));
+                EXPECT_TRUE(testsupport::readFile(project).contains("Program_Name=\"again\""));
+            }
+        }
+}
+
+// Opening never writes: a program border over regions at the screen's edges
+// has them fitted inside at every reading alike (as the canvas shows them and
+// the play files take them), so a copy that only opened the project holds no
+// edit and leaves the file as it was, whatever closes it; the screen's own
+// name, which the file's Screen_Name does not set, is no edit either. An edit
+// saves the fitted regions with it.
+TEST_F(ProjectFileTest, OpeningAProjectWhoseBorderMeetsItsEdgeRegionsWritesNothing) {
+    // And a program without a border, whose region is left as it is.
+    const QByteArray file = QByteArray(testsupport::bordered_project())
+                                .replace("\t</Screen>", "\t\t<Program Program_Name=\"P3\">\n"
+                                                       "\t\t\t<Panel Panel_Name=\"plain\" Panel_Left=\"64\" Panel_Top=\"0\" "
+                                                       "Panel_Width=\"64\" Panel_Height=\"32\" Panel_Type=\"67\"><Attribute/></Panel>\n"
+                                                       "\t\t</Program>\n\t</Screen>");
+    const auto rect = [](const window_struct* w) {
+        return QRect(w->Panel_Left, w->Panel_Top, w->Panel_Width, w->Panel_Height);
+    };
+    int n = 0;
+    for (const keeping_for why : {keeping_for::closing, keeping_for::replacing, keeping_for::stopping}) {
+        SCOPED_TRACE(int(why));
+        fresh_model();
+        const QString project = path(QStringLiteral("border%1.led").arg(n++));
+        ASSERT_TRUE(testsupport::writeFile(project, file));
+        ASSERT_EQ(open_project_file(*screen(), project).outcome, OpenOutcome::Opened);
+        // Three pixels of border on every side: 122 x 26 inside.
+        EXPECT_EQ(rect(region(0, 0)), QRect(0, 0, 64, 26));
+        EXPECT_EQ(rect(region(0, 1)), QRect(58, 0, 64, 26));
+        EXPECT_EQ(rect(region(1, 0)), QRect(0, 0, 122, 26));
+        EXPECT_EQ(rect(region(2, 0)), QRect(64, 0, 64, 32));
+        EXPECT_FALSE(project_has_edits(*screen(), project));
+        const QString identity = plat::fileIdentity(project);
+
+        const kept_project kept = keep_project(*screen(), why, [] { return QString(); });
+        EXPECT_EQ(kept.path, project);
+        EXPECT_EQ(testsupport::readFile(project), file);
+        EXPECT_EQ(plat::fileIdentity(project), identity);
+        EXPECT_TRUE(notifier.boxes.isEmpty()) << notifier.boxes.join('|').toStdString();
+    }
+    program(0)->Program_Name = QStringLiteral("mine");
+    const kept_project kept = keep_project(*screen(), keeping_for::closing, [] { return QString(); });
+    const QByteArray saved = testsupport::readFile(kept.path);
+    EXPECT_TRUE(saved.contains("Program_Name=\"mine\""));
+    EXPECT_TRUE(saved.contains("Panel_Left=\"58\" Panel_Top=\"0\" Panel_Width=\"64\" Panel_Height=\"26\""))
+        << saved.toStdString();
 }

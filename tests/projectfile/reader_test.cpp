@@ -216,11 +216,18 @@ TEST_F(ProjectFileTest, TypedConversionsRefuseWhatDoesNotFit) {
         {"Play_End_Time", " 0 ", true},
         {"Play_Start_Date", "letters", true},
         {"Play_End_Date", "", true},
-        // The border's width comes from its table; what is written must
-        // still be a byte.
-        {"Frame_Width", kOverflow, false, "0 到 255"},
-        {"Frame_Width", "256", false, "0 到 255"},
-        {"Frame_Width", "255", true},
+        // A border's width, the program's or a region's, is 0 to 8 (the
+        // program's comes from its table; what is written must still be one).
+        {"Frame_Width", kOverflow, false, "0 到 8"},
+        {"Frame_Width", "256", false, "0 到 8"},
+        {"Frame_Width", "255", false, "0 到 8"},
+        {"Frame_Width", "9", false, "0 到 8"},
+        {"Frame_Width", "8", true},
+        {"Panel_Frame", "9", false, "0 到 8"},
+        {"Panel_Frame", "255", false, "0 到 8"},
+        {"Panel_Frame", "-1", false, "0 到 8"},
+        {"Panel_Frame", "8", true},
+        {"Panel_Frame", "0", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.attribute) + "=" + c.text);
@@ -229,11 +236,14 @@ TEST_F(ProjectFileTest, TypedConversionsRefuseWhatDoesNotFit) {
         const QByteArray name(c.attribute);
         const QByteArray assigned = name + "=\"" + c.text + "\"";
         const bool on_program = name.startsWith("Play_") || name.startsWith("Frame");
+        const bool on_panel = name.startsWith("Panel_");
         const QByteArray xml = "<?xml version=\"1.0\"?><Media Version=\"1.0.0\"><Screen><Program Program_Name=\"p\" " +
                                (on_program ? "Frame=\"1\" " + assigned : QByteArray()) +
                                "><Panel Panel_Name=\"n\" Panel_Left=\"0\" Panel_Top=\"0\" Panel_Width=\"1\" "
-                               "Panel_Height=\"1\" Panel_Type=\"67\"><Attribute " +
-                               (on_program ? QByteArray() : assigned) + "/></Panel></Program></Screen></Media>";
+                               "Panel_Height=\"1\" Panel_Type=\"67\" " +
+                               (on_panel ? assigned : QByteArray()) + "><Attribute " +
+                               (on_program || on_panel ? QByteArray() : assigned) +
+                               "/></Panel></Program></Screen></Media>";
         ASSERT_TRUE(testsupport::writeFile(file, xml));
         const OpenResult r = open_project_file(*screen(), file);
         EXPECT_EQ(r.outcome == OpenOutcome::Opened, c.ok);
@@ -411,4 +421,57 @@ TEST(ParsedBytes, HoldOnlyWhatLiesInsideTheBytesBeingRead) {
         EXPECT_FALSE(pf::parsed_bytes::hold(other, 4));
     }
     EXPECT_FALSE(pf::parsed_bytes::hold(bytes, 4));  // no longer
+}
+
+// Names come back as they were read: a byte order mark that begins a name
+// stays where it stands, a surrogate that a character reference (or the
+// file's own bytes) puts alone is one U+FFFD, and a pair of them is the
+// character they make. A lone surrogate in the model is written as one
+// U+FFFD too.
+TEST_F(ProjectFileTest, NamesComeBackAsTheyWereRead) {
+    struct Case {
+        const char* what;
+        QByteArray in;   // as the file holds it
+        QByteArray out;  // as it is written back
+    };
+    const Case cases[] = {
+        {"a leading byte order mark", "\xEF\xBB\xBFP", "\xEF\xBB\xBFP"},
+        {"a byte order mark inside", "P\xEF\xBB\xBFQ", "P\xEF\xBB\xBFQ"},
+        {"a lone high surrogate by reference", "x&#xD800;y", "x\xEF\xBF\xBDy"},
+        {"a lone low surrogate by reference", "&#xDC80;", "\xEF\xBF\xBD"},
+        {"a lone surrogate in the bytes", "x\xED\xA0\x80y", "x\xEF\xBF\xBDy"},
+        {"a pair by references", "&#xD83D;&#xDE00;", "\xF0\x9F\x98\x80"},
+        {"a low one before a high one", "&#xDE00;&#xD83D;", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a mark, then a lone surrogate", "\xEF\xBB\xBF&#xD800;", "\xEF\xBB\xBF\xEF\xBF\xBD"},
+        {"plain text", "P1", "P1"},
+    };
+    // Names of every kind of field: fixed wide arrays, a long text, texts.
+    const char* const attributes[] = {"Program_Name", "TTS_Text", "Panel_Name", "Font_Name", "Custom_Str"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_model();
+        const QString file = path("names.led");
+        const auto set = [&](const char* name) { return QByteArray(name) + "=\"" + c.in + "\" "; };
+        ASSERT_TRUE(testsupport::writeFile(
+            file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Media Version=\"1.0.0\"><Screen><Program " +
+                      set("Program_Name") + set("TTS_Text") + "><Panel " + set("Panel_Name") +
+                      "Panel_Left=\"0\" Panel_Top=\"0\" Panel_Width=\"8\" Panel_Height=\"8\" Panel_Type=\"67\">"
+                      "<Attribute " +
+                      set("Font_Name") + set("Custom_Str") + "/></Panel></Program></Screen></Media>"));
+        const OpenResult r = open_project_file(*screen(), file);
+        ASSERT_EQ(r.outcome, OpenOutcome::Opened) << r.error.toStdString();
+        const QByteArray written = project_file_bytes(*screen());
+        for (const char* name : attributes) {
+            const QByteArray expected = ' ' + QByteArray(name) + "=\"" + c.out + '"';
+            EXPECT_TRUE(written.contains(expected)) << name << ": " << written.toStdString();
+        }
+    }
+
+    fresh_model();
+    ASSERT_TRUE(add_program(screen()));
+    program(0)->Program_Name = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    program(0)->tts.TTS_Text = QChar(0xDC00) + QStringLiteral("\U0001F600");
+    const QByteArray written = project_file_bytes(*screen());
+    EXPECT_TRUE(written.contains(" Program_Name=\"a\xEF\xBF\xBD" "b\"")) << written.toStdString();
+    EXPECT_TRUE(written.contains(" TTS_Text=\"\xEF\xBF\xBD\xF0\x9F\x98\x80\"")) << written.toStdString();
 }

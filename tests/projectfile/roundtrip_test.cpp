@@ -49,7 +49,7 @@ void build_project(screen_struct* s) {
             }
             if (round == 0) continue;
             w->Panel_Name = QStringLiteral(u"区域<%1>&").arg(type);
-            w->Panel_Left = -3, w->Panel_Top = 5, w->Panel_Width = 100 + type, w->Panel_Height = 16;
+            w->Panel_Left = -3, w->Panel_Top = 2, w->Panel_Width = 100 + type, w->Panel_Height = 16;
             w->Panel_Frame = 4;
             w->Panel_Frame_Mode = type % 2 ? 2 : 1;
             w->Panel_Frame_Color = 6;

@@ -524,3 +524,39 @@ TEST_F(WorkspaceTest, AProjectFromElsewhereIsToldFromEditsApartFromTheWindow) {
     EXPECT_NE(plat::fileIdentity(project), identity);
     EXPECT_EQ(testsupport::readFile(project).count("Panel_Type=\"67\""), 2);
 }
+
+// Opening never writes: a program of more regions than the canvas has panels
+// is read in the window with as many as it shows (the rest refused, said in
+// the log), and telling edits reads the file again taking no more: a copy
+// that only opened it holds no edit, and closing leaves the file whole.
+TEST_F(WorkspaceTest, AProjectOfMoreRegionsThanTheCanvasShowsIsNotWrittenByOpeningIt) {
+    install_led_ctl();
+    install_weather();
+    start();
+    RecordingLog log;
+    services().log = &log;
+    QByteArray panels;
+    for (int k = 0; k <= TForm4::kPoolSize; ++k)
+        panels += "<Panel Panel_Name=\"r" + QByteArray::number(k) + "\" Panel_Left=\"" + QByteArray::number(k * 8) +
+                  "\" Panel_Top=\"0\" Panel_Width=\"8\" Panel_Height=\"16\" Panel_Type=\"67\"><Attribute/></Panel>";
+    const QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Media Version=\"1.0.0\"><Screen "
+                            "Screen_Width=\"512\" Screen_Height=\"32\" Screen_W_Max=\"40\"><Program Program_Name=\"P\">" +
+                            panels + "</Program></Screen></Media>\n";
+    const QString project = folder() + "many.led";
+    ASSERT_TRUE(testsupport::writeFile(project, file));
+    Form1->choose_file = [&](file_dialog) { return project; };
+    QAction* open = Form1->item(QStringLiteral("N8"));
+    ASSERT_NE(open, nullptr);
+    open->setEnabled(true);
+    open->trigger();
+    pump();
+    const play_list_struct* list = current_screen()->play_list;
+    ASSERT_EQ(list->card.Prj_File, project);
+    EXPECT_EQ(list->current_program->region_count, TForm4::kPoolSize);
+    EXPECT_EQ(log.texts(LOG_YELLOW), QStringList{QStringLiteral(u"创建窗口失败")});
+    EXPECT_FALSE(project_has_edits(*current_screen(), project));
+    const QString identity = plat::fileIdentity(project);
+    stop();
+    EXPECT_EQ(plat::fileIdentity(project), identity);
+    EXPECT_EQ(testsupport::readFile(project), file);
+}

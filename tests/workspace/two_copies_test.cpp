@@ -5,15 +5,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <csignal>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "fixture.h"
+#include "other_copies.h"
+#include "platform/atomic_file.h"
+#include "platform/file_names.h"
 #include "platform/profile.h"
 #include "test_support.h"
 #include "workspace/appconfig.h"
@@ -33,19 +39,24 @@ public:
         }
     }
 
-    // Its own program folder with the start-up files, remembering `project`.
+    // Its own program folder with the start-up files, remembering `project`
+    // (by its bytes: file_names.h).
     void install(const QString& project) {
         ASSERT_TRUE(QDir().mkpath(folder_));
         ASSERT_TRUE(QFile::copy(QStringLiteral(LED_SOURCE_DIR "/data/led.ctl"), folder_ + "led.ctl"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/Weather.dll"), folder_ + "Weather.dll"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(LED_BIN_DIR "/led_editor"), folder_ + "led_editor"));
-        ASSERT_TRUE(
-            testsupport::writeFile(folder_ + "config.cfg", "[setting]\r\nlast_prj=" + project.toUtf8() + "\r\n"));
+        ASSERT_TRUE(testsupport::writeFile(folder_ + "config.cfg",
+                                           "[setting]\r\nlast_prj=" + plat::file_name_bytes(project) + "\r\n"));
     }
+
+    // What the copy runs with besides the system's environment.
+    void set_environment(const QList<std::pair<QString, QString>>& more) { more_ = more; }
 
     // Started offscreen; returns once its window is painted.
     void start() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : more_) env.insert(name, value);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(LED_PROBE_PLUGIN_DIR));
         env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("firstpaintprobe"));
@@ -82,6 +93,12 @@ public:
     QString last_prj() const {
         return plat::IniFile(folder_ + "config.cfg").readString("setting", "last_prj", QString());
     }
+    // The same as the bytes the file holds.
+    QByteArray last_prj_bytes() const {
+        const QByteArray config = testsupport::readFile(folder_ + "config.cfg");
+        const qsizetype at = config.indexOf("last_prj=");
+        return at < 0 ? QByteArray() : config.mid(at + 9, config.indexOf("\r\n", at) - at - 9);
+    }
 
 private:
     void command(const QByteArray& line) {
@@ -105,42 +122,7 @@ private:
 
     QString folder_;
     QProcess process_;
-};
-
-// Another process that holds the lock on `folder` every copy's project save
-// takes, as a copy stopped (SIGSTOP) within its save does, while this lives.
-class folder_lock_holder {
-public:
-    explicit folder_lock_holder(const QString& folder) {
-        const QByteArray name = QFile::encodeName(folder);
-        int ready[2];
-        if (::pipe(ready) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // Only what is safe after a fork of a program with threads.
-            const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
-            [[maybe_unused]] const ssize_t n = ::write(ready[1], "1", 1);
-            for (;;) ::pause();
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        // The child writes once it holds the lock, or ends (end of file).
-        held_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
-    }
-    ~folder_lock_holder() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    folder_lock_holder(const folder_lock_holder&) = delete;
-    folder_lock_holder& operator=(const folder_lock_holder&) = delete;
-    bool held() const { return held_; }
-
-private:
-    pid_t pid_ = -1;
-    bool held_ = false;
+    QList<std::pair<QString, QString>> more_;
 };
 
 }  // namespace
@@ -253,7 +235,8 @@ TEST_F(WorkspaceTest, ACopyHoldingTheProjectsFolderNeverHoldsTheWindow) {
     start();
     Form1->sbtn_programClick();
 
-    folder_lock_holder other(folder() + "prj");
+    // Another copy stopped within its save.
+    const testsupport::other_copy_lock other(project);
     ASSERT_TRUE(other.held());
     notifier_.messages.clear();
     notifier_.answers = {false, false};
@@ -282,4 +265,160 @@ TEST_F(WorkspaceTest, ACopyHoldingTheProjectsFolderNeverHoldsTheWindow) {
     EXPECT_EQ(testsupport::readFile(project), saved);
     EXPECT_EQ(ws::config_last_project(), beside);
     stop();
+}
+
+namespace {
+
+// The project files in `folder` (named by bytes) and what each holds.
+QMap<QByteArray, QByteArray> project_files(const QByteArray& folder) {
+    QMap<QByteArray, QByteArray> files;
+    DIR* d = ::opendir(folder.constData());
+    if (!d) return files;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (!name.endsWith(".led")) continue;
+        QByteArray bytes;
+        plat::read_whole_file(plat::file_name_text(folder + '/' + name), &bytes);
+        files.insert(folder + '/' + name, bytes);
+    }
+    ::closedir(d);
+    return files;
+}
+
+}  // namespace
+
+// Two copies on one project where the lock of a save is hard to come by, each
+// stopped at once by the system: a folder they cannot read (mode 0333, a drop
+// folder; the copies run as root here, so a library put before the C library
+// refuses them), a file system without locks, no lock to be had anywhere
+// (then neither writes over the project: both go beside it and say why), a
+// folder named by bytes that are no text, and a file system that neither
+// renames without replacing nor makes hard links where another program
+// saved the project meanwhile (both go beside it, never over each other).
+// Both edits are kept, each in one file, which its copy remembers; a copy
+// that wrote beside the project says where.
+TEST_F(WorkspaceTest, TwoCopiesWhereALockIsHardToComeByStoppedAtOnceKeepBothEdits) {
+    install_led_ctl();
+    install_weather();
+    start();
+    Form1->sbtn_programClick();
+    stop();
+    const QByteArray made = testsupport::readFile(folder() + "prj/led_0.led");
+    ASSERT_FALSE(made.isEmpty());
+    using environment = QList<std::pair<QString, QString>>;
+    const QString shim = QStringLiteral(LED_FAULT_SHIM);
+    const struct {
+        const char* what;
+        QByteArray folder;
+        environment env;
+        bool unreadable = false, saved_by_another = false, both_beside = false, unlocked = false;
+    } rows[] = {
+        {"a folder the copies cannot read", "drop", {}, true},
+        {"a file system without locks", "nolocks", {}},
+        {"no lock to be had anywhere", "none", {{"LED_FAULT_NO_LOCKS", "/"}}, false, false, true, true},
+        {"a folder named by bytes that are no text", "sh\xff" "ared", {}},
+        {"neither renames without replacing nor links",
+         "fat",
+         {{"LED_FAULT_NO_RENAME_NOREPLACE", "1"}, {"LED_FAULT_NO_LINK", "1"}, {"LED_FAULT_SLOW_RENAME_MS", "20"}},
+         false,
+         true,
+         true},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray base = QFile::encodeName(folder()) + row.folder;
+        ASSERT_EQ(::mkdir(base.constData(), 0755), 0);
+        const QByteArray project = base + "/p.led";
+        ASSERT_TRUE(plat::write_file_atomically(plat::file_name_text(project), made));
+        environment env = row.env;
+        env.append({"LD_PRELOAD", shim});
+        if (row.unreadable) env.append({"LED_FAULT_UNREADABLE", plat::file_name_text(base)});
+        if (row.folder == "nolocks") env.append({"LED_FAULT_NO_LOCKS", plat::file_name_text(base)});
+
+        program_copy a(folder() + QStringLiteral("copies%1a/").arg(n)), b(folder() + QStringLiteral("copies%1b/").arg(n));
+        ++n;
+        for (program_copy* copy : {&a, &b}) {
+            copy->set_environment(env);
+            ASSERT_NO_FATAL_FAILURE(copy->install(plat::file_name_text(project)));
+            ASSERT_NO_FATAL_FAILURE(copy->start());
+        }
+        ASSERT_NO_FATAL_FAILURE(a.rename_first_program("AAA"));
+        ASSERT_NO_FATAL_FAILURE(b.rename_first_program("BBB"));
+        QByteArray theirs = made;
+        if (row.saved_by_another) {
+            theirs.replace("Program_Name=\"", "Program_Name=\"CCC");
+            ASSERT_TRUE(plat::write_file_atomically(plat::file_name_text(project), theirs));
+        }
+        if (row.unreadable) {
+            ASSERT_EQ(::chmod(base.constData(), 0333), 0);
+        }
+        a.signal_stop();
+        b.signal_stop();
+        const QString said_a = a.stopped(), said_b = b.stopped();
+        ::chmod(base.constData(), 0755);
+
+        const QMap<QByteArray, QByteArray> files = project_files(base);
+        EXPECT_EQ(files.size(), row.both_beside ? 3 : 2) << files.keys().join(' ').toStdString();
+        if (row.both_beside) {
+            EXPECT_EQ(files.value(project), theirs);
+        }
+        const struct {
+            program_copy& copy;
+            const char* name;
+            QString said;
+        } copies[] = {{a, "AAA", said_a}, {b, "BBB", said_b}};
+        for (const auto& c : copies) {
+            SCOPED_TRACE(c.name);
+            QByteArrayList holding;
+            for (auto it = files.cbegin(); it != files.cend(); ++it)
+                if (it.value().contains("Program_Name=\"" + QByteArray(c.name) + "\"")) holding << it.key();
+            ASSERT_EQ(holding.size(), 1) << c.said.toStdString();
+            // "last_prj" takes a name of bytes that are no text only as the
+            // key already holds it: such a copy names the project it opened.
+            const bool foreign = plat::has_foreign_bytes(plat::file_name_text(holding.first()));
+            EXPECT_EQ(c.copy.last_prj_bytes(), foreign ? project : holding.first());
+            if (holding.first() != project) {
+                // Where: the folder's name is told as the window shows it.
+                const QString name = QString::fromLatin1(holding.first().mid(holding.first().lastIndexOf('/')));
+                EXPECT_TRUE(c.said.contains(QStringLiteral(u"本程序的工程已保存为 ")) &&
+                            c.said.contains(name + QStringLiteral(u"。")))
+                    << c.said.toStdString();
+            }
+            if (row.unlocked) {
+                EXPECT_TRUE(c.said.contains(QStringLiteral(u"无法取得防止另一个本程序同时保存到此处的锁")))
+                    << c.said.toStdString();
+            }
+        }
+        testsupport::removeTree(base);
+    }
+}
+
+// A copy that only opened a project whose program border meets its regions
+// at the screen's edges, closed or stopped, writes nothing: the file keeps
+// its bytes and its inode, and the copy remembers it.
+TEST_F(WorkspaceTest, ACopyThatOnlyOpenedABorderedProjectLeavesItsFile) {
+    const QString project = folder() + "shared/p.led";
+    const QByteArray file = testsupport::bordered_project();
+    ASSERT_TRUE(testsupport::writeFile(project, file));
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(project).constData(), &before), 0);
+    program_copy copy(folder() + "c/");
+    ASSERT_NO_FATAL_FAILURE(copy.install(project));
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "closed");
+        ASSERT_NO_FATAL_FAILURE(copy.start());
+        if (stopped) {
+            const QString said = copy.stop();
+            EXPECT_FALSE(said.contains(QStringLiteral(u"工程"))) << said.toStdString();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(copy.close());
+        }
+        struct stat after;
+        ASSERT_EQ(::stat(QFile::encodeName(project).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(testsupport::readFile(project), file);
+        EXPECT_EQ(copy.last_prj(), project);
+        EXPECT_EQ(QDir(folder() + "shared").entryList(QDir::Files | QDir::Hidden), QStringList{"p.led"});
+    }
 }

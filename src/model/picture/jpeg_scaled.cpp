@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include "model/picture/decoded_picture.h"
+#include "platform/file_names.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ bool decode_jpeg_scaled(const QString& path, const QSize& shown, QImage* out, QS
     d.err.manager.error_exit = on_error;
     d.err.manager.emit_message = on_message;
     jpeg_create_decompress(&d.info);
-    d.file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    d.file = std::fopen(plat::file_name_bytes(path).constData(), "rb");
     if (!d.file) {
         jpeg_destroy_decompress(&d.info);
         return picture_decoding::fail(error, QStringLiteral("cannot read %1").arg(path));

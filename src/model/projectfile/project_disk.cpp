@@ -4,8 +4,11 @@
 #include <QHash>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 
 #include "model/Struct.h"
 #include "model/region_files.h"
@@ -22,6 +25,14 @@ namespace {
 
 struct seen_file {
     QString identity;  // when this copy last read or wrote it
+    // The bytes the file held then, when known: a file whose identity
+    // changed (touched, its mode set again, linked by a backup) but which
+    // still holds them is the one this copy saw. They are `document`'s own
+    // while that holds them; once it no longer does, their digest instead.
+    QByteArray disk;
+    std::optional<size_t> disk_digest;
+    qsizetype disk_size = 0;
+    bool disk_known = false;
     // What the file held then: as read, or the project as this program
     // writes it; empty when not known.
     QByteArray document;
@@ -66,9 +77,17 @@ std::array<QByteArrayView, 3> project_parts(const QByteArray& own) {
 
 bool same_project(const QByteArray& a, const QByteArray& b) { return project_parts(a) == project_parts(b); }
 
+// Bytes told apart from others of their size: a file changed by accident,
+// not by design (a cryptographic hash costs a close a millisecond a megabyte).
+size_t digest_of(const QByteArray& bytes) { return qHashBits(bytes.constData(), size_t(bytes.size()), 0x5eed); }
+
 void remember_written(const QString& path, const QByteArray& bytes) {
     seen_file& f = seen()[key_of(path)];
     f.identity = plat::fileIdentity(path);
+    f.disk = bytes;
+    f.disk_digest.reset();
+    f.disk_size = bytes.size();
+    f.disk_known = true;
     f.document = in_package_work_folder(path) ? QByteArray() : bytes;
     f.opened.reset();
 }
@@ -80,6 +99,9 @@ bool holds_what_was_seen(const QByteArray& now, seen_file& f) {
     if (f.document.isEmpty()) return false;
     if (same_project(now, f.document)) return true;
     if (!f.opened) return false;
+    // The file's bytes are kept from here on by their digest alone.
+    f.disk_digest = digest_of(f.disk);
+    f.disk = QByteArray();
     f.document = project_as_read(*f.opened, f.document);
     f.opened.reset();
     return !f.document.isEmpty() && same_project(now, f.document);
@@ -99,20 +121,40 @@ bool in_package_work_folder(const QString& path) {
 }
 
 SaveResult save_project_bytes(const QString& path, const QByteArray& bytes, project_overwrite how) {
-    // The lock is on the folder the save renames in, whatever name the
-    // project was reached by.
-    const plat::FolderMomentLock lock(QFileInfo(key_of(path)).absolutePath());
+    // The lock is the file's, whatever name the project was reached by.
+    const QString real = key_of(path);
+    const plat::SaveLock lock(real);
     SaveResult r;
-    if (lock.busy()) {
+    if (lock.busy() || lock.failure()) {
         r.ok = false;
-        r.error = plat::failure_text(path, plat::kAnotherCopySaving);
-        r.folder_busy = true;
+        r.folder_busy = lock.busy();
+        r.unlocked = !lock.busy();
+        r.error = plat::failure_text(
+            path, lock.busy() ? plat::system_reason(plat::kAnotherCopySaving)
+                              : plat::system_reason(plat::kNoSaveLock).arg(plat::system_reason(lock.failure())));
         return r;
     }
-    if (how == project_overwrite::unless_changed && project_changed_on_disk(path)) {
-        r.ok = false;
-        r.changed_on_disk = true;
-        return r;
+    if (how == project_overwrite::unless_changed) {
+        if (project_changed_on_disk(path)) {
+            r.ok = false;
+            r.changed_on_disk = true;
+            return r;
+        }
+        // A file not there yet is made, never over one that a copy on
+        // another machine (which this lock does not reach) made meanwhile.
+        struct stat st;
+        if (plat::regular_file_status(real, &st) == ENOENT) {
+            const QString made = plat::write_new_file_atomically(
+                [&](int n) { return n == 1 ? real : QString(); }, bytes, &r.error);
+            r.ok = !made.isEmpty();
+            if (r.ok) {
+                remember_written(path, bytes);
+            } else if (plat::regular_file_status(real, &st) != ENOENT) {
+                r.error.clear();
+                r.changed_on_disk = true;
+            }
+            return r;
+        }
     }
     r.ok = plat::write_file_atomically(path, bytes, &r.error);
     if (r.ok) remember_written(path, bytes);
@@ -123,20 +165,22 @@ void remember_project_read(const QString& path, const QString& identity, const Q
     seen_file& f = seen()[key_of(path)];
     f.identity = identity;
     f.opened.reset();
-    // A project reopened from the work folder keeps nothing: its edits since
-    // the import cannot be told.
-    if (in_package_work_folder(path)) {
-        f.document = QByteArray();
-        return;
-    }
     // A deep copy: the caller parses its bytes in place. Reopening a file
     // copies into the memory its last reading left, which is already mapped.
-    if (f.document.isDetached() && f.document.capacity() >= bytes.size() && f.document.capacity() / 2 <= bytes.size()) {
-        f.document.resize(bytes.size());
-        std::memcpy(f.document.data(), bytes.constData(), size_t(bytes.size()));
+    if (f.disk.isEmpty()) f.disk = std::move(f.document);
+    f.document = QByteArray();
+    f.disk_digest.reset();
+    f.disk_size = bytes.size();
+    if (f.disk.isDetached() && f.disk.capacity() >= bytes.size() && f.disk.capacity() / 2 <= bytes.size()) {
+        f.disk.resize(bytes.size());
+        std::memcpy(f.disk.data(), bytes.constData(), size_t(bytes.size()));
     } else {
-        f.document = QByteArray(bytes.constData(), bytes.size());
+        f.disk = QByteArray(bytes.constData(), bytes.size());
     }
+    f.disk_known = true;
+    // A project reopened from the work folder keeps nothing to compare its
+    // project with: its edits since the import cannot be told.
+    if (!in_package_work_folder(path)) f.document = f.disk;
 }
 
 void remember_project_opened(const QString& path, project_reading&& reading) {
@@ -146,8 +190,13 @@ void remember_project_opened(const QString& path, project_reading&& reading) {
 }
 
 void remember_imported(const QString& path, const QByteArray& bytes, const QStringList& files) {
-    for (const QString& file : files) seen()[key_of(file)] = {plat::fileIdentity(file), QByteArray(), nullptr};
-    seen()[key_of(path)] = {plat::fileIdentity(path), bytes, nullptr};
+    for (const QString& file : files) {
+        seen_file& f = seen()[key_of(file)] = seen_file();
+        f.identity = plat::fileIdentity(file);
+    }
+    seen_file& f = seen()[key_of(path)] = seen_file();
+    f.identity = plat::fileIdentity(path);
+    f.document = bytes;
 }
 
 void remember_put_back(const QString& path) {
@@ -156,10 +205,19 @@ void remember_put_back(const QString& path) {
 }
 
 bool project_changed_on_disk(const QString& path) {
-    const auto it = seen().constFind(key_of(path));
-    if (it == seen().cend()) return false;
+    const auto it = seen().find(key_of(path));
+    if (it == seen().end()) return false;
     const QString now = plat::fileIdentity(path);
-    return !now.isEmpty() && now != it->identity;
+    if (now.isEmpty() || now == it->identity) return false;
+    if (!it->disk_known) return true;
+    // The bytes decide: read no more of the file than what it held.
+    QByteArray bytes;
+    QString identity;
+    if (!plat::read_whole_file(path, &bytes, nullptr, it->disk_size, &identity) || bytes.size() != it->disk_size)
+        return true;
+    if (it->disk_digest ? digest_of(bytes) != *it->disk_digest : bytes != it->disk) return true;
+    it->identity = identity;
+    return false;
 }
 
 bool project_has_edits(const screen_struct& screen, const QString& path) {

@@ -10,24 +10,28 @@
 // (plat::fileIdentity: device, inode, size, modification and change times,
 // taken before a read, so that a write during the read counts as a change)
 // and what it held: the bytes read, or the document as written. A file's
-// identity that differs now means that something else wrote it; a file that
-// is gone has nothing to lose. Edits are what the operator changed since: a
+// identity that differs now means that something else wrote it, unless the
+// file still holds the very bytes this copy read or wrote (touched, its mode
+// set again, linked by a backup tool): the bytes decide. A file that is gone
+// has nothing to lose. Edits are what the operator changed since: a
 // file this program would write otherwise (written elsewhere, an attribute
-// left out) holds none until the project changes. Telling them costs the
+// left out) holds none until the project changes, and neither does what the
+// reading itself adjusts (project_file.h). Telling them costs the
 // open only the copy of its bytes: when asked, the project as this program
 // writes it is compared with them, and only when these differ is the project
 // the open made obtained, by reading them again under what the open read
 // them with (project_reading.h), once.
 //
-// A checked save runs its check, its write and its rename under the lock on
-// the folder the file really lies in (plat::FolderMomentLock), which every
-// copy's project save takes, so that of two copies saving one project the
-// second always sees the first one's file: a lock file beside the project
-// would stay in every folder the operator saves into. Without locks on that
-// file system the check comes just before the write. A lock that another
-// copy holds beyond a moment (a genuine save holds it for milliseconds, a
-// copy stopped within a save for ever) is never waited for: the save fails
-// with folder_busy and writes nothing.
+// A checked save runs its check, its write and its rename under the lock of
+// a save of that file (plat::SaveLock), which every copy's project save
+// takes, whatever name reached the file and whatever its rights on the
+// folder, so that of two copies saving one project the second always sees
+// the first one's file. A file not there yet is made, never over one another
+// copy made meanwhile. A lock that another copy holds beyond a moment (a
+// genuine save holds it for milliseconds, a copy stopped within a save for
+// ever) is never waited for: the save fails with folder_busy and writes
+// nothing; where no lock can be had at all it fails with unlocked, saying
+// why, and writes nothing.
 //
 // The work folder that a package import replaces holds the imported project:
 // what it holds is kept for the comparison only as the import brought it

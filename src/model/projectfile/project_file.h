@@ -37,6 +37,9 @@ struct SaveResult {
     // Nothing was written: another copy of the program holds the lock of the
     // file's folder (project_disk.h); `error` says so.
     bool folder_busy = false;
+    // Nothing was written: no lock against other copies could be had there
+    // at all; `error` says why.
+    bool unlocked = false;
 };
 
 // What a package export gathers while the document is written: every content
@@ -98,8 +101,13 @@ OpenResult open_project_file(screen_struct& screen, const QString& path);
 OpenResult open_project_bytes(screen_struct& screen, QByteArray bytes, const QString& path);
 
 // Reads the children of a loaded root element into the screen; throws
-// pf::ReadError (xml_values.h) when a value does not convert.
-void read_project_xml(screen_struct& screen, const pugi::xml_node& root);
+// pf::ReadError (xml_values.h) when a value does not convert. Each program's
+// regions are then fitted into its content area (region_layout.h), as the
+// canvas would show them: every reading of one file makes the same project,
+// so that the adjustment is never taken for an edit. With
+// `regions_per_program`, a program takes no more regions than that, as the
+// windows take them (reading again what an open in the windows made).
+void read_project_xml(screen_struct& screen, const pugi::xml_node& root, int regions_per_program = 0);
 
 // ---- New project ----------------------------------------------------------
 

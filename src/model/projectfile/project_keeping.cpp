@@ -79,6 +79,8 @@ constexpr message_text kSavedBesideBusy{
     "ProjectSavedBesideBusy",
     "Another copy of the program was saving into the folder of %1; this program's project is saved as %2.",
     u"另一个本程序正在保存到工程文件 %1 所在的文件夹; 本程序的工程已保存为 %2。"};
+constexpr message_text kSavedBesideUnlocked{
+    "ProjectSavedBesideUnlocked", "%1; this program's project is saved as %2.", u"%1; 本程序的工程已保存为 %2。"};
 constexpr message_text kOverwrite{"OverwriteChangedProject",
                                   "Save over it? What the other program saved there will be lost.",
                                   u"是否覆盖该文件? 其他程序保存在其中的内容将会丢失。"};
@@ -175,7 +177,10 @@ void save_beside_at_stop(screen_struct& screen, const QString& path, SaveResult&
         saved = SaveResult{false, error};
         return;
     }
-    message_box(text(saved.changed_on_disk ? kSavedBeside : kSavedBesideBusy).arg(path, beside));
+    if (saved.unlocked)
+        message_box(text(kSavedBesideUnlocked).arg(saved.error, beside));
+    else
+        message_box(text(saved.changed_on_disk ? kSavedBeside : kSavedBesideBusy).arg(path, beside));
     screen.play_list->card.Prj_File = beside;
     saved = SaveResult{};
     kept = beside;
@@ -199,7 +204,7 @@ kept_project keep_project(screen_struct& screen, keeping_for why, const std::fun
                        : !edited               ? SaveResult{}
                                                : write_project_file(screen, path, project_overwrite::unless_changed);
     QString kept = saved.ok ? path : QString();
-    if (why == keeping_for::stopping && (saved.changed_on_disk || saved.folder_busy))
+    if (why == keeping_for::stopping && (saved.changed_on_disk || saved.folder_busy || saved.unlocked))
         save_beside_at_stop(screen, path, saved, kept);
     const bool changed = saved.changed_on_disk;
     const QList<unsaved_document> documents = unsaved_documents_of(screen);

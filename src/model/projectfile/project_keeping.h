@@ -32,9 +32,10 @@
 //
 // When the program is being stopped nobody can answer: nothing is asked, and
 // the failure and every file not saved are told once (tell_failure). A project
-// whose file changed on disk, or whose folder another copy's save holds, is
-// written beside it under a new name ("<name>_<n>.led", never over a file),
-// which becomes its path, and that is told.
+// whose file changed on disk, whose folder another copy's save holds, or
+// where no lock of a save can be had at all, is written beside it under a
+// new name ("<name>_<n>.led", never over a file), which becomes its path,
+// and that is told with the reason.
 //
 // The questions and failures are in the language of the windows (section
 // "Message" of a language file).

@@ -8,6 +8,7 @@
 
 #include "model/Struct.h"
 #include "model/borders/borders.h"
+#include "model/region_layout.h"
 #include "model/services.h"
 
 #include <pugixml.hpp>
@@ -175,8 +176,8 @@ void read_program_attributes(const pugi::xml_node& node, program_struct* prg, sc
     if (!frame || to_s32(frame) != 1) return;
     prg->Frame = 1;
     // The width comes from the border's table below; the value written
-    // still has to be one of its kind.
-    if (const attribute_text width = p["Frame_Width"]) to_u8(width);
+    // still has to be a border's width.
+    if (const attribute_text width = p["Frame_Width"]) to_u8_at_most(width, borders::kRows);
     if (!take(p, "Frame_Mode", prg->Frame_Mode, to_u8)) prg->Frame_Mode = 1;
     if (!take(p, "Frame_Color", prg->Frame_Color, to_u8)) prg->Frame_Color = 0;
     if (!take(p, "Frame_Style", prg->Frame_Style, to_u8)) prg->Frame_Style = 1;
@@ -265,7 +266,11 @@ constexpr attribute_table kPanelNames({
     "Panel_Frame_Speed",
 });
 
-void read_panel(const pugi::xml_node& node, screen_struct* screen) {
+void read_panel(const pugi::xml_node& node, screen_struct* screen, int regions_per_program) {
+    // The windows' bound, refused there with their own message.
+    if (const program_struct* prg = screen->play_list->current_program;
+        regions_per_program > 0 && prg && prg->region_count >= regions_per_program)
+        return;
     const element_attributes<kPanelNames> p(node);
     const int letter = to_u8(p.need("Panel_Type"));
     const int type = region_type_of_letter(letter);
@@ -290,7 +295,7 @@ void read_panel(const pugi::xml_node& node, screen_struct* screen) {
         read_file_children(node, screen, type == REGION_SUBTITLE);
     else
         read_region_attributes(first_element(node), w, type);
-    take(p, "Panel_Frame", w->Panel_Frame, to_u8);
+    if (const attribute_text width = p["Panel_Frame"]) w->Panel_Frame = to_u8_at_most(width, borders::kRows);
     take_text(p, "Panel_Frame_Name", w->Panel_Frame_Name);
     take(p, "Panel_Frame_Mode", w->Panel_Frame_Mode, to_u8);
     take(p, "Panel_Frame_Color", w->Panel_Frame_Color, to_u8);
@@ -307,7 +312,7 @@ void read_panel(const pugi::xml_node& node, screen_struct* screen) {
 
 // ---- Program element with its Panels ---------------------------------------
 
-void read_program(const pugi::xml_node& p, screen_struct* screen) {
+void read_program(const pugi::xml_node& p, screen_struct* screen, int regions_per_program) {
     play_list_struct* list = screen->play_list;
     const i32 before = list->program_count;
     if (WorkspaceCommands* ws = services().workspace)
@@ -317,17 +322,23 @@ void read_program(const pugi::xml_node& p, screen_struct* screen) {
     // Refused by the program limit: nothing of this element may land in the
     // program that was current before.
     if (list->program_count == before || !list->current_program) return;
-    read_program_attributes(p, list->current_program, screen);
-    for_each_element(p, [&](const pugi::xml_node& panel) { read_panel(panel, screen); });
+    program_struct* program = list->current_program;
+    read_program_attributes(p, program, screen);
+    for_each_element(p, [&](const pugi::xml_node& panel) { read_panel(panel, screen, regions_per_program); });
+    // Regions past the program's content area (its border over the screen's
+    // edges) lie inside it as the canvas shows them and the play files take
+    // them: every reading makes the same, so an open that only looked holds
+    // no edit.
+    fit_program_regions(*program, program_area(program, list->card));
 }
 
 }  // namespace
 
-void read_project_xml(screen_struct& target, const pugi::xml_node& root) {
+void read_project_xml(screen_struct& target, const pugi::xml_node& root, int regions_per_program) {
     screen_struct* screen = &target;
     if (!screen->play_list) return;
     for_each_element(root, [&](const pugi::xml_node& s) {
         read_screen_attributes(s, screen);
-        for_each_element(s, [&](const pugi::xml_node& p) { read_program(p, screen); });
+        for_each_element(s, [&](const pugi::xml_node& p) { read_program(p, screen, regions_per_program); });
     });
 }

@@ -71,10 +71,12 @@ project_reading reading_conditions(const screen_struct& screen, const QString& p
     if (screen.play_list) r.card = screen.play_list->card;
     r.language = services().language_ini;
     if (const auto* file = dynamic_cast<const IniLanguageFile*>(r.language)) r.language_file = file->fileName();
+    if (const WorkspaceCommands* ws = services().workspace) r.regions_per_program = ws->regions_per_program();
     return r;
 }
 
-OpenResult read_project_document(screen_struct& screen, QByteArray& bytes, const QString& path) {
+OpenResult read_project_document(screen_struct& screen, QByteArray& bytes, const QString& path,
+                                 int regions_per_program) {
     OpenResult result;
     pugi::xml_document doc;
     if (doc.load_buffer_inplace(bytes.data(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration)
@@ -88,7 +90,7 @@ OpenResult read_project_document(screen_struct& screen, QByteArray& bytes, const
     card.Prj_File = path;
     try {
         const pf::parsed_bytes parsed(bytes.constData(), size_t(bytes.size()));
-        read_project_xml(screen, doc.document_element());
+        read_project_xml(screen, doc.document_element(), regions_per_program);
     } catch (const pf::ReadError& e) {
         result.outcome = OpenOutcome::ReadFailed;
         result.error = e.text();
@@ -117,6 +119,7 @@ QByteArray project_as_read(const project_reading& r, QByteArray bytes) {
     }
     const quiet_services quiet(r.now, language);
     scratch_screen scratch(r);
-    if (read_project_document(scratch.screen, bytes, r.path).outcome != OpenOutcome::Opened) return {};
+    if (read_project_document(scratch.screen, bytes, r.path, r.regions_per_program).outcome != OpenOutcome::Opened)
+        return {};
     return project_file_bytes(scratch.screen);
 }

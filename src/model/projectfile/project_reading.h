@@ -7,8 +7,9 @@
 // What the open made depends on more than the file's bytes: the path it was
 // opened by (which "..\" names in it lead from), the one clock reading its
 // programs took their dates from, the screen as it stood when the file was
-// read over it (what the file leaves out keeps it), and the language whose
-// words and styles new regions take. Each is kept as it was then.
+// read over it (what the file leaves out keeps it), the language whose
+// words and styles new regions take, and how many regions a program could
+// take in the windows. Each is kept as it was then.
 //
 // The new reading builds its programs and regions in a screen of its own,
 // never the application's: no workspace (tree nodes, canvas panels), no line
@@ -36,6 +37,8 @@ struct project_reading {
     // taken again only while it is still the one in use.
     QString language_file;
     const LanguageFile* language = nullptr;
+    // The most regions a program took (the windows' bound), 0 for any.
+    int regions_per_program = 0;
 };
 
 // The conditions of a reading of the project at `path` into `screen`,
@@ -45,12 +48,14 @@ project_reading reading_conditions(const screen_struct& screen, const QString& p
 // Loads `bytes` (parsed in place, so they are spent), checks its root and
 // version, sets the project path and reads the document into `screen`, as
 // open_project_file does without its boxes and tree. A reading that fails
-// part-way clears the project path.
-OpenResult read_project_document(screen_struct& screen, QByteArray& bytes, const QString& path);
+// part-way clears the project path. `regions_per_program` as in
+// read_project_xml.
+OpenResult read_project_document(screen_struct& screen, QByteArray& bytes, const QString& path,
+                                 int regions_per_program = 0);
 
 // The document `bytes` read again under `r`, as this program writes it
 // (project_file_bytes); empty when that reading fails or cannot be made
-// under `r` (its language was no file and is no longer in use). What the
-// windows made otherwise at the open (the canvas's panels cut the regions
-// of a program) comes out otherwise here, never the same.
+// under `r` (its language was no file and is no longer in use). A program
+// takes no more regions than the windows took at the open (the canvas's
+// panels), so that what they left out is no edit.
 QByteArray project_as_read(const project_reading& r, QByteArray bytes);

@@ -7,6 +7,7 @@
 #include "model/services.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 #include <cstring>
 #include <limits>
 
@@ -94,7 +95,73 @@ bool to_bool(const attribute_text& a) {
     throw ReadError(language_text_or(kNotBool).arg(QString::fromUtf8(a.value()), QString::fromUtf8(a.name)));
 }
 
-QString to_text(const attribute_text& a) { return QString::fromUtf8(a.value()); }
+namespace {
+
+// A character that UTF-8 cannot hold but a character reference can put in
+// the document ("&#xD800;"): a surrogate, written in UTF-8's three-byte form.
+bool is_surrogate_at(const unsigned char* p, qsizetype i, qsizetype n) {
+    return i + 2 < n && p[i] == 0xED && p[i + 1] >= 0xA0 && (p[i + 2] & 0xC0) == 0x80;
+}
+
+char16_t surrogate_at(const unsigned char* p, qsizetype i) {
+    return char16_t(0xD000 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
+}
+
+// The text as it was written. QString::fromUtf8 drops a byte order mark at
+// the start of what it is given and makes three U+FFFD of one surrogate;
+// here a mark stays where it stands, a pair of surrogates is the character
+// they make and a lone one is one U+FFFD, as the writer writes it.
+QString text_of(const char* text, qsizetype n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const bool mark = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
+    const auto* lead = static_cast<const char*>(std::memchr(text, 0xED, size_t(n)));
+    if (!mark && !lead) return QString::fromUtf8(text, n);
+    // Each run is decoded as a whole, a mark at its start kept.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    QString out;
+    out.reserve(n);
+    qsizetype run = 0;
+    for (qsizetype i = lead ? lead - text : n; i < n; ++i) {
+        if (!is_surrogate_at(p, i, n)) continue;
+        out += utf8.decode(QByteArrayView(text + run, i - run));
+        const char16_t first = surrogate_at(p, i);
+        if (QChar::isHighSurrogate(first) && is_surrogate_at(p, i + 3, n) &&
+            QChar::isLowSurrogate(surrogate_at(p, i + 3))) {
+            out += QChar(first);
+            out += QChar(surrogate_at(p, i + 3));
+            i += 3;
+        } else {
+            out += QChar(QChar::ReplacementCharacter);
+        }
+        i += 2;
+        run = i + 1;
+    }
+    out += utf8.decode(QByteArrayView(text + run, n - run));
+    return out;
+}
+
+// The text's UTF-8, a lone surrogate written as one U+FFFD (EF BF BD), where
+// QString::toUtf8 writes '?'.
+QByteArray utf8_of(const QString& text) {
+    if (text.isValidUtf16()) return text.toUtf8();
+    QString mended = text;
+    for (qsizetype i = 0; i < mended.size(); ++i) {
+        const QChar c = mended.at(i);
+        if (c.isHighSurrogate() && i + 1 < mended.size() && mended.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            mended[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return mended.toUtf8();
+}
+
+}  // namespace
+
+QString to_text(const attribute_text& a) {
+    const char* v = a.value();
+    return text_of(v, qsizetype(std::strlen(v)));
+}
 
 namespace {
 // The last few long texts met in the bytes being read, by their bytes there.
@@ -116,10 +183,10 @@ void forget_shared_texts() {
 QString shared_text(const attribute_text& a) {
     const char* v = a.value();
     const std::size_t n = std::strlen(v);
-    if (!parsed_bytes::hold(v, n + 1)) return QString::fromUtf8(v, qsizetype(n));
+    if (!parsed_bytes::hold(v, n + 1)) return text_of(v, qsizetype(n));
     for (unsigned i = 0; i < met_count; ++i)
         if (met[i].size == n && std::memcmp(met[i].bytes, v, n) == 0) return met[i].text;
-    QString text = QString::fromUtf8(v, qsizetype(n));
+    QString text = text_of(v, qsizetype(n));
     met[met_next] = met_text{v, n, text};
     met_next = (met_next + 1) % kMet;
     if (met_count < kMet) ++met_count;
@@ -127,8 +194,7 @@ QString shared_text(const attribute_text& a) {
 }
 
 void put_text(pugi::xml_node n, const char* name, const QString& value) {
-    const QByteArray utf8 = value.toUtf8();
-    n.append_attribute(name).set_value(utf8.constData());
+    n.append_attribute(name).set_value(utf8_of(value).constData());
 }
 void put_s32(pugi::xml_node n, const char* name, std::int32_t v) {
     n.append_attribute(name).set_value(QByteArray::number(v).constData());

@@ -69,6 +69,11 @@ inline std::uint32_t to_u32(const attribute_text& a) { return std::uint32_t(deta
 inline std::int8_t to_s8(const attribute_text& a) { return std::int8_t(detail::ranged(a, -128, 127)); }
 inline std::uint8_t to_u8(const attribute_text& a) { return std::uint8_t(detail::ranged(a, 0, 255)); }
 inline std::uint16_t to_u16(const attribute_text& a) { return std::uint16_t(detail::ranged(a, 0, 65535)); }
+// An unsigned byte whose field holds less than a byte (a border's width):
+// refused past `most`, told with that range.
+inline std::uint8_t to_u8_at_most(const attribute_text& a, std::uint8_t most) {
+    return std::uint8_t(detail::ranged(a, 0, most));
+}
 bool to_bool(const attribute_text& a);
 QString to_text(const attribute_text& a);
 // The text into a field: a fixed wide array takes well-formed text straight

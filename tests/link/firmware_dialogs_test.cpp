@@ -299,6 +299,12 @@ TEST_F(UsbDialog, ADriveThatWentAwayWhileTheDialogWasOpenGetsNothing) {
     plugged = true;  // back in
     control<QPushButton>(&form, "btn_save_usb")->click();
     EXPECT_EQ(notifier.boxes, QStringList{"成功保存 ( " + drive.path() + "/led/ )"});
+    EXPECT_TRUE(form.status_text().endsWith(QStringLiteral(u"  成功保存")));
+
+    // Pulled out again: the earlier success no longer shows as the last result.
+    plugged = false;
+    control<QPushButton>(&form, "btn_save_usb")->click();
+    EXPECT_TRUE(form.status_text().isEmpty());
 }
 
 // The same with a real file system and the system's look at it.

@@ -187,6 +187,8 @@ void TForm13::btn_firmwareClick() {
 void TForm13::btn_save_usbClick() {
     const control_card_struct* c = record();
     if (!c) return;
+    // The last result is this attempt's: a refused save leaves no earlier success showing.
+    stat_panel_[0]->clear();
     usbset::update_request r;
     const int drive = ui_->cbb_usb_drv->currentIndex();
     if (drive >= 0 && drive < listed_.size()) r.drive = listed_[drive];

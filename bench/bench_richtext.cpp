@@ -1,12 +1,15 @@
-// deps: platform_richtext platform_gfx platform
+// deps: platform_richtext platform_gfx platform ZLIB::ZLIB
 // Lays out and draws 100 pages of mixed Chinese and Latin text in several
 // fonts, sizes and colours, as the page renderer does for a text item; and
-// reads a document of 20 pictures, each decoded by the picture reader.
+// reads documents of large pictures, each decoded by the picture reader.
 #include "platform/gfx/canvas.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/paginator.h"
 #include "platform/richtext/picture_reading.h"
 #include "platform/richtext/rtf.h"
+#include "platform/richtext/rvt.h"
+
+#include "genuine_deflated.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -119,12 +122,27 @@ void BM_TableInsertRtfAndLayOut(benchmark::State& state) {
 }
 BENCHMARK(BM_TableInsertRtfAndLayOut)->Unit(benchmark::kMillisecond);
 
-// A document of 16 pictures of 4000 x 4000 (PNG, each its own pattern), read
-// as a run writing play files reads it, in a process of its own
-// (document_probe): its pictures read, laid out in 256 x 128 pages, every
-// page drawn. Reports the program's peak over what it held at start (its
-// pictures kept within the document's budget) and the picture reader
-// children's peak.
+// A document of large pictures read as a run writing play files reads it,
+// in a process of its own (document_probe): its pictures read, laid out in
+// 256 x 128 pages, every page drawn. Reports the program's peak over what it
+// held at start (its pictures kept within the document's budget) and the
+// picture reader children's peak.
+void readDocumentInAProbe(benchmark::State& state, const QString& path, qint64 pictureBytes) {
+    for (auto _ : state) {
+        QProcess probe;
+        probe.start(QStringLiteral(LED_DOCUMENT_PROBE), {path});
+        if (!probe.waitForFinished(600000) || probe.exitCode() != 0) return state.SkipWithError("the probe failed");
+        const QStringList f = QString::fromLatin1(probe.readAllStandardOutput()).split(' ');
+        state.SetIterationTime(f.value(0).toDouble());
+        state.counters["pictures_MB"] = double(pictureBytes) / (1 << 20);
+        state.counters["program_peak_over_start_MB"] = (f.value(2).toDouble() - f.value(1).toDouble()) / 1024;
+        state.counters["pages"] = f.value(3).toDouble();
+        state.counters["reader_peak_MB"] = f.value(4).toDouble() / 1024;
+        state.counters["reader_cpu_s"] = f.value(5).toDouble();
+    }
+}
+
+// 16 pictures of 4000 x 4000 in an RTF (PNG, each its own pattern).
 void BM_DocumentOf16PicturesOf4000Square(benchmark::State& state) {
     QTemporaryDir dir;
     QByteArray rtf = "{\\rtf1\\ansi ";
@@ -146,19 +164,31 @@ void BM_DocumentOf16PicturesOf4000Square(benchmark::State& state) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(rtf + "\\par}") < 0) return state.SkipWithError("no file");
     file.close();
-    for (auto _ : state) {
-        QProcess probe;
-        probe.start(QStringLiteral(LED_DOCUMENT_PROBE), {path});
-        if (!probe.waitForFinished(600000) || probe.exitCode() != 0) return state.SkipWithError("the probe failed");
-        const QStringList f = QString::fromLatin1(probe.readAllStandardOutput()).split(' ');
-        state.SetIterationTime(f.value(0).toDouble());
-        state.counters["pictures_MB"] = double(pictureBytes) / (1 << 20);
-        state.counters["program_peak_over_start_MB"] = (f.value(2).toDouble() - f.value(1).toDouble()) / 1024;
-        state.counters["pages"] = f.value(3).toDouble();
-        state.counters["reader_peak_MB"] = f.value(4).toDouble() / 1024;
-        state.counters["reader_cpu_s"] = f.value(5).toDouble();
-    }
+    readDocumentInAProbe(state, path, pictureBytes);
 }
 BENCHMARK(BM_DocumentOf16PicturesOf4000Square)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// 10 scans of 6000 x 6000 in colour, each a TIFF in deflated strips, in an
+// editor document (which keeps them as they came).
+void BM_DocumentOf10TiffsOf6000Square(benchmark::State& state) {
+    QTemporaryDir dir;
+    QTextDocument doc;
+    richtext::setupDocument(&doc);
+    QTextCursor cursor(&doc);
+    qint64 pictureBytes = 0;
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray tiff = genuine::tiff({{6000, 6000, 3, 8, [i](int y, uchar* row) {
+                                                   genuine::photo_row(y + 7 * i, 6000, 6000, 3, false, false, 0, row);
+                                               }}});
+        pictureBytes += tiff.size();
+        QTextImageFormat f;
+        f.setName(richtext::addPendingPicture(&doc, tiff, QSize(6000, 6000)));
+        cursor.insertImage(f);
+    }
+    const QString path = dir.filePath(QStringLiteral("scans.rvt"));
+    if (!richtext::saveRvtFile(&doc, path)) return state.SkipWithError("no file");
+    readDocumentInAProbe(state, path, pictureBytes);
+}
+BENCHMARK(BM_DocumentOf10TiffsOf6000Square)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

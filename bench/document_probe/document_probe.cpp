@@ -1,6 +1,6 @@
 // One document read as a run writing play files reads it, in a process of
 // its own so that its peak memory is its own: bench_richtext starts it.
-// Loads the RTF, reads its pictures, lays it out in 256 x 128 pages and draws
+// Loads the document (RTF or the editor's own), reads its pictures, lays it out in 256 x 128 pages and draws
 // every page. Prints "<seconds> <VmHWM at start, kB> <VmHWM at end, kB>
 // <pages> <the picture reader children's peak, kB> <their CPU seconds>".
 #include <QGuiApplication>
@@ -14,7 +14,7 @@
 #include "platform/gfx/canvas.h"
 #include "platform/richtext/paginator.h"
 #include "platform/richtext/picture_reading.h"
-#include "platform/richtext/rtf.h"
+#include "platform/richtext/files.h"
 #include "platform/richtext/text_document.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     const auto t0 = std::chrono::steady_clock::now();
     richtext::TextDocument doc;
     richtext::setupDocument(&doc);
-    if (!richtext::loadRtfFile(&doc, QString::fromLocal8Bit(argv[1]))) return 3;
+    if (!richtext::loadDocumentFile(&doc, QString::fromLocal8Bit(argv[1]))) return 3;
     if (!richtext::readPictures(&doc)) return 4;
     richtext::Paginator pages(&doc, 256);
     const int count = pages.paginate(128);

@@ -73,8 +73,9 @@ constexpr int kMaxPictureSide = 16384;
 constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
 
 QString pictureName(const QByteArray& encoded);
-// The size the picture's headers announce (PNG, GIF, JPEG, BMP); invalid
-// when they do not tell it, or claim more than their bytes hold.
+// The size the picture's headers announce (PNG, GIF, JPEG, BMP; a TIFF's,
+// an icon's and a PBM family picture's first page); invalid when they do not
+// tell it, or claim more than their bytes hold.
 QSize pictureExtent(const QByteArray& encoded);
 // Why a picture of this size is not taken, with its size and the limits, in
 // the windows' language; empty when it is (or the size is unknown).

@@ -2,6 +2,7 @@
 
 #include "platform/file_failure.h"
 #include "platform/image_size.h"
+#include "platform/picture/picture_pages.h"
 #include "platform/picture/picture_reader.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/pictures.h"
@@ -96,7 +97,9 @@ QSize pictureExtent(const QByteArray& encoded) {
     const plat::picture_headers headers = plat::checkPictureHeaders(buffer);
     if (!headers.fault.isEmpty()) return {};
     if (headers.extent.width() > 0 && headers.extent.height() > 0) return headers.extent;
-    return {};
+    // A TIFF's, an icon's or a PBM family picture's first page, as a
+    // document shows it.
+    return plat::first_page_size(buffer);
 }
 
 QString pictureSizeRefusal(QSize natural) {
@@ -202,8 +205,8 @@ QString addDocumentPicture(QTextDocument* doc, const QByteArray& encoded) {
         return QString();
     }
     if (natural.isValid()) return addPendingPicture(doc, encoded, natural);
-    // Headers that do not tell the size (TIFF, icons, the PBM family): read
-    // now, as the layout needs it.
+    // Bytes whose headers tell no size: read now, as the layout needs it
+    // (the reader tells what they are).
     QString why;
     const QString name = addPicture(doc, encoded, &why);
     if (name.isEmpty()) noteDroppedPicture(doc, why);

@@ -1,0 +1,96 @@
+// Every page of a TIFF and every picture of an icon is judged by its own
+// headers and read within the time its own work asks for, on a machine
+// whose every core is loaded four times over: a large photo after a small
+// page is read; a page past the limits is refused with its own size; an
+// icon's picture stored as PNG is as large as its PNG says, whatever its
+// entry claims.
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "genuine_deflated.h"
+#include "machine_load.h"
+#include "model/picture/picture.h"
+#include "picture_canvas.h"
+#include "platform/picture/picture_reader.h"
+#include "test_support.h"
+
+using namespace ptest;
+
+namespace {
+
+genuine::row_maker photoRows(int w, int h, int samples, bool deep) {
+    return [=](int y, uchar* row) { genuine::photo_row(y, w, h, samples, deep, false, 12, row); };
+}
+
+// Whether a drawn picture has colour (a grey page draws none).
+bool coloured(const QImage& img) {
+    for (int y = 0; y < img.height(); y += 7)
+        for (int x = 0; x < img.width(); x += 5)
+            if (qRed(img.pixel(x, y)) != qGreen(img.pixel(x, y))) return true;
+    return false;
+}
+
+}  // namespace
+
+// A scanner's file: a colour page, a grey photo of 6000 x 4000 in 16 bits,
+// a small page in 16-bit colour, then a page of 20000 x 20000.
+TEST(PicturePages, EveryPageOfATiffIsReadWithinItsOwnLimits) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("scan.tif");
+    const std::vector<genuine::tiff_page> pages = {
+        {800, 600, 3, 8, photoRows(800, 600, 3, false)},
+        {6000, 4000, 1, 16, photoRows(6000, 4000, 1, true)},
+        {300, 200, 3, 16, photoRows(300, 200, 3, true)},
+        {20000, 20000, 1, 8, [](int, uchar* row) { std::memset(row, 0x80, 20000); }},
+    };
+    ASSERT_TRUE(testsupport::writeFile(file, genuine::tiff(pages)));
+    const machine_load load;
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        QImage target = canvas(256, 128);
+        EXPECT_EQ(load_image_file(file, page, &target, 256, 128), 0);
+        EXPECT_TRUE(picture_last_error().isEmpty()) << picture_last_error().toStdString();
+        EXPECT_EQ(picture_last_result().natural, QSize(pages[size_t(page)].w, pages[size_t(page)].h));
+        EXPECT_EQ(picture_last_result().count, 4);
+        EXPECT_FALSE(untouched(target));
+        EXPECT_EQ(coloured(target), pages[size_t(page)].samples == 3);
+    }
+    QImage target = canvas(256, 128);
+    EXPECT_EQ(load_image_file(file, 3, &target, 256, 128), 0);
+    EXPECT_EQ(picture_last_result().status, plat::picture_status::too_large);
+    EXPECT_EQ(plat::picture_failure_text(file, picture_last_result()),
+              file + QStringLiteral(": it is 20000 x 20000 pixels (400 million), more than the 200 million pixels a "
+                                    "picture may have"));
+    EXPECT_TRUE(untouched(target));
+}
+
+// An icon editor's icon: a small picture and a 512 x 512 photo stored as
+// PNG, whose entry says 256 (as for every picture of 256 and more); and an
+// icon whose one PNG picture is 14000 x 14000.
+TEST(PicturePages, AnIconsPngPictureIsJudgedByItsOwnHeader) {
+    QTemporaryDir dir;
+    const QString icon = dir.filePath("photo.ico"), huge = dir.filePath("huge.ico");
+    ASSERT_TRUE(testsupport::writeFile(
+        icon, genuine::icon({{QSize(32, 32), genuine::written(genuine::photo(32, 32), "png")},
+                             {QSize(512, 512), genuine::written(genuine::photo(512, 512, QImage::Format_RGBX64, 12), "png")}})));
+    const auto flat = [](int, uchar* row) { std::memset(row, 0x40, 14000 * 3); };
+    ASSERT_TRUE(testsupport::writeFile(huge, genuine::icon({{QSize(14000, 14000), genuine::png(14000, 14000, 8, 2, flat)}})));
+    const machine_load load;
+    for (int entry = 0; entry < 2; ++entry) {
+        SCOPED_TRACE(entry);
+        QImage target = canvas(256, 128);
+        EXPECT_EQ(load_image_file(icon, entry, &target, 256, 128), 0);
+        EXPECT_TRUE(picture_last_error().isEmpty()) << picture_last_error().toStdString();
+        EXPECT_EQ(picture_last_result().natural, entry == 0 ? QSize(32, 32) : QSize(512, 512));
+        EXPECT_EQ(picture_last_result().count, 2);
+        EXPECT_FALSE(untouched(target));
+    }
+    QImage target = canvas(256, 128);
+    EXPECT_EQ(load_image_file(huge, 0, &target, 256, 128), 0);
+    EXPECT_EQ(picture_last_result().status, plat::picture_status::too_large);
+    EXPECT_EQ(plat::picture_failure_text(huge, picture_last_result()),
+              huge + QStringLiteral(": it is 14000 x 14000 pixels and takes 748 MB decoded, more than the 400 MB a "
+                                    "picture may take"));
+    EXPECT_TRUE(untouched(target));
+}

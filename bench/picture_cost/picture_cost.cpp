@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -87,6 +88,8 @@ QByteArray netpbmText(const QImage& photo, bool colour) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QImageReader::setAllocationLimit(0);  // as in the reader, whose bounds are its own
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const double mp = argc > 1 ? std::atof(argv[1]) : 24;
     const int per_core = argc > 2 ? std::atoi(argv[2]) : 4;
     const int side = int(std::sqrt(mp * 1e6));
@@ -149,8 +152,8 @@ int main(int argc, char** argv) {
         // A multispectral scan of the most components there may be, as large
         // as the decoded-size limit lets it be.
         {"jpeg2000-16384-components-lossless",
-         [] { return genuine::jpeg2000_components(80, 80, 16384, {.codestream = true, .lossless = true}); }, ".png"},
-        {"jpeg2000-16384-components", [] { return genuine::jpeg2000_components(80, 80, 16384, {.codestream = true}); },
+         [] { return genuine::jpeg2000_components(64, 64, 16384, {.codestream = true, .lossless = true}); }, ".png"},
+        {"jpeg2000-16384-components", [] { return genuine::jpeg2000_components(64, 64, 16384, {.codestream = true}); },
          ".png"},
     };
     // Written before the machine is loaded.

@@ -157,7 +157,7 @@ inline QByteArray tiff(const std::vector<tiff_page>& pages) {
             {256, 4, 1, quint32(p.w)},
             {257, 4, 1, quint32(p.h)},
             {258, 3, quint32(p.samples), p.samples == 1 ? quint32(p.bits) : bitsAt},
-            {259, 3, 1, 8},                            // deflate
+            {259, 3, 1, 8},                         // deflate
             {262, 3, 1, p.samples == 1 ? 1u : 2u},  // black is zero; RGB
             {273, 4, strips, strips == 1 ? offsets[0] : offsetsAt},
             {277, 3, 1, quint32(p.samples)},

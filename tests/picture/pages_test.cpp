@@ -31,6 +31,28 @@ bool coloured(const QImage& img) {
     return false;
 }
 
+// Frame `frame` of the file is read and drawn, told as of its own size
+// among `count` frames; what was drawn.
+QImage expectRead(const QString& file, int frame, QSize size, int count) {
+    QImage target = canvas(256, 128);
+    EXPECT_EQ(load_image_file(file, frame, &target, 256, 128), 0);
+    EXPECT_TRUE(picture_last_error().isEmpty()) << picture_last_error().toStdString();
+    EXPECT_EQ(picture_last_result().natural, size);
+    EXPECT_EQ(picture_last_result().count, count);
+    EXPECT_FALSE(untouched(target));
+    return target;
+}
+
+// Frame `frame` of the file is refused from its headers with this reason,
+// and nothing is drawn.
+void expectRefused(const QString& file, int frame, const QString& reason) {
+    QImage target = canvas(256, 128);
+    EXPECT_EQ(load_image_file(file, frame, &target, 256, 128), 0);
+    EXPECT_EQ(picture_last_result().status, plat::picture_status::too_large);
+    EXPECT_EQ(plat::picture_failure_text(file, picture_last_result()), file + QStringLiteral(": ") + reason);
+    EXPECT_TRUE(untouched(target));
+}
+
 }  // namespace
 
 // A scanner's file: a colour page, a grey photo of 6000 x 4000 in 16 bits,
@@ -48,21 +70,12 @@ TEST(PicturePages, EveryPageOfATiffIsReadWithinItsOwnLimits) {
     const machine_load load;
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(page);
-        QImage target = canvas(256, 128);
-        EXPECT_EQ(load_image_file(file, page, &target, 256, 128), 0);
-        EXPECT_TRUE(picture_last_error().isEmpty()) << picture_last_error().toStdString();
-        EXPECT_EQ(picture_last_result().natural, QSize(pages[size_t(page)].w, pages[size_t(page)].h));
-        EXPECT_EQ(picture_last_result().count, 4);
-        EXPECT_FALSE(untouched(target));
-        EXPECT_EQ(coloured(target), pages[size_t(page)].samples == 3);
+        const genuine::tiff_page& p = pages[size_t(page)];
+        EXPECT_EQ(coloured(expectRead(file, page, QSize(p.w, p.h), 4)), p.samples == 3);
     }
-    QImage target = canvas(256, 128);
-    EXPECT_EQ(load_image_file(file, 3, &target, 256, 128), 0);
-    EXPECT_EQ(picture_last_result().status, plat::picture_status::too_large);
-    EXPECT_EQ(plat::picture_failure_text(file, picture_last_result()),
-              file + QStringLiteral(": it is 20000 x 20000 pixels (400 million), more than the 200 million pixels a "
-                                    "picture may have"));
-    EXPECT_TRUE(untouched(target));
+    expectRefused(file, 3,
+                  QStringLiteral("it is 20000 x 20000 pixels (400 million), more than the 200 million pixels a picture "
+                                 "may have"));
 }
 
 // An icon editor's icon: a small picture and a 512 x 512 photo stored as
@@ -72,25 +85,16 @@ TEST(PicturePages, AnIconsPngPictureIsJudgedByItsOwnHeader) {
     QTemporaryDir dir;
     const QString icon = dir.filePath("photo.ico"), huge = dir.filePath("huge.ico");
     ASSERT_TRUE(testsupport::writeFile(
-        icon, genuine::icon({{QSize(32, 32), genuine::written(genuine::photo(32, 32), "png")},
-                             {QSize(512, 512), genuine::written(genuine::photo(512, 512, QImage::Format_RGBX64, 12), "png")}})));
+        icon, genuine::icon(
+                  {{QSize(32, 32), genuine::written(genuine::photo(32, 32), "png")},
+                   {QSize(512, 512), genuine::written(genuine::photo(512, 512, QImage::Format_RGBX64, 12), "png")}})));
     const auto flat = [](int, uchar* row) { std::memset(row, 0x40, 14000 * 3); };
-    ASSERT_TRUE(testsupport::writeFile(huge, genuine::icon({{QSize(14000, 14000), genuine::png(14000, 14000, 8, 2, flat)}})));
+    ASSERT_TRUE(
+        testsupport::writeFile(huge, genuine::icon({{QSize(14000, 14000), genuine::png(14000, 14000, 8, 2, flat)}})));
     const machine_load load;
-    for (int entry = 0; entry < 2; ++entry) {
-        SCOPED_TRACE(entry);
-        QImage target = canvas(256, 128);
-        EXPECT_EQ(load_image_file(icon, entry, &target, 256, 128), 0);
-        EXPECT_TRUE(picture_last_error().isEmpty()) << picture_last_error().toStdString();
-        EXPECT_EQ(picture_last_result().natural, entry == 0 ? QSize(32, 32) : QSize(512, 512));
-        EXPECT_EQ(picture_last_result().count, 2);
-        EXPECT_FALSE(untouched(target));
-    }
-    QImage target = canvas(256, 128);
-    EXPECT_EQ(load_image_file(huge, 0, &target, 256, 128), 0);
-    EXPECT_EQ(picture_last_result().status, plat::picture_status::too_large);
-    EXPECT_EQ(plat::picture_failure_text(huge, picture_last_result()),
-              huge + QStringLiteral(": it is 14000 x 14000 pixels and takes 748 MB decoded, more than the 400 MB a "
-                                    "picture may take"));
-    EXPECT_TRUE(untouched(target));
+    expectRead(icon, 0, QSize(32, 32), 2);
+    expectRead(icon, 1, QSize(512, 512), 2);
+    expectRefused(huge, 0,
+                  QStringLiteral("it is 14000 x 14000 pixels and takes 748 MB decoded, more than the 400 MB a picture "
+                                 "may take"));
 }

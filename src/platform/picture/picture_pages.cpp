@@ -84,16 +84,35 @@ public:
             const entry en{quint16(number(e, 2)), quint16(number(e + 2, 2)), number(e + 4, big_ ? 8 : 4),
                            QByteArray(e + (big_ ? 12 : 8), big_ ? 8 : 4)};
             switch (en.tag) {
-            case 256: width = value(en, 0); break;
-            case 257: height = value(en, 0); break;
-            case 258: bits = most(en); break;
-            case 259: compression = value(en, 0); break;
-            case 262: photometric = value(en, 0); break;
-            case 277: samples = value(en, 0); break;
-            case 279: strips = sum(en); break;
-            case 325: tiles = sum(en); break;
-            case 339: format = most(en); break;
-            default: break;
+            case 256:
+                width = value(en, 0);
+                break;
+            case 257:
+                height = value(en, 0);
+                break;
+            case 258:
+                bits = most(en);
+                break;
+            case 259:
+                compression = value(en, 0);
+                break;
+            case 262:
+                photometric = value(en, 0);
+                break;
+            case 277:
+                samples = value(en, 0);
+                break;
+            case 279:
+                strips = sum(en);
+                break;
+            case 325:
+                tiles = sum(en);
+                break;
+            case 339:
+                format = most(en);
+                break;
+            default:
+                break;
             }
         }
         out->size = QSize(sideOf(width), sideOf(height));
@@ -114,20 +133,36 @@ private:
     quint64 number(const char* p, int bytes) const {
         const auto* u = reinterpret_cast<const uchar*>(p);
         switch (bytes) {
-        case 1: return u[0];
-        case 2: return motorola_ ? qFromBigEndian<quint16>(u) : qFromLittleEndian<quint16>(u);
-        case 4: return motorola_ ? qFromBigEndian<quint32>(u) : qFromLittleEndian<quint32>(u);
-        default: return motorola_ ? qFromBigEndian<quint64>(u) : qFromLittleEndian<quint64>(u);
+        case 1:
+            return u[0];
+        case 2:
+            return motorola_ ? qFromBigEndian<quint16>(u) : qFromLittleEndian<quint16>(u);
+        case 4:
+            return motorola_ ? qFromBigEndian<quint32>(u) : qFromLittleEndian<quint32>(u);
+        default:
+            return motorola_ ? qFromBigEndian<quint64>(u) : qFromLittleEndian<quint64>(u);
         }
     }
     // Bytes a value of the type takes; 0 for a type no size or count has.
     static int size_of(quint16 type) {
         switch (type) {
-        case 1: case 6: case 7: return 1;   // byte, signed byte, undefined
-        case 3: case 8: return 2;           // short, signed short
-        case 4: case 9: case 13: return 4;  // long, signed long, IFD
-        case 16: case 17: case 18: return 8;  // long8, signed long8, IFD8
-        default: return 0;
+        case 1:
+        case 6:
+        case 7:
+            return 1;  // byte, signed byte, undefined
+        case 3:
+        case 8:
+            return 2;  // short, signed short
+        case 4:
+        case 9:
+        case 13:
+            return 4;  // long, signed long, IFD
+        case 16:
+        case 17:
+        case 18:
+            return 8;  // long8, signed long8, IFD8
+        default:
+            return 0;
         }
     }
     // The values of an entry, from the entry or from where it points: at
@@ -152,7 +187,8 @@ private:
         const int size = size_of(e.type);
         const QByteArray v = values(e, 16);
         quint64 m = 0;
-        for (qsizetype i = 0; size > 0 && i + size <= v.size(); i += size) m = std::max(m, number(v.constData() + i, size));
+        for (qsizetype i = 0; size > 0 && i + size <= v.size(); i += size)
+            m = std::max(m, number(v.constData() + i, size));
         return m;
     }
     // The sum of a strip's or tile's byte counts; an array met again (pages

@@ -1,12 +1,15 @@
-// deps: platform_richtext platform_gfx platform
+// deps: platform_richtext platform_gfx platform ZLIB::ZLIB
 // Lays out and draws 100 pages of mixed Chinese and Latin text in several
 // fonts, sizes and colours, as the page renderer does for a text item; and
-// reads a document of 20 pictures, each decoded by the picture reader.
+// reads documents of large pictures, each decoded by the picture reader.
 #include "platform/gfx/canvas.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/paginator.h"
 #include "platform/richtext/picture_reading.h"
 #include "platform/richtext/rtf.h"
+#include "platform/richtext/rvt.h"
+
+#include "genuine_deflated.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -190,5 +193,28 @@ void BM_ThreeDocumentsOpenAtOnce(benchmark::State& state) {
     probeDocuments(state, paths, bytes);
 }
 BENCHMARK(BM_ThreeDocumentsOpenAtOnce)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// 10 scans of 6000 x 6000 in colour, each a TIFF in deflated strips, in an
+// editor document (which keeps them as they came).
+void BM_DocumentOf10TiffsOf6000Square(benchmark::State& state) {
+    QTemporaryDir dir;
+    QTextDocument doc;
+    richtext::setupDocument(&doc);
+    QTextCursor cursor(&doc);
+    qint64 pictureBytes = 0;
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray tiff = genuine::tiff({{6000, 6000, 3, 8, [i](int y, uchar* row) {
+                                                   genuine::photo_row(y + 7 * i, 6000, 6000, 3, false, false, 0, row);
+                                               }}});
+        pictureBytes += tiff.size();
+        QTextImageFormat f;
+        f.setName(richtext::addPendingPicture(&doc, tiff, QSize(6000, 6000)));
+        cursor.insertImage(f);
+    }
+    const QString path = dir.filePath(QStringLiteral("scans.rvt"));
+    if (!richtext::saveRvtFile(&doc, path)) return state.SkipWithError("no file");
+    probeDocuments(state, {path}, pictureBytes);
+}
+BENCHMARK(BM_DocumentOf10TiffsOf6000Square)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

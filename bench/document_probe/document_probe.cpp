@@ -1,6 +1,6 @@
 // Documents read as a run writing play files reads them, in a process of
 // its own so that its peak memory is its own: bench_richtext starts it.
-// Loads each RTF named, all kept open at once (as the editor, a region
+// Loads each document named (RTF or the editor's own), all kept open at once (as the editor, a region
 // preview and a run may hold theirs), reads its pictures, lays it out in
 // 256 x 128 pages and draws every page. Prints "<seconds> <VmHWM at start,
 // kB> <VmHWM at end, kB> <pages> <the picture reader children's peak, kB>
@@ -17,9 +17,9 @@
 
 #include "platform/gfx/canvas.h"
 #include "platform/richtext/paginator.h"
+#include "platform/richtext/files.h"
 #include "platform/richtext/picture_budget.h"
 #include "platform/richtext/picture_reading.h"
-#include "platform/richtext/rtf.h"
 #include "platform/richtext/text_document.h"
 
 int main(int argc, char** argv) {
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         richtext::TextDocument* doc = open.emplace_back(std::make_unique<richtext::TextDocument>()).get();
         richtext::setupDocument(doc);
-        if (!richtext::loadRtfFile(doc, QString::fromLocal8Bit(argv[i]))) return 3;
+        if (!richtext::loadDocumentFile(doc, QString::fromLocal8Bit(argv[i]))) return 3;
         if (!richtext::readPictures(doc)) return 4;
         richtext::Paginator pages(doc, 256);
         const int n = pages.paginate(128);

@@ -303,6 +303,7 @@ picture_headers checkPictureHeaders(QIODevice& picture) {
         const gif_blocks gif = scanGif(picture);
         out.extent = gif.extent;
         out.frames = gif.frames;
+        out.data = gif.data;
         out.fault = gifFault(gif, &out);
     } else if (head == kPngSignature) {
         // The header chunk comes first: its width and height.

@@ -21,6 +21,7 @@ struct picture_headers {
     QSize extent;
     QString fault;   // how the headers claim more than the bytes hold; empty when they do not
     int frames = 0;  // a GIF's frames, by its image descriptors; 0 for other kinds
+    qint64 data = 0;  // a GIF's bytes of picture data; 0 for other kinds
     int scans = 0;   // a progressive JPEG's scans; 0 for other kinds
     // A fault that is the work past a budget rather than bytes missing:
     // which budget, what the headers announce of it and the budget.

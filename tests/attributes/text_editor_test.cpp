@@ -21,6 +21,7 @@
 
 #include "attributes/DocEdit.h"
 #include "fixture.h"
+#include "genuine_deflated.h"
 #include "platform/file_names.h"
 #include "platform/keystate.h"
 #include "platform/richtext/document.h"
@@ -89,6 +90,21 @@ protected:
             QTest::keyClick(focus, k);
         }
     }
+    // While the pictures are read, a timer fires and a key typed reaches the
+    // box; then the reads end.
+    void typed_while_reading() {
+        ASSERT_TRUE(editor->reading_pictures());
+        bool fired = false, reading_then = false;
+        QTimer::singleShot(0, editor.get(), [&] {
+            fired = true;
+            reading_then = editor->reading_pictures();
+            QTest::keyClick(rve1(), Qt::Key_X);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fired; }, 10000));
+        EXPECT_TRUE(reading_then);
+        EXPECT_TRUE(rve1()->toPlainText().startsWith(QLatin1Char('x'))) << rve1()->toPlainText().toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !editor->reading_pictures(); }));
+    }
     // The operator clicks into a text box and selects what it holds, or tabs
     // to a list.
     void focus_box(QWidget* box) {
@@ -137,17 +153,7 @@ TEST_F(TextEditor, ADocumentOfManyPicturesIsReadWhileTheEditorAnswers) {
     ASSERT_TRUE(testsupport::writeFile(path, rtf + "\\par}"));
     ASSERT_TRUE(add_file(screen(), path));
     ASSERT_TRUE(editor->edit_document(path, 400));
-    ASSERT_TRUE(editor->reading_pictures());
-    bool fired = false, reading_then = false;
-    QTimer::singleShot(0, editor.get(), [&] {
-        fired = true;
-        reading_then = editor->reading_pictures();
-        QTest::keyClick(rve1(), Qt::Key_X);
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fired; }, 10000));
-    EXPECT_TRUE(reading_then);
-    EXPECT_TRUE(rve1()->toPlainText().startsWith(QLatin1Char('x'))) << rve1()->toPlainText().toStdString();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !editor->reading_pictures(); }));
+    typed_while_reading();
     for (const QByteArray& p : pictures)
         EXPECT_EQ(richtext::pictureImage(rve1()->document(), richtext::pictureName(p)).size(), QSize(1600, 1200));
     QCoreApplication::processEvents();
@@ -185,6 +191,45 @@ TEST_F(TextEditor, EachFileReadInNamesItsOwnUnreadablePicturesOnce) {
               QStringList{b + QStringLiteral(u" 中的第 1 张图片: 图片已损坏,其数据无法解码\n") + b +
                           QStringLiteral(u" 中的第 2 张图片: 它有 20000 x 100 像素，超过了文档中的图片可有"
                                          u"的大小（每边 16384 像素，共 67108864 像素）")});
+}
+
+// TIFF, icon and PBM family pictures come in unread, laid out at the size
+// their own headers give (a TIFF's first page, an icon's PNG picture,
+// whatever its entry says), and are read while the editor answers.
+TEST_F(TextEditor, TiffIconAndPbmPicturesAreSizedFromTheirHeadersAndReadWhileTheEditorAnswers) {
+    richtext::forgetPictureReads();
+    const QImage photo = genuine::photo(1600, 1200);
+    const auto rows = [](int w, int h) {
+        return [w, h](int y, uchar* row) { genuine::photo_row(y, w, h, 3, false, false, 0, row); };
+    };
+    const std::vector<std::pair<QByteArray, QSize>> pictures = {
+        {genuine::tiff({{1600, 1200, 3, 8, rows(1600, 1200)}, {40, 30, 3, 8, rows(40, 30)}}), QSize(1600, 1200)},
+        {genuine::icon({{QSize(512, 512), genuine::written(genuine::photo(512, 512), "png")}}), QSize(512, 512)},
+        {genuine::written(photo.convertToFormat(QImage::Format_Mono), "pbm"), QSize(1600, 1200)},
+        {genuine::written(photo.convertToFormat(QImage::Format_Grayscale8), "pgm"), QSize(1600, 1200)},
+        {genuine::written(photo, "ppm"), QSize(1600, 1200)},
+    };
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    for (const auto& [bytes, size] : pictures) {
+        QTextImageFormat f;
+        f.setName(richtext::addPendingPicture(&doc, bytes, size));
+        cursor.insertImage(f);
+    }
+    const QString path = dir.path() + "/scans.rvt";
+    ASSERT_TRUE(richtext::saveRvtFile(&doc, path));
+    ASSERT_TRUE(add_file(screen(), path));
+    ASSERT_TRUE(editor->edit_document(path, 400));
+    for (const auto& [bytes, size] : pictures) {
+        EXPECT_EQ(richtext::pictureNaturalSize(rve1()->document(), richtext::pictureName(bytes)), size);
+        EXPECT_TRUE(richtext::pictureImage(rve1()->document(), richtext::pictureName(bytes)).isNull());
+    }
+    typed_while_reading();
+    for (const auto& [bytes, size] : pictures)
+        EXPECT_EQ(richtext::pictureImage(rve1()->document(), richtext::pictureName(bytes)).size(), size);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notifier.boxes.isEmpty());
+    EXPECT_TRUE(notifier.errors.isEmpty());
 }
 
 TEST_F(TextEditor, LoadingAndClearingSaveNothing) {

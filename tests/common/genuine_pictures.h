@@ -12,28 +12,45 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <vector>
 
 namespace genuine {
 
-// A photo-like picture: gradients with a fine pattern over them, so that
-// the compressed formats have real work, and, with `grain`, a sensor's
-// noise of up to that much either way in each channel (in a format of 16
-// bits a channel, its low byte all noise).
+// A photo-like row of w samples a pixel of `channels` (3: RGB): gradients
+// with a fine pattern over them, so that the compressed formats have real
+// work, and, with `grain`, a sensor's noise of up to that much either way in
+// each channel. With `deep` each sample has 16 bits (big or little endian),
+// its low byte all noise.
+inline void photo_row(int y, int w, int h, int channels, bool deep, bool big_endian, int grain, uchar* row) {
+    for (int x = 0; x < w; ++x) {
+        quint32 hash = quint32(x) * 0x9E3779B1u + quint32(y) * 0x85EBCA77u;
+        hash = (hash ^ (hash >> 15)) * 0x2C1B3C6Du;
+        hash ^= hash >> 12;
+        const int base[3] = {(x * 255 / std::max(1, w - 1) + (x * y) % 7) & 255,
+                             (y * 255 / std::max(1, h - 1) + x % 5) & 255, ((x + y) / 3 + (x ^ y) % 11) & 255};
+        for (int c = 0; c < channels; ++c) {
+            const int noise = grain > 0 ? int((hash >> (8 * (c % 3))) & 255) * (2 * grain + 1) / 256 - grain : 0;
+            const uchar v = uchar(std::clamp(base[c % 3] + noise, 0, 255));
+            if (!deep) {
+                row[x * channels + c] = v;
+                continue;
+            }
+            uchar* s = row + 2 * (x * channels + c);
+            s[big_endian ? 0 : 1] = v;
+            s[big_endian ? 1 : 0] = uchar((hash >> (5 * c + 3)) & 255);
+        }
+    }
+}
+
+// A photo-like picture (photo_row); in a format of 16 bits a channel, with
+// `grain`, its low byte all noise.
 inline QImage photo(int w, int h, QImage::Format format = QImage::Format_RGB32, int grain = 0) {
     QImage img(w, h, QImage::Format_RGB32);
-    const auto noise = [grain](quint32 hash, int shift) {
-        return grain > 0 ? int((hash >> shift) & 255) * (2 * grain + 1) / 256 - grain : 0;
-    };
+    std::vector<uchar> line(size_t(w) * 3);
     for (int y = 0; y < h; ++y) {
+        photo_row(y, w, h, 3, false, false, grain, line.data());
         QRgb* p = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            quint32 hash = quint32(x) * 0x9E3779B1u + quint32(y) * 0x85EBCA77u;
-            hash = (hash ^ (hash >> 15)) * 0x2C1B3C6Du;
-            hash ^= hash >> 12;
-            p[x] = qRgb(std::clamp(((x * 255 / std::max(1, w - 1) + (x * y) % 7) & 255) + noise(hash, 0), 0, 255),
-                        std::clamp(((y * 255 / std::max(1, h - 1) + x % 5) & 255) + noise(hash, 8), 0, 255),
-                        std::clamp((((x + y) / 3 + (x ^ y) % 11) & 255) + noise(hash, 16), 0, 255));
-        }
+        for (int x = 0; x < w; ++x) p[x] = qRgb(line[3 * x], line[3 * x + 1], line[3 * x + 2]);
     }
     if (format == QImage::Format_RGB32) return img;
     img.convertTo(format);

@@ -22,9 +22,6 @@
 #include "link/screen_params.h"
 #include "link/timer_switch.h"
 
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace firmware;
 using namespace firmwaretest;
 

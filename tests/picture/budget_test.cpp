@@ -285,3 +285,48 @@ TEST(PictureBudget, AJpeg2000IsReadWithinTheMemoryItsHeadersAnnounce) {
     EXPECT_TRUE(picture_last_error().isEmpty()) << picture_last_error().toStdString();
     EXPECT_FALSE(untouched(target));
 }
+
+namespace {
+
+// A JPEG-2000 code stream's start and size segment of w x h in `components`
+// components of 8 bits, and nothing after it.
+QByteArray jpeg2000Header(quint32 w, quint32 h, quint16 components) {
+    QByteArray out("\xFF\x4F\xFF\x51", 4);
+    const auto put16 = [&out](quint16 v) { out.append(char(v >> 8)).append(char(v & 255)); };
+    const auto put32 = [&out](quint32 v) { out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v)); };
+    put16(quint16(38 + 3 * components));
+    put16(0);
+    for (quint32 v : {w, h, 0u, 0u, w, h, 0u, 0u}) put32(v);
+    put16(components);
+    for (int c = 0; c < components; ++c) out.append("\x07\x01\x01", 3);
+    return out;
+}
+
+}  // namespace
+
+// The CPU time a picture is given follows the work its own bytes can hold,
+// not only what its headers count: the last of 10000 frames of 1 x 1 (a GIF
+// of 150 KB, which once earned 1520 s) earns what composing them takes, and a
+// header of 16384 components with nothing coded after it (which once earned
+// 30 s) what its samples take.
+TEST(PictureBudget, TimeFollowsTheWorkOfWhatIsThere) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int frame;
+        int most_ms;
+    } cases[] = {
+        {"tiny-frames.gif", genuine::gif(1, 1, 10000), 9999, 2000},
+        {"components.png", jpeg2000Header(64, 64, 16384), 0, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(testsupport::writeFile(file, c.bytes));
+        const announced_picture a =
+            announce_picture_file(file, picture_kind_for_path(file), QSize(256, 128), file, c.frame);
+        ASSERT_EQ(a.is, announced_picture::verdict::readable) << a.reason.toStdString();
+        EXPECT_LE(plat::picture_first_cpu_ms(a.work, QSize(256, 128), a.reached), c.most_ms);
+    }
+}

@@ -2,9 +2,11 @@
 // loops load every core four times over: each format at the side limit, a
 // picture at the pixel limit and one at the decoded-size limit (and a
 // JPEG-2000 there, whose decoder holds more than its picture), a GIF of
-// 900 frames read whole. Past a limit a picture is refused from its headers
-// with its size and the limit; a picture whose name is not UTF-8 is read.
-// The load tests are one test each, so that ctest runs them side by side.
+// 900 frames read whole, a 16-bit photo of 48 megapixels. Past a limit a
+// picture is refused from its headers with its size and the limit (a TIFF
+// counts its pages as frames); a picture whose name is not UTF-8 is read.
+// The load tests run alone (their names say so: tests/picture/CMakeLists.txt),
+// so that the machine is loaded four times over and no more.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,7 +22,9 @@
 #include <vector>
 
 #include "genuine_jpeg2000.h"
+#include "genuine_deflated.h"
 #include "genuine_pictures.h"
+#include "machine_load.h"
 #include "model/picture/picture.h"
 #include "picture_canvas.h"
 #include "platform/file_names.h"
@@ -30,27 +34,6 @@
 using namespace ptest;
 
 namespace {
-
-// Busy loops, four for each core, for as long as it lives.
-class machine_load {
-public:
-    machine_load() {
-        const unsigned n = 4 * std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < n; ++i)
-            loops_.emplace_back([this] {
-                while (!stop_.load(std::memory_order_relaxed)) {
-                }
-            });
-    }
-    ~machine_load() {
-        stop_ = true;
-        for (std::thread& t : loops_) t.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::vector<std::thread> loops_;
-};
 
 // A 24-bit bitmap of w x h written a row at a time (nothing holds it whole).
 bool writeBitmap(const QString& path, int w, int h) {
@@ -124,6 +107,14 @@ const limit_case kAtTheLimits[] = {
     // 7240 x 7240 in grey, its component and the picture 8 bytes a pixel:
     // the most pixels the decoded-size limit leaves a JPEG-2000.
     {"decoded-limit-grey-jp2.png", [](const QString&) { return jpeg2000(7240, 7240, {}, QImage::Format_Grayscale8); }},
+    // A photo from a raw developer: 8000 x 6000 in 16 bits a sample, its
+    // low bytes the sensor's noise (some 170 MB).
+    {"photo-16-bit.png",
+     [](const QString& path) {
+         QFile f(path);
+         const auto rows = [](int y, uchar* row) { genuine::photo_row(y, 8000, 6000, 3, true, true, 12, row); };
+         return f.open(QIODevice::WriteOnly) && genuine::png(f, 8000, 6000, 16, 2, rows, 3) ? QByteArray() : "x";
+     }},
 };
 
 void PrintTo(const limit_case& c, std::ostream* os) { *os << c.name; }
@@ -197,6 +188,10 @@ TEST(PictureLimits, APicturePastALimitIsRefusedNamingItsSizeAndTheLimit) {
         {"wide.png", genuine::written(genuine::photo(plat::kPictureMaxSide + 1, 2), "png"),
          "it is 32769 x 2 pixels, more than the 32768 pixels a side a picture may have"},
         {"frames.gif", genuine::gif(2, 2, plat::kPictureMaxFrames + 1),
+         "it has 10001 frames, more than the 10000 frames a picture may have"},
+        {"pages.tif",
+         genuine::tiff(std::vector<genuine::tiff_page>(plat::kPictureMaxFrames + 1,
+                                                       {1, 1, 1, 8, [](int, uchar* row) { *row = 7; }})),
          "it has 10001 frames, more than the 10000 frames a picture may have"},
     };
     for (const auto& c : cases) {

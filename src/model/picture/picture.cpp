@@ -329,6 +329,7 @@ int loadAndPrepare(const QString& path, int frame, int width, int height, QImage
     request.shown = draw && allowed ? QSize(width, height) : QSize(1, 1);
     QImage img;
     const plat::picture_result r = plat::read_picture(request, &img);
+    g_lastResult = r;
     if (!r.ok()) {
         g_lastError = readFailure(path, r);
         return 0;
@@ -445,6 +446,7 @@ int for_each_picture_frame(const QString& path, int width, int height, const pic
             return handed;
         }
     }
+    g_lastResult = read.result();
     if (!read.result().ok()) {
         g_lastError = readFailure(path, read.result());
         return 0;

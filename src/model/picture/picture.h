@@ -39,7 +39,8 @@ int load_image_file(const QString& path, int frame, QPainter* target, int width,
 // after a successful load): the reason as the operator reads it, and what
 // the reader told besides.
 QString picture_last_error();
-// How the last read through the reader ended (ok when it was not tried).
+// How the last read through the reader ended, with the picture's size and
+// frames as far as the reader told them (ok when it was not tried).
 const plat::picture_result& picture_last_result();
 
 // Hands every frame of the picture at path, in order, to `each`, prepared as

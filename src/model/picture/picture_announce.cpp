@@ -3,6 +3,7 @@
 #include "model/picture/jpeg2000.h"
 #include "model/picture/sun_raster.h"
 #include "platform/image_size.h"
+#include "platform/picture/picture_pages.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -77,32 +78,9 @@ bool headerFault(const plat::picture_headers& h, const QString& name, announced_
     return true;
 }
 
-// A PBM, PGM or PPM picture's size and depth from its header (Qt's reader
-// tells neither before it decodes): the magic, then width and height in
-// text, with comments from '#' to the line's end.
-void netpbmWork(const QByteArray& head, plat::picture_work* w) {
-    if (head.size() < 2 || head[0] != 'P' || head[1] < '1' || head[1] > '6') return;
-    qint64 numbers[2] = {-1, -1};
-    qsizetype at = 2;
-    for (qint64& n : numbers) {
-        while (at < head.size() && (std::isspace(uchar(head[at])) || head[at] == '#')) {
-            if (head[at] == '#')
-                while (at < head.size() && head[at] != '\n') ++at;
-            else
-                ++at;
-        }
-        if (at >= head.size() || !std::isdigit(uchar(head[at]))) return;
-        n = 0;
-        while (at < head.size() && std::isdigit(uchar(head[at])) && n <= INT_MAX) n = n * 10 + (head[at++] - '0');
-    }
-    w->natural = QSize(int(std::min<qint64>(numbers[0], INT_MAX)), int(std::min<qint64>(numbers[1], INT_MAX)));
-    const char kind = head[1];
-    w->depth = kind == '1' || kind == '4' ? 1 : kind == '2' || kind == '5' ? 8 : 32;
-}
-
 // What Qt's reader of the device's format tells before decoding: size,
-// frames (the largest of a TIFF's pages and an icon's pictures) and the
-// form it decodes into.
+// frames and the form it decodes into (a TIFF's pages, an icon's pictures
+// and a PBM's are read from their own headers, paged()).
 void qtWork(QImageReader& reader, const plat::picture_headers& h, const QSize& shown, plat::picture_work* w) {
     w->codec = codecOf(reader.format());
     if (w->codec == picture_codec::gif) {
@@ -112,6 +90,7 @@ void qtWork(QImageReader& reader, const plat::picture_headers& h, const QSize& s
         w->natural = h.extent;
         w->frames = std::max(1, h.frames);
         w->depth = 64;  // its decoder draws each frame over a copy of the screen
+        w->coded = h.data / w->frames;
     } else {
         w->natural = reader.size();
         w->depth = bitsOf(reader.imageFormat());
@@ -120,10 +99,6 @@ void qtWork(QImageReader& reader, const plat::picture_headers& h, const QSize& s
     if (w->codec == picture_codec::jpeg && h.scans > 0) {
         w->codec = picture_codec::jpeg_progressive;
         w->scans = h.scans;
-    }
-    if (w->codec == picture_codec::pbm) {
-        reader.device()->seek(0);
-        netpbmWork(reader.device()->peek(4096), w);
     }
     w->decoded = pixelsOf(w->natural);
     if (w->codec == picture_codec::jpeg || w->codec == picture_codec::jpeg_progressive) {
@@ -144,20 +119,48 @@ void setUp(QImageReader& reader, QIODevice* device, const QByteArray& format) {
     reader.setDevice(device);
 }
 
-// A TIFF's pages and an icon's pictures each have their own size: the
-// largest counts. Read by a reader of its own, which only jumps.
-void largestFrame(const QString& path, const QByteArray& format, plat::picture_work* w) {
-    if (w->frames <= 1 || w->frames > plat::kPictureMaxFrames) return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    QImageReader pages;
-    setUp(pages, &file, format);
-    for (int i = 1; i < w->frames; ++i) {
-        if (!pages.jumpToImage(i)) break;
-        const QSize s = pages.size();
-        if (pixelsOf(s) > pixelsOf(w->natural)) w->natural = s;
+// A page as the work of its frame.
+void applyPage(const plat::picture_page& page, plat::picture_work* w) {
+    w->natural = page.size;
+    w->depth = page.depth;
+    w->sample_bits = page.sample_bits;
+    w->coded = page.coded;
+    w->decoded = pixelsOf(page.size);
+}
+
+// The pages of a TIFF, an icon or a PBM family picture, and a PNG's samples
+// and coded bytes, from their own headers. Each frame handed over (the one
+// asked for, or all of them) is judged by its own page: the work is the
+// first one's, or the first one past a limit; the costliest of the others
+// sets the time of each later frame.
+void paged(QIODevice& device, int asked, bool all, announced_picture* a, int maxSide, qint64 maxPixels) {
+    const plat::picture_work base = a->work;
+    if (base.codec != picture_codec::tiff && base.codec != picture_codec::ico && base.codec != picture_codec::pbm &&
+        base.codec != picture_codec::png)
+        return;
+    const plat::picture_pages pages = plat::read_picture_pages(device, plat::kPictureMaxFrames + 1);
+    if (pages.pages.empty()) return;
+    if (base.codec == picture_codec::png) {
+        a->work.sample_bits = pages.pages[0].sample_bits;
+        a->work.coded = pages.pages[0].coded;
+        return;
     }
-    w->decoded = std::max(w->decoded, pixelsOf(w->natural));
+    a->work.frames = std::max(1, pages.count);
+    if (a->work.frames > plat::kPictureMaxFrames) return;
+    const int from = all ? 0 : std::clamp(asked, 0, int(pages.pages.size()) - 1);
+    const int to = all ? int(pages.pages.size()) : from + 1;
+    plat::picture_work costliest;
+    for (int i = from; i < to; ++i) {
+        plat::picture_work page = a->work;
+        applyPage(pages.pages[size_t(i)], &page);
+        const bool passes = bool(plat::picture_limit_breach(page, maxSide, maxPixels));
+        if (i == from || passes) a->next = page;
+        if (passes) break;
+        if (i > from && plat::picture_next_cpu_ms(page, QSize()) >= plat::picture_next_cpu_ms(costliest, QSize()))
+            costliest = page;
+    }
+    a->work = a->next;
+    a->next = to - from > 1 && !plat::picture_limit_breach(a->work, maxSide, maxPixels) ? costliest : a->work;
 }
 
 // Our own decoders hold more than their picture: OpenJPEG 4 bytes a sample
@@ -183,16 +186,20 @@ void jpeg2000Work(const QByteArray& head, qint64 fileBytes, plat::picture_work* 
     w->depth = int(32 * components + std::max<qint64>(32, coded));
     // A component sampled every XRsiz columns and YRsiz rows has that many
     // fewer samples; one not in the first bytes is taken at full size.
-    double bits = 0;
+    double bits = 0, samples = 0;
     for (int i = 0; i < components; ++i) {
         const uchar* c = p + 34 + 3 * i;
         if (c + 3 > reinterpret_cast<const uchar*>(head.constData()) + head.size()) {
             bits += 38.0 * (components - i);
+            samples += components - i;
             break;
         }
         bits += double((c[0] & 0x7F) + 1) / std::max(1, c[1] * c[2]);
+        samples += 1.0 / std::max(1, c[1] * c[2]);
     }
     w->sample_bits = int(std::min(std::ceil(bits), double(INT_MAX)));
+    w->samples = int(std::ceil(samples));
+    w->coded = fileBytes;
 }
 
 void sunRasterWork(const QByteArray& head, qint64 fileBytes, plat::picture_work* w) {
@@ -206,8 +213,7 @@ void sunRasterWork(const QByteArray& head, qint64 fileBytes, plat::picture_work*
 
 // The verdict once the work is known: past a limit, or to be read.
 announced_picture judged(announced_picture a, const QString& name, int maxSide, qint64 maxPixels) {
-    // Qt's reader of the PBM family takes no side of 32768 or more.
-    if (a.work.codec == picture_codec::pbm) maxSide = std::min(maxSide, kNetpbmMaxSide);
+    if (a.next.codec == picture_codec::unknown) a.next = a.work;
     a.breach = plat::picture_limit_breach(a.work, maxSide, maxPixels);
     if (!a.breach) {
         a.is = verdict::readable;
@@ -227,10 +233,15 @@ announced_picture notPicture(const QString& name) {
     return a;
 }
 
+// Qt's reader of the PBM family takes no side of 32768 or more.
+int sideLimit(picture_codec codec, int maxSide) {
+    return codec == picture_codec::pbm ? std::min(maxSide, kNetpbmMaxSide) : maxSide;
+}
+
 }  // namespace
 
 announced_picture announce_picture_file(const QString& path, PictureKind kind, const QSize& shown,
-                                        const QString& name) {
+                                        const QString& name, int frame, bool all_frames) {
     announced_picture a;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -262,9 +273,12 @@ announced_picture announce_picture_file(const QString& path, PictureKind kind, c
         setUp(reader, &file, byContent ? QByteArray() : format);
         if (!plat::pictureReaderUsed(reader.format()) || !reader.canRead()) continue;
         qtWork(reader, h, shown, &a.work);
-        if (a.work.codec == picture_codec::tiff || a.work.codec == picture_codec::ico)
-            largestFrame(path, byContent ? QByteArray() : format, &a.work);
-        return judged(a, name, plat::kPictureMaxSide, plat::kPictureMaxPixels);
+        const int side = sideLimit(a.work.codec, plat::kPictureMaxSide);
+        // Frames are handed over one by one only under a ".GIF" name.
+        paged(file, frame, all_frames && kind == PictureKind::Gif, &a, side, plat::kPictureMaxPixels);
+        if (a.work.codec == picture_codec::gif)
+            a.reached = all_frames ? 1 : std::clamp(frame, 0, a.work.frames - 1) + 1;
+        return judged(a, name, side, plat::kPictureMaxPixels);
     }
     return notPicture(name);
 }
@@ -282,6 +296,8 @@ announced_picture announce_document_picture(const QByteArray& bytes, int maxSide
     setUp(reader, &buffer, QByteArray());
     if (!plat::pictureReaderUsed(reader.format()) || !reader.canRead()) return notPicture(name);
     qtWork(reader, h, QSize(), &a.work);
+    maxSide = sideLimit(a.work.codec, maxSide);
+    paged(buffer, 0, false, &a, maxSide, maxPixels);
     a.work.frames = 1;  // its first is shown
     return judged(a, name, maxSide, maxPixels);
 }

@@ -145,11 +145,12 @@ public:
     // has returned.
     void end() { dispose(std::move(child_), listener_ != nullptr); }
 
-    // The part of the work now under way has `cpu_ms` of CPU time: its wall
-    // time starts.
+    // The part of the work now under way has `cpu_ms` of CPU time (no more
+    // than a picture may have, whatever the child announced): its wall time
+    // starts.
     void give(int cpu_ms, bool headers) {
-        cpu_ms_ = cpu_ms;
-        wall_ = fixed_wall_ > 0 ? fixed_wall_ : picture_wall_ms(cpu_ms);
+        cpu_ms_ = std::min(cpu_ms, kPictureMaxCpuMs);
+        wall_ = fixed_wall_ > 0 ? fixed_wall_ : picture_wall_ms(cpu_ms_);
         if (fixed_wall_ > 0 && !headers) return;  // one limit for the whole read
         spent_ = 0;
         lastTicks_ = -1;

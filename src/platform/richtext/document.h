@@ -79,8 +79,9 @@ constexpr int kMaxPictureSide = 16384;
 constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
 
 QString pictureName(const QByteArray& encoded);
-// The size the picture's headers announce (PNG, GIF, JPEG, BMP); invalid
-// when they do not tell it, or claim more than their bytes hold.
+// The size the picture's headers announce (PNG, GIF, JPEG, BMP; a TIFF's,
+// an icon's and a PBM family picture's first page); invalid when they do not
+// tell it, or claim more than their bytes hold.
 QSize pictureExtent(const QByteArray& encoded);
 
 // Why a picture is not shown, kept as the reason itself and put into words

@@ -2,6 +2,7 @@
 
 #include "platform/file_failure.h"
 #include "platform/image_size.h"
+#include "platform/picture/picture_pages.h"
 #include "platform/picture/picture_reader.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/pictures.h"
@@ -101,7 +102,9 @@ QSize announcedExtent(const QByteArray& encoded, bool* sound) {
     const plat::picture_headers headers = plat::checkPictureHeaders(buffer);
     *sound = headers.fault.isEmpty();
     if (headers.extent.width() > 0 && headers.extent.height() > 0) return headers.extent;
-    return {};
+    // A TIFF's, an icon's or a PBM family picture's first page, as a
+    // document shows it.
+    return plat::first_page_size(buffer);
 }
 
 }  // namespace
@@ -240,7 +243,7 @@ QString addDocumentPicture(QTextDocument* doc, const QByteArray& encoded, Pictur
         why = *tooLarge;
     else if (natural.isValid())
         name = addPendingPicture(doc, encoded, natural);
-    else  // Headers that do not tell the size (TIFF, icons, the PBM family): read now, as the layout needs it.
+    else  // Bytes whose headers tell no size: read now, as the layout needs it (the reader tells what they are).
         name = addPicture(doc, encoded, &why);
     if (name.isEmpty() && refused)
         *refused = why;

@@ -113,11 +113,23 @@ long vm_size_kb() {
     return -1;
 }
 
-// SIGPROF's default action ends the process.
+double cpu_ms_used() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+// SIGPROF's default action ends the process. Whatever each part of the
+// work is given, a request has no more than kPictureMaxCpuMs in all.
 int g_cap_ms = 0;  // the request's cap on a frame's CPU time; 0: none
-int capped(int ms) { return g_cap_ms > 0 ? std::min(ms, g_cap_ms) : ms; }
+double g_request_start_ms = 0;
+int capped(int ms) {
+    ms = std::min(ms, plat::kPictureMaxCpuMs);
+    return g_cap_ms > 0 ? std::min(ms, g_cap_ms) : ms;
+}
 bool arm_cpu_timer(int ms) {
-    ms = capped(ms);
+    const double left = plat::kPictureMaxCpuMs - (cpu_ms_used() - g_request_start_ms);
+    ms = std::max(1, int(std::min<double>(capped(ms), left)));
     itimerval t{};
     t.it_value.tv_sec = ms / 1000;
     t.it_value.tv_usec = (ms % 1000) * 1000;
@@ -176,12 +188,16 @@ bool announce(const announced_picture& a, int first, int next) {
            put(plat::encodeAnnounce(a.work.natural, a.work.frames, capped(first), capped(next)));
 }
 
+// The time of the first frame handed over and of each later one.
+bool announce(const announced_picture& a, const QSize& shown) {
+    return announce(a, plat::picture_first_cpu_ms(a.work, shown, a.reached), plat::picture_next_cpu_ms(a.next, shown));
+}
+
 bool answer_document(const plat::request_record& q, const QSize& shown) {
     arm_cpu_timer(plat::picture_header_cpu_ms(q.data.size()));
     const announced_picture a = announce_document_picture(q.data, q.maxSide, q.maxPixels);
     if (refused(a)) return true;
-    const int cpu = plat::picture_frame_cpu_ms(a.work, shown);
-    if (!announce(a, cpu, cpu)) return false;
+    if (!announce(a, shown)) return false;
     QImage img;
     QString reason;
     if (!decode_document_picture(q.data, &img, &reason)) return not_decoded(reason, &a.work), true;
@@ -209,12 +225,12 @@ bool answer_file(const plat::request_record& q, const QSize& shown) {
     const auto named = [&](QString reason) { return reason.replace(path, q.path); };
     arm_cpu_timer(plat::picture_header_cpu_ms(st.st_size));
     const PictureKind kind = picture_kind_for_path(q.path);
-    announced_picture a = announce_picture_file(path, kind, shown, q.path);
+    announced_picture a = announce_picture_file(path, kind, shown, q.path, q.frame, q.all_frames);
     if (refused(a)) return true;
-    const int each = plat::picture_frame_cpu_ms(a.work, shown);
+    if (!announce(a, shown)) return false;
+    const int each = plat::picture_next_cpu_ms(a.next, shown);
     QString reason;
     if (q.all_frames) {
-        if (!announce(a, each, each)) return false;
         bool written = true;
         const int handed = decode_shown_frames(path, kind, shown, [&](int f, int count, const QImage& ready) {
             g_count = count;
@@ -226,10 +242,6 @@ bool answer_file(const plat::request_record& q, const QSize& shown) {
         end(plat::reply_status::ok, a.work.natural, QString());
         return true;
     }
-    // A GIF's frame N is had by composing the frames up to it.
-    const int reached = a.work.codec == plat::picture_codec::gif ? std::clamp(q.frame, 0, a.work.frames - 1) + 1 : 1;
-    const qint64 first = qint64(each) * reached;
-    if (!announce(a, int(std::min<qint64>(first, plat::kMaxRequestCpuMs)), each)) return false;
     QImage img;
     int count = 0;
     if (!decode_shown_frame(path, kind, q.frame, shown, &img, &count, &reason))
@@ -339,6 +351,7 @@ int main(int argc, char** argv) {
         g_count = 0;
         g_out_of_memory = false;
         g_cap_ms = q.cpuMs;
+        g_request_start_ms = cpu_ms_used();
         QByteArray path(pathBytes, Qt::Uninitialized);
         if (!get(path.data(), pathBytes)) return 2;
         q.path = plat::file_name_text(path);

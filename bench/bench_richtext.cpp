@@ -154,7 +154,13 @@ void probeDocuments(benchmark::State& state, const QStringList& paths, qint64 pi
     for (auto _ : state) {
         QProcess probe;
         probe.start(QStringLiteral(LED_DOCUMENT_PROBE), paths);
-        if (!probe.waitForFinished(600000) || probe.exitCode() != 0) return state.SkipWithError("the probe failed");
+        if (!probe.waitForFinished(600000) || probe.exitCode() != 0) {
+            const std::string why = QStringLiteral("the probe failed (%1): %2")
+                                        .arg(probe.exitCode())
+                                        .arg(QString::fromLocal8Bit(probe.readAllStandardError()).trimmed())
+                                        .toStdString();
+            return state.SkipWithError(why.c_str());
+        }
         const QStringList f = QString::fromLatin1(probe.readAllStandardOutput()).split(' ');
         state.SetIterationTime(f.value(0).toDouble());
         state.counters["pictures_MB"] = double(pictureBytes) / (1 << 20);
@@ -194,8 +200,9 @@ void BM_ThreeDocumentsOpenAtOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreeDocumentsOpenAtOnce)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
-// 10 scans of 6000 x 6000 in colour, each a TIFF in deflated strips, in an
-// editor document (which keeps them as they came).
+// 10 scans of 6000 x 6000 in colour, each a TIFF in deflated strips (a
+// page's smooth tones, so that the document is some hundreds of megabytes,
+// not gigabytes), in an editor document (which keeps them as they came).
 void BM_DocumentOf10TiffsOf6000Square(benchmark::State& state) {
     QTemporaryDir dir;
     QTextDocument doc;
@@ -204,7 +211,11 @@ void BM_DocumentOf10TiffsOf6000Square(benchmark::State& state) {
     qint64 pictureBytes = 0;
     for (int i = 0; i < 10; ++i) {
         const QByteArray tiff = genuine::tiff({{6000, 6000, 3, 8, [i](int y, uchar* row) {
-                                                   genuine::photo_row(y + 7 * i, 6000, 6000, 3, false, false, 0, row);
+                                                   for (int x = 0; x < 6000; ++x)
+                                                       for (int c = 0; c < 3; ++c)
+                                                           row[x * 3 + c] = uchar((x / 24 + y / 40 + 50 * c + 9 * i +
+                                                                                   ((x * 7 + y * 3) % 29 == 0 ? 90 : 0)) &
+                                                                                  255);
                                                }}});
         pictureBytes += tiff.size();
         QTextImageFormat f;

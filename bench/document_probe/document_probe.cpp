@@ -32,7 +32,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         richtext::TextDocument* doc = open.emplace_back(std::make_unique<richtext::TextDocument>()).get();
         richtext::setupDocument(doc);
-        if (!richtext::loadDocumentFile(doc, QString::fromLocal8Bit(argv[i]))) return 3;
+        QString why;
+        if (!richtext::loadDocumentFile(doc, QString::fromLocal8Bit(argv[i]), &why)) {
+            std::fprintf(stderr, "%s: %s\n", argv[i], qPrintable(why));
+            return 3;
+        }
         if (!richtext::readPictures(doc)) return 4;
         richtext::Paginator pages(doc, 256);
         const int n = pages.paginate(128);

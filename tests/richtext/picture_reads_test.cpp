@@ -6,9 +6,12 @@
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFormat>
+#include <algorithm>
 #include <memory>
 
 #include "platform/richtext/document.h"
@@ -214,6 +217,37 @@ TEST(DocumentPictureReads, APastedPictureBeyondTheLimitsIsTold) {
         EXPECT_EQ(refusal, QStringLiteral("the pasted picture: it has 12000 x 12000 pixels, more than a document's "
                                           "picture may have (16384 pixels a side, 67108864 pixels in all)"));
     }
+}
+
+// Picture files pasted together past a document's share: each goes in as
+// the share leaves room for it when it comes, and the paste tells once how
+// many were made smaller.
+TEST(DocumentPictureReads, PicturesPastedPastTheShareAreToldOnce) {
+    forgetPictureReads();
+    QTemporaryDir dir;
+    QList<QUrl> urls;
+    for (int i = 0; i < 5; ++i) {
+        const QString path = dir.filePath(QStringLiteral("photo%1.png").arg(i));
+        ASSERT_TRUE(testsupport::writeFile(path, testsupport::blankPng(QSize(4096, 4096 - i))));
+        urls << QUrl::fromLocalFile(path);
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    PasteRules rules;
+    rules.target = PasteTarget::Editor;
+    QString refusal;
+    const std::unique_ptr<TextDocument> pasted = pastedDocument(data, rules, &refusal);
+    ASSERT_NE(pasted, nullptr) << refusal.toStdString();
+    const std::vector<QString> names = pictureNames(*pasted);
+    ASSERT_EQ(names.size(), 5u);
+    const int smaller = int(std::count_if(names.begin(), names.end(), [&](const QString& n) {
+        return pictureImage(pasted.get(), n).size() != pictureNaturalSize(pasted.get(), n);
+    }));
+    EXPECT_GE(smaller, 1);
+    EXPECT_EQ(refusal.count(QStringLiteral("shown at reduced detail")), 1) << refusal.toStdString();
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("what was pasted: its pictures need more than the ")) &&
+                refusal.endsWith(QStringLiteral("; %1 of them are shown at reduced detail").arg(smaller)))
+        << refusal.toStdString();
 }
 
 namespace {

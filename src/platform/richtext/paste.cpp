@@ -216,9 +216,13 @@ std::unique_ptr<TextDocument> pastedDocument(const QMimeData& data, const PasteR
         // A paste is one act the operator waits for: its pictures are read
         // now, and each that cannot be is named.
         readPictures(clean.get());
-        for (const QTextDocument* d : {static_cast<const QTextDocument*>(&read_in),
-                                       static_cast<const QTextDocument*>(clean.get())})
-            for (const QString& line : pictureRefusals(d, pastedContentName())) refused.append(line);
+        // The read and its copy hold the same pictures: what was made smaller
+        // is told once, as the copy that goes in has it.
+        PictureReport first = pictureReport(&read_in);
+        const PictureReport copy = pictureReport(clean.get());
+        if (copy.reduced > 0) first.reduced = 0;
+        refused += first.lines(pastedContentName());
+        refused += copy.lines(pastedContentName());
         if (rules.maxCharacters >= 0 && documentCharacters(clean.get()) > rules.maxCharacters) {
             refused.append(tooMuchFor(rules));
             continue;

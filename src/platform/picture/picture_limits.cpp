@@ -61,6 +61,17 @@ double decode_ms(const picture_work& w) {
     return ms + coded_ms_per_megabyte(w.codec) * double(std::max<qint64>(0, w.coded)) / 1e6;
 }
 
+// The memory a read fills, once: the kernel's pages for the decoded frame
+// and the decoder's passes over them (a BMP of 10240 x 10240, 400 MB decoded,
+// took 1.9 s of CPU with every core loaded four times over, the half of it
+// in the kernel, where its pixels alone would have earned 0.5 s).
+constexpr double kFilledMsPerMegabyte = 3;
+
+double filled_ms(const picture_work& w) {
+    const qint64 pixels = w.decoded > 0 ? w.decoded : pixels_of(w.natural);
+    return kFilledMsPerMegabyte * double(pixels) * std::max(8, w.depth) / 8 / 1e6;
+}
+
 double shown_ms(const picture_work& w, QSize shown) {
     return kShownMsPerMegapixel * double(shown.isEmpty() ? pixels_of(w.natural) : pixels_of(shown)) / 1e6;
 }
@@ -118,7 +129,7 @@ int picture_header_cpu_ms(qint64 file_bytes) {
 
 int picture_first_cpu_ms(const picture_work& w, QSize shown, int reached) {
     const double frames = std::max(1, reached) * (decode_ms(w) + kFrameMs);
-    return clamp_ms(kRequestBaseMs + kPictureCpuMargin * (frames + shown_ms(w, shown)));
+    return clamp_ms(kRequestBaseMs + kPictureCpuMargin * (frames + filled_ms(w) + shown_ms(w, shown)));
 }
 
 int picture_next_cpu_ms(const picture_work& w, QSize shown) {

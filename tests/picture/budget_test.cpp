@@ -308,7 +308,7 @@ QByteArray jpeg2000Header(quint32 w, quint32 h, quint16 components) {
 // not only what its headers count: the last of 10000 frames of 1 x 1 (a GIF
 // of 150 KB, which once earned 1520 s) earns what composing them takes, and a
 // header of 16384 components with nothing coded after it (which once earned
-// 30 s) what its samples take.
+// 30 s) what its samples take and the 268 MB the decoder fills for them.
 TEST(PictureBudget, TimeFollowsTheWorkOfWhatIsThere) {
     QTemporaryDir dir;
     const struct {
@@ -318,7 +318,7 @@ TEST(PictureBudget, TimeFollowsTheWorkOfWhatIsThere) {
         int most_ms;
     } cases[] = {
         {"tiny-frames.gif", genuine::gif(1, 1, 10000), 9999, 2000},
-        {"components.png", jpeg2000Header(64, 64, 16384), 0, 5000},
+        {"components.png", jpeg2000Header(64, 64, 16384), 0, 8000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -128,8 +128,6 @@ QString gifFault(const gif_blocks& gif, picture_headers* out) {
              QString::number(all), QString::number(gifFramePixelsBudget()));
 }
 
-const QByteArray kPngSignature("\x89PNG\r\n\x1A\n", 8);
-
 // The chunks of a PNG that lies from `start` to `end`: each a length (at most
 // 2^31 - 1), a type, that many bytes and a check sum. The first one whose
 // bytes are not all there is the fault; a cut chunk header claims nothing

@@ -64,4 +64,7 @@ bool pictureReaderUsed(const QByteArray& format);
 // Whether a picture of this size stays within a side and a pixel limit.
 bool pictureSizeWithin(const QSize& size, int maxSide, qint64 maxPixels);
 
+// The eight bytes every PNG begins with.
+inline const QByteArray kPngSignature("\x89PNG\r\n\x1A\n", 8);
+
 }  // namespace plat

@@ -36,9 +36,7 @@ double coded_ms_per_megabyte(picture_codec codec) {
     switch (codec) {
     case picture_codec::png:
     case picture_codec::ico:
-        return 4;
     case picture_codec::tiff:
-        return 4;
     case picture_codec::gif:
         return 4;
     case picture_codec::pbm:

@@ -1,5 +1,7 @@
 #include "platform/picture/picture_pages.h"
 
+#include "platform/image_size.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QtEndian>
@@ -17,8 +19,6 @@ namespace plat {
 namespace {
 
 int sideOf(quint64 v) { return int(std::min<quint64>(v, INT_MAX)); }
-
-const QByteArray kPngSignature("\x89PNG\r\n\x1A\n", 8);
 
 // ---- PNG ----------------------------------------------------------------------
 
@@ -78,7 +78,7 @@ public:
                     ? number(all.constData() + entries * entryBytes, nextBytes)
                     : 0;
         quint64 width = 0, height = 0, samples = 1, bits = 1, photometric = 1, format = 1;
-        quint64 compression = 1, strips = 0, tiles = 0;
+        quint64 strips = 0, tiles = 0;
         for (quint64 i = 0; i < entries; ++i) {
             const char* e = all.constData() + i * entryBytes;
             const entry en{quint16(number(e, 2)), quint16(number(e + 2, 2)), number(e + 4, big_ ? 8 : 4),
@@ -92,9 +92,6 @@ public:
                 break;
             case 258:
                 bits = most(en);
-                break;
-            case 259:
-                compression = value(en, 0);
                 break;
             case 262:
                 photometric = value(en, 0);
@@ -116,8 +113,8 @@ public:
             }
         }
         out->size = QSize(sideOf(width), sideOf(height));
-        out->compression = int(std::min<quint64>(compression, INT_MAX));
-        out->sample_bits = int(std::min<quint64>(samples * bits, INT_MAX));
+        // Counts past any real picture's are held where their product cannot wrap.
+        out->sample_bits = int(std::min<quint64>(std::min<quint64>(samples, 65535) * std::min<quint64>(bits, 65535), INT_MAX));
         out->coded = qint64(std::min<quint64>(tiles > 0 ? tiles : strips, quint64(d_.size())));
         out->depth = decodedDepth(samples, bits, photometric, format == 3);
         return true;
@@ -200,7 +197,10 @@ private:
         if (const auto it = sums_.find(key); it != sums_.end()) return it->second;
         quint64 total = 0;
         const QByteArray v = values(e, e.count);
-        for (qsizetype i = 0; i + size <= v.size(); i += size) total += number(v.constData() + i, size);
+        // No more than the file holds, whatever the counts say.
+        const quint64 file = quint64(d_.size());
+        for (qsizetype i = 0; i + size <= v.size(); i += size)
+            total = std::min(file, total + std::min(file, number(v.constData() + i, size)));
         sums_.emplace(key, total);
         return total;
     }
@@ -219,7 +219,7 @@ private:
     std::map<std::pair<QByteArray, quint64>, quint64> sums_;
 };
 
-void tiffPages(QIODevice& d, int most, picture_pages* out) {
+void tiffPages(QIODevice& d, int most, bool countRest, picture_pages* out) {
     if (!d.seek(0)) return;
     const QByteArray h = d.read(16);
     if (h.size() < 8) return;
@@ -233,14 +233,14 @@ void tiffPages(QIODevice& d, int most, picture_pages* out) {
                      : (motorola ? qFromBigEndian<quint32>(p + 4) : qFromLittleEndian<quint32>(p + 4));
     tiff_walk walk(d, motorola, big);
     std::set<quint64> seen;
-    while (at != 0 && out->count < kMaxCountedPages && seen.insert(at).second) {
+    const int last = countRest ? kMaxCountedPages : most;
+    while (at != 0 && out->count < last && seen.insert(at).second) {
         picture_page page;
         const bool whole = out->count < most;
         if (!walk.page(at, whole, &page, &at)) break;
         if (whole) out->pages.push_back(page);
         ++out->count;
     }
-    if (out->count > 0) out->kind = paged_kind::tiff;
 }
 
 // ---- icons ----------------------------------------------------------------------
@@ -258,16 +258,16 @@ void iconPages(QIODevice& d, int most, picture_pages* out) {
     if (qFromLittleEndian<quint16>(p) != 0 || (type != 1 && type != 2)) return;
     out->count = qFromLittleEndian<quint16>(p + 4);
     if (out->count == 0) return;
-    out->kind = paged_kind::icon;
     for (int i = 0; i < std::min(out->count, most) && d.seek(6 + 16 * qint64(i)); ++i) {
         const QByteArray e = d.read(16);
         if (e.size() < 16) break;
         const auto* q = reinterpret_cast<const uchar*>(e.constData());
         const qint64 length = qFromLittleEndian<quint32>(q + 8), at = qFromLittleEndian<quint32>(q + 12);
         picture_page page;
-        page.png = d.seek(at) && d.peek(8) == kPngSignature && pngPage(d, at, std::min(d.size(), at + length), &page);
+        const bool png =
+            d.seek(at) && d.peek(8) == kPngSignature && pngPage(d, at, std::min(d.size(), at + length), &page);
         page.coded = std::clamp<qint64>(d.size() - at, 0, length);
-        if (!page.png) {
+        if (!png) {
             QSize s(q[0] == 0 ? 256 : q[0], q[1] == 0 ? 256 : q[1]);
             if (d.seek(at)) {
                 const QByteArray b = d.read(16);
@@ -316,30 +316,31 @@ void netpbmPage(QIODevice& d, picture_pages* out) {
     const int sample = mono ? 1 : numbers[2] > 255 ? 16 : 8;
     page.sample_bits = sample * (colour ? 3 : 1);
     page.depth = mono ? 1 : colour ? 32 : 8;
-    page.text = kind <= '3';
+    const bool text = kind <= '3';
     const qint64 data = std::max<qint64>(0, d.size() - at - 1);
-    const qint64 raw = (qint64(page.size.width()) * page.sample_bits + 7) / 8 * page.size.height();
-    page.coded = page.text ? data : std::min(data, raw);
+    // Binary rows are no more than the file holds (a header may announce
+    // more than a 64-bit count of bytes).
+    const qint64 row = (qint64(page.size.width()) * page.sample_bits + 7) / 8;
+    const qint64 rows = page.size.height();
+    page.coded = text || (rows > 0 && row > data / rows) ? data : row * rows;
     out->pages.push_back(page);
     out->count = 1;
-    out->kind = paged_kind::netpbm;
 }
 
 }  // namespace
 
-picture_pages read_picture_pages(QIODevice& picture, int most) {
+picture_pages read_picture_pages(QIODevice& picture, int most, bool countRest) {
     picture_pages out;
     if (!picture.seek(0)) return out;
     const QByteArray head = picture.peek(8);
     most = std::max(1, most);
     if (head.startsWith("II") || head.startsWith("MM")) {
-        tiffPages(picture, most, &out);
+        tiffPages(picture, most, countRest, &out);
     } else if (head == kPngSignature) {
         picture_page page;
         if (pngPage(picture, 0, picture.size(), &page)) {
             out.pages.push_back(page);
             out.count = 1;
-            out.kind = paged_kind::png;
         }
     } else if (head.startsWith('P')) {
         netpbmPage(picture, &out);
@@ -352,7 +353,7 @@ picture_pages read_picture_pages(QIODevice& picture, int most) {
 }
 
 QSize first_page_size(QIODevice& picture) {
-    const picture_pages pages = read_picture_pages(picture, 1);
+    const picture_pages pages = read_picture_pages(picture, 1, false);
     if (pages.pages.empty()) return {};
     const QSize s = pages.pages.front().size;
     return s.width() > 0 && s.height() > 0 ? s : QSize();

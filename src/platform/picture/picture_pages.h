@@ -9,7 +9,7 @@
 // cost, and an icon's PNG pictures are PNGs).
 //
 // Reads headers only: a TIFF's directories (at most `most` of them whole,
-// the rest only counted, up to kMaxCountedPages, a chain that loops ending
+// the rest only counted, up to kMaxCountedPages, when asked, a chain that loops ending
 // where it meets itself), an icon's directory and the headers its entries
 // point at, a PBM's or a PNG's first bytes.
 #include <QSize>
@@ -25,15 +25,9 @@ struct picture_page {
     int depth = 32;        // bits a pixel as decoded (1 black and white, 8 grey, 64 for 16-bit colour...)
     int sample_bits = 24;  // bits a pixel as coded, all its samples
     qint64 coded = 0;      // bytes of its coded data
-    int compression = 1;   // a TIFF page's compression tag
-    bool text = false;     // a PBM family picture written as text
-    bool png = false;      // an icon's picture stored as PNG
 };
 
-enum class paged_kind { none, tiff, icon, netpbm, png };
-
 struct picture_pages {
-    paged_kind kind = paged_kind::none;
     std::vector<picture_page> pages;  // in the file's order, at most `most`
     int count = 0;                    // pages in the file (past `most`: counted on)
 };
@@ -41,8 +35,10 @@ struct picture_pages {
 constexpr int kMaxCountedPages = 1 << 20;
 
 // The pages of the picture on the device (random access, from its first
-// byte); kind none for other kinds and for headers that tell no size.
-picture_pages read_picture_pages(QIODevice& picture, int most);
+// byte); none for other kinds and for headers that tell no size. Without
+// `countRest` a TIFF's directories past `most` are not walked (count stops
+// there).
+picture_pages read_picture_pages(QIODevice& picture, int most, bool countRest = true);
 // The size of its first page (what a document shows); invalid when the
 // headers do not tell it.
 QSize first_page_size(QIODevice& picture);

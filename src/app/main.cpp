@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "attributes/attribute_windows.h"
+#include "model/effects_colours.h"
 #include "model/services.h"
 #include "platform/apppaths.h"
 #include "platform/folder_lock.h"
@@ -28,8 +29,9 @@ int main(int argc, char** argv) {
     select_time_sections_on_click(app);
 
     // One copy per program folder, by any name of it; where no lock can be
-    // had at all the program starts as it always did. A second copy has
-    // nothing to save: a stop signal ends it at its message as usual.
+    // had at all the program starts as it always did, and says so in its
+    // log. A second copy has nothing to save: a stop signal ends it at its
+    // message as usual.
     const plat::FolderLock running(plat::programFolder());
     if (running.state() == plat::FolderLock::State::Taken) {
         tell_second_copy(plat::programFolder());
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
         create_registered_windows();
         if (auto* panel = created_window_as<render::preview_panel>(QStringLiteral("TForm3"))) preview.set_panel(*panel);
         notifier.set_owner(Form1);
+        if (running.state() == plat::FolderLock::State::Unavailable) log_message(LOG_RED, running.error());
         if (Form1) {
             close_window_on_stop_signals(Form1);
             Form1->show();

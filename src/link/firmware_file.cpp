@@ -98,7 +98,6 @@ bool check_byte_ok(const program_summary& s) {
            s.xor_rest == at(s.header, check_byte_at);
 }
 
-bool check_byte_ok(const QByteArray& file) { return check_byte_ok(summarize(file)); }
 
 program_description check_program(const program_summary& s, int expected_type, update_kind kind, const QString& path) {
     program_description d;

@@ -96,7 +96,6 @@ program_check read_program_file(const QString& path, QByteArray* bytes, QString*
 // XOR of every byte but the one at offset 9 equals that byte; false for a
 // file too short to hold it.
 bool check_byte_ok(const program_summary& summary);
-bool check_byte_ok(const QByteArray& file);
 
 struct program_description {
     program_check result = program_check::unreadable;

@@ -46,6 +46,7 @@ sent_file::~sent_file() {
 }
 
 program_check sent_file::open(const QString& path, qint64 limit, QString* refusal) {
+    if (fd_ >= 0) ::close(fd_);
     path_ = path;
     summary_ = program_summary();
     fd_ = plat::open_regular_file(path, refusal);

@@ -50,7 +50,12 @@ bool set_folder::write(const set_file& file, const QString& path, QString* error
 }
 
 bool set_folder::holds(const set_file& file) const {
-    const int fd = ::openat(folder_, bytes_of(file.name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Looked at before it is opened: a device put in its place is never opened.
+    const QByteArray name = bytes_of(file.name);
+    struct stat before;
+    if (::fstatat(folder_, name.constData(), &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(before.st_mode))
+        return false;
+    const int fd = ::openat(folder_, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     // A byte more than expected shows a longer file.
     QByteArray back(file.bytes.size() + 1, Qt::Uninitialized);
@@ -67,6 +72,8 @@ bool set_folder::holds(const set_file& file) const {
            std::memcmp(back.constData(), file.bytes.constData(), size_t(have)) == 0;
 }
 
-bool set_folder::sync() const { return ::fsync(folder_) == 0 && ::syncfs(folder_) == 0; }
+// Each file and the folder were synced as written; the rest of the drive's
+// file system too.
+bool set_folder::sync() const { return ::syncfs(folder_) == 0; }
 
 }  // namespace usbset

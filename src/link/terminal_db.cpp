@@ -3,8 +3,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "model/effects_colours.h"
 #include "model/message_text.h"
@@ -137,7 +139,9 @@ QString terminal_database::configured_path() {
 }
 
 bool terminal_database::create(const QString& path) {
-    if (QFileInfo::exists(path)) return false;
+    // Looked at by the name's own bytes, as SQLite opens it.
+    struct stat st;
+    if (plat::regular_file_status(path, &st) != ENOENT) return false;
     sqlite3* db = nullptr;
     const QByteArray p = plat::file_name_bytes(path);
     bool ok = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
@@ -149,7 +153,7 @@ bool terminal_database::create(const QString& path) {
 bool terminal_database::open(const QString& path) {
     close();
     error_.clear();
-    if (!QFileInfo(path).isFile()) return false;
+    if (!plat::is_file(path)) return false;
     path_ = path;
     const QByteArray p = plat::file_name_bytes(path);
     if (sqlite3_open_v2(p.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {

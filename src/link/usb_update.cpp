@@ -137,8 +137,8 @@ bool firmware_copy(const chosen_program& chosen) {
     // Only the bytes tell: a file rewritten at once keeps its times.
     QByteArray now;
     if (!read_program(path, &now, missing)) return false;
+    // The bytes chosen were checked when they were chosen.
     if (now != chosen.bytes) return refuse(firmware::error_box_text(firmware::changed_since_chosen_text(path)));
-    if (const QString why = program_refusal(now, path); !why.isEmpty()) return refuse(why);
     return true;
 }
 
@@ -303,7 +303,7 @@ bool write_update_set(const update_plan& plan, const space_query& space, const m
         folder.remove(update_name);
         return folder_failed(err);
     }
-    if (!mounted || mounted(plan.drive) != drive_state::mounted)
+    if (mounted(plan.drive) != drive_state::mounted)
         return refuse(language_text_or(kDriveLeft).arg(plan.drive.root));
     return true;
 }

@@ -224,7 +224,7 @@ public:
             if (::renameat(dir_, temp_.constData(), dir_, final_.constData()) != 0) return fail(errno, reason);
         } else {
             int err = EEXIST;
-            for (int n = 2; err == EEXIST && n < INT_MAX; ++n) {
+            for (int n = 2; n < INT_MAX; ++n) {
                 if ((err = rename_no_replace(temp_, final_)) != EEXIST) break;
                 const QByteArray next = fresh(n);
                 if (next.isEmpty()) break;  // no other name to try
@@ -392,25 +392,33 @@ void AtomicFile::discard() { stream_.reset(); }
 
 void set_save_step_watcher(SaveStepWatcher watcher) { step_watcher.store(watcher, std::memory_order_release); }
 
+namespace {
+
+// The bytes into a temporary file that `opened` (else `reason` says why not),
+// put in place; the failure named by `shown`.
+bool write_through(TempFile& file, bool opened, QString& reason, const QByteArray& bytes, Durability durability,
+                   const QString& shown, QString* error) {
+    if (opened && file.write(bytes.constData(), bytes.size(), &reason) && file.finish(durability, &reason))
+        return true;
+    if (error) *error = failure_text(shown, reason);
+    return false;
+}
+
+}  // namespace
+
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error, Durability durability) {
     TempFile file;
     QString reason;
-    if (file.open(path, &reason) && file.write(bytes.constData(), bytes.size(), &reason) &&
-        file.finish(durability, &reason))
-        return true;
-    if (error) *error = failure_text(path, reason);
-    return false;
+    const bool opened = file.open(path, &reason);
+    return write_through(file, opened, reason, bytes, durability, path, error);
 }
 
 bool write_file_atomically_in(int folder, const QByteArray& name, const QByteArray& bytes, const QString& shown,
                               QString* error) {
     TempFile file;
     QString reason;
-    if (file.open_in(folder, name, &reason) && file.write(bytes.constData(), bytes.size(), &reason) &&
-        file.finish(Durability::Synced, &reason))
-        return true;
-    if (error) *error = failure_text(shown, reason);
-    return false;
+    const bool opened = file.open_in(folder, name, &reason);
+    return write_through(file, opened, reason, bytes, Durability::Synced, shown, error);
 }
 
 QString write_new_file_atomically(const std::function<QString(int n)>& name, const QByteArray& bytes, QString* error) {

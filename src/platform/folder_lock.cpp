@@ -62,6 +62,12 @@ int lock_file_named(const QByteArray& name, bool make, const QElapsedTimer& wait
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     // Bounded: a program that replaced the file without end would hold us.
     for (int tries = 0; tries < 1000; ++tries) {
+        // Looked at first, so a device named there is never opened.
+        struct stat first;
+        if (::lstat(name.constData(), &first) == 0 && !S_ISREG(first.st_mode)) {
+            *err = S_ISDIR(first.st_mode) ? EISDIR : kNotRegularFile;
+            return -1;
+        }
         int fd = ::open(name.constData(), O_RDWR | kFlags);
         if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
             fd = ::open(name.constData(), O_RDONLY | kFlags);

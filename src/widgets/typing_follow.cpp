@@ -28,6 +28,5 @@ bool typing_follow::flush() {
     pending_ = false;
     timer_.stop();
     work_();
-    emit done();
     return true;
 }

@@ -28,10 +28,6 @@ public:
     bool flush();
     bool pending() const { return pending_; }
 
-signals:
-    // The work has run (after a pause or a flush).
-    void done();
-
 private:
     QTimer timer_;
     std::function<void()> work_;

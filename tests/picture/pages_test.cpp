@@ -4,6 +4,7 @@
 // page is read; a page past the limits is refused with its own size; an
 // icon's picture stored as PNG is as large as its PNG says, whatever its
 // entry claims.
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "machine_load.h"
 #include "model/picture/picture.h"
 #include "picture_canvas.h"
+#include "platform/picture/picture_pages.h"
 #include "platform/picture/picture_reader.h"
 #include "test_support.h"
 
@@ -97,4 +99,26 @@ TEST(PicturePages, AnIconsPngPictureIsJudgedByItsOwnHeaderOnALoadedMachine) {
     expectRefused(huge, 0,
                   QStringLiteral("it is 14000 x 14000 pixels and takes 748 MB decoded, more than the 400 MB a picture "
                                  "may take"));
+}
+
+// Headers that announce more than any count of bytes can hold: what the
+// coded data is said to be is no more than the file holds.
+TEST(PicturePages, AnnouncedSizesPastAnyCountAreHeldToTheFile) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"a binary PPM of 16-bit samples", QByteArray("P6\n2147483647 2147483647\n65535\n") + QByteArray(64, 'x')},
+        {"a binary PGM", QByteArray("P5 2147483647 2147483647 255\n") + QByteArray(64, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = c.bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        const plat::picture_pages pages = plat::read_picture_pages(buffer, 1);
+        ASSERT_EQ(pages.pages.size(), 1u);
+        EXPECT_EQ(pages.pages[0].size, QSize(2147483647, 2147483647));
+        EXPECT_EQ(pages.pages[0].coded, 64);
+    }
 }

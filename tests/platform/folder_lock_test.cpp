@@ -51,6 +51,19 @@ TEST(FolderLock, OneHolderPerFolderUntilItLetsGo) {
     EXPECT_TRUE(nowhere.error().contains(QStringLiteral("missing"))) << nowhere.error().toStdString();
 }
 
+// Where the folder's own lock file cannot be one (a folder stands at its
+// name), the machine's lock file alone keeps a second copy out.
+TEST(FolderLock, TheMachinesLockStandsWhereTheFoldersFileCannotBeOne) {
+    QTemporaryDir a;
+    ASSERT_TRUE(QDir(a.path()).mkdir(QStringLiteral(".instance.lock")));
+    {
+        FolderLock first(a.path());
+        ASSERT_EQ(first.state(), FolderLock::State::Held) << first.error().toStdString();
+        EXPECT_EQ(FolderLock(a.path()).state(), FolderLock::State::Taken);
+    }
+    EXPECT_EQ(FolderLock(a.path()).state(), FolderLock::State::Held);
+}
+
 namespace {
 
 using testsupport::other_copy_lock;

@@ -440,6 +440,7 @@ TEST_F(ProjectFileTest, NamesComeBackAsTheyWereRead) {
         {"a lone high surrogate by reference", "x&#xD800;y", "x\xEF\xBF\xBDy"},
         {"a lone low surrogate by reference", "&#xDC80;", "\xEF\xBF\xBD"},
         {"a lone surrogate in the bytes", "x\xED\xA0\x80y", "x\xEF\xBF\xBDy"},
+        {"a stray lead byte before a character", "x\xED\xC3\xA9", "x\xEF\xBF\xBD\xC3\xA9"},
         {"a pair by references", "&#xD83D;&#xDE00;", "\xF0\x9F\x98\x80"},
         {"a low one before a high one", "&#xDE00;&#xD83D;", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"a mark, then a lone surrogate", "\xEF\xBB\xBF&#xD800;", "\xEF\xBB\xBF\xEF\xBF\xBD"},

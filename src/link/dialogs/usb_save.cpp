@@ -91,7 +91,7 @@ void TForm13::tick_parameters_and_scan() {
 void TForm13::btn_refreshClick() {
     ui_->cbb_usb_drv->clear();
     listed_ = drives ? drives() : usbset::system_removable_drives();
-    for (const usbset::removable_drive& d : listed_) ui_->cbb_usb_drv->addItem(usbset::drive_entry_text(d), d.root);
+    for (const usbset::removable_drive& d : listed_) ui_->cbb_usb_drv->addItem(usbset::drive_entry_text(d));
     if (ui_->cbb_usb_drv->count() > 0 && ui_->cbb_usb_drv->currentIndex() < 0) ui_->cbb_usb_drv->setCurrentIndex(0);
 }
 

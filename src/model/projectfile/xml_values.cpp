@@ -100,7 +100,7 @@ namespace {
 // A character that UTF-8 cannot hold but a character reference can put in
 // the document ("&#xD800;"): a surrogate, written in UTF-8's three-byte form.
 bool is_surrogate_at(const unsigned char* p, qsizetype i, qsizetype n) {
-    return i + 2 < n && p[i] == 0xED && p[i + 1] >= 0xA0 && (p[i + 2] & 0xC0) == 0x80;
+    return i + 2 < n && p[i] == 0xED && (p[i + 1] & 0xE0) == 0xA0 && (p[i + 2] & 0xC0) == 0x80;
 }
 
 char16_t surrogate_at(const unsigned char* p, qsizetype i) {

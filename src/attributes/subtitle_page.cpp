@@ -23,7 +23,6 @@
 #include "platform/keystate.h"
 #include "platform/richtext/document.h"
 #include "platform/richtext/rtf.h"
-#include "platform/richtext/text_limits.h"
 #include "render/content_files.h"
 #include "ui_subtitle_page.h"
 #include "widgets/typing_follow.h"
@@ -429,10 +428,7 @@ void subtitle_page::sbtn_open_singleClick() {
             load();
             draw_window_preview(w);
             // What the reading found (damage) and the limit, in one box.
-            QStringList notes{told, render::send_limit_notice(chosen, ui->redt_single->document(),
-                                                              richtext::kMaxSubtitleCharacters)};
-            notes.removeAll(QString());
-            if (!notes.isEmpty()) message_box(notes.join(QLatin1Char('\n')));
+            if (!told.isEmpty()) message_box(told);
         }
     }
     ui->sbtn_open_single->setEnabled(true);

@@ -1,6 +1,7 @@
 #include "render/content_files.h"
 
 #include <QFileInfo>
+#include <QStringList>
 #include <QTextCursor>
 #include <cerrno>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/richtext/files.h"
 #include "platform/richtext/picture_reading.h"
 #include "platform/richtext/rtf.h"
+#include "platform/richtext/rvt.h"
 #include "platform/richtext/text_document.h"
 #include "platform/richtext/text_limits.h"
 #include "platform/richtext/textfile.h"
@@ -60,27 +62,47 @@ bool load_plain_text(QTextDocument* doc, const QString& path, QString* error, qs
     return richtext::insertText(cursor, text);
 }
 
+// Reads a document file of the kind richtext::readDocumentKind found: RTF
+// or our own format into `rich`, plain text into `plain`. The document read,
+// or nullptr with *error.
+QTextDocument* read_document_as(richtext::DocumentKind kind, QTextDocument* rich, QTextDocument* plain,
+                                const QString& path, QString* error) {
+    constexpr qsizetype max = richtext::kMaxOpenCharacters;
+    switch (kind) {
+    case richtext::DocumentKind::Txt:
+        return load_plain_text(plain, path, error, max) ? plain : nullptr;
+    case richtext::DocumentKind::Rvt:
+        richtext::clearDocument(rich);
+        return richtext::loadRvtFile(rich, path, error, max) ? rich : nullptr;
+    case richtext::DocumentKind::Rtf:
+        richtext::clearDocument(rich);
+        return richtext::loadRtfFile(rich, path, error, max) ? rich : nullptr;
+    case richtext::DocumentKind::None:
+        break;
+    }
+    if (error) *error = plat::system_reason(plat::kNotTextDocument);
+    return nullptr;
+}
+
+// An image/text region's document, read as every road reads a file: a
+// ".txt" that holds RTF (a subtitle's, saved so) is RTF, not its markup.
+QTextDocument* read_page_document(QTextDocument* rich, QTextDocument* plain, const QString& path, QString* error) {
+    richtext::DocumentKind kind = richtext::DocumentKind::None;
+    if (!richtext::readDocumentKind(path, &kind, error)) return nullptr;
+    return read_document_as(kind, rich, plain, path, error);
+}
+
+QString send_limit_notice(const QString& path, const QTextDocument* doc, qsizetype limit) {
+    if (richtext::documentCharacters(doc) <= limit) return QString();
+    return plat::failure_text(path, richtext::tooMuchText(limit));
+}
+
 }  // namespace
 
 QTextDocument* load_page_document(work_pictures& work, const QString& path, QString* error) {
-    QTextDocument* doc = nullptr;
-    switch (content_kind_of(path)) {
-    case content_kind::rvt:
-    case content_kind::rtf:
-        doc = &work.page;
-        richtext::clearDocument(doc);
-        if (!richtext::loadDocumentFile(doc, path, error, richtext::kMaxOpenCharacters)) return nullptr;
-        break;
-    case content_kind::txt:
-        doc = &work.rve1;
-        if (!load_plain_text(doc, path, error, richtext::kMaxOpenCharacters)) return nullptr;
-        break;
-    default:
-        if (error) *error = plat::system_reason(plat::kNotTextDocument);
-        return nullptr;
-    }
+    QTextDocument* doc = read_page_document(&work.page, &work.rve1, path, error);
     // Pages are drawn on black, whatever background the document brings.
-    richtext::setBackgroundColour(doc, std::nullopt);
+    if (doc) richtext::setBackgroundColour(doc, std::nullopt);
     return doc;
 }
 
@@ -90,17 +112,15 @@ bool load_subtitle_file(QTextDocument* doc, const QString& path, QString* error)
         if (error) *error = language_text_or(kNotSubtitle);
         return false;
     }
+    richtext::DocumentKind read_as = richtext::DocumentKind::None;
     QByteArray head;
-    if (!richtext::readDocumentHead(path, &head, error)) return false;
+    if (!richtext::readDocumentKind(path, &read_as, error, &head)) return false;
     if (head.isEmpty()) {
         // An empty file loses nothing to the RTF saved into it.
         richtext::clearDocument(doc);
         return true;
     }
-    if (richtext::documentKindOf(path, head) != richtext::DocumentKind::Rtf)
-        return load_plain_text(doc, path, error, richtext::kMaxOpenCharacters);
-    richtext::clearDocument(doc);
-    return richtext::loadRtfFile(doc, path, error, richtext::kMaxOpenCharacters);
+    return read_document_as(read_as, doc, doc, path, error) != nullptr;
 }
 
 QString content_file_refusal(const QString& path, bool subtitle, QString* told) {
@@ -117,23 +137,22 @@ QString content_file_refusal(const QString& path, bool subtitle, QString* told) 
     richtext::TextDocument doc;
     richtext::setupDocument(&doc);
     QString error;
-    bool read = false;
-    if (subtitle) {
-        read = load_subtitle_file(&doc, path, &error);
-    } else if (kind == content_kind::txt) {
-        read = load_plain_text(&doc, path, &error, richtext::kMaxOpenCharacters);
-    } else {
-        read = richtext::loadDocumentFile(&doc, path, &error, richtext::kMaxOpenCharacters);
-    }
+    const bool read = subtitle ? load_subtitle_file(&doc, path, &error)
+                               : read_page_document(&doc, &doc, path, &error) != nullptr;
     if (!read) return plat::named_failure(path, error);
-    const QString damage = richtext::takeDocumentDamage(&doc);
-    if (told && !damage.isEmpty()) *told = plat::failure_text(path, damage);
+    if (told) {
+        // What the reading found (damage) and what the region cannot send,
+        // told at once as a paste tells it: the file is still taken, to be
+        // shortened.
+        const QString damage = richtext::takeDocumentDamage(&doc);
+        QStringList notes{damage.isEmpty() ? QString() : plat::failure_text(path, damage),
+                          send_limit_notice(path, &doc,
+                                            subtitle ? richtext::kMaxSubtitleCharacters
+                                                     : richtext::kMaxDocumentCharacters)};
+        notes.removeAll(QString());
+        *told = notes.join(QLatin1Char('\n'));
+    }
     return QString();
-}
-
-QString send_limit_notice(const QString& path, const QTextDocument* doc, qsizetype limit) {
-    if (richtext::documentCharacters(doc) <= limit) return QString();
-    return plat::failure_text(path, richtext::tooMuchText(limit));
 }
 
 bool load_subtitle_document(work_pictures& work, const QString& path, QString* error) {

@@ -20,20 +20,22 @@ content_kind content_kind_of(const QString& path);
 // The path of a content file as text.
 QString content_path(const file_struct& file);
 
-// Loads a text file of an image/text region: ".rvt" and ".rtf" into
-// work.page, ".txt" (in its encoding) into work.rve1 in the editor's normal
-// text. The document has no background and the layer's set-up. Returns it, or
-// nullptr with *error when the file cannot be read as its kind.
+// Loads a text file of an image/text region, read as
+// richtext::readDocumentKind says (a ".txt" that holds RTF is RTF): RTF and
+// our own format into work.page, plain text (in its encoding) into work.rve1
+// in the editor's normal text. The document has no background and the
+// layer's set-up. Returns it, or nullptr with *error when the file cannot be
+// read as its kind.
 QTextDocument* load_page_document(work_pictures& work, const QString& path, QString* error);
 
 // Loads a subtitle file into work.redt_1 (see load_subtitle_file).
 bool load_subtitle_document(work_pictures& work, const QString& path, QString* error);
 
-// Loads a subtitle file into a document. The subtitle page saves RTF into
-// whatever file the region names, ".txt" included, so a file whose bytes open
-// an RTF group is read as RTF; otherwise ".rtf" is RTF and ".txt" plain text
-// (in its encoding, textfile.h) in the editor's normal text; an empty file
-// is an empty document. False with *error, the
+// Loads a subtitle file (".rtf" or ".txt") into a document, read as
+// richtext::readDocumentKind says: the subtitle page saves RTF into whatever
+// file the region names, so a ".txt" whose bytes open an RTF group is RTF,
+// any other plain text (in its encoding, textfile.h) in the editor's normal
+// text; an empty file is an empty document. False with *error, the
 // document unchanged or empty, when the file cannot be read or holds more
 // than richtext::kMaxOpenCharacters (page documents too): what a region can
 // send is checked where it is sent (text_fits_region). Only regular files
@@ -48,12 +50,11 @@ bool load_subtitle_file(QTextDocument* doc, const QString& path, QString* error)
 // A picture of such an extension is still to be read (in the picture reader,
 // off the window's thread, by the caller); a name that names nothing is the
 // region's to show as missing. A document that reads only in part (damaged)
-// is taken, and *told (when given) says so, naming the file.
+// is taken, and so is one that holds more than the region sends
+// (richtext::kMaxSubtitleCharacters, kMaxDocumentCharacters), to be
+// shortened; *told (when given) says so at once, a line each, naming the
+// file: "<file>: <the damage>", "<file>: <the limit>".
 QString content_file_refusal(const QString& path, bool subtitle, QString* told = nullptr);
-// A document opened for a region that holds more than the region sends
-// (`limit`, text_limits.h): "<file>: <the limit>", told at once as a paste's
-// refusal is; the file is still taken, to be shortened. Empty when it fits.
-QString send_limit_notice(const QString& path, const QTextDocument* doc, qsizetype limit);
 
 // The first name "<folder><stem>_<program>_<n><extension>" for n = 0..last
 // that names no file (nor a dangling link), or an empty text when all of them

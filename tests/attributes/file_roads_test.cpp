@@ -248,7 +248,10 @@ TEST_F(FileRoads, AMixedDropInsertsOrNamesEveryFile) {
 
 // Image/text's 打开 of a mix: exactly the files the region reads are added;
 // each other is named with its reason (a picture once the picture reader has
-// read it, while the window goes on) and never becomes the region's.
+// read it, while the window goes on) and never becomes the region's. A ".txt"
+// holding RTF (as the subtitle page saves it) is read as RTF, its markup no
+// text; a document longer than the region sends is taken, to be shortened,
+// and the limit told at once.
 TEST_F(FileRoads, ImageTextOpenAddsExactlyTheReadableFiles) {
     select_region_node(0, 0);
     auto* page = static_cast<img_txt_page*>(panel->page(2));
@@ -258,9 +261,17 @@ TEST_F(FileRoads, ImageTextOpenAddsExactlyTheReadableFiles) {
     const QString picture = file("a.png", testsupport::encodedPicture(QSize(3, 2), Qt::red));
     const QString text = file("b.txt", "\xE6\x96\x87"), rtf = file("c.rtf", "{\\rtf1\\ansi RTF}");
     const QString gif = file("d.gif", testsupport::growing_gif(4, 3));
+    // Lines of 64 characters (a paragraph's end one of them), the last one
+    // `last` long: exactly what a region sends with last = 64.
+    const auto lines = [](const QByteArray& end, int last) {
+        return (QByteArray(63, 'a') + end).repeated(int(richtext::kMaxDocumentCharacters / 64 - 1)) +
+               QByteArray(last, 'a');
+    };
+    const QString sends = QStringLiteral(u"文字超出窗口所能发送的上限: 最多 65536 个字符");
     const struct {
         QString path;
         QString told;  // empty: added
+        bool taken = false;
     } cases[] = {
         {picture, {}},
         {file("not a picture.jpg", "just words"), "?"},
@@ -277,6 +288,8 @@ TEST_F(FileRoads, ImageTextOpenAddsExactlyTheReadableFiles) {
         {file("bomb.tif", readFile(testsupport::fixture("bad-inputs/tiff-deflate-14000-square-in-260-bytes.tif"))),
          "?"},
         {gif, {}},
+        {file("subtitle.txt", "{\\rtf1\\ansi " + lines("\\par ", 64) + "}"), {}},
+        {file("long.txt", lines("\n", 65)), sends, true},
     };
     QStringList added;
     for (const auto& c : cases) {
@@ -286,8 +299,8 @@ TEST_F(FileRoads, ImageTextOpenAddsExactlyTheReadableFiles) {
         open->click();
         // A picture is read while the window goes on: Open waits meanwhile.
         ASSERT_TRUE(testsupport::waitUntil([&] { return open->isEnabled(); }));
+        if (c.told.isEmpty() || c.taken) added << c.path;
         if (c.told.isEmpty()) {
-            added << c.path;
             EXPECT_EQ(notifier.boxes, QStringList());
         } else {
             ASSERT_EQ(notifier.boxes.size(), 1);

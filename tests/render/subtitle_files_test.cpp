@@ -1,6 +1,7 @@
 // Subtitle documents on disk: the default document's name never takes an
 // existing file, the default document itself is RTF in "宋体" 12 pt, and a
-// file is read as RTF by its content whatever its extension.
+// file is read as RTF by its content whatever its extension, by a subtitle
+// and an image/text region alike.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -71,6 +72,11 @@ TEST_F(SubtitleFiles, ContentDecidesBetweenRtfAndPlainText) {
         richtext::setupDocument(&doc);
         ASSERT_TRUE(render::load_subtitle_file(&doc, path, nullptr));
         EXPECT_EQ(doc.toPlainText(), c.text);
+        // The subtitle's file chosen for an image/text region shows its text.
+        render::work_pictures work;
+        const QTextDocument* page = render::load_page_document(work, path, nullptr);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->toPlainText(), c.text);
     }
     QTextDocument doc;
     EXPECT_FALSE(render::load_subtitle_file(&doc, folder() + "missing.txt", nullptr));

@@ -44,6 +44,11 @@ TEST(DocumentFiles, ChooseTheFormatByTheExactExtension) {
     QTextDocument txt;
     ASSERT_TRUE(loadDocumentFile(&txt, dir.filePath(QStringLiteral("t.txt")), &error));
     EXPECT_EQ(plainText(characterWalk(&txt)), QStringLiteral("欢\rA"));
+    // A ".txt" the subtitle page saved RTF into reads as RTF.
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath(QStringLiteral("s.txt")), "{\\rtf1\\ansi RTF}"));
+    QTextDocument rtf;
+    ASSERT_TRUE(loadDocumentFile(&rtf, dir.filePath(QStringLiteral("s.txt")), &error)) << error.toStdString();
+    EXPECT_EQ(rtf.toPlainText(), QStringLiteral("RTF"));
     // A file that is missing or of another kind leaves the document alone.
     EXPECT_FALSE(loadDocumentFile(&txt, dir.filePath(QStringLiteral("missing.rtf")), &error));
     EXPECT_FALSE(loadDocumentFile(&txt, dir.filePath(QStringLiteral("t.TXT")), &error));

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTextCursor>
 #include <memory>
+#include <utility>
 
 namespace richtext {
 
@@ -48,6 +49,16 @@ bool readDocumentHead(const QString& path, QByteArray* head, QString* error) {
     return true;
 }
 
+bool readDocumentKind(const QString& path, DocumentKind* kind, QString* error, QByteArray* head) {
+    *kind = documentKind(path);
+    if (*kind == DocumentKind::None) return true;
+    QByteArray first;
+    if (!readDocumentHead(path, &first, error)) return false;
+    *kind = documentKindOf(path, first);
+    if (head) *head = std::move(first);
+    return true;
+}
+
 bool insertDocumentFile(QTextCursor& cursor, const QString& path, TextEncoding encoding, QString* error,
                         qsizetype maxCharacters) {
     QByteArray head;
@@ -65,7 +76,9 @@ bool readDocumentFile(const QString& path, QByteArray* bytes, QString* error) {
 }
 
 bool loadDocumentFile(QTextDocument* doc, const QString& path, QString* error, qsizetype maxCharacters) {
-    switch (documentKind(path)) {
+    DocumentKind kind = DocumentKind::None;
+    if (!readDocumentKind(path, &kind, error)) return false;
+    switch (kind) {
     case DocumentKind::Rvt:
         return loadRvtFile(doc, path, error, maxCharacters);
     case DocumentKind::Rtf:

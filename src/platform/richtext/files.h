@@ -35,6 +35,12 @@ DocumentKind documentKindOf(const QString& path, const QByteArray& head);
 // readers look at to tell a file's kind); false
 // with *error ("<file>: <reason>") when it is none or cannot be opened.
 bool readDocumentHead(const QString& path, QByteArray* head, QString* error = nullptr);
+// The kind a document file is read as wherever it comes in (a region's file,
+// a subtitle, the editor): documentKindOf its first bytes (given in *head when
+// asked for), so a ".txt" that holds RTF is RTF. A name of no document kind is
+// None, the file unread. False with *error when the file is no regular file
+// or cannot be opened.
+bool readDocumentKind(const QString& path, DocumentKind* kind, QString* error = nullptr, QByteArray* head = nullptr);
 // Inserts a document file at the cursor as one edit, read as documentKindOf
 // says, its text (a text file's) in `encoding`. False with *error, the
 // document as it was, when it is no regular file, does not read as that kind
@@ -47,9 +53,9 @@ bool insertDocumentFile(QTextCursor& cursor, const QString& path, TextEncoding e
 // <reason>").
 bool readDocumentFile(const QString& path, QByteArray* bytes, QString* error = nullptr);
 
-// Replaces the document's content; false (document unchanged) when the file
-// cannot be read, holds more text than `maxCharacters` or has no document
-// extension.
+// Replaces the document's content, read as readDocumentKind says; false
+// (document unchanged) when the file cannot be read, holds more text than
+// `maxCharacters` or has no document extension.
 bool loadDocumentFile(QTextDocument* doc, const QString& path, QString* error = nullptr,
                       qsizetype maxCharacters = -1);
 // ".rvt" and ".rtf" are written; anything else writes nothing and returns false.

@@ -51,7 +51,9 @@ bool readDocumentHead(const QString& path, QByteArray* head, QString* error) {
 
 bool readDocumentKind(const QString& path, DocumentKind* kind, QString* error, QByteArray* head) {
     *kind = documentKind(path);
-    if (*kind == DocumentKind::None) return true;
+    // No name of a document kind: unread; ".rvt" and ".rtf" are what they are
+    // named, their first bytes read only when asked for.
+    if (*kind == DocumentKind::None || (*kind != DocumentKind::Txt && !head)) return true;
     QByteArray first;
     if (!readDocumentHead(path, &first, error)) return false;
     *kind = documentKindOf(path, first);
